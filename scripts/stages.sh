@@ -83,8 +83,10 @@ qz_beside_run() {  # <base> <command...>: the job beside, in its own session
 
 joined() {
   local name=$1 base=$QZ_BESIDE_LOGS/$1 status cpu
+  # The session leader writes the result last: gone without one, the job was killed.
   while [ ! -f "$base.done" ]; do
-    if [ -f "$base.pgid" ] && ! kill -0 "$(cat "$base.pgid")" 2>/dev/null && [ ! -f "$base.done" ]; then
+    if [ -f "$base.pgid" ] && ! kill -0 "$(cat "$base.pgid")" 2>/dev/null; then
+      [ -f "$base.done" ] && break
       echo "'$name' ended without a result" >&2
       cat "$base.log"
       unset "QZ_BESIDE_BEGIN[$name]"
