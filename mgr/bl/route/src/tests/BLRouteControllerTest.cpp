@@ -2283,6 +2283,11 @@ TEST_F(RouteControllerTest, TheConnectionSubscribesToTheRoutingAndTheStopWithdra
 TEST_F(RouteControllerTest, TheWaypointsAheadCarryGuidancesFiguresInTheirRecords) {
     ASSERT_EQ(RESULT, startTour({{48.1, 11.6}, {48.2, 11.6}, {48.3, 11.6}}));
     ASSERT_TRUE(waitForFinal());
+    // The route's own figures come with the overview, answered after the calculation's outcome.
+    ASSERT_TRUE(waitOnMain([this] {
+        const RouteContainerPtr& route = m_controller->getCurrentRoute();
+        return route && route->distanceCm != 0;
+    }));
     Probe<Routing::WaypointInfoRecord> records;
     onMain([&] { m_controller->signInWaypointInfo(records.registration()); });
     const auto waypointRecord = [&](std::uint32_t index) {
