@@ -322,7 +322,8 @@ async def map_track(client):
 async def map_icons(client, address_book=0):
     """Three places in the main view with numbered icons, the second highlighted; with
     address_book, that many entries of the address book last listed as well; night comes
-    (the icons are drawn again in its colours); the hospitals' POI category switched on and off;
+    (the icons are drawn again in its colours) and the view zooms in a step; the hospitals' POI
+    category switched on and off;
     a circular geo fence, gone again once the view follows the vehicle."""
     await client.register(COMPONENT, MAP + ".MapIconSettings", False)
     await client.register(COMPONENT, MAP + ".MapDynamicIconSettings", True)
@@ -351,6 +352,13 @@ async def map_icons(client, address_book=0):
         print("address book entries shown: %d" % address_book, flush=True)
     await client.request(COMPONENT, LIFECYCLE + ".ConfigureLightMode", {"lightMode": "NIGHT"})
     print("light mode: NIGHT", flush=True)
+    # The icons are drawn again when the engine has taken the night. A zoom step is answered
+    # once the engine has the new scale, and the engine answers in order: the icons are in
+    # the night's colours by then, before anything after clears them.
+    await client.request(COMPONENT, MAP + ".ZoomInStep", {
+        "mapViewId": "PRIMARY", "stepCount": 1, "zoomType": "ON_NOMINALSCALE_VALUES",
+        "cameraAnimation": "IMMEDIATE"})
+    print("zoomed in a step at night", flush=True)
 
     for operation, shown in (("AddPOICategroyId", True), ("DeletePOICategroyId", False)):
         client.drop(MAP + ".MapIconSettings")

@@ -2,9 +2,9 @@
 """Icons, places, POI categories and a geo fence in the main map view through the host with the
 stand-in engine: with a favourite and a home entry in the destination storage, the example client
 shows the main view (the address book's icons appear on it), shows three places with numbered
-icons, makes it night (the icons are drawn again in the night's types, each once), switches the
-hospitals' POI category on and off and shows a circular geo fence, which goes once the view
-follows the vehicle again. The stand-in's map journal (QZ_MAP_JOURNAL) shows what view 0 drew.
+icons, makes it night (the icons are drawn again in the night's types, each once, by the time a
+zoom step is answered), switches the hospitals' POI category on and off and shows a circular
+geo fence, which goes once the view follows the vehicle again. The stand-in's map journal (QZ_MAP_JOURNAL) shows what view 0 drew.
 
     host_map_icons.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -32,6 +32,7 @@ def main():
                          "--IVI.map_style_main_night=night.style"])[-1]
         for line in ("standard POI categories: 6", "places shown: 3, highlighted: 2",
                      "address book entries shown: 2", "light mode: NIGHT",
+                     "zoomed in a step at night",
                      "POI categories on the map: ZANTREL_DEALER, RESTAURANT, PARKING_LOT, "
                      "PETROL_STATION, HOSPITAL",
                      "POI categories on the map: ZANTREL_DEALER, RESTAURANT, PARKING_LOT, "
