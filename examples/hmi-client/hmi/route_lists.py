@@ -290,7 +290,9 @@ async def avoid_route_list_element(client, index, entries, end_with=None):
     def reload(message):
         return message.get("args", {}).get("routeListInfos", {}).get("totalNumberOfElements") == 0xFFFF
 
-    length = destination_metres(await client.signal(ROUTING + ".DistanceETAChanged"))
+    # The tour's length once its overview is in (a record pushed before it has none).
+    length = destination_metres(await client.signal(ROUTING + ".DistanceETAChanged",
+                                                    lambda m: destination_metres(m) > 0))
     name = next((e.get("roadInfo") for e in entries if e.get("indexInRouteList") == index), "-")
     client.drop(ROUTING + ".RouteListInfos")
     client.drop(ROUTING + ".DistanceETAChanged")

@@ -58,8 +58,6 @@ the jam-ahead detour, and the motorway entries and exits (RouteInfosExtension).
                                             behind the chosen exit is refused)
 """
 
-import json
-
 from .session import COMPONENT, Failure
 from .interfaces import GUIDANCE, LIFECYCLE, MAP, ROUTE_INFOS, ROUTING
 from .arguments import add_place, add_switches
@@ -448,11 +446,14 @@ async def route(client, destination, unreachable, cancel, alternatives=False, re
     print("destinations: %s" % "; ".join(
         "%.5f %.5f" % (d["latitude"], d["longitude"])
         for d in destinations["args"]["destinationInfos"]["destinationInfoList"]), flush=True)
-    eta = await client.signal(ROUTING + ".DistanceETAChanged",
-                              lambda m: m.get("args", {}).get("wayPointDatas"))
+    # The route's distance and time come with its overview, which the engine answers after the
+    # calculation's outcome: a record pushed before it has none yet.
+    def with_figures(message):
+        datas = message.get("args", {}).get("wayPointDatas")
+        return bool(datas) and datas[-1].get("distinationToEndMeter", 0) > 0 \
+            and datas[-1].get("arriveTime", 0) > 0
+    eta = await client.signal(ROUTING + ".DistanceETAChanged", with_figures)
     last = eta["args"]["wayPointDatas"][-1]
-    if last["distinationToEndMeter"] <= 0 or last["arriveTime"] <= 0:
-        raise Failure("no distance or time to the destination: %s" % json.dumps(last))
     print("distance: %d m (%s), time: %d s, arrival: %d" % (
         last["distinationToEndMeter"], last["distinationToEnd"], last["arriveTime"],
         last["etaTime"]), flush=True)
