@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <future>
@@ -545,9 +546,14 @@ TEST_F(DestinationMemoryControllerTest, AGuidedRouteIsStoredAsLastDestinationsRe
         EXPECT_EQ(resume.route.waypointList[0].destination.name, "desc First Road");
         EXPECT_NEAR(resume.route.waypointList[1].destination.latitude, 48.2, 1e-9);
     });
+    // The engine's answer carries the stored departure with its time. The start's last list
+    // request can still be on its way and answer with none, so the wait is for the answer's
+    // value, not for any change.
     call<DestinationMemory::RequestLastDepartureRecord>(&DestinationMemory::RequestLastDeparture, [](auto&) {});
-    ASSERT_TRUE(waitOnMain([this] { return m_controller->departure().timestampDateUTC != 2147483647u; }));
-    onMain([this] { EXPECT_NEAR(m_controller->departure().latitude, 48.25, 1e-6); });
+    ASSERT_TRUE(waitOnMain([this] {
+        const Infos::DepartureInfo departure = m_controller->departure();
+        return departure.timestampDateUTC != 2147483647u && std::abs(departure.latitude - 48.25) < 1e-6;
+    }));
 
     // After the departure is removed there is none to give, and the cleared value is no position.
     call<DestinationMemory::RemoveLastDepartureRecord>(&DestinationMemory::RemoveLastDeparture, [](auto&) {});
