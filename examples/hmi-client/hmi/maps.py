@@ -323,8 +323,8 @@ async def map_icons(client, address_book=0):
     """Three places in the main view with numbered icons, the second highlighted; with
     address_book, that many entries of the address book last listed as well; night comes
     (the icons are drawn again in its colours) and the view zooms in a step; the hospitals' POI
-    category switched on and off;
-    a circular geo fence, gone again once the view follows the vehicle."""
+    category switched on and off; a circular geo fence, gone again once the view follows the
+    vehicle."""
     await client.register(COMPONENT, MAP + ".MapIconSettings", False)
     await client.register(COMPONENT, MAP + ".MapDynamicIconSettings", True)
     standard = await client.signal(MAP + ".MapDynamicIconSettings", lambda m: m.get(

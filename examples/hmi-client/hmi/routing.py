@@ -449,9 +449,8 @@ async def route(client, destination, unreachable, cancel, alternatives=False, re
     # The route's distance and time come with its overview, which the engine answers after the
     # calculation's outcome: a record pushed before it has none yet.
     def with_figures(message):
-        datas = message.get("args", {}).get("wayPointDatas")
-        return bool(datas) and datas[-1].get("distinationToEndMeter", 0) > 0 \
-            and datas[-1].get("arriveTime", 0) > 0
+        datas = message.get("args", {}).get("wayPointDatas") or [{}]
+        return destination_metres(message) > 0 and datas[-1].get("arriveTime", 0) > 0
     eta = await client.signal(ROUTING + ".DistanceETAChanged", with_figures)
     last = eta["args"]["wayPointDatas"][-1]
     print("distance: %d m (%s), time: %d s, arrival: %d" % (

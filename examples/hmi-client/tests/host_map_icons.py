@@ -4,7 +4,8 @@ stand-in engine: with a favourite and a home entry in the destination storage, t
 shows the main view (the address book's icons appear on it), shows three places with numbered
 icons, makes it night (the icons are drawn again in the night's types, each once, by the time a
 zoom step is answered), switches the hospitals' POI category on and off and shows a circular
-geo fence, which goes once the view follows the vehicle again. The stand-in's map journal (QZ_MAP_JOURNAL) shows what view 0 drew.
+geo fence, which goes once the view follows the vehicle again. The stand-in's map journal
+(QZ_MAP_JOURNAL) shows what view 0 drew.
 
     host_map_icons.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
