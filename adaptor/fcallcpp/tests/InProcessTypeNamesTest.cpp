@@ -342,7 +342,7 @@ TEST(InProcessTypeNames, EveryTypeOfTheInterfaceTablesExistsOnBothSides) {
     QZ_BOTH_FORMS(MapInfos, PickingResultDetailTm)
     QZ_BOTH_FORMS(MapInfos, PickingResultDetailWeatherAlert)
     QZ_BOTH_FORMS(MapInfos, PickingResultDetailWeatherIcon)
-    QZ_BOTH_FORMS(MapInfos, PickingResultElementType)
+    QZ_BOTH_FORMS(MapInfos, ElementType)
     QZ_BOTH_FORMS(MapInfos, PickingResultFilter)
     QZ_BOTH_FORMS(MapInfos, PickingResults)
     QZ_BOTH_FORMS(MapInfos, PitchRange)

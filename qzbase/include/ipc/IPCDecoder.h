@@ -50,8 +50,8 @@ public:
     void reset();
     void setLimits(uint32_t maxHeaderSize, uint32_t maxPayloadSize);
 
-    // The current packet: during a handler call, and after decode until the next frame's
-    // header length has been read.
+    // The current packet, the last complete frame: during a handler call, and after decode
+    // until the next frame is complete (a frame cut short does not replace it).
     const IPC::Packet& packet() const { return m_Packet; }
     IPC::Packet::Nature nature() const { return m_Packet.nature(); }
     uint32_t id() const { return m_Packet.id(); }
@@ -95,9 +95,14 @@ private:
     State m_State = SEEK;
     uint32_t m_Length = 0;
     uint16_t m_LengthGroups = 0;
+    // The frame being received ...
+    uint32_t m_IncomingPayloadSize = 0;
+    IPC::Packet m_Incoming;
+    std::vector<uint8_t> m_Buffer;
+    // ... and the last complete one, which the readers read.
     uint32_t m_PayloadSize = 0;
     IPC::Packet m_Packet;
-    std::vector<uint8_t> m_Buffer;
+    std::vector<uint8_t> m_Payload;
     uint64_t m_Skipped = 0;
     uint32_t m_ValueCursor = 0;
     int m_DescriptionCursor = 0;

@@ -54,9 +54,12 @@ void IPCDecoder::reset() {
     m_State = SEEK;
     m_Length = 0;
     m_LengthGroups = 0;
+    m_IncomingPayloadSize = 0;
+    m_Incoming.Clear();
+    m_Buffer.clear();
     m_PayloadSize = 0;
     m_Packet.Clear();
-    m_Buffer.clear();
+    m_Payload.clear();
     m_ValueCursor = 0;
     m_DescriptionCursor = 0;
     m_ReadOffset = 0;
@@ -133,10 +136,11 @@ bool IPCDecoder::decode(const uint8_t* bytes, std::size_t length) {
             break;
         }
         case PAYLOAD: {
-            const std::size_t take = std::min(m_PayloadSize - m_Buffer.size(), length - at);
+            const std::size_t take =
+                std::min(m_IncomingPayloadSize - m_Buffer.size(), length - at);
             m_Buffer.insert(m_Buffer.end(), bytes + at, bytes + at + take);
             at += take;
-            if (m_Buffer.size() == m_PayloadSize) {
+            if (m_Buffer.size() == m_IncomingPayloadSize) {
                 m_State = SEEK;
                 dispatch();
             }
@@ -153,13 +157,13 @@ void IPCDecoder::headerComplete(const uint8_t* header, std::size_t length) {
     // before the failure and no payload.
     static const uint8_t empty = 0;
     const bool parsed =
-        m_Packet.ParseFromArray(header != nullptr ? header : &empty, static_cast<int>(length));
-    m_PayloadSize = parsed ? m_Packet.payload_size() : 0;
-    if (m_PayloadSize > m_MaxPayloadSize) {
-        refuse("payload", m_PayloadSize, m_MaxPayloadSize);
+        m_Incoming.ParseFromArray(header != nullptr ? header : &empty, static_cast<int>(length));
+    m_IncomingPayloadSize = parsed ? m_Incoming.payload_size() : 0;
+    if (m_IncomingPayloadSize > m_MaxPayloadSize) {
+        refuse("payload", m_IncomingPayloadSize, m_MaxPayloadSize);
         return;
     }
-    if (m_PayloadSize > 0) {
+    if (m_IncomingPayloadSize > 0) {
         m_State = PAYLOAD;
         return;
     }
@@ -168,6 +172,13 @@ void IPCDecoder::headerComplete(const uint8_t* header, std::size_t length) {
 }
 
 void IPCDecoder::dispatch() {
+    // The frame just completed becomes the current one; a frame cut short after it leaves it so.
+    m_Packet.Swap(&m_Incoming);
+    m_Incoming.Clear();
+    m_PayloadSize = m_IncomingPayloadSize;
+    m_IncomingPayloadSize = 0;
+    m_Payload.swap(m_Buffer);
+    m_Buffer.clear();
     m_ValueCursor = 0;
     m_DescriptionCursor = 0;
     m_ReadOffset = 0;
@@ -209,8 +220,8 @@ bool IPCDecoder::matches(const EventEntry& entry) const {
 
 bool IPCDecoder::nextValue(IPC::DataDescription::DataType type, Value& value) {
     if (m_ValueCursor >= m_Packet.value_count()) return false;
-    const std::size_t payloadSize = std::min<std::size_t>(m_PayloadSize, m_Buffer.size());
-    const uint8_t* payload = m_Buffer.data();
+    const std::size_t payloadSize = std::min<std::size_t>(m_PayloadSize, m_Payload.size());
+    const uint8_t* payload = m_Payload.data();
     if (m_DescriptionCursor < m_Packet.data_size() &&
         m_Packet.data(m_DescriptionCursor).index() == m_ValueCursor) {
         const IPC::DataDescription& description = m_Packet.data(m_DescriptionCursor);

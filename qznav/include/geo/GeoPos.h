@@ -69,6 +69,21 @@ public:
     int32_t latitude = 0;
 };
 
+// A position with a third component (an altitude): the two GeoPos units and the third value
+// in hundredths, truncated toward zero and saturated like the units.
+struct GeoPos3D {
+    GeoPos3D() = default;
+    GeoPos3D(double longitudeDegrees, double latitudeDegrees, double altitude);
+
+    bool operator==(const GeoPos3D& other) const {
+        return position == other.position && altitude == other.altitude;
+    }
+    bool operator!=(const GeoPos3D& other) const { return !(*this == other); }
+
+    GeoPos position;
+    int32_t altitude = 0;
+};
+
 // "(" longitude "," latitude ")" in degrees, with the stream's number formatting.
 std::ostream& operator<<(std::ostream& out, const GeoPos& position);
 

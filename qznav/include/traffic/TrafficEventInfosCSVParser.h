@@ -5,11 +5,12 @@
 // TPEG controllers walk it once at start-up with the iterator and keep the icon file of each
 // event code.
 //
-// The file has one record per line, 12 fields separated by ";"; a double quote toggles quoting
-// (so a quoted ";" stays in its field) and is dropped. Lines that are not records are skipped
-// with a log line and the rest is read: a header (first line whose event code is not a number),
-// an event code that is not a positive number, a level that is not a number, fewer than 12
-// fields, or text that is not UTF-8. A last line without line feed is a record like any other.
+// The file has one record per line, up to 12 fields separated by ";" (more are ignored, missing
+// ones are empty); a double quote toggles quoting (so a quoted ";" stays in its field) and is
+// dropped. Numbers are decimal, leading blanks skipped and trailing characters ignored; a level
+// that is no number is 0. Lines that are not records are skipped (logged at DEBUG) and the rest
+// is read: an event code that is no positive 32-bit number (a header line), or text that is not
+// UTF-8. A last line without line feed is a record like any other.
 
 #include <cstdint>
 #include <fstream>
@@ -92,8 +93,6 @@ private:
         NOT_UTF8,
         NO_EVENT_CODE,
         EVENT_CODE_OUT_OF_RANGE,
-        MISSING_FIELDS,
-        BAD_LEVEL,
     };
     // Makes the line the current record when it is one.
     LineResult parseLine(const std::string& line);

@@ -15,13 +15,15 @@ constexpr double EARTH_DIAMETER = 12734889.314;  // metres, twice a radius of 63
 constexpr double RADIANS_TO_DEGREES = 57.29577951308232;
 constexpr double PI = 3.14159265358979323846;
 
-int32_t degreesToUnits(double degrees) {
-    const double units = degrees * GeoPos::DEGREES_TO_UNITS;
+// Truncates toward zero and saturates at the int32 limits; not-a-number gives 0.
+int32_t toInt32(double units) {
     if (std::isnan(units)) return 0;
     if (units >= 2147483647.0) return std::numeric_limits<int32_t>::max();
     if (units <= -2147483648.0) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(units);
 }
+
+int32_t degreesToUnits(double degrees) { return toInt32(degrees * GeoPos::DEGREES_TO_UNITS); }
 
 // Truncates toward zero; negative and not-a-number values give 0 and values beyond the range
 // the largest unsigned, so that odd positions give odd codes rather than undefined ones.
@@ -62,6 +64,9 @@ void wgs84ToTokyo(double longitude, double latitude, double& outLongitude, doubl
 
 GeoPos::GeoPos(double longitudeDegrees, double latitudeDegrees)
     : longitude(degreesToUnits(longitudeDegrees)), latitude(degreesToUnits(latitudeDegrees)) {}
+
+GeoPos3D::GeoPos3D(double longitudeDegrees, double latitudeDegrees, double altitude)
+    : position(longitudeDegrees, latitudeDegrees), altitude(toInt32(altitude * 100.0)) {}
 
 GeoPos GeoPos::fromUnits(int32_t longitude, int32_t latitude) {
     GeoPos position;

@@ -16,25 +16,23 @@ namespace {
 const char* const FILE_NAME = "TrafficEventInfos.csv";
 const std::size_t FIELD_COUNT = 12;
 
-// Splits at ";" outside quotes into at most 12 fields; returns how many fields the line has
-// (an empty last field after a final ";" counts).
-std::size_t splitFields(const std::string& line, std::array<std::string, FIELD_COUNT>& fields) {
+// Splits at ";" outside quotes into at most 12 fields; fields the line lacks stay empty.
+void splitFields(const std::string& line, std::array<std::string, FIELD_COUNT>& fields) {
     std::size_t index = 0;
     bool quoted = false;
     for (const char c : line) {
         if (c == '"') {
             quoted = !quoted;
         } else if (c == ';' && !quoted) {
-            if (++index == FIELD_COUNT) return FIELD_COUNT;
+            if (++index == FIELD_COUNT) return;
         } else {
             fields[index].push_back(c);
         }
     }
-    return index + 1;
 }
 
-// A decimal number with optional surrounding blanks and nothing else; values beyond 32 bits
-// saturate so that the caller can tell them apart.
+// A decimal number after optional blanks; what follows the digits is ignored. Values beyond
+// 32 bits saturate so that the caller can tell them apart.
 bool parseUnsigned(const std::string& text, uint64_t& value) {
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
@@ -48,8 +46,6 @@ bool parseUnsigned(const std::string& text, uint64_t& value) {
         ++i;
     }
     if (i == digits) return false;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    if (i != text.size()) return false;
     value = parsed;
     return true;
 }
@@ -66,10 +62,6 @@ const char* TrafficEventInfosCSVParser::describe(LineResult result) {
             return "event code is not a number";
         case LineResult::EVENT_CODE_OUT_OF_RANGE:
             return "event code is 0 or too large";
-        case LineResult::MISSING_FIELDS:
-            return "fewer than 12 fields";
-        case LineResult::BAD_LEVEL:
-            return "level is not a number";
     }
     return "?";
 }
@@ -139,7 +131,7 @@ bool TrafficEventInfosCSVParser::readRecord(std::streampos start, std::streampos
             if (lineStart == 0 && result == LineResult::NO_EVENT_CODE) {
                 m_Log.debug("%s: header line skipped", FILE_NAME);
             } else {
-                m_Log.warn("%s/%s: line at byte %lld skipped: %s", m_Folder.c_str(), FILE_NAME,
+                m_Log.debug("%s/%s: line at byte %lld skipped: %s", m_Folder.c_str(), FILE_NAME,
                            static_cast<long long>(lineStart), describe(result));
             }
             continue;
@@ -158,7 +150,7 @@ TrafficEventInfosCSVParser::LineResult TrafficEventInfosCSVParser::parseLine(
         return LineResult::NOT_UTF8;
     }
     std::array<std::string, FIELD_COUNT> fields;
-    const std::size_t count = splitFields(line, fields);
+    splitFields(line, fields);
     uint64_t eventCode = 0;
     if (fields[0].empty() || !parseUnsigned(fields[0], eventCode)) {
         return LineResult::NO_EVENT_CODE;
@@ -166,9 +158,9 @@ TrafficEventInfosCSVParser::LineResult TrafficEventInfosCSVParser::parseLine(
     if (eventCode == 0 || eventCode > std::numeric_limits<uint32_t>::max()) {
         return LineResult::EVENT_CODE_OUT_OF_RANGE;
     }
-    if (count < FIELD_COUNT) return LineResult::MISSING_FIELDS;
     uint64_t level = 0;
-    if (!fields[9].empty() && !parseUnsigned(fields[9], level)) return LineResult::BAD_LEVEL;
+    // A level that is no number stays 0.
+    if (!fields[9].empty()) parseUnsigned(fields[9], level);
 
     TrafficEventInfo record;
     record.eventCode = static_cast<uint32_t>(eventCode);

@@ -512,6 +512,58 @@ std::string BLLocation::getAddressString() const {
     return text;
 }
 
+void BLLocation::toLocationRecord(DestinationInfoItem& record) const {
+    record = DestinationInfoItem();
+    record.latitude = getLatitude();
+    record.longitude = getLongitude();
+    record.locationString = getAddressString();
+    toLocationDetails(record.locationDetailInfos);
+}
+
+void BLLocation::toDisplayRecord(WaypointEntry& record) const {
+    record = WaypointEntry();
+    record.locationString = getAddressString();
+    record.coordinate.latitude = getLatitude();
+    record.coordinate.longitude = getLongitude();
+}
+
+void BLLocation::toAddressRecord(DestinationMemoryDestination& record) const {
+    record = DestinationMemoryDestination();
+    // The details are those of a location holding only what the record carries.
+    BLLocation carried;
+    carried.setLatitude(getLatitude());
+    carried.setLongitude(getLongitude());
+    carried.setDescription(getDescription());
+    auto& texts = record.destinationMemoryDestinationDetails;
+    const struct {
+        std::string (BLLocation::*get)() const;
+        void (BLLocation::*set)(const std::string&);
+        std::string* field;
+    } carriedTexts[] = {
+        {&BLLocation::getCountryString, &BLLocation::setCountry, &texts.country},
+        {&BLLocation::getStateString, &BLLocation::setState, &texts.sstate},
+        {&BLLocation::getCityString, &BLLocation::setCity, &texts.city},
+        {&BLLocation::getStreetString, &BLLocation::setStreet, &texts.street},
+        {&BLLocation::getCrossStreetString, &BLLocation::setCrossStreet, &texts.crossStreet},
+        {&BLLocation::getHouseNumberString, &BLLocation::setHouseNumber, &texts.houseNumber},
+        {&BLLocation::getZipcodeString, &BLLocation::setZipcode, &texts.zipCode},
+        {&BLLocation::getPoiNameString, &BLLocation::setPoiName, &texts.poiName},
+        {&BLLocation::getPoiCategoryString, &BLLocation::setPoiCategory, &texts.poiCategory},
+        {&BLLocation::getPoiBrandString, &BLLocation::setPoiBrand, &texts.poiBrand},
+        {&BLLocation::getPoiAddressString, &BLLocation::setPoiAddress, &texts.poiAddress},
+        {&BLLocation::getPoiPhoneNumberString, &BLLocation::setPoiPhoneNumber,
+         &texts.poiPhoneNumber},
+    };
+    for (const auto& text : carriedTexts) {
+        *text.field = (this->*text.get)();
+        (carried.*text.set)(*text.field);
+    }
+    record.name = getDescription();
+    record.latitude = getLatitude();
+    record.longitude = getLongitude();
+    carried.toLocationDetails(texts.locationDetailInfos);
+}
+
 void BLLocation::toLocationDetails(LocationDetailInfos& details) const {
     const CommonLocation& l = m_location;
     details = LocationDetailInfos();

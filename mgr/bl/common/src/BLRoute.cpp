@@ -152,6 +152,11 @@ void BLRoute::fromEngineRouteCriterion(int32_t code, const EngineRouteOptions& o
     }
 }
 
+void BLRoute::fillLocationList(std::vector<BLLocation::DestinationInfoItem>& list) const {
+    list.assign(m_waypoints.size(), BLLocation::DestinationInfoItem());
+    for (size_t i = 0; i < m_waypoints.size(); ++i) m_waypoints[i].location.toLocationRecord(list[i]);
+}
+
 void BLRoute::buildEngineWaypoints(pellium::route::WaypointDescriptions& descriptions) const {
     descriptions.clear();
     int32_t tagged = 0;

@@ -24,7 +24,7 @@ namespace {
 namespace pellium = ::qz::sdk::com::quellor::pellium;
 namespace mapviewer = pellium::mapviewer;
 namespace location = pellium::location;
-using ElementType = MapInfos::PickingResultElementType;
+using ElementType = MapInfos::ElementType;
 using DetailType = InfoTypes::LocationDetailType;
 
 const char* detailTypeName(DetailType type) {

@@ -42,6 +42,22 @@ TEST(GeoPos, DegreesTruncateTowardZeroAndSaturate) {
     }
 }
 
+TEST(GeoPos, ThreeComponentsHoldTheAltitudeInHundredths) {
+    const struct {
+        double altitude;
+        int32_t stored;
+    } cases[] = {
+        {0.0, 0}, {12.345, 1234}, {-12.345, -1234}, {0.009, 0}, {3e7, kMax}, {-3e7, kMin},
+        {std::nan(""), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.altitude);
+        const GeoPos3D position(180.0, -90.0, c.altitude);
+        EXPECT_EQ(GeoPos(180.0, -90.0), position.position);
+        EXPECT_EQ(c.stored, position.altitude);
+    }
+}
+
 TEST(GeoPos, ReadsBackDegreesAndRadians) {
     const GeoPos east(180.0, 90.0);
     EXPECT_LT(east.getLongitude(), 180.0);

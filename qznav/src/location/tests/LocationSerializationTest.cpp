@@ -202,6 +202,40 @@ TEST(LocationSerialization, DeserializeReadsTheLastCompleteFrame) {
     }
 }
 
+// Every cut of two frames back to back: what is read is the last frame complete within the
+// bytes, or nothing; a second frame cut short (in its header or payload) changes nothing.
+TEST(LocationSerialization, ACutShortFrameLeavesTheLastCompleteOne) {
+    // A POI with the text "second": type 2, text; header as the encoder writes it.
+    const Bytes poiPayload = {0x08, 0x02, 0x22, 0x06, 's', 'e', 'c', 'o', 'n', 'd'};
+    const Bytes poiHeader = {0x08, 0x04, 0x10, 0x00, 0x20, 0x0A, 0x28,
+                             0x01, 0x32, 0x04, 0x08, 0x00, 0x20, 0x0A};
+    const Bytes first = frame(kAddressHeader, kAddressPayload);
+    const Bytes both = first + frame(poiHeader, poiPayload);
+    CountingModel model;
+    for (std::size_t cut = 0; cut <= both.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const Bytes bytes(both.begin(), both.begin() + cut);
+        const bool none = cut < first.size();
+        const bool second = cut == both.size();
+
+        LocationAddress location;
+        location.setText("before");
+        ASSERT_TRUE(location.deserialize(bytes));
+        EXPECT_EQ(none ? "before" : second ? "second" : "", location.getText());
+        EXPECT_EQ(none || !second ? LOCATION_KIND_ADDRESS : LOCATION_KIND_POI,
+                  location.getKind());
+
+        const Location::Pointer created = Location::create(bytes, &model);
+        if (none) {
+            EXPECT_FALSE(created);
+        } else {
+            ASSERT_TRUE(created);
+            EXPECT_EQ(second ? LOCATION_KIND_POI : LOCATION_KIND_ADDRESS, created->getKind());
+            EXPECT_EQ(second ? "second" : "", created->getText());
+        }
+    }
+}
+
 TEST(LocationSerialization, DeserializeWithoutDataKeepsTheLocation) {
     const Bytes headerOnly = {0x08, 0x04, 0x10, 0x00, 0x28, 0x00};
     const Bytes inputs[] = {

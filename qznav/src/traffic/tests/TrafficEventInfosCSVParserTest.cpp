@@ -113,36 +113,58 @@ TEST_F(TrafficEventInfosCSV, LevelIsClampedTo255AndEmptyMeansZero) {
     }
 }
 
-struct SkipCase {
+struct LineCase {
     const char* name;
     std::string line;
+    // The record the line gives between records 1 and 2, or code 0 when it is skipped.
+    uint32_t code;
+    const char* text1;
+    const char* iconFile;
+    unsigned level;
+    const char* text11;
 };
 
-TEST_F(TrafficEventInfosCSV, SkipsLinesThatAreNoRecordsAndKeepsTheRest) {
-    const SkipCase cases[] = {
-        {"a header in the middle", "code;name;x;a;b;icon;c;d;e;level;f;g"},
-        {"event code 0", "0;a;b;c;d;i.png;e;f;g;1;h;k"},
-        {"event code with trailing text", "12x;a;b;c;d;i.png;e;f;g;1;h;k"},
-        {"negative event code", "-4;a;b;c;d;i.png;e;f;g;1;h;k"},
-        {"event code beyond 32 bits", "4294967296;a;b;c;d;i.png;e;f;g;1;h;k"},
-        {"empty event code", ";a;b;c;d;i.png;e;f;g;1;h;k"},
-        {"level that is not a number", "4;a;b;c;d;i.png;e;f;g;high;h;k"},
-        {"missing columns", "4;a;b;c;d;i.png;e;f;g;1;h"},
-        {"only three columns", "7;\"x;y\";z"},
-        {"unclosed quote swallows the columns", "4;\"a;b;c;d;i.png;e;f;g;1;h;k"},
-        {"invalid UTF-8", "4;a\xFF;b;c;d;i.png;e;f;g;1;h;k"},
-        {"truncated UTF-8", "4;a;b;c;d;i\xE6\xB8.png;e;f;g;1;h;k"},
-        {"embedded zero byte", std::string("4;a;b;c;d;i.png;e;f;g;1;h;k\0z", 29)},
-        {"empty line", ""},
-        {"separators only", ";;;;;;;;;;;"},
+TEST_F(TrafficEventInfosCSV, ReadsEveryLineWithAPositiveEventCodeAndSkipsTheRest) {
+    const LineCase cases[] = {
+        // Skipped: no positive event code in the first field (a header among them).
+        {"a header in the middle", "code;name;x;a;b;icon;c;d;e;level;f;g", 0, "", "", 0, ""},
+        {"event code 0", "0;a;b;c;d;i.png;e;f;g;1;h;k", 0, "", "", 0, ""},
+        {"negative event code", "-4;a;b;c;d;i.png;e;f;g;1;h;k", 0, "", "", 0, ""},
+        {"event code beyond 32 bits", "4294967296;a;b;c;d;i.png;e;f;g;1;h;k", 0, "", "", 0, ""},
+        {"empty event code", ";a;b;c;d;i.png;e;f;g;1;h;k", 0, "", "", 0, ""},
+        {"separators only", ";;;;;;;;;;;", 0, "", "", 0, ""},
+        {"empty line", "", 0, "", "", 0, ""},
+        {"invalid UTF-8", "4;a\xFF;b;c;d;i.png;e;f;g;1;h;k", 0, "", "", 0, ""},
+        {"truncated UTF-8", "4;a;b;c;d;i\xE6\xB8.png;e;f;g;1;h;k", 0, "", "", 0, ""},
+        {"embedded zero byte", std::string("4;a;b;c;d;i.png;e;f;g;1;h;k\0z", 29), 0, "", "", 0, ""},
+        // Read: what follows a number's digits is ignored, missing fields are empty.
+        {"event code with trailing text", "12x;a;b;c;d;i.png;e;f;g;1;h;k", 12, "a", "i.png", 1,
+         "k"},
+        {"event code after blanks", "  12 ;a;b;c;d;i.png;e;f;g;1;h;k", 12, "a", "i.png", 1, "k"},
+        {"level that is not a number", "4;a;b;c;d;i.png;e;f;g;high;h;k", 4, "a", "i.png", 0, "k"},
+        {"level with trailing text", "4;a;b;c;d;i.png;e;f;g;7 km;h;k", 4, "a", "i.png", 7, "k"},
+        {"eleven fields", "4;a;b;c;d;i.png;e;f;g;1;h", 4, "a", "i.png", 1, ""},
+        {"only three fields", "7;\"x;y\";z", 7, "x;y", "", 0, ""},
+        {"the code alone", "9", 9, "", "", 0, ""},
+        {"an unclosed quote takes the rest into its field", "4;\"a;b;c;d;i.png;e;f;g;1;h;k", 4,
+         "a;b;c;d;i.png;e;f;g;1;h;k", "", 0, ""},
     };
-    for (const SkipCase& c : cases) {
+    for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
         writeTable(std::string(kHeader) + "1;a;b;c;d;one.png;e;f;g;1;h;k\n" + c.line +
                    "\n2;a;b;c;d;two.png;e;f;g;2;h;k\n");
         TrafficEventInfosCSVParser parser;
         const std::vector<TrafficEventInfo> records = readAll(parser);
-        EXPECT_EQ((std::vector<uint32_t>{1, 2}), codesOf(records));
+        if (c.code == 0) {
+            EXPECT_EQ((std::vector<uint32_t>{1, 2}), codesOf(records));
+            continue;
+        }
+        ASSERT_EQ((std::vector<uint32_t>{1, c.code, 2}), codesOf(records));
+        const TrafficEventInfo& r = records[1];
+        EXPECT_EQ(c.text1, r.text1);
+        EXPECT_EQ(c.iconFile, r.iconFile);
+        EXPECT_EQ(c.level, r.level9);
+        EXPECT_EQ(c.text11, r.text11);
     }
 }
 

@@ -239,7 +239,7 @@ TEST(LocationInputJson, PickingResultsAreWrittenWithTheirOneDetail) {
     EXPECT_EQ(result("{\"pickingResultDetail\":{\"iconData\":{\"iconFilePath\":\"\"}}}", "INVALID"),
               replaced(compact(written), "\n", ""));
 
-    picked.elementType = mgr::MapInfos::PickingResultElementType::WEATHER_ICON;
+    picked.elementType = mgr::MapInfos::ElementType::WEATHER_ICON;
     mgr::MapInfos::PickingResultDetailWeatherIcon icon;
     icon.weatherDataInfo.locationType = mgr::WeatherInfos::WeatherLocationType::ARBITRARYLOCATION;
     icon.weatherDataInfo.weatherReportList.resize(1);

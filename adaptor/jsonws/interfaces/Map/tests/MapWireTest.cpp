@@ -381,8 +381,8 @@ TEST(MapWire, RequestsReachTheManagerSideWithTheirValues) {
             "pickingResultFilterValid":true})",
         [](const M::PickInMapArg& a) {
             EXPECT_EQ(70000u, a.posX);
-            EXPECT_EQ((std::vector<MI::PickingResultElementType>{MI::PickingResultElementType::POI,
-                                                                 MI::PickingResultElementType::VICS_PARKING}),
+            EXPECT_EQ((std::vector<MI::ElementType>{MI::ElementType::POI,
+                                                                 MI::ElementType::VICS_PARKING}),
                       a.pickingResultFilter.pickingResultType);
             EXPECT_EQ(MI::FilterType::FIRST_MATCH, a.pickingResultFilter.filterType);
             EXPECT_TRUE(a.pickingResultFilterValid);
@@ -624,6 +624,34 @@ TEST(MapWire, TheSevenResultsWithFields) {
                   [](M::MapDeleteAvoidAreaRes& r) {
                       r.AvoidAreaIdListOut = {3, std::numeric_limits<std::uint64_t>::max()};
                   }));
+}
+
+// The picked element's kind travels by its 13 names; any other name is refused.
+TEST(MapWire, ElementTypesTravelByName) {
+    const char* const names[] = {"INVALID",          "DESTINATION",          "ROAD",
+                                 "POI",              "TRAFFIC_ICON",         "ADDRESS_BOOK",
+                                 "CARSOR",           "STORM_ATTRIBUTES",     "STORM_TRACK_POSITION",
+                                 "WEATHER_ALERT",    "WEATHER_ICON",         "GEO_POS",
+                                 "VICS_PARKING"};
+    std::string list;
+    for (const char* name : names) list += std::string(list.empty() ? "" : ",") + "\"" + name + "\"";
+    Cases::expectIssued<M::PickInMapOperation>(
+        R"({"mapViewId":"PRIMARY","posX":1,"posY":2,"pickingResultFilter":{"pickingResultType":[)" +
+            list + R"(],"filterType":"FIRST_MATCH"},"pickingResultFilterValid":true})",
+        [](const M::PickInMapArg& a) {
+            std::vector<int> values;
+            for (const MI::ElementType type : a.pickingResultFilter.pickingResultType) {
+                values.push_back(static_cast<int>(type));
+            }
+            EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), values);
+        });
+    std::vector<Cases::Refused> refused;
+    for (const char* type : {R"("poi")", R"("PARKING")", R"("CURSOR")", "3", R"("")"}) {
+        refused.push_back({"PickInMap", std::string(R"({"mapViewId":"PRIMARY","posX":1,"posY":2,)") +
+                                            R"("pickingResultFilter":{"pickingResultType":[)" + type +
+                                            R"(],"filterType":"FIRST_MATCH"},"pickingResultFilterValid":true})"});
+    }
+    Cases::expectRefused(refused);
 }
 
 // Arguments of the wrong shape never reach the manager side.

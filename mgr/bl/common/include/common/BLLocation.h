@@ -13,6 +13,7 @@
 #include "geo/GeoPos.h"
 #include "idl/mgr/common/InfoTypes.h"
 #include "idl/mgr/navigation/DestinationMemoryInfos.h"
+#include "idl/mgr/navigation/RoutingTypes.h"
 #include "pellium/common/AttributeValue.h"
 #include "pellium/poi/PoiSearchResult.h"
 
@@ -33,6 +34,11 @@ public:
     typedef qz::iface::mgr::com::quellor::navigation::InfoTypes::LocationDetailInfos LocationDetailInfos;
     typedef qz::iface::mgr::com::quellor::navigation::DestinationMemoryInfos::DestinationMemoryEntry
         DestinationMemoryEntry;
+    typedef qz::iface::mgr::com::quellor::navigation::DestinationMemoryInfos::
+        DestinationMemoryDestination DestinationMemoryDestination;
+    typedef qz::iface::mgr::com::quellor::navigation::RouteInfos::DestinationInfoItem
+        DestinationInfoItem;
+    typedef qz::iface::mgr::com::quellor::navigation::RouteInfos::WaypointEntry WaypointEntry;
 
     // The tag of the waypoints the highway-exit and route controllers insert and later replace.
     static constexpr int32_t kInsertedWaypointTag = 293;
@@ -146,6 +152,14 @@ public:
     std::string getAddressString() const;
     // Fills the record from scratch: a coordinate, an address or a POI with its details.
     void toLocationDetails(LocationDetailInfos& details) const;
+    // The records the HMI receives, each filled from scratch. The location record: the
+    // coordinate, no country codes, the address string and the details.
+    void toLocationRecord(DestinationInfoItem& record) const;
+    // The display record: the address string and the coordinate, everything else zero.
+    void toDisplayRecord(WaypointEntry& record) const;
+    // The address record: the address and POI texts (not the Japanese house-number parts), the
+    // description as its name, the coordinate, and the details of just those texts.
+    void toAddressRecord(DestinationMemoryDestination& record) const;
 
     // The message itself, for the charging-station lists that have no accessors of their own.
     const CommonLocation& message() const { return m_location; }

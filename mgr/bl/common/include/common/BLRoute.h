@@ -58,6 +58,9 @@ public:
     // The shown waypoints before position.
     size_t shownBefore(size_t position) const;
 
+    // Replaces the list by one location record per waypoint, tagged ones included.
+    void fillLocationList(std::vector<BLLocation::DestinationInfoItem>& list) const;
+
     // One description per waypoint from the current one on, numbered by position in the whole
     // list without the inserted-waypoint-tagged ones before it.
     void buildEngineWaypoints(

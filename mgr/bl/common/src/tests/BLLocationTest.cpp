@@ -144,6 +144,86 @@ TEST(BLLocation, LocationDetailsOfCoordinateAddressAndPoi) {
     EXPECT_EQ(expected, linesOf(station));
 }
 
+// The records the HMI receives: each is filled from scratch, whatever it held.
+TEST(BLLocation, LocationDisplayAndAddressRecords) {
+    BLLocation home = at(35.5, 139.5);
+    home.setDescription("Home");
+    home.setCountry("Japan");
+    home.setState("Tokyo");
+    home.setCity("Minato");
+    home.setStreet("Shiba");
+    home.setHouseNumber("4");
+    home.setCrossStreet("Corner");
+    home.setZipcode("105-0011");
+    home.setDistrict("Shibakoen");
+    home.setAza("1");
+    home.setGaiku("2");
+    home.setTiban("3");
+    home.setEdban("5");
+    home.setPoiCategory("Tower");
+    home.setPoiPhoneNumber("03");
+
+    BLLocation::DestinationInfoItem item;
+    item.countryCode = "stale";
+    item.locationDetailInfos.locationDetails.resize(3);
+    home.toLocationRecord(item);
+    EXPECT_DOUBLE_EQ(35.5, item.latitude);
+    EXPECT_DOUBLE_EQ(139.5, item.longitude);
+    EXPECT_EQ("", item.countryCode);
+    EXPECT_EQ("", item.subCountryCode);
+    EXPECT_EQ("Tokyo, Minato, Shiba, 4, Corner", item.locationString);
+    EXPECT_EQ(info::LocationType::POI, item.locationDetailInfos.locationType);
+    EXPECT_EQ((Lines{{13, "PHONE_NO=03"}}), linesOf(home));
+    ASSERT_EQ(1u, item.locationDetailInfos.locationDetails.size());
+    EXPECT_EQ("03", item.locationDetailInfos.locationDetails[0].content);
+
+    BLLocation::WaypointEntry entry;
+    entry.finalDestination = true;
+    entry.waypointReachedInGuidedRoute = true;
+    entry.routeCriterion = decltype(entry.routeCriterion)::SHORT;
+    home.toDisplayRecord(entry);
+    EXPECT_EQ("Tokyo, Minato, Shiba, 4, Corner", entry.locationString);
+    EXPECT_DOUBLE_EQ(35.5, entry.coordinate.latitude);
+    EXPECT_DOUBLE_EQ(139.5, entry.coordinate.longitude);
+    EXPECT_FALSE(entry.finalDestination || entry.waypointReachedInGuidedRoute);
+    EXPECT_EQ(decltype(entry.routeCriterion)(), entry.routeCriterion);
+
+    BLLocation::DestinationMemoryDestination destination;
+    destination.destinationMemoryDestinationDetails.houseNumberAza = "stale";
+    home.toAddressRecord(destination);
+    EXPECT_EQ("Home", destination.name);
+    EXPECT_DOUBLE_EQ(35.5, destination.latitude);
+    EXPECT_DOUBLE_EQ(139.5, destination.longitude);
+    const auto& texts = destination.destinationMemoryDestinationDetails;
+    const std::vector<std::string> carried = {
+        texts.country, texts.sstate, texts.city, texts.street, texts.crossStreet,
+        texts.houseNumber, texts.zipCode, texts.poiName, texts.poiCategory, texts.poiBrand,
+        texts.poiAddress, texts.poiPhoneNumber};
+    EXPECT_EQ((std::vector<std::string>{"Japan", "Tokyo", "Minato", "Shiba", "Corner", "4",
+                                        "105-0011", "", "Tower", "", "", "03"}),
+              carried);
+    EXPECT_EQ("", texts.houseNumberAza + texts.houseNumberGaiku + texts.houseNumberTiban +
+                      texts.houseNumberEdban);
+    // The details of the carried texts: a POI (category and phone number) without the
+    // Japanese house-number parts.
+    EXPECT_EQ(info::LocationType::POI, texts.locationDetailInfos.locationType);
+    ASSERT_EQ(1u, texts.locationDetailInfos.locationDetails.size());
+    EXPECT_EQ("03", texts.locationDetailInfos.locationDetails[0].content);
+
+    // An address without POI texts: the details hold the address string of what is carried;
+    // without the district and the Japanese parts that is the coordinate's text.
+    BLLocation district = at(35.5, 139.5);
+    district.setCountry("Japan");
+    district.setDistrict("Shibakoen");
+    district.setAza("1");
+    district.toAddressRecord(destination);
+    const auto& lines = destination.destinationMemoryDestinationDetails.locationDetailInfos;
+    EXPECT_EQ(info::LocationType::ADDRESS, lines.locationType);
+    ASSERT_EQ(1u, lines.locationDetails.size());
+    EXPECT_EQ("35.5000,139.5000", lines.locationDetails[0].content);
+    EXPECT_EQ("", destination.name);
+}
+
 TEST(BLLocation, AShorterGroupListGivesEmptyGroupsInsteadOfReadingPastItsEnd) {
     BLLocation::CommonLocation message;
     message.add_poievconnector("A");

@@ -228,6 +228,31 @@ TEST(BLRoute, WaypointInfosLeaveOutTheTaggedWaypoints) {
     EXPECT_DOUBLE_EQ(139.5, last.coordinate.longitude);
 }
 
+TEST(BLRoute, LocationListHoldsOneRecordPerWaypoint) {
+    BLRoute route = routeOf("aB");
+    BLLocation poi;
+    poi.setPoiName("Cafe");
+    poi.setLatitude(35.5);
+    poi.setLongitude(139.5);
+    route.insertWaypoint(2, poi, route::LocalRouteSettings(), false);
+
+    std::vector<BLLocation::DestinationInfoItem> list(5);
+    list[0].countryCode = "stale";
+    route.fillLocationList(list);
+    ASSERT_EQ(3u, list.size());
+    EXPECT_EQ("a", list[0].locationString);
+    EXPECT_EQ("", list[0].countryCode);
+    EXPECT_EQ("B", list[1].locationString);  // tagged waypoints are listed too
+    EXPECT_EQ("Cafe", list[2].locationString);
+    EXPECT_DOUBLE_EQ(35.5, list[2].latitude);
+    EXPECT_DOUBLE_EQ(139.5, list[2].longitude);
+    ASSERT_EQ(1u, list[2].locationDetailInfos.locationDetails.size());
+    EXPECT_EQ("Cafe", list[2].locationDetailInfos.locationDetails[0].content);
+
+    BLRoute().fillLocationList(list);
+    EXPECT_TRUE(list.empty());
+}
+
 // Indexes of the shown list (tagged waypoints, upper case, left out) to whole-list positions:
 // the size just past the shown ones, more beyond.
 TEST(BLRoute, ShownIndexesNamePositionsOfTheWholeList) {

@@ -712,7 +712,7 @@ TEST_F(MapAvoidAreaTest, APreviewSquareIsFramedReplacedAndRemoved) {
 
 namespace {
 namespace mapviewer = pellium::mapviewer;
-using ElementType = MapInfos::PickingResultElementType;
+using ElementType = MapInfos::ElementType;
 
 mapviewer::PickedElement picked(std::uint32_t kind, double latitude, mapviewer::ElementValue value) {
     mapviewer::PickedElement e;

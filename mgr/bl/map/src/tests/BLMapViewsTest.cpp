@@ -92,7 +92,7 @@ TEST_F(MapControllerTest, APickGivesTheElementsUnderThePointWithTheirDetails) {
     const auto value = valuesOf(picked, ViewId::PRIMARY).back();
     const auto& list = value.pickingResults.pickingResultList;
     ASSERT_EQ(list.size(), 3u);
-    using Type = MapInfos::PickingResultElementType;
+    using Type = MapInfos::ElementType;
     // POIs come before roads, roads before geo positions.
     const struct {
         Type type;
@@ -197,7 +197,7 @@ TEST_F(MapControllerTest, PickedElementsAreKeptByGroupUpToTheirLimits) {
     const auto list = valuesOf(picked, ViewId::PRIMARY).back().pickingResults.pickingResultList;
     ASSERT_EQ(list.size(), 21u);
     for (std::size_t i = 0; i < 19; ++i) {
-        EXPECT_EQ(list[i].elementType, MapInfos::PickingResultElementType::POI);
+        EXPECT_EQ(list[i].elementType, MapInfos::ElementType::POI);
         EXPECT_EQ(list[i].geoCoordinate.latitude, 10.0 + i);
         EXPECT_FALSE(list[i].titleValid);
     }
