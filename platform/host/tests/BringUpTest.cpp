@@ -95,9 +95,26 @@ qz::sdk::PelliumBL* loadedApplication() {
     return bl;
 }
 
+// The shipped deploy script with longer finish and drain limits: these tests check what a stop
+// does, and on a loaded machine an orderly stop can take longer than the shipped five seconds
+// (the agents would then be stopped before the engine is).
+std::string patientDeployScript() {
+    static const qztest::TempDir folder;
+    static const std::string path = [] {
+        std::string script = qztest::readFile(std::string(QZ_SOURCE_DIR) + "/etc/qz_deploy.json");
+        for (const std::string key : {"\"FinishTimeout\": 5000", "\"DrainTimeout\": 5000"}) {
+            const std::size_t at = script.find(key);
+            if (at == std::string::npos) return std::string("shipped deploy script changed");
+            script.replace(at + key.size() - 4, 4, "120000");
+        }
+        return folder.write("qz_deploy.json", script);
+    }();
+    return path;
+}
+
 Strings arguments(bool fakeInit) {
     return {std::string("--config+=") + QZ_SOURCE_DIR + "/etc/qz_vorel.ini",
-            std::string("--bl.deploy=") + QZ_SOURCE_DIR + "/etc/qz_deploy.json",
+            "--bl.deploy=" + patientDeployScript(),
             "--interface.json_port=0", "--DLT.Output=D0F", "--DLT.Context=.* D0F",
             std::string("--main.fake_init=") + (fakeInit ? "true" : "false")};
 }
