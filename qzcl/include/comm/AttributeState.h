@@ -3,9 +3,8 @@
 // The serving side of one attribute: its current value and the registrations signed in to it,
 // in sign-in order. A controller keeps one per attribute it serves, on its own agent (no lock):
 // a sign-in receives the current value at once, a sign-out is closed, and every new value goes
-// to every registration. Until its first value (given at construction or set) the attribute has
-// none: a sign-in then receives the default marked as no value (pushNoValue), which an
-// in-process subscriber takes as it is and a JSON peer learns as the default marked invalid.
+// to every registration. The value given at construction (the record's default when none is
+// given) is a value like any set later: a sign-in before the first set receives it.
 
 #include "comm/Interface.h"
 
@@ -24,24 +23,18 @@ public:
     using Registration = InterfaceBase::Registration<Record>;
 
     AttributeState() = default;
-    explicit AttributeState(const Status& value) : m_Value(value), m_HasValue(true) {}
+    explicit AttributeState(const Status& value) : m_Value(value) {}
     // Neither closes nor cancels what is still signed in.
     ~AttributeState() = default;
     AttributeState(const AttributeState&) = delete;
     AttributeState& operator=(const AttributeState&) = delete;
 
-    // Adds the registration and pushes the current value to it (unless told not to), marked as
-    // no value while there has been none.
+    // Adds the registration and pushes the current value to it (unless told not to).
     void signIn(const Registration& registration, bool pushValue = true) {
         Record* record = registration.get();
         if (!record) return;
         m_Registrations.push_back(registration);
-        if (!pushValue) return;
-        if (m_HasValue) {
-            record->push(m_Value);
-        } else {
-            record->pushNoValue(m_Value);
-        }
+        if (pushValue) record->push(m_Value);
     }
 
     // Removes the first registration of the record and closes it; false when it was not there.
@@ -58,7 +51,6 @@ public:
     // Stores the value; with notify, pushes it to every registration.
     void setValue(const Status& value, bool notify = true) {
         m_Value = value;
-        m_HasValue = true;
         if (notify) notifyAll();
     }
 
@@ -77,14 +69,12 @@ public:
     }
 
     const Status& getValue() const { return m_Value; }
-    bool hasValue() const { return m_HasValue; }
     std::size_t size() const { return m_Registrations.size(); }
     bool empty() const { return m_Registrations.empty(); }
 
 private:
     std::vector<Registration> m_Registrations;
     Status m_Value{};
-    bool m_HasValue = false;
 };
 
 }  // namespace comm

@@ -126,14 +126,6 @@ public:
     void push(const Status& value) {
         if (m_Routine) m_Routine(self(), &value);
     }
-    // Hands the subscriber the attribute's default while it has had no value yet: in process the
-    // default arrives as any value; a subscriber that can tell a peer there is none yet (JSON,
-    // whose signal then carries "invalid") reads m_NoValue during the routine and keeps nothing.
-    void pushNoValue(const Status& defaultValue) {
-        m_NoValue = true;
-        push(defaultValue);
-        m_NoValue = false;
-    }
     // Refuses or ends the subscription; the subscriber learns it as a cancellation.
     void cancel() {
         m_Cancelled = true;
@@ -148,8 +140,6 @@ public:
     Routine m_Routine = nullptr;
     bool m_Cancelled = false;
     bool m_Closed = false;
-    // Set only while pushNoValue calls the routine.
-    bool m_NoValue = false;
 
 private:
     Record& self() { return static_cast<Record&>(*this); }

@@ -82,30 +82,26 @@ TEST(ControllerBase, AnAttributeGivesItsValueAtSignInAndEveryNewOneUntilSignOut)
     EXPECT_EQ((std::vector<std::string>{"before", "after", "closed"}), Pushed<Record>::log());
 }
 
-// Before its first value a sign-in gets the default marked as no value; from the first value
-// on (the default too) every push is a value.
-TEST(ControllerBase, BeforeItsFirstValueASignInGetsTheDefaultMarkedAsNoValue) {
+// The initial value is a value: a sign-in before anything was set gets the record's default
+// as any other value (a JSON peer is answered it without "invalid").
+TEST(ControllerBase, BeforeAnythingIsSetASignInGetsTheInitialValue) {
     using Record = Lifecycle::DBVersionRecord;
-    struct Marked {
+    struct Initial {
         static std::vector<std::string>& log() {
             static std::vector<std::string> all;
             return all;
         }
-        static void routine(Record& record, const Record::status_type* value) {
-            log().push_back(!value ? "closed" : (record.m_NoValue ? "no value: " : "value: ") + value->DBVersion);
+        static void routine(Record&, const Record::status_type* value) {
+            log().push_back(value ? "value: " + value->DBVersion : "closed");
         }
     };
     ServesNothing controller;
-    Record first;
-    first.m_Routine = &Marked::routine;
-    Record second;
-    second.m_Routine = &Marked::routine;
-    Marked::log().clear();
-    controller.signInDBVersion(Lifecycle::Registration<Record>(&first));
-    controller.setAttributeDBVersion(Record::status_type());
-    controller.signInDBVersion(Lifecycle::Registration<Record>(&second));
-    EXPECT_EQ((std::vector<std::string>{"no value: ", "value: ", "value: "}), Marked::log());
-    EXPECT_FALSE(first.m_NoValue);
+    Record record;
+    record.m_Routine = &Initial::routine;
+    Initial::log().clear();
+    controller.signInDBVersion(Lifecycle::Registration<Record>(&record));
+    controller.signOutDBVersion(&record);
+    EXPECT_EQ((std::vector<std::string>{"value: ", "closed"}), Initial::log());
 }
 
 class PositionServesNothing : public navigation::PositionControllerBase {

@@ -242,10 +242,8 @@ private:
                 this->m_Routine = &Block::pushed;
             }
             static void pushed(Record& record, const Status* value) {
-                // A default pushed as no value is not kept: a forced register then answers the
-                // default marked invalid.
                 static_cast<Block&>(record).subscription.pushed(record.m_Closed, record.m_Cancelled,
-                                                                record.m_NoValue ? nullptr : value);
+                                                                value);
             }
             LocalSubscription subscription;
         };

@@ -451,8 +451,6 @@ void BLPositionController::publish() {
     p.altitudeAsString = "0 m";
     setAttributePositionStatusInfo(status);
 
-    setAttributePositionQuality(Position::PositionQualityStatus{infos::PositionQuality::SUFFICIENT});
-
     if (m_gnssFromEngine) return;
     Position::GnssDataInfoStatus gnss;
     infos::GnssDataInfo& g = gnss.gnssDataInfo;
