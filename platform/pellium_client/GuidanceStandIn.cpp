@@ -312,6 +312,10 @@ GuidanceStandIn::RequestId GuidanceStandIn::retriggerAcousticOutput(int32_t whic
         Reply());
 }
 
+GuidanceStandIn::RequestId GuidanceStandIn::requestArrivalUpdate(int32_t which) {
+    return request("RequestArrivalUpdate", {std::to_string(which)}, nullptr, nullptr, Reply());
+}
+
 const std::vector<uint32_t>& GuidanceStandIn::announcementDistancesCm() {
     static const std::vector<uint32_t> distances{200000, 50000};
     return distances;

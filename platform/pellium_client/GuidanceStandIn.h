@@ -64,6 +64,8 @@ public:
                                     Ticket ticket) override;
     // Repeats the last announcement while guidance drives.
     RequestId retriggerAcousticOutput(int32_t which) override;
+    // Recorded only: the stand-in's arrival figures come from the road book.
+    RequestId requestArrivalUpdate(int32_t which) override;
 
     RequestId subscribeGuidanceStatusChanged() override;
     RequestId unsubscribeGuidanceStatusChanged() override;

@@ -58,6 +58,8 @@ the jam-ahead detour, and the motorway entries and exits (RouteInfosExtension).
                                             behind the chosen exit is refused)
 """
 
+import json
+
 from .session import COMPONENT, Failure
 from .interfaces import GUIDANCE, LIFECYCLE, MAP, ROUTE_INFOS, ROUTING
 from .arguments import add_place, add_switches
@@ -382,6 +384,18 @@ def waypoint_text(data):
         data.get("distinationToEnd", ""), data.get("arriveTime", 0), data.get("etaTime", 0))
 
 
+async def pushed_record(client, method, args, signal):
+    """Asks for a record that comes as the (registered) signal; the request itself ends as not
+    processed. The signal's value."""
+    client.drop(ROUTING + "." + signal)
+    token = await client.send_request(COMPONENT, ROUTING + "." + method, args)
+    reply = await client.take(lambda m: m.get("type") in ("result", "error")
+                              and m.get("token") == token)
+    if reply.get("builtinError") != "NotProcessed":
+        raise Failure("%s answered %s" % (method, json.dumps(reply)))
+    return await client.signal(ROUTING + "." + signal)
+
+
 async def watch_arrivals(client, limit):
     """Guides the route and follows its waypoints' records as the stand-in drives it: every
     DistanceETAChanged (a record per waypoint ahead, the destination last) and the via stop's
@@ -405,9 +419,7 @@ async def watch_arrivals(client, limit):
                 break
             continue
         with_via += 1
-        client.drop(ROUTING + ".WaypointInfo")
-        await client.request(COMPONENT, ROUTING + ".RequestWaypointInfo", {"index": 0})
-        info = await client.signal(ROUTING + ".WaypointInfo")
+        info = await pushed_record(client, "RequestWaypointInfo", {"index": 0}, "WaypointInfo")
         print("via stop: %s" % waypoint_text(info["args"]["wayPointData"]), flush=True)
     await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
     await client.signal(GUIDANCE + ".GuidanceActive",

@@ -1,7 +1,7 @@
 """NavDataUpdate: map-data updates from a medium, and the car maker's update.
 
-    hmi_client.py --port 22529 update --media DIR
-                                            a map-data update from the medium mounted at DIR
+    hmi_client.py --port 22529 update
+                                            a map-data update from the medium the host announced
                                             (its folder NaviUpdate): the medium's device entry,
                                             an offer cancelled and made again, the list of the
                                             available updates, one selected and installed with
@@ -22,16 +22,14 @@ def usb_devices(message):
             .get("deviceStatusInfoList", []) if d["deviceType"] == "USB"]
 
 
-async def update_offer(client, media, device_id=0):
-    """Points the update at the medium (a mount path, or the device the host announced) and
-    waits for the offer; its entries."""
+async def update_offer(client, device_id, method):
+    """Asks for the offer of the device (RequestAvailableUpdatesA or B: B's path names nothing,
+    the media are those the host announces) and waits for it; its entries."""
     client.drop(UPDATE + ".AvailableUpdateInfo")
-    if media:
-        await request_when_started(client, UPDATE + ".RequestAvailableUpdatesB", {
-            "deviceId": 0, "path": media, "requestType": "INITIAL_REQUEST"})
-    else:
-        await request_when_started(client, UPDATE + ".RequestAvailableUpdatesA", {
-            "deviceId": device_id, "requestType": "INITIAL_REQUEST"})
+    args = {"deviceId": device_id, "requestType": "INITIAL_REQUEST"}
+    if method == "RequestAvailableUpdatesB":
+        args["path"] = ""
+    await request_when_started(client, UPDATE + "." + method, args)
     message = await client.signal(UPDATE + ".AvailableUpdateInfo", lambda m: m.get("args", {})
                                   .get("navDataUpdateOverviewInfo", {})
                                   .get("totalNumberOfUpdates", 0) > 0)
@@ -42,27 +40,23 @@ async def update_offer(client, media, device_id=0):
     return overview
 
 
-async def update(client, media, region=None):
+async def update(client, region=None):
     await wait_started(client)
     for signal in ("UpdateStatus", "AvailableUpdateInfo", "AvailableUpdatesList",
                    "UpdateSelectionStatus"):
         await client.register(COMPONENT, UPDATE + "." + signal, False)
     # The devices now: the host may have announced its medium before this client came.
     await client.register(COMPONENT, UPDATE + ".NavDataDeviceInfos", True)
-    if media:
-        await update_offer(client, media)
-    # Without a path: the medium the host announced, once it is listed.
     devices = await client.signal(UPDATE + ".NavDataDeviceInfos", usb_devices)
     usb = usb_devices(devices)[-1]
     print("medium: device %d %s" % (usb["deviceId"], usb["devicsStatus"]), flush=True)
-    if not media:
-        await update_offer(client, None, usb["deviceId"])
+    await update_offer(client, usb["deviceId"], "RequestAvailableUpdatesB")
 
     # The first offer is cancelled; the update can then be asked for again.
     await client.request(COMPONENT, UPDATE + ".RequestAvailableUpdatesA", {
         "deviceId": usb["deviceId"], "requestType": "CANCEL_SELECTION_REQUEST"})
     print("offer cancelled", flush=True)
-    await update_offer(client, media, usb["deviceId"])
+    await update_offer(client, usb["deviceId"], "RequestAvailableUpdatesA")
 
     await client.request(COMPONENT, UPDATE + ".RequestAvailableUpdatesList",
                          {"startIndex": 0, "nbrOfElements": -1})
@@ -149,12 +143,9 @@ async def carmaker_update(client):
 
 def add_update(sub):
     updating = sub.add_parser("update")
-    updating.add_argument("--media", help="the mount path of a medium with the folder NaviUpdate, "
-                          "below a folder of [IVI] dbupdate_media_roots (default: the medium the "
-                          "host announced)")
     updating.add_argument("--region", help="install the entry whose region name contains this "
                           "(default: the first entry)")
-    updating.set_defaults(run=lambda client, options: update(client, options.media, options.region))
+    updating.set_defaults(run=lambda client, options: update(client, options.region))
 
 
 def add_carmaker_update(sub):

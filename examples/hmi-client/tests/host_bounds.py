@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Values the BL must refuse, sent over JSON to the shipped host: an avoid area with a 2 MB
 name and a current location at latitude 1000, longitude -5000 are answered InvalidArguments
-(and nothing is published for them), and "/" and "/etc" are no update media (answered with an
-error, no device registered); a name of the bound's length is still taken.
+(and nothing is published for them), and "/" and "/etc" named in RequestAvailableUpdatesB are
+no update media (its path names nothing: no device registered); a name of the bound's length is
+still taken.
 
     host_bounds.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -88,8 +89,8 @@ def main():
         if answers[token].get("builtinError") != "InvalidArguments":
             raise SystemExit("%s was answered %s" % (what, json.dumps(answers[token])))
     for token, path in ((3, "/"), (4, "/etc")):
-        if answers[token].get("type") != "error":
-            raise SystemExit("%s was taken as a medium: %s" % (path, json.dumps(answers[token])))
+        if answers.get(token, {}).get("type") not in ("result", "error"):
+            raise SystemExit("%s was not answered: %s" % (path, json.dumps(answers.get(token))))
     if answers[5].get("type") != "result":
         raise SystemExit("a name of the bound's length was refused: %s" % json.dumps(answers[5]))
     for message in signals:

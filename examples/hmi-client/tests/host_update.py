@@ -1,15 +1,15 @@
 #!/usr/bin/python3
 """A map-data update through the host: with a medium folder holding "NaviUpdate" (its
-METADATA.JSON and two packages), the example client walks the start-up road, points the update
-at the medium, cancels the offer and is offered again, lists the available updates and installs
-one of them with its progress signals to the end.
+METADATA.JSON and two packages) that the host announces (QZ_HOST_MEDIA), the example client walks
+the start-up road, finds the medium among the devices, asks for its offer, cancels it and is
+offered again, lists the available updates and installs one of them with its progress signals to
+the end.
 
 With --incremental the update library runs: the medium offers an incremental update of two
 region packages, one region is chosen and downloaded, installed and applied by the stand-in
 update service to the end.
 
-With --full the host announces a medium with a full update (QZ_HOST_MEDIA): the client finds
-it among the devices without naming a path, and the update library installs it to the end.
+With --full the medium holds a full update, and the update library installs it to the end.
 With --carmaker the car maker's update installs the announced medium's package, and the system
 restarts when the installation is finished.
 
@@ -48,26 +48,23 @@ def make_incremental_medium(root):
         json.dump({"version": "2026.12", "packages": names}, f)
 
 
-def medium_below(root):
-    """A medium folder below a media root (the only folders the BL takes for media)."""
-    medium = os.path.join(root, "usb0")
-    os.makedirs(medium)
-    return medium, "--IVI.dbupdate_media_roots=" + root
+def announced_medium(make, command, arguments):
+    """A session with the host announcing a medium that make fills; the client's last output."""
+    with tempfile.TemporaryDirectory() as state, tempfile.TemporaryDirectory() as medium:
+        make(medium)
+        os.environ["QZ_HOST_MEDIA"] = medium
+        return session(host_args[0], host_args[1], host_args[2], state, [command], arguments,
+                       timeout=150)[-1]
 
 
-def incremental(host, config, client):
-    with tempfile.TemporaryDirectory() as state, tempfile.TemporaryDirectory() as root, \
-            tempfile.TemporaryDirectory() as maps:
-        medium, roots = medium_below(root)
-        make_incremental_medium(medium)
+def incremental():
+    with tempfile.TemporaryDirectory() as maps:
         with open(os.path.join(maps, "map.db"), "wb") as f:
             f.write(b"\0" * 1024)
-        output = session(host, config, client, state,
-                         [["update", "--media", medium, "--region", "south"]],
-                         ["--IVI.dbupdate_enabled=true", "--IVI.dbupdates_arguments=maps",
-                          "--IVI.dbupdate_PURelativePath=NaviUpdate/PU",
-                          "--IVI.dbupdate_dbpath=" + maps, roots],
-                         timeout=150)[-1]
+        output = announced_medium(make_incremental_medium, ["update", "--region", "south"],
+                                  ["--IVI.dbupdate_enabled=true", "--IVI.dbupdates_arguments=maps",
+                                   "--IVI.dbupdate_PURelativePath=NaviUpdate/PU",
+                                   "--IVI.dbupdate_dbpath=" + maps])
     for line in ("medium: device", "available: 2 updates", " 1-north 202612 (2048 bytes)",
                  " 2-south 202612 (4096 bytes)", "chosen region: 2-south", "selected: 1 of 2",
                  "update: DOWNLOAD_IN_PROGRESS", "update: DOWNLOAD_FINISHED",
@@ -87,44 +84,38 @@ def make_full_medium(root):
         json.dump({"version": "2026.12", "packages": ["FU/map.img"]}, f)
 
 
-def announced(host, config, client, command, lines):
+def announced(command, lines):
     """A session with the host announcing a full-update medium; the client's output checked."""
-    with tempfile.TemporaryDirectory() as state, tempfile.TemporaryDirectory() as medium, \
-            tempfile.TemporaryDirectory() as maps:
-        make_full_medium(medium)
-        os.environ["QZ_HOST_MEDIA"] = medium
-        output = session(host, config, client, state, [command],
-                         ["--IVI.dbupdate_enabled=true", "--IVI.dbupdates_arguments=maps",
-                          "--IVI.dbupdate_FURelativePath=NaviUpdate/FU",
-                          "--IVI.dbupdate_dbpath=" + maps],
-                         timeout=150)[-1]
+    with tempfile.TemporaryDirectory() as maps:
+        output = announced_medium(make_full_medium, command,
+                                  ["--IVI.dbupdate_enabled=true", "--IVI.dbupdates_arguments=maps",
+                                   "--IVI.dbupdate_FURelativePath=NaviUpdate/FU",
+                                   "--IVI.dbupdate_dbpath=" + maps])
     for line in lines:
         if line not in output:
             raise SystemExit("the client did not report %r" % line)
 
 
+host_args = sys.argv[1:4]
+
+
 def main():
-    host, config, client = sys.argv[1:4]
     if "--incremental" in sys.argv[4:]:
-        incremental(host, config, client)
+        incremental()
         return
     if "--full" in sys.argv[4:]:
-        announced(host, config, client, ["update"],
+        announced(["update"],
                   ["medium: device", "FULL_UPDATE", "available: 1 updates", "offer cancelled",
                    "selected: 1 of 1", "update: INSTALLATION_IN_PROGRESS", "update finished"])
         print("the announced medium's full update was installed to the end")
         return
     if "--carmaker" in sys.argv[4:]:
-        announced(host, config, client, ["carmaker-update"],
+        announced(["carmaker-update"],
                   ["package: ZTDBU_INFO_AVAILABLEFILE", "install: ZTDBU_STATUS_INSTALLING 100%",
                    "restarting", "restarted"])
         print("the car maker's package was installed and the system restarted")
         return
-    with tempfile.TemporaryDirectory() as state, tempfile.TemporaryDirectory() as root:
-        medium, roots = medium_below(root)
-        make_medium(medium)
-        output = session(host, config, client, state, [["update", "--media", medium]],
-                         ["--IVI.dbupdate_demo_success=true", roots], timeout=150)[-1]
+    output = announced_medium(make_medium, ["update"], ["--IVI.dbupdate_demo_success=true"])
     for line in ("medium: device", "available: 2 updates", "selected: 1 of 2",
                  "update: DOWNLOAD_IN_PROGRESS", "update: INSTALLATION_IN_PROGRESS",
                  "update finished", "offer cancelled"):

@@ -126,12 +126,6 @@ void BLDataBaseUpdateController::readSettings() {
     m_settings.autoReboot = ivi.getValue("dbupdate_autoReboot").asBool(0, false);
     m_settings.databasePath = ivi.getValue("database_path").asString(0, "");
     m_settings.softwareVersion = ivi.getValue("navi_software_version").asString(0, "");
-    const qz::base::config::Value roots = ivi.getValue("dbupdate_media_roots");
-    for (std::size_t i = 0; i < roots.size(); ++i) {
-        const std::string root = roots.asString(i, "");
-        if (!root.empty()) m_settings.mediaRoots.push_back(root);
-    }
-    if (roots.size() == 0) m_settings.mediaRoots = {"/media", "/mnt", "/run/media"};
     m_settings.maxMedia = static_cast<std::size_t>(
         ivi.getValue("dbupdate_max_media").asUInt64(0, m_settings.maxMedia));
     m_log.debug("[ZTDBU] m_dbuSettings.updateEnabled :%d;", m_settings.updateEnabled ? 1 : 0);
@@ -437,33 +431,9 @@ void BLDataBaseUpdateController::RequestAvailableUpdatesA(Call<RequestAvailableU
 void BLDataBaseUpdateController::RequestAvailableUpdatesB(Call<RequestAvailableUpdatesBRecord> call) {
     const auto& argument = call->m_Argument;
     m_log.debug("RequestAvailableUpdatesB for deviceId:%u", argument.deviceId);
-    std::uint32_t deviceId = argument.deviceId;
-    if (!argument.path.empty()) {
-        // The medium the HMI names: one the host announced, or a folder below a media root,
-        // registered like one the host announces.
-        std::string error;
-        const std::string mountPath = checkedMountPath(argument.path, error);
-        const bool announced =
-            !mountPath.empty() &&
-            std::any_of(m_deviceRegistry.begin(), m_deviceRegistry.end(),
-                        [&](const UpdateSourceDevice& d) { return d.path == mountPath; });
-        if (!mountPath.empty() && !announced && !isBelowMediaRoots(mountPath, m_settings.mediaRoots))
-            error = "not below a media root";
-        if (mountPath.empty() || !error.empty()) {
-            m_log.error("RequestAvailableUpdatesB: medium refused: %s", error.c_str());
-            qz::comm::failCall(call);
-            return;
-        }
-        if (!announced) devMediaInfoChanged(MEDIA_INSERTED, mountPath);
-        const auto it = std::find_if(m_deviceRegistry.begin(), m_deviceRegistry.end(),
-                                     [&](const UpdateSourceDevice& d) { return d.path == mountPath; });
-        if (it == m_deviceRegistry.end()) {
-            qz::comm::failCall(call);
-            return;
-        }
-        deviceId = it->deviceId;
-    }
-    answer(call, selectDevice(deviceId) && processRequestAvailableUpdates(argument.requestType, deviceId));
+    // The path names nothing: the media are the devices the host announced.
+    answer(call, selectDevice(argument.deviceId) &&
+                     processRequestAvailableUpdates(argument.requestType, argument.deviceId));
 }
 
 template <class Record>

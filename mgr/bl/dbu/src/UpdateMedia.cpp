@@ -40,16 +40,6 @@ std::string checkedMountPath(const std::string& path, std::string& error) {
     return canonical.string();
 }
 
-bool isBelowMediaRoots(const std::string& mountPath, const std::vector<std::string>& roots) {
-    for (const std::string& root : roots) {
-        std::string ignored;
-        const std::string canonical = checkedMountPath(root, ignored);
-        if (!canonical.empty() && common::isBelowFolder(fs::path(canonical), fs::path(mountPath)))
-            return true;
-    }
-    return false;
-}
-
 std::string updateFolderOf(const std::string& mountPath, const std::string& folder) {
     boost::system::error_code code;
     const fs::path medium = fs::canonical(mountPath, code);

@@ -61,9 +61,12 @@ void BLGuidanceController::requestTimeToEnd(std::uint32_t distanceCm, Ticket tic
         m_logContext.error("m_roadBook or m_guidanceControl is null");
         return;
     }
-    if (!m_roadBookEnabled || !m_guidedRoute) return;
-    m_roadBook->getRemainingTravelTime(m_guidedRoute->getRouteHandle(), m_routeIdentification,
-                                       pellium::roadbook::TIME_MODE_TO_END, {distanceCm}, ticket);
+    if (m_roadBookEnabled && m_guidedRoute) {
+        m_roadBook->getRemainingTravelTime(m_guidedRoute->getRouteHandle(), m_routeIdentification,
+                                           pellium::roadbook::TIME_MODE_TO_END, {distanceCm}, ticket);
+    }
+    // The engine's own arrival figures follow the position too, road book or not.
+    m_guidanceControl->requestArrivalUpdate(0);
 }
 
 void BLGuidanceController::onGetRemainingTravelTime(

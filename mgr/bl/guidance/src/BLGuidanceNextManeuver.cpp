@@ -49,7 +49,7 @@ void BLGuidanceController::onNextManeuver(const ManeuverStorage& storage) {
     const NextManeuverInfos info =
         nextManeuverInfos(storage.m_Maneuver, storage.m_SimpleTimeData.m_distanceManeuver, travelTimeS,
                           static_cast<std::uint32_t>(m_clock() + travelTimeS), m_arrivalInfos.currentDestinationIndex,
-                          m_systemLanguage, storage.m_ManeuverMetaInfo.m_Details);
+                          m_systemLanguage, storage.m_ManeuverMetaInfo);
     // Its lanes travel inside it; LaneInfos is the decision points'.
     setAttributeNextManeuverInfos({info});
     m_maneuverInfoHandler.updateDistanceTraveTime(info, m_routeIdentification);
@@ -64,7 +64,7 @@ void BLGuidanceController::requestManeuverList() {
 BLGuidanceController::NextManeuverInfos BLGuidanceController::nextManeuverInfos(
     const Maneuver& maneuver, std::uint32_t distanceMetres, std::uint32_t travelTimeS,
     std::uint32_t etaTime, std::uint32_t waypointIndex, std::int32_t systemLanguage,
-    const ManeuverMetaInfo& metaInfo) {
+    const SimpleManeuverMetaInfo& metaInfo) {
     // A function of its own for the tests; its lines go to a context of their own.
     static const common::BLLogContext log("bl::mgr::guidance::BLGuidanceController::NextManeuverInfos");
     NextManeuverInfos info;
@@ -79,7 +79,7 @@ BLGuidanceController::NextManeuverInfos BLGuidanceController::nextManeuverInfos(
         GuidanceInfos::ManeuverSymbolInfo& symbol = info.nextManeuverSymbolInfo;
         // Roundabouts draw their exit from the angle in the meta information.
         symbol.symbolIndex = static_cast<GuidanceInfos::ManeuverSymbol>(
-            toManeuverSymbol(detail.type, detail.direction, maneuver.secondDirection, metaInfo));
+            toManeuverSymbol(detail.type, detail.direction, maneuver.secondDirection, metaInfo.m_Details));
         if (detail.type == MT_WAYPOINT || detail.type == MT_ENTER_FERRY ||
             detail.type == MT_TOLL_BOOTH) {
             symbol.maneuverType = static_cast<GuidanceInfos::ManeuverType>(detail.type);
@@ -88,19 +88,12 @@ BLGuidanceController::NextManeuverInfos BLGuidanceController::nextManeuverInfos(
             symbol.roundaboutExitNumber = detail.roundaboutExit;
             symbol.roundaboutExitNumberValid = true;
         }
-        if (info.turnToStreets.empty()) {
-            info.turnToStreets = detail.type == MT_WAYPOINT
-                                     ? waypointPrefix(systemLanguage) + maneuver.intersectionName
-                                     : maneuver.intersectionName;
-        }
-    } else if (info.turnToStreets.empty()) {
-        info.turnToStreets = maneuver.intersectionName;
     }
     info.distanceManeuver = distanceMetres;
     info.traveTimeToManeuver = travelTimeS;
     info.etaTimeToManeuver = etaTime;
     // The lanes are the meta information's lane recommendation, not the maneuver record's.
-    convertLaneInfos(log, metaInfo, info.LaneInfos.LaneInfos, true);
+    convertLaneInfos(log, metaInfo.m_Details, info.LaneInfos.LaneInfos, true);
     for (std::size_t i = 0; i < info.LaneInfos.LaneInfos.size(); ++i) {
         const GuidanceInfos::LaneInfo& lane = info.LaneInfos.LaneInfos[i];
         log.debug("Current Lane Index: %zu, lane status: %d, lane combined FollowingLane Direction: %d, "
@@ -108,6 +101,12 @@ BLGuidanceController::NextManeuverInfos BLGuidanceController::nextManeuverInfos(
                   i, static_cast<int>(lane.laneStatus), static_cast<int>(lane.combinedFollowingLaneDirection),
                   static_cast<int>(lane.guidedFollowingLaneDirection), lane.isHOVLane ? 1 : 0,
                   static_cast<int>(lane.laneOccupancy));
+    }
+    // Without a road: the intersection the meta information names, a waypoint as such.
+    if (info.turnToStreets.empty()) {
+        info.turnToStreets = metaInfo.m_ManeuverType == MT_WAYPOINT
+                                 ? waypointPrefix(systemLanguage) + metaInfo.m_IntersectionName
+                                 : metaInfo.m_IntersectionName;
     }
     return info;
 }

@@ -473,7 +473,11 @@ void BLGuidanceController::resetOperation(std::int32_t resetType) {
     m_logContext.debug("resetOperation: %d", resetType);
     // All, and sound and warnings.
     if (resetType != 0 && resetType != 3) return;
-    if (m_guidedRoute) stopRouteGuidance();
+    if (m_guidedRoute) {
+        // The head unit hears that guidance ends, as with every other stop.
+        sendGuidanceInfo(0, 1);
+        stopRouteGuidance();
+    }
     const bool border = m_guidanceSettings.guidanceSettings.borderCrossingInformation;
     m_guidanceSettings.resetToDefaults();
     m_guidanceSettings.guidanceSettings.borderCrossingInformation = border;

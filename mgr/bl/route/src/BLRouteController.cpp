@@ -105,7 +105,6 @@ BLRouteController::BLRouteController(const qz::core::ResourcesBinder& binder,
 BLRouteController::~BLRouteController() {
     m_blockingHandler.removeBlockingHandlerObserver(this);
     m_connector.disconnect();
-    if (m_pToll != nullptr) m_pToll->removeListener(listenerFor(m_pToll));
     m_alternativeRouteHandle.clear();
     m_newRoute.reset();
     m_currentRoute.reset();
@@ -113,6 +112,10 @@ BLRouteController::~BLRouteController() {
 
 void BLRouteController::onStart() {
     m_pRouting = m_interfaceFactory != nullptr ? m_interfaceFactory->getRouting() : nullptr;
+    m_pBlocking = m_interfaceFactory != nullptr ? m_interfaceFactory->getBlocking() : nullptr;
+    m_pRoadbook = m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr;
+    m_pToll = m_interfaceFactory != nullptr ? m_interfaceFactory->getToll() : nullptr;
+    m_pLearning = m_interfaceFactory != nullptr ? m_interfaceFactory->getLearning() : nullptr;
     // The destination's and the waypoints' figures follow the guided drive.
     if (m_guidance != nullptr) m_guidance->registerGuidanceCtrlClient(this);
     // The settings as read (or built in): subscribers and clients hear them before anything
@@ -121,7 +124,7 @@ void BLRouteController::onStart() {
     m_moreRoutesType = m_routeSettings.routeOptions.moreRoutesType;
     m_currentCriterion = m_routeSettings.routeCriterion;
     notifyRouteOptionsChanged();
-    m_avoidAreas.start(m_interfaceFactory != nullptr ? m_interfaceFactory->getBlocking() : nullptr);
+    m_avoidAreas.start(m_pBlocking);
     m_configFromIni.readDetourMappingTable();
     if (m_isMapViewInitialized) {
         m_logContext.debug("map Initialized finish, show avoid area");
@@ -129,19 +132,19 @@ void BLRouteController::onStart() {
     } else {
         m_logContext.debug("map Initialized not finish, can not show avoid area");
     }
-    m_blockingHandler.start(m_interfaceFactory != nullptr ? m_interfaceFactory->getBlocking() : nullptr,
-                            m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr);
-    // Fees come whenever the engine has them; the toll service does not hold up the start.
-    m_pToll = m_interfaceFactory != nullptr ? m_interfaceFactory->getToll() : nullptr;
-    m_pLearning = m_interfaceFactory != nullptr ? m_interfaceFactory->getLearning() : nullptr;
-    if (m_pToll != nullptr) m_pToll->addListener(listenerFor(m_pToll));
+    m_blockingHandler.start(m_pBlocking, m_pRoadbook);
     m_tollHandler.addTollHandlerObserver(this);
     if (m_pRouting == nullptr) {
         // Without the engine's routing the controller stays below UP; calculations fail at once.
         m_logContext.error("onStart: route::Routing not available");
         return;
     }
+    // UP once every service is there (a missing one keeps the controller below UP).
     m_connector.addListener(m_pRouting, listenerFor(m_pRouting));
+    m_connector.addListener(m_pBlocking, listenerFor(m_pBlocking));
+    m_connector.addListener(m_pRoadbook, listenerFor(m_pRoadbook));
+    m_connector.addListener(m_pToll, listenerFor(m_pToll));
+    m_connector.addListener(m_pLearning, listenerFor(m_pLearning));
     m_logContext.debug("onStart: connect Listeners");
     m_connector.connect();
 }
@@ -162,15 +165,17 @@ void BLRouteController::onStop(int emergency) {
         notifyRemoveRoute(m_currentRoute);
         m_currentRoute.reset();
     }
+    m_blockingHandler.stop();
     if (m_pRouting != nullptr) {
         m_pRouting->unsubscribeCalculationProgress();
         m_pRouting->unsubscribeCalculationResults();
         m_pRouting->unsubscribeRouteInvalidation();
     }
+    if (m_pRoadbook != nullptr) m_pRoadbook->unregisterProgress();
     m_connector.disconnect();
-    m_blockingHandler.stop();
     m_avoidAreas.stop();
-    if (m_pToll != nullptr) m_pToll->removeListener(listenerFor(m_pToll));
+    m_pBlocking = nullptr;
+    m_pRoadbook = nullptr;
     m_pToll = nullptr;
     m_pLearning = nullptr;
     m_tollHandler.removeTollHandlerObserver(this);
@@ -230,7 +235,11 @@ void BLRouteController::notifyRouteOptionsChanged() {
 void BLRouteController::onConnectionChanged(bool allConnected) {
     m_logContext.debug("onConnectionChanged: %d", allConnected ? 1 : 0);
     if (allConnected) {
-        if (m_pRouting == nullptr) return;
+        // The blocking service is not needed for the calculations.
+        if (m_pRouting == nullptr || m_pRoadbook == nullptr || m_pToll == nullptr ||
+            m_pLearning == nullptr) {
+            return;
+        }
         // The calculations' progress and outcome and the routes that went invalid; the first
         // three are withdrawn at stop.
         m_pRouting->subscribeCalculationProgress();
@@ -238,8 +247,8 @@ void BLRouteController::onConnectionChanged(bool allConnected) {
         m_pRouting->subscribeRouteInvalidation();
         m_pRouting->getRoutingCapabilities();
         m_pRouting->getSupportedTransportationMeans();
-        if (m_pToll != nullptr) m_pToll->subscribeTollFeeCalculation();
-        if (m_pLearning != nullptr) m_pLearning->setLearningMode(3, 0);
+        m_pToll->subscribeTollFeeCalculation();
+        m_pLearning->setLearningMode(3, 0);
         setOperationState(lcm::OPERATION_STATE_UP);
         m_tollHandler.addTollHandlerObserver(this);
         m_blockingHandler.connection();

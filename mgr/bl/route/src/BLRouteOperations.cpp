@@ -519,21 +519,25 @@ void BLRouteController::SetRouteCriterionForWaypoint(Call<SetRouteCriterionForWa
     answer(call);
 }
 
+// The record goes out as WaypointInfo; the call itself is left unanswered (not processed).
 void BLRouteController::RequestWaypointInfo(Call<RequestWaypointInfoRecord> call) {
     m_logContext.debug("received RequestWaypointInfo Call");
     WayPointData data;
     getWaypointData(false, waypointSource(), call->m_Argument.index, data);
     setAttributeWaypointInfo({data});
-    answer(call);
 }
 
+// The current destination as DestinationInfo, the call left unanswered like RequestWaypointInfo.
 void BLRouteController::RequestDestinationInfo(Call<RequestDestinationInfoRecord> call) {
+    (void)call;
     m_logContext.debug("received RequestDestinationInfo Call");
     const common::BLRoute& route = waypointSource();
     WayPointData data;
-    getWaypointData(true, route, static_cast<std::uint32_t>(route.getCurrentWaypointIndex()), data);
+    const std::int32_t current = std::max(route.getCurrentWaypointIndex(), 0);
+    const std::size_t position = static_cast<std::size_t>(current);
+    // The whole route's figures are the final destination's; a stop before it has its own.
+    fillWaypointData(position + 1 == route.getNumberOfWaypoints(), route, position, data);
     setAttributeDestinationInfo({data});
-    answer(call);
 }
 
 void BLRouteController::remainingTravelTime() {

@@ -181,6 +181,8 @@ public:
     }
     // Speaks the current announcement again (argument 0).
     virtual RequestId retriggerAcousticOutput(int32_t which) { return 0; }
+    // Asks the engine to bring its own arrival figures up to date (argument 0).
+    virtual RequestId requestArrivalUpdate(int32_t which) { return 0; }
 
     virtual RequestId subscribeGuidanceStatusChanged() = 0;
     virtual RequestId unsubscribeGuidanceStatusChanged() = 0;

@@ -82,9 +82,6 @@ public:
         // The installed database ("IVI" "database_path"), for the car maker's update.
         std::string databasePath;
         std::string softwareVersion;
-        // A medium the HMI names must lie below one of these ("IVI" "dbupdate_media_roots"),
-        // unless the host announced it.
-        std::vector<std::string> mediaRoots;
         // Most media registered at once ("IVI" "dbupdate_max_media").
         std::size_t maxMedia = 16;
     };

@@ -29,9 +29,6 @@ struct PackageMetadata {
 // The canonical mount path of an existing directory, or empty with the reason (a path holding a
 // NUL byte names nothing).
 std::string checkedMountPath(const std::string& path, std::string& error);
-// Whether the canonical mount path lies strictly below one of the roots (each resolved first;
-// a root that does not exist holds nothing).
-bool isBelowMediaRoots(const std::string& mountPath, const std::vector<std::string>& roots);
 // The canonical path of the existing directory <mountPath>/<folder> when it lies inside the
 // medium (a link leading out of it does not count), else empty.
 std::string updateFolderOf(const std::string& mountPath, const std::string& folder);

@@ -93,7 +93,7 @@ protected:
         root = fs::path(::testing::TempDir()) / fs::unique_path("dbu-%%%%%%%%");
         fs::create_directories(root / "state");
         qz::base::config::Configuration::clear();
-        qz::base::config::Configuration::loadString("[IVI]\n" + mediaRoots() +
+        qz::base::config::Configuration::loadString("[IVI]\n"
                                                     "[main]\nPersistencyPath = " +
                                                     (root / "state").string() + "\n");
     }
@@ -101,8 +101,6 @@ protected:
         qz::base::config::Configuration::clear();
         fs::remove_all(root);
     }
-    // The media the tests name lie below the test's folder.
-    std::string mediaRoots() const { return "dbupdate_media_roots = " + root.string() + "\n"; }
     fs::path medium(const std::string& name, bool withMetadata) {
         const fs::path m = root / name;
         fs::create_directories(m / "NaviUpdate");
@@ -136,7 +134,7 @@ protected:
 const int ANSWERED = NavDataUpdate::RequestAvailableUpdatesBRecord::STATUS_RESULT;
 const int REFUSED = NavDataUpdate::RequestAvailableUpdatesBRecord::STATUS_ERROR;
 
-TEST_F(DataBaseUpdateControllerTest, ANamedMediumIsRegisteredAndTheDemoUpdateOfferedForIt) {
+TEST_F(DataBaseUpdateControllerTest, AnAnnouncedMediumIsOfferedByItsIdAndARequestsPathNamesNothing) {
     BLDataBaseUpdateController controller(qz::core::ResourcesBinder::getDefault(), nullptr, &lifecycle);
     controller.init();
     ASSERT_EQ(lifecycle.databaseStatus, (std::vector<int32_t>{bl::mgr::lcm::DATABASE_STATUS_FIRST}));
@@ -144,69 +142,67 @@ TEST_F(DataBaseUpdateControllerTest, ANamedMediumIsRegisteredAndTheDemoUpdateOff
         controller, &NavDataUpdate::signInNavDataDeviceInfos);
     Watch<NavDataUpdate::AvailableUpdateInfoRecord> offer(
         controller, &NavDataUpdate::signInAvailableUpdateInfo);
-
-    EXPECT_EQ(requestB(controller, medium("usb", true).string()), ANSWERED);
     auto& list = devices.last().navDataDeviceInfos.deviceStatusInfoList;
+
+    // A folder named in the request is no medium, whatever it holds.
+    const std::string usb = medium("usb", true).string();
+    requestB(controller, usb);
+    EXPECT_TRUE(list.empty());
+
+    controller.devMediaInfoChanged(BLDataBaseUpdateController::MEDIA_INSERTED, usb);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].deviceType, infos::NavDataDeviceType::USB);
     EXPECT_EQ(list[0].devicsStatus, infos::NavDataDeviceStatus::FULL_UPDATE);
+    const std::uint32_t id = list[0].deviceId;
+    // By its id, whatever path comes with it.
+    EXPECT_EQ(requestB(controller, (root / "elsewhere").string(), id), ANSWERED);
     EXPECT_EQ(offer.last().navDataUpdateOverviewInfo.totalNumberOfUpdates, 8u) << "the error demo";
     EXPECT_EQ(controller.machineState(), DBUStateMachine::WaitStart);
+    EXPECT_EQ(list.size(), 1u);
 
     // The same medium again keeps one entry; with updates disabled every medium counts as a
     // full update, metadata or not.
-    EXPECT_EQ(requestB(controller, medium("usb", true).string()), ANSWERED);
-    EXPECT_EQ(requestB(controller, medium("empty", false).string()), ANSWERED);
+    controller.devMediaInfoChanged(BLDataBaseUpdateController::MEDIA_INSERTED, usb);
+    controller.devMediaInfoChanged(BLDataBaseUpdateController::MEDIA_INSERTED,
+                                   medium("empty", false).string());
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1].devicsStatus, infos::NavDataDeviceStatus::FULL_UPDATE);
 
-    const std::uint32_t usb = list[0].deviceId;
-    EXPECT_EQ(requestA(controller, usb, infos::NavDataUpdateRequestType::CANCEL_SELECTION_REQUEST),
+    EXPECT_EQ(requestA(controller, id, infos::NavDataUpdateRequestType::CANCEL_SELECTION_REQUEST),
               ANSWERED);
-    EXPECT_EQ(requestA(controller, usb, infos::NavDataUpdateRequestType::LIST_SCROLL_REQUEST), REFUSED);
+    EXPECT_EQ(requestA(controller, id, infos::NavDataUpdateRequestType::LIST_SCROLL_REQUEST), REFUSED);
     EXPECT_EQ(requestA(controller, 77, infos::NavDataUpdateRequestType::INITIAL_REQUEST), REFUSED);
+    EXPECT_EQ(requestB(controller, usb, 77), REFUSED);
 }
 
-TEST_F(DataBaseUpdateControllerTest, PathsThatNameNoMediumAreRefused) {
-    BLDataBaseUpdateController controller(qz::core::ResourcesBinder::getDefault(), nullptr, &lifecycle);
-    controller.init();
-    Watch<NavDataUpdate::NavDataDeviceInfosRecord> devices(
-        controller, &NavDataUpdate::signInNavDataDeviceInfos);
-    std::ofstream((root / "file").string()) << "x";
-    for (const std::string& path : {std::string("relative/usb"), (root / "missing").string(),
-                                    (root / "file").string()}) {
-        EXPECT_EQ(requestB(controller, path), REFUSED) << path;
-    }
-    EXPECT_TRUE(devices.last().navDataDeviceInfos.deviceStatusInfoList.empty());
-    EXPECT_EQ(controller.machineState(), DBUStateMachine::Idle);
-}
-
-// Only a folder below a media root is a medium the HMI may name: the file system's root, a
-// system folder, the root itself, a link from below a root to elsewhere and a path cut by a NUL
-// byte are refused; the registry holds a bounded number of media.
-TEST_F(DataBaseUpdateControllerTest, OnlyFoldersBelowTheMediaRootsAreMediaAndTheirNumberIsBounded) {
+// An announced path that names no directory is no medium; the registry holds a bounded number
+// of media.
+TEST_F(DataBaseUpdateControllerTest, AnnouncedPathsThatNameNoFolderAreRefusedAndTheMediaAreBounded) {
     qz::base::config::Configuration::clear();
-    qz::base::config::Configuration::loadString("[IVI]\n" + mediaRoots() +
-                                                "dbupdate_max_media = 2\n[main]\nPersistencyPath = " +
+    qz::base::config::Configuration::loadString("[IVI]\ndbupdate_max_media = 2\n[main]\nPersistencyPath = " +
                                                 (root / "state").string() + "\n");
     BLDataBaseUpdateController controller(qz::core::ResourcesBinder::getDefault(), nullptr, &lifecycle);
     controller.init();
     Watch<NavDataUpdate::NavDataDeviceInfosRecord> devices(
         controller, &NavDataUpdate::signInNavDataDeviceInfos);
+    std::ofstream((root / "file").string()) << "x";
     const fs::path usb = medium("usb", true);
-    fs::create_symlink("/etc", root / "elsewhere");
-    for (const std::string& path :
-         {std::string("/"), std::string("/etc"), root.string(), (root / "elsewhere").string(),
-          usb.string() + std::string("\0/../../etc", 11)}) {
-        EXPECT_EQ(requestB(controller, path), REFUSED) << path.c_str();
+    for (const std::string& path : {std::string("relative/usb"), (root / "missing").string(),
+                                    (root / "file").string(),
+                                    usb.string() + std::string("\0/../../etc", 11)}) {
+        controller.devMediaInfoChanged(BLDataBaseUpdateController::MEDIA_INSERTED, path);
+        EXPECT_TRUE(devices.last().navDataDeviceInfos.deviceStatusInfoList.empty()) << path.c_str();
     }
-    EXPECT_TRUE(devices.last().navDataDeviceInfos.deviceStatusInfoList.empty());
+    EXPECT_EQ(controller.machineState(), DBUStateMachine::Idle);
 
-    EXPECT_EQ(requestB(controller, usb.string()), ANSWERED);
-    EXPECT_EQ(requestB(controller, medium("second", true).string()), ANSWERED);
-    EXPECT_EQ(requestB(controller, medium("third", true).string()), REFUSED) << "the registry is full";
-    EXPECT_EQ(requestB(controller, usb.string()), ANSWERED) << "a registered medium still counts";
-    EXPECT_EQ(devices.last().navDataDeviceInfos.deviceStatusInfoList.size(), 2u);
+    const auto announce = [&](const fs::path& path) {
+        controller.devMediaInfoChanged(BLDataBaseUpdateController::MEDIA_INSERTED, path.string());
+        return devices.last().navDataDeviceInfos.deviceStatusInfoList.size();
+    };
+    EXPECT_EQ(announce(usb), 1u);
+    EXPECT_EQ(announce(medium("second", true)), 2u);
+    EXPECT_EQ(announce(medium("third", true)), 2u) << "the registry is full";
+    EXPECT_EQ(announce(usb), 2u) << "a registered medium still counts";
 }
 
 // A medium is classified by its update folders: the full one first, then the partial one, and
@@ -377,7 +373,7 @@ TEST_F(DataBaseUpdateControllerTest, TheMediumsFoldersChooseTheFullOrTheIncremen
     qz::platform::control::reset();
     qz::base::config::Configuration::clear();
     qz::base::config::Configuration::loadString(
-        "[IVI]\ndbupdate_enabled = true\ndbupdates_arguments = --data=/maps\n" + mediaRoots() +
+        "[IVI]\ndbupdate_enabled = true\ndbupdates_arguments = --data=/maps\n"
         "dbupdate_FURelativePath = NaviUpdate/FU\ndbupdate_PURelativePath = NaviUpdate/PU\n"
         "[main]\nPersistencyPath = " +
         (root / "state").string() + "\n");
@@ -415,7 +411,9 @@ TEST_F(DataBaseUpdateControllerTest, TheMediumsFoldersChooseTheFullOrTheIncremen
         int answered = -1;
         ASSERT_TRUE(qztest::runOnAgent(main, [&] {
             offer->count() = 0;
-            answered = requestB(*controller, c.medium);
+            controller->devMediaInfoChanged(BLDataBaseUpdateController::MEDIA_INSERTED, c.medium);
+            const auto& list = devices->last().navDataDeviceInfos.deviceStatusInfoList;
+            answered = list.empty() ? -1 : requestB(*controller, std::string(), list.back().deviceId);
         }));
         EXPECT_EQ(answered, ANSWERED);
         ASSERT_TRUE(qztest::waitOnAgent(main, [&] {
@@ -628,7 +626,7 @@ protected:
         qz::platform::control::reset();
         qz::base::config::Configuration::clear();
         qz::base::config::Configuration::loadString(
-            "[IVI]\ndbupdate_enabled = true\ndbupdates_arguments = --data=/maps\n" + mediaRoots() +
+            "[IVI]\ndbupdate_enabled = true\ndbupdates_arguments = --data=/maps\n"
             "dbupdate_FURelativePath = NaviUpdate/FU\ndatabase_path = " + (root / "maps").string() +
             "\n[main]\nPersistencyPath = " + (root / "state").string() + "\n");
         client = qz_sdk_createPelliumClient();

@@ -418,7 +418,7 @@ public:
                                                std::uint32_t travelTimeS, std::uint32_t etaTime,
                                                std::uint32_t waypointIndex,
                                                std::int32_t systemLanguage = ENGLISH_US,
-                                               const ManeuverMetaInfo& metaInfo = ManeuverMetaInfo());
+                                               const SimpleManeuverMetaInfo& metaInfo = SimpleManeuverMetaInfo());
 
     // What the tests look at.
     std::int32_t getOperationState() const { return m_operationState; }

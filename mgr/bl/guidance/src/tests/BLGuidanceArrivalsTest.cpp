@@ -500,13 +500,21 @@ TEST_F(GuidanceWaypointRecordsTest, TheRouteControllersWaypointRecordsFollowTheG
         m_route->signInWaypointInfo(waypoint.registration());
         eta.clear();
     });
-    m_observer.onRemaining = [&] {
+    // (latitude, metres) of the destination's WaypointInfo (index 1), asked beside it: each
+    // point's record carries that point's figures, never those of the point before it.
+    std::vector<std::pair<double, std::uint32_t>> destinationAsked;
+    const auto ask = [&](std::uint32_t index) {
         Routing::RequestWaypointInfoRecord record;
         record.m_Routine = &recordAnswer<Routing::RequestWaypointInfoRecord>;
-        record.m_Argument.index = 0;
+        record.m_Argument.index = index;
         m_route->RequestWaypointInfo(Routing::Call<Routing::RequestWaypointInfoRecord>(&record));
-        const auto& data = waypoint.values().back().wayPointData;
+        return waypoint.values().back().wayPointData;
+    };
+    m_observer.onRemaining = [&] {
+        const auto data = ask(0);
         asked.emplace_back(data.distinationToEndMeter, data.arriveTime);
+        const auto destination = ask(1);
+        destinationAsked.emplace_back(destination.coordinate.latitude, destination.distinationToEndMeter);
     };
     ASSERT_EQ(RESULT, startGuidance());
     // Until the waypoint is passed: the destination's record alone after both.
@@ -553,6 +561,16 @@ TEST_F(GuidanceWaypointRecordsTest, TheRouteControllersWaypointRecordsFollowTheG
         EXPECT_TRUE(std::any_of(first, asked.end(),
                                 [](const auto& a) { return a.first > 0 && a.first < 7000; }));
         EXPECT_EQ(asked.back(), (std::pair<std::uint32_t, std::int32_t>{0, 0}));
+        ASSERT_EQ(destinationAsked.size(), asked.size());
+        std::size_t compared = 0;
+        for (std::size_t i = 0; i < asked.size(); ++i) {
+            EXPECT_DOUBLE_EQ(destinationAsked[i].first, 48.3);
+            if (asked[i].first == 0 || destinationAsked[i].second == 0) continue;
+            // The destination lies some 11 km beyond the waypoint.
+            EXPECT_GT(destinationAsked[i].second, asked[i].first + 9000) << i;
+            ++compared;
+        }
+        EXPECT_GT(compared, 0u);
         m_guidance->deregisterGuidanceCtrlClient(m_route.get());
     });
 }

@@ -170,6 +170,15 @@ TEST_F(GuidanceControllerTest, EveryDestinationHasItsArrivalAndAPassedWaypointSh
         EXPECT_EQ(held.back().first, 1u);
         EXPECT_TRUE(m_guidance->waypointsAhead().empty());
         EXPECT_TRUE(m_arrival.values().back().arrivalInfos.arrivalInfos.empty());
+        // Each remaining time asked for also has the engine bring its own arrival up to date.
+        std::size_t arrivalUpdates = 0;
+        for (const auto& c : control::calls("guidance::Guidance")) {
+            if (c.operation != "RequestArrivalUpdate") continue;
+            ++arrivalUpdates;
+            ASSERT_FALSE(c.arguments.empty());
+            EXPECT_EQ(c.arguments[0], "0");
+        }
+        EXPECT_GE(arrivalUpdates, held.size());
     });
 }
 
@@ -856,11 +865,14 @@ TEST(NextManeuverInfos, StreetSymbolExitAndTypeFollowTheManeuver) {
         Maneuver maneuver;
         maneuver.roadNumberAfter = c.number;
         maneuver.roadNameAfter = c.name;
-        maneuver.intersectionName = c.intersection;
+        // The panel names the intersection of the meta information, never the record's.
+        maneuver.intersectionName = "record's own";
         maneuver.details.push_back({c.type, c.direction, c.exit});
         maneuver.secondDirection = c.secondDirection;
-        ManeuverMetaInfo meta;
-        meta.details = c.groups;
+        bl::mgr::guidance::SimpleManeuverMetaInfo meta;
+        meta.m_ManeuverType = c.type;
+        meta.m_IntersectionName = c.intersection;
+        meta.m_Details.details = c.groups;
         const auto info = BLGuidanceController::nextManeuverInfos(maneuver, 150, 12, kNow + 12, 2,
                                                                   BLGuidanceController::ENGLISH_US, meta);
         SCOPED_TRACE("type " + std::to_string(c.type) + " direction " + std::to_string(c.direction));
@@ -873,12 +885,36 @@ TEST(NextManeuverInfos, StreetSymbolExitAndTypeFollowTheManeuver) {
         EXPECT_EQ(info.waypointIndex, 2u);
         EXPECT_TRUE(info.LaneInfos.LaneInfos.empty());
     }
-    // Without details: the intersection name and no symbol.
-    Maneuver bare;
-    bare.intersectionName = "Corner";
-    const auto info = BLGuidanceController::nextManeuverInfos(bare, 0, 0, 0, 0);
-    EXPECT_EQ(info.turnToStreets, "Corner");
-    EXPECT_EQ(info.nextManeuverSymbolInfo.symbolIndex, S::NO_SYMBOL);
+    // The text without a road follows the meta information's type and intersection, with or
+    // without details, whatever type the first detail has.
+    struct TextCase {
+        bool withDetail;
+        std::int32_t detailType, metaType;
+        std::string street;
+        GuidanceInfos::ManeuverType maneuverType;
+    };
+    const TextCase texts[] = {
+        {false, 0, 17, "waypoint Corner", GuidanceInfos::ManeuverType::MT_INVALID},
+        {false, 0, 2, "Corner", GuidanceInfos::ManeuverType::MT_INVALID},
+        {true, 2, 17, "waypoint Corner", GuidanceInfos::ManeuverType::MT_INVALID},
+        {true, 17, 2, "Corner", GuidanceInfos::ManeuverType::MT_WAYPOINT},
+    };
+    for (const TextCase& c : texts) {
+        SCOPED_TRACE("detail " + std::to_string(c.detailType) + " meta " + std::to_string(c.metaType));
+        Maneuver maneuver;
+        maneuver.intersectionName = "record's own";
+        if (c.withDetail) maneuver.details.push_back({c.detailType, 0, 0});
+        bl::mgr::guidance::SimpleManeuverMetaInfo meta;
+        meta.m_ManeuverType = c.metaType;
+        meta.m_IntersectionName = "Corner";
+        const auto info = BLGuidanceController::nextManeuverInfos(maneuver, 0, 0, 0, 0,
+                                                                  BLGuidanceController::ENGLISH_US, meta);
+        EXPECT_EQ(info.turnToStreets, c.street);
+        EXPECT_EQ(info.nextManeuverSymbolInfo.maneuverType, c.maneuverType);
+        if (!c.withDetail) {
+            EXPECT_EQ(info.nextManeuverSymbolInfo.symbolIndex, S::NO_SYMBOL);
+        }
+    }
 }
 
 // A waypoint ahead without a road of its own is named in the system language; a road keeps its
@@ -896,9 +932,11 @@ TEST(NextManeuverInfos, AWaypointAheadIsNamedInTheSystemLanguage) {
     for (const Case& c : cases) {
         pellium::guidance::Maneuver maneuver;
         maneuver.roadNameAfter = c.road;
-        maneuver.intersectionName = "Depot";
         maneuver.details.push_back({17, 0, 0});
-        const auto info = BLGuidanceController::nextManeuverInfos(maneuver, 0, 0, 0, 0, c.language);
+        bl::mgr::guidance::SimpleManeuverMetaInfo meta;
+        meta.m_ManeuverType = 17;
+        meta.m_IntersectionName = "Depot";
+        const auto info = BLGuidanceController::nextManeuverInfos(maneuver, 0, 0, 0, 0, c.language, meta);
         EXPECT_EQ(info.turnToStreets, c.street) << c.language;
     }
 }

@@ -70,6 +70,28 @@ TEST_F(GuidanceControllerTest, TheHeadUnitHearsGuidanceStartAndStopAndTheDestina
     });
 }
 
+// A reset of the guidance settings during guidance ends it, the head unit hearing so as at
+// every other stop; a reset of another kind leaves guidance alone.
+TEST_F(GuidanceControllerTest, AResetOfTheGuidanceSettingsEndsGuidanceAndTellsTheHeadUnit) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    const std::size_t stops = control::callCount("guidance::Guidance", "StopGuidance");
+    onMain([this] {
+        m_middleware.connected = true;
+        m_middleware.sent.clear();
+        m_guidance->resetOperation(1);
+        m_guidance->resetOperation(2);
+        EXPECT_TRUE(m_middleware.sent.empty());
+        EXPECT_TRUE(m_guidance->getGuidedRoute());
+        m_guidance->resetOperation(3);
+        EXPECT_EQ(m_middleware.sent, (std::vector<std::string>{"guidance 0 1"}));
+        EXPECT_FALSE(m_guidance->getGuidedRoute());
+    });
+    EXPECT_EQ(control::callCount("guidance::Guidance", "StopGuidance"), stops + 1);
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+}
+
 // What other controllers and the road-book handlers hand in reaches the HMI: the vehicle's
 // range against the guided route, the horizon's events, the travel-time list and the name
 // ahead without a route, the route's destinations.

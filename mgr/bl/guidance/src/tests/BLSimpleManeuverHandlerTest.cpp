@@ -230,7 +230,7 @@ TEST_F(SimpleManeuverHandlerTest, TheMetaInformationGivesTheShownManeuverItsSymb
     ASSERT_EQ(m_recorder.shown.size(), 1u);
     auto symbolOf = [](const ManeuverStorage& storage) {
         return BLGuidanceController::nextManeuverInfos(storage.m_Maneuver, 0, 0, 0, 0, BLGuidanceController::ENGLISH_US,
-                                                       storage.m_ManeuverMetaInfo.m_Details)
+                                                       storage.m_ManeuverMetaInfo)
             .nextManeuverSymbolInfo.symbolIndex;
     };
     EXPECT_EQ(symbolOf(m_recorder.shown.back()), S::TURN_RIGHT);

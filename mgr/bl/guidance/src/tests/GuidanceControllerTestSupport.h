@@ -170,6 +170,9 @@ protected:
         control::setAvailability<pellium::guidance::GuidanceExported>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::location::Location>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::toll::Toll>(control::Availability::AVAILABLE);
+        // The route controller waits for these too.
+        control::setAvailability<pellium::blocking::Blocking>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::learning::Learning>(control::Availability::AVAILABLE);
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
             m_client, &qz::core::memory::control::none::shared()));
         m_main = m_agents.getAgent("BLMainManager", 60000, 1);

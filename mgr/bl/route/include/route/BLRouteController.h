@@ -61,8 +61,11 @@ typedef ILifecycleClientPersistence<
     ::qz::iface::adaptor::fcallcpp::com::quellor::pellium::common::PersistenceProvider,
     pellium::common::Persistence, proto::settings::route::RouteControllerSettings>
     SettingsClient;
-typedef IListenerAdaptor::EngineListeners<pellium::route::Routing,
-                                          pellium::toll::Toll>
+// The blocking and road-book events are the blocking handler's; the controller's own
+// listeners on them (and on learning) let the connection wait for those services.
+typedef IListenerAdaptor::EngineListeners<pellium::route::Routing, pellium::toll::Toll,
+                                          pellium::learning::Learning, pellium::blocking::Blocking,
+                                          pellium::roadbook::Roadbook>
     EngineListeners;
 }  // namespace detail
 
@@ -439,6 +442,8 @@ private:
 
     main::IInterfaceFactory* const m_interfaceFactory;
     EngineRouting* m_pRouting = nullptr;
+    ::qz::sdk::com::quellor::pellium::blocking::Blocking* m_pBlocking = nullptr;
+    ::qz::sdk::com::quellor::pellium::roadbook::Roadbook* m_pRoadbook = nullptr;
     ::qz::sdk::com::quellor::pellium::toll::Toll* m_pToll = nullptr;
     ::qz::sdk::com::quellor::pellium::learning::Learning* m_pLearning = nullptr;
     BLRouteTollHandler m_tollHandler;

@@ -156,6 +156,17 @@ protected:
         return call<Routing::StartTourCalculationRecord>(&Routing::StartTourCalculation, tour(stops));
     }
 
+    // A tour of three stops (48.1, 48.2, 48.3) adopted with the route's own figures, which come
+    // with the overview, answered after the calculation's outcome.
+    void adoptThreeStops() {
+        ASSERT_EQ(RESULT, startTour({{48.1, 11.6}, {48.2, 11.6}, {48.3, 11.6}}));
+        ASSERT_TRUE(waitForFinal());
+        ASSERT_TRUE(waitOnMain([this] {
+            const RouteContainerPtr& route = m_controller->getCurrentRoute();
+            return route && route->distanceCm != 0;
+        }));
+    }
+
     int cancel() {
         return call<Routing::CancelRouteCalculationRecord>(&Routing::CancelRouteCalculation);
     }
@@ -681,6 +692,28 @@ TEST_F(RouteControllerTest, LosingTheEngineStopsTheController) {
     ASSERT_TRUE(waitOnMain([this] { return m_controller->getOperationState() == 7; }));
     onMain([this] { EXPECT_FALSE(m_controller->getCurrentRoute()); });
     EXPECT_EQ(engineCalls("DeleteRoute"), 1u);
+}
+
+// The connection needs every engine service the controller uses: losing any of them stops it,
+// and a start waits until each is back.
+TEST_F(RouteControllerTest, LosingAnyOfItsEngineServicesStopsTheControllerUntilTheNextStart) {
+    typedef std::pair<const char*, std::function<void(control::Availability)>> Service;
+    const std::vector<Service> services = {
+        {"blocking", [](control::Availability a) { control::setAvailability<pellium::blocking::Blocking>(a); }},
+        {"roadbook", [](control::Availability a) { control::setAvailability<pellium::roadbook::Roadbook>(a); }},
+        {"toll", [](control::Availability a) { control::setAvailability<pellium::toll::Toll>(a); }},
+        {"learning", [](control::Availability a) { control::setAvailability<pellium::learning::Learning>(a); }},
+    };
+    for (const Service& service : services) {
+        SCOPED_TRACE(service.first);
+        const std::size_t connections = engineCalls("SubscribeCalculationProgress");
+        service.second(control::Availability::UNAVAILABLE);
+        ASSERT_TRUE(waitOnMain([this] { return m_controller->getOperationState() == 7; }));
+        onMain([this] { m_controller->onStart(); });
+        service.second(control::Availability::AVAILABLE);
+        ASSERT_TRUE(waitOnMain([this] { return m_controller->getOperationState() == 3; }));
+        EXPECT_EQ(engineCalls("SubscribeCalculationProgress"), connections + 1);
+    }
 }
 
 // The settings are pushed at start; the settings operations only store them, and an apply
@@ -1663,9 +1696,9 @@ using TollTexts = std::vector<std::pair<std::vector<std::string>, std::uint32_t>
 // The engine's fee for the adopted route reaches guidance as its text; every fee, the adopted
 // route's or not, is collected by route handle until its route is deleted.
 TEST_F(RouteControllerTest, TheAdoptedRoutesTollFeeReachesGuidanceAndEveryFeeIsKept) {
-    // Subscribed once the engine is connected.
+    // Subscribed once the engine is connected (the connection's listener, then the controller's).
     EXPECT_EQ(control::operations("toll::Toll"),
-              (std::vector<std::string>{"addListener", "SubscribeTollFeeCalculation"}));
+              (std::vector<std::string>{"addListener", "addListener", "SubscribeTollFeeCalculation"}));
     ASSERT_EQ(RESULT, startTour({kNear}));
     ASSERT_TRUE(waitForFinal());
     ASSERT_TRUE(waitOnMain([this] { return !m_guidance.tolls.empty(); }));
@@ -2243,6 +2276,7 @@ TEST_F(RouteControllerTest, DeleteLearnedRoutesMakesTheEngineForgetRoutesAndDest
                                      std::chrono::milliseconds(10000)));
     std::vector<std::string> calls;
     for (const control::Call& c : control::calls("learning::Learning")) {
+        if (c.operation == "addListener") continue;
         std::string line = c.operation;
         // The last argument is the ticket.
         for (std::size_t i = 0; i + 1 < c.arguments.size(); ++i) line += " " + c.arguments[i];
@@ -2275,19 +2309,19 @@ TEST_F(RouteControllerTest, TheConnectionSubscribesToTheRoutingAndTheStopWithdra
     all.insert(all.end(), {"UnsubscribeCalculationProgress", "UnsubscribeCalculationResults",
                            "UnsubscribeRouteInvalidation"});
     EXPECT_EQ(requests(), all);
+    // The road book's progress is withdrawn too (the blocking handler, with its road book off,
+    // asked for nothing there).
+    std::vector<std::string> roadBook;
+    for (const std::string& operation : control::operations("roadbook::Roadbook"))
+        if (operation != "addListener" && operation != "removeListener") roadBook.push_back(operation);
+    EXPECT_EQ(roadBook, std::vector<std::string>{"UnregisterProgress"});
 }
 
 // Guidance's figures for the waypoints ahead make their records: the waypoint's WaypointInfo
 // and one DistanceETAChanged record per waypoint ahead, then the destination with the whole
 // route's figures; a waypoint passed has none.
 TEST_F(RouteControllerTest, TheWaypointsAheadCarryGuidancesFiguresInTheirRecords) {
-    ASSERT_EQ(RESULT, startTour({{48.1, 11.6}, {48.2, 11.6}, {48.3, 11.6}}));
-    ASSERT_TRUE(waitForFinal());
-    // The route's own figures come with the overview, answered after the calculation's outcome.
-    ASSERT_TRUE(waitOnMain([this] {
-        const RouteContainerPtr& route = m_controller->getCurrentRoute();
-        return route && route->distanceCm != 0;
-    }));
+    ASSERT_NO_FATAL_FAILURE(adoptThreeStops());
     Probe<Routing::WaypointInfoRecord> records;
     onMain([&] { m_controller->signInWaypointInfo(records.registration()); });
     const auto waypointRecord = [&](std::uint32_t index) {
@@ -2343,6 +2377,65 @@ TEST_F(RouteControllerTest, TheWaypointsAheadCarryGuidancesFiguresInTheirRecords
     ASSERT_EQ(RESULT, startTour({{48.1, 11.6}, {48.2, 11.6}}));
     ASSERT_TRUE(waitForFinal());
     EXPECT_EQ(waypointRecord(0).arriveTime, 0);
+}
+
+// Both requests leave their call unanswered (not processed) and push their record instead.
+// DestinationInfo is the current destination with that point's own figures: a stop before
+// the end has guidance's figures for it, the final destination the whole route's.
+TEST_F(RouteControllerTest, TheDestinationInfoIsTheCurrentDestinationWithItsOwnFigures) {
+    const int NOT_PROCESSED = Routing::RequestDestinationInfoRecord::STATUS_NOT_PROCESSED;
+    ASSERT_NO_FATAL_FAILURE(adoptThreeStops());
+    Probe<Routing::DestinationInfoRecord> destination;
+    Probe<Routing::WaypointInfoRecord> waypoint;
+    std::int32_t routeS = 0;
+    onMain([&] {
+        m_controller->signInDestinationInfo(destination.registration());
+        m_controller->signInWaypointInfo(waypoint.registration());
+        destination.clear();
+        waypoint.clear();
+        routeS = m_controller->getCurrentRoute()->timeToDestinationS;
+    });
+    const auto request = [&] {
+        EXPECT_EQ(NOT_PROCESSED,
+                  call<Routing::RequestDestinationInfoRecord>(&Routing::RequestDestinationInfo));
+        RouteInfos::WayPointData record;
+        onMain([&] {
+            ASSERT_EQ(destination.values().size(), 1u);
+            record = destination.values().back().wayPointData;
+            destination.clear();
+        });
+        return record;
+    };
+    EXPECT_EQ(NOT_PROCESSED, call<Routing::RequestWaypointInfoRecord>(
+                                 &Routing::RequestWaypointInfo, [](auto& r) { r.m_Argument.index = 1; }));
+    onMain([&] {
+        ASSERT_EQ(waypoint.values().size(), 1u);
+        EXPECT_DOUBLE_EQ(waypoint.values().back().wayPointData.coordinate.latitude, 48.2);
+    });
+
+    // (current destination, its latitude, its seconds)
+    const std::vector<std::tuple<std::uint32_t, double, std::int32_t>> cases = {
+        {0, 48.1, 60}, {1, 48.2, 180}, {2, 48.3, routeS}};
+    onMain([&] {
+        m_controller->setWaypointArrivalInfos({{0, {45000, 60}}, {1, {123449, 180}}, {2, {900000, 600}}});
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::get<0>(c));
+        onMain([&] { m_controller->updateCurrentDestinationIndex(std::get<0>(c), false); });
+        const auto record = request();
+        EXPECT_DOUBLE_EQ(record.coordinate.latitude, std::get<1>(c));
+        EXPECT_EQ(record.arriveTime, std::get<2>(c));
+        EXPECT_EQ(record.etaTime, kNow + std::get<2>(c));
+    }
+    // A stop guidance has no figures for shows none.
+    onMain([&] {
+        m_controller->setWaypointArrivalInfos({});
+        m_controller->updateCurrentDestinationIndex(1, false);
+    });
+    const auto bare = request();
+    EXPECT_DOUBLE_EQ(bare.coordinate.latitude, 48.2);
+    EXPECT_EQ(bare.arriveTime, 0);
+    EXPECT_EQ(bare.distinationToEndMeter, 0u);
 }
 
 // The engineering menu's statistical traffic switch: every waypoint added from then on
