@@ -67,40 +67,40 @@ TYPED_TEST_P(JsonProvider, EachOperationReachesItsSlotOrRefusesAnEmptyObject) {
     }
 }
 
-// Without the interface behind it (a framework interface without its peer) a request is
-// checked all the same: an unknown name is InvalidMethod, arguments that do not read are
-// InvalidArguments, and only a request that reads is NotProcessed "server not connected".
-// Registrations alike: an unknown signal is InvalidSignal.
-TYPED_TEST_P(JsonProvider, WithoutTheInterfaceRequestsAreCheckedFirst) {
+// Without the interface behind it (a framework interface without its peer) the availability is
+// checked first: every request, registration and unregistration is answered NotProcessed
+// "server not connected", an unknown name or unreadable arguments alike, requests with their
+// token.
+TYPED_TEST_P(JsonProvider, WithoutTheInterfaceEveryMessageIsNotConnected) {
     using World = typename TypeParam::World;
     World world;
     world.master.setAvailable(false);
     world.settle();
     world.server.clearEvents();  // the subscriptions made while it was there
     auto queue = world.open();
-    const auto answer = [&](const std::string& text) {
+    const auto notConnected = [&](const std::string& text, int token) {
+        SCOPED_TRACE(text);
         world.receive(queue, text);
         const std::vector<std::string> replies = World::taken(queue);
-        EXPECT_EQ(1u, replies.size()) << text;
-        return replies.empty() ? Json::Value() : parseReply(replies[0]);
-    };
-    Json::Value reply = answer(world.request("NoSuchOperation", ",\"args\":{},\"token\":1"));
-    EXPECT_EQ("InvalidMethod", reply["builtinError"].asString());
-    EXPECT_EQ(1, reply["token"].asInt());
-    reply = answer(world.registration("NoSuchAttribute", false));
-    EXPECT_EQ("InvalidSignal", reply["builtinError"].asString());
-    for (const auto& c : TypeParam::Wiring::operations()) {
-        SCOPED_TRACE(c.name);
-        // A number is no argument record of any operation; {} is one only without fields.
-        reply = answer(world.request(c.name, ",\"args\":5,\"token\":2"));
-        EXPECT_EQ("InvalidArguments", reply["builtinError"].asString());
-        EXPECT_EQ(2, reply["token"].asInt());
-        reply = answer(world.request(c.name, ",\"args\":{},\"token\":3"));
-        if (reply["builtinError"].asString() != "InvalidArguments") {
-            EXPECT_EQ("NotProcessed", reply["builtinError"].asString());
-            EXPECT_EQ("server not connected", reply["description"].asString());
+        ASSERT_EQ(1u, replies.size());
+        const Json::Value reply = parseReply(replies[0]);
+        EXPECT_EQ("NotProcessed", reply["builtinError"].asString());
+        EXPECT_EQ("server not connected", reply["description"].asString());
+        if (token != 0) {
+            EXPECT_EQ(token, reply["token"].asInt());
         }
-        EXPECT_EQ(3, reply["token"].asInt());
+    };
+    notConnected(world.request("NoSuchOperation", ",\"args\":{},\"token\":1"), 1);
+    notConnected(world.registration("NoSuchAttribute", false), 0);
+    notConnected(world.unregistration("NoSuchAttribute"), 0);
+    for (const auto& c : TypeParam::Wiring::operations()) {
+        // A number is no argument record of any operation.
+        notConnected(world.request(c.name, ",\"args\":5,\"token\":2"), 2);
+        notConnected(world.request(c.name, ",\"args\":{},\"token\":3"), 3);
+    }
+    for (const auto& c : TypeParam::Wiring::attributes()) {
+        notConnected(world.registration(c.name, true), 0);
+        notConnected(world.unregistration(c.name), 0);
     }
     EXPECT_TRUE(world.server.events().empty());
 }
@@ -206,7 +206,7 @@ TYPED_TEST_P(JsonProvider, EachRegisteredConnectionGetsEveryValueOnceAndTheSameT
 
 REGISTER_TYPED_TEST_SUITE_P(JsonProvider, NameTableHoldsEveryOperationAndAttribute,
                             EachOperationReachesItsSlotOrRefusesAnEmptyObject,
-                            WithoutTheInterfaceRequestsAreCheckedFirst,
+                            WithoutTheInterfaceEveryMessageIsNotConnected,
                             EveryAttributeKeepsOneSubscriptionWhileTheInterfaceComesAndGoes,
                             EveryForcedRegistrationGetsThePlaceholderThenTheValue,
                             EachRegisteredConnectionGetsEveryValueOnceAndTheSameText);

@@ -14,9 +14,10 @@ traffic (TrafficInfoExtension).
                                             shows the FM top page and the first required-time
                                             page of the history
     hmi_client.py --port 22529 tpeg [--master on|off] [--wait-id 41] [--wait-lost]
-                                            online traffic (the host's [main] traffic_source
-                                            "tpeg"): the traffic master switch (--master
-                                            changes it first, which starts a download), then
+                                            online traffic (the host as shipped, not with
+                                            [main] traffic_source "vics"): the traffic
+                                            master switch (--master changes it first, which
+                                            starts a download), then
                                             the on-route message list, once it holds message
                                             --wait-id; --wait-lost waits for the service's
                                             lost-connection status

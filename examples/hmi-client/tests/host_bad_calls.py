@@ -50,13 +50,15 @@ if "ASAN_OPTIONS" in os.environ:
 
 
 def served_interfaces():
-    """(wire interface name, component, operations) of every interface the host serves."""
+    """(wire interface name, component, operations) of every interface the host serves: the
+    framework interfaces ("jsonfacade") have a provider only with a framework side attached."""
     with open(os.path.join(IDL, "served-interfaces.json"), encoding="utf-8") as f:
         manifest = json.load(f)
     loader = model.Loader(IDL)
     out = []
     for entry in manifest["served"]:
-        if not entry.get("json") or "jsonws" not in entry.get("deploy", []):
+        deploy = entry.get("deploy", [])
+        if not entry.get("json") or "jsonws" not in deploy or "jsonfacade" in deploy:
             continue
         interface = loader.load(entry["interface"]).interface
         out.append((interface.json_name, interface.component, interface.operations))

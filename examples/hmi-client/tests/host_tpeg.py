@@ -55,8 +55,7 @@ def closed_port():
 
 
 def host_arguments(port, authority, data):
-    return ["--main.traffic_source=tpeg",
-            "--TPEG.tpeg_service_host=127.0.0.1:%d" % port,
+    return ["--TPEG.tpeg_service_host=127.0.0.1:%d" % port,
             "--TPEG.tpeg_ca_file=" + authority,
             "--TPEG.tpeg_appid=" + APP_ID,
             "--TPEG.tpeg_appcode=" + APP_CODE,

@@ -2,7 +2,9 @@
 """VICS through the host with the stand-in tuner and engine: the example client chooses a manual
 FM information area over JSON; the BL sends the area's stations from the frequency table the
 test makes to the host's tuner, whose DARC data reach the engine; the HMI then sees the
-reception status, the available pages, the FM top page and a required-time page.
+reception status, the available pages, the FM top page and a required-time page. The host is
+told to publish the VICS controller's traffic interfaces first ([main] traffic_source = vics);
+as shipped the online traffic controller's come first.
 
     host_vics.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -16,6 +18,9 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from host_destination_memory import session  # noqa: E402  (exits 77 without python3-websockets)
+
+# HMI clients reach the VICS controller's Traffic and TrafficInfoExtension.
+VICS_SERVES = "--main.traffic_source=vics"
 
 
 def frequency_table(path):
@@ -33,7 +38,7 @@ def main():
         table = os.path.join(state, "vics_frequencies.db")
         frequency_table(table)
         shown = session(host, config, client, state, [["vics", "--area", "13", "--pages"]],
-                        ["--IVI.vics_frequency_table=" + table])[-1]
+                        ["--IVI.vics_frequency_table=" + table, VICS_SERVES])[-1]
         for line in ("VICS source: FM, connected",
                      "VICS FM area: 13 (manual)",
                      "reception: VICS OK since ",

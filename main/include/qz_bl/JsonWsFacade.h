@@ -8,10 +8,10 @@
 // answer to "GetAvailableInterfaces" (or later through "UpdateInterface") serves it, and the
 // published proxy is available exactly while that peer's connection is.
 //
-// Peers are asked only with "interface" / "json_framework_side" true (default false): while
+// The manager serves only with "interface" / "json_framework_side" true (default false): while
 // the facade is registered, the task asks every connection that opens which interfaces it
-// serves, a request that HMI clients need not expect. Without it the published proxy stays
-// unavailable, as when no peer offers the interface.
+// serves, a request that HMI clients need not expect. Without it the manager publishes nothing,
+// so the interface has no provider at all (over JSON: no such interface).
 //
 // The facade runs on the task's agent (it calls the task, which takes no locks), so the
 // published proxy names its agent through a resolver: the task and its agent are known only
@@ -58,8 +58,9 @@ public:
         m_Facade.reset();
     }
 
-    // Without storage for the facade nothing is published.
+    // Without the framework side, or without storage for the facade, nothing is published.
     void provideResources(app::manager::ConjunctionList& resources) override {
+        if (!isEnabled()) return;
         if (!m_Facade)
             m_Facade = core::memory::pointer::unique::UniquePtr<F>::create(
                 getModel(), core::ResourcesBinder(getModel(), getAgent()), m_Component,
@@ -81,7 +82,7 @@ public:
     // already reported as an unmet desire.
     bool connectResources(app::deploy::DeployInfo& info) override {
         std::shared_ptr<JsonWsCommunicationTask> task;
-        if (!m_Facade || !isEnabled() || !info.getPointer(task, std::string()) || !task)
+        if (!m_Facade || !info.getPointer(task, std::string()) || !task)
             return true;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);

@@ -7,10 +7,10 @@ namespace base {
 namespace config {
 namespace detail {
 
-// What log lines and printouts show in place of a secret value.
+// What log lines show in place of a secret value.
 extern const char* const MASKED_VALUE;
 
-// Keys whose values are never logged or printed in the clear: names containing "password",
+// Keys whose values are never logged in the clear: names containing "password",
 // "passwd", "secret", "token" or "credential", in any letter case.
 bool isSecretKey(const std::string& key);
 

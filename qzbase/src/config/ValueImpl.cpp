@@ -1,6 +1,5 @@
 #include "config/ConfigurationImpl.h"
 
-#include "SecretKeys.h"
 #include "strings/StringUtils.h"
 
 #include <boost/make_shared.hpp>
@@ -286,11 +285,11 @@ std::string ValueImpl::toString() const {
     return text;
 }
 
+// Configuration text that reads back to the same values, secret ones included: the masking
+// belongs to the log lines (dump), not to text that is loaded or saved again.
 void ValueImpl::print(std::ostream& out, const std::string& key) const {
-    const bool secret = detail::isSecretKey(key);
     for (std::size_t i = 0; i < m_Elements.size(); ++i) {
-        out << key << (i == 0 ? "=" : "+=") << (secret ? detail::MASKED_VALUE : m_Elements[i])
-            << '\n';
+        out << key << (i == 0 ? "=" : "+=") << m_Elements[i] << '\n';
     }
 }
 

@@ -220,11 +220,6 @@ private:
 
         static void release(void* pointer) { static_cast<Record*>(pointer)->releaseOwner(); }
 
-        static bool read(const Json::Value& args) {
-            Argument argument{};
-            return readJson(args, argument);
-        }
-
         static const RequestOperation table;
     };
 
@@ -307,7 +302,7 @@ template <class I>
 template <class Tag>
 const RequestOperation SimpleProvider<I>::Operation<Tag>::table = {
     &SimpleProvider<I>::Operation<Tag>::issue, &SimpleProvider<I>::Operation<Tag>::answer,
-    &SimpleProvider<I>::Operation<Tag>::release, &SimpleProvider<I>::Operation<Tag>::read};
+    &SimpleProvider<I>::Operation<Tag>::release};
 
 template <class I>
 template <class Tag>

@@ -74,21 +74,19 @@ void Provider::addSignalHandler(const std::string& name,
     m_SignalHandlers[name] = handler;
 }
 
-// A request is checked as far as it can be before the interface's availability counts: an
-// unknown name or arguments that do not read get their own errors, whether or not the
-// interface is there to call.
+// Without the interface behind it every request, registration and unregistration is answered
+// "server not connected" before its name is looked at.
 bool Provider::handleRequest(const std::string& name, const Json::Value& args,
                              const Json::Value& token, uint32_t connection) {
+    if (!m_Connected) {
+        sendMethodError(MessageAddress(m_Component, m_Interface, name), NotProcessed,
+                        "server not connected", token, connection);
+        return false;
+    }
     auto it = m_MethodHandlers.find(name);
     if (it == m_MethodHandlers.end() || !it->second) {
         sendMethodError(MessageAddress(m_Component, m_Interface, name), InvalidMethod,
                         "method not available", token, connection);
-        return false;
-    }
-    if (!m_Connected) {
-        if (!it->second->checkArguments(args, token, connection)) return false;
-        sendMethodError(MessageAddress(m_Component, m_Interface, name), NotProcessed,
-                        "server not connected", token, connection);
         return false;
     }
     if (requestLog().isDebugEnabled()) {
@@ -102,13 +100,13 @@ bool Provider::handleRequest(const std::string& name, const Json::Value& args,
 
 bool Provider::handleRegister(const std::string& name, bool forceSend, uint32_t connection) {
     const MessageAddress address(m_Component, m_Interface, name);
+    if (!m_Connected) {
+        sendSignalError(address, NotProcessed, "server not connected", connection);
+        return false;
+    }
     auto it = m_SignalHandlers.find(name);
     if (it == m_SignalHandlers.end() || !it->second) {
         sendSignalError(address, InvalidSignal, "signal not available", connection);
-        return false;
-    }
-    if (!m_Connected) {
-        sendSignalError(address, NotProcessed, "server not connected", connection);
         return false;
     }
     core::AutoPtr<SignalMessageHandler> handler = it->second;
@@ -118,13 +116,13 @@ bool Provider::handleRegister(const std::string& name, bool forceSend, uint32_t 
 
 bool Provider::handleUnregister(const std::string& name, uint32_t connection) {
     const MessageAddress address(m_Component, m_Interface, name);
+    if (!m_Connected) {
+        sendSignalError(address, NotProcessed, "server not connected", connection);
+        return false;
+    }
     auto it = m_SignalHandlers.find(name);
     if (it == m_SignalHandlers.end() || !it->second) {
         sendSignalError(address, InvalidSignal, "signal not available", connection);
-        return false;
-    }
-    if (!m_Connected) {
-        sendSignalError(address, NotProcessed, "server not connected", connection);
         return false;
     }
     core::AutoPtr<SignalMessageHandler> handler = it->second;

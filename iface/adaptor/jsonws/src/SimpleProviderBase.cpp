@@ -278,14 +278,6 @@ bool RequestProcessor::processRequest(const Json::Value& args, const Json::Value
     return false;
 }
 
-bool RequestProcessor::checkArguments(const Json::Value& args, const Json::Value& token,
-                                      uint32_t connection) {
-    if (!m_Operation.read || m_Operation.read(args)) return true;
-    makeAddress();
-    refuseArguments(token, connection);
-    return false;
-}
-
 namespace {
 
 bool holdsArray(const Json::Value& value) {

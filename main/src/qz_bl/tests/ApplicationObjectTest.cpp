@@ -147,7 +147,8 @@ TEST_F(ApplicationObject, GettersAnswerNullAndSettersAcceptBeforeStart) {
     EXPECT_TRUE(bl->setSpeechService(nullptr));
 }
 
-// Facades first, then providers, each in table order, each once; none is internal.
+// Facades first, then providers, each in the order of the registration table, each once; none
+// is internal.
 TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
     Strings names;
     for (const auto& factory : qz::app::manager::factoryRegistry()) {
@@ -161,27 +162,34 @@ TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
                               "FCallCppFacadeExtHall", "FCallCppFacadeExtHallProperties",
                               "FCallCppFacadeNavigationExtAgent", "FCallCppFacadeLocation",
                               "FCallCppFacadeSpeechService", "FCallCppProviderDestinationMemory",
-                              "FCallCppProviderEngineering", "FCallCppProviderEtcExtension",
-                              "FCallCppProviderEvCsPPoi",
-                              "FCallCppProviderFreeTextSearch", "FCallCppProviderGuidance",
-                              "FCallCppProviderLifecycle", "FCallCppProviderLocationInput",
+                              "FCallCppProviderEngineering",
+                              "FCallCppProviderFreeTextSearch",
+                              "FCallCppProviderGuidance",
+                              "FCallCppProviderLifecycle",
+                              "FCallCppProviderLocationInput",
                               "FCallCppProviderMap",
                               "FCallCppProviderNavDataUpdate",
-                              "FCallCppProviderNavMiddleware", "FCallCppProviderNaviCloud",
                               "FCallCppProviderPOI",
-                              "FCallCppProviderPosition", "FCallCppProviderRouteInfosExtension",
-                              "FCallCppProviderRouting", "FCallCppProviderSafetyExtension",
-                              "FCallCppProviderSpeech", "FCallCppProviderTraffic",
+                              "FCallCppProviderPosition",
+                              "FCallCppProviderRouting",
+                              "FCallCppProviderRouteInfosExtension",
+                              "FCallCppProviderSafetyExtension",
+                              "FCallCppProviderSpeech",
+                              "FCallCppProviderTraffic",
                               "FCallCppProviderTrafficInfoExtension",
+                              "FCallCppProviderNaviCloud",
+                              "FCallCppProviderEtcExtension",
+                              "FCallCppProviderEvCsPPoi",
+                              "FCallCppProviderNavMiddleware",
                               "FCallCppProviderWrapperControl",
                               "FCallCppProviderWrapperKeyboardControl",
                               "FCallCppProviderWrapperPopupControl",
                               "FCallCppProviderWrapperBluetoothControl",
                               "FCallCppProviderWrapperCanControl",
                               "FCallCppProviderWrapperCcfControl",
-                              "FCallCppProviderWrapperVicsFM",
                               "FCallCppProviderAdas",
                               "FCallCppProviderHomeTile",
+                              "FCallCppProviderWrapperVicsFM",
                               "FCallCppProviderCluster"}));
 }
 

@@ -1,7 +1,8 @@
-// The JSON facade manager template in a real deployment: it publishes the interface from the
-// start, so that a consumer binds to it; the facade joins the communication task only with the
-// framework-side setting on, the published proxy names the task's agent, and it is available
-// exactly while a peer's connection serves the interface.
+// The JSON facade manager template in a real deployment: with the framework-side setting on it
+// publishes the interface from the start, so that a consumer binds to it, and the facade joins
+// the communication task; the published proxy names the task's agent, and it is available
+// exactly while a peer's connection serves the interface. With the setting off nothing is
+// published: the interface has no provider.
 
 #include "LogCapture.h"
 
@@ -102,20 +103,20 @@ TEST(JsonWsFacadeManager, EveryFrameworkInterfaceCanBeServedByAPeer) {
                          "JsonWsFacadeWrapperControl", "JsonWsFacadeWrapperKeyboardControl",
                          "JsonWsFacadeWrapperPopupControl", "JsonWsFacadeWrapperBluetoothControl",
                          "JsonWsFacadeWrapperCanControl", "JsonWsFacadeWrapperCcfControl",
-                         "JsonWsFacadeWrapperVicsFM", "JsonWsFacadeAdas", "JsonWsFacadeHomeTile",
+                         "JsonWsFacadeAdas", "JsonWsFacadeHomeTile", "JsonWsFacadeWrapperVicsFM",
                          "JsonWsFacadeCluster"}));
 }
 
 struct SettingCase {
     const char* what;
     const char* setting;  // the "interface" line, or ""
-    bool registered;
+    bool served;
 };
 void PrintTo(const SettingCase& c, std::ostream* out) { *out << c.what; }
 
 class JsonWsFacadeWiring : public ::testing::TestWithParam<SettingCase> {};
 
-TEST_P(JsonWsFacadeWiring, PublishesFromTheStartAndAsksPeersOnlyWhenSet) {
+TEST_P(JsonWsFacadeWiring, PublishesAndAsksPeersOnlyWithTheFrameworkSideOn) {
     const SettingCase& c = GetParam();
     qz::base::config::Configuration::clear();
     LogCapture::instance().clear();
@@ -129,17 +130,18 @@ TEST_P(JsonWsFacadeWiring, PublishesFromTheStartAndAsksPeersOnlyWhenSet) {
     deploy->start("facades.json",
                   "{ \"Instances\": [ { \"Name\": \"JsonWsCommunication\" },"
                   " { \"Name\": \"BLTestFacadeConsumer\" }, { \"Name\": \"JsonWsFacadeBLTestFacade\" } ] }");
-    ASSERT_TRUE(g_Consumed.bound);
     ASSERT_NE(g_Consumed.task, nullptr);
-    EXPECT_TRUE(g_Consumed.proxy.isBound());
+    EXPECT_EQ(g_Consumed.bound, c.served);
+    EXPECT_EQ(g_Consumed.proxy.isBound(), c.served);
     EXPECT_FALSE(g_Consumed.proxy.isAvailable()) << "no peer serves it yet";
-
-    auto* facade = dynamic_cast<TestFacade*>(g_Consumed.proxy.getTarget());
-    ASSERT_NE(facade, nullptr);
-    EXPECT_EQ(facade->getComponent(), "Framework");
-    EXPECT_EQ(facade->getInterface(), "com.quellor.framework.BLTestFacade");
-    EXPECT_EQ(g_Consumed.task->getFacades().count(facade), c.registered ? 1u : 0u);
-    if (c.registered) {
+    if (!c.served) {
+        EXPECT_TRUE(g_Consumed.task->getFacades().empty());
+    } else {
+        auto* facade = dynamic_cast<TestFacade*>(g_Consumed.proxy.getTarget());
+        ASSERT_NE(facade, nullptr);
+        EXPECT_EQ(facade->getComponent(), "Framework");
+        EXPECT_EQ(facade->getInterface(), "com.quellor.framework.BLTestFacade");
+        EXPECT_EQ(g_Consumed.task->getFacades().count(facade), 1u);
         // Calls run where the task runs, which takes no locks.
         EXPECT_TRUE(g_Consumed.proxy.getLocalProxy().resolveAgent() == g_Consumed.task->getAgent());
         // A peer offering the interface binds the facade to its connection, and its going unbinds it.
@@ -147,6 +149,29 @@ TEST_P(JsonWsFacadeWiring, PublishesFromTheStartAndAsksPeersOnlyWhenSet) {
         EXPECT_TRUE(g_Consumed.proxy.isAvailable());
         facade->setConnection(0);
         EXPECT_FALSE(g_Consumed.proxy.isAvailable());
+    }
+    deploy->stop();
+    g_Consumed = Consumed();
+    deploy.reset();
+
+    // A framework interface's JSON provider finds the facade only with the framework side on;
+    // without it the task has no provider for the interface, which it answers as unknown.
+    LogCapture::instance().clear();
+    deploy = qz::app::deploy::Deploy::create();
+    deploy->start("adas.json",
+                  "{ \"Instances\": [ { \"Name\": \"JsonWsCommunication\" },"
+                  " { \"Name\": \"BLTestFacadeConsumer\" }, { \"Name\": \"JsonWsFacadeAdas\" },"
+                  " { \"Name\": \"JsonWsProviderAdas\" } ] }");
+    ASSERT_NE(g_Consumed.task, nullptr);
+    EXPECT_EQ(g_Consumed.task->getProviders().count(
+                  std::make_pair(std::string("PelliumBL"), std::string("com.quellor.framework.Adas"))),
+              c.served ? 1u : 0u);
+    if (c.served) {
+        // The deployment record is the last thing the start logs.
+        EXPECT_TRUE(LogCapture::instance().waitFor("to wire"));
+        EXPECT_FALSE(LogCapture::instance().contains("assign failed"));
+    } else {
+        EXPECT_TRUE(LogCapture::instance().waitFor("assign failed"));
     }
     deploy->stop();
     g_Consumed = Consumed();

@@ -122,36 +122,36 @@ TEST(JsonWsProviderManager, ServedInterfacesAreRegisteredAtLoadInTableOrder) {
         manager->declareResources(desires);
         EXPECT_EQ(desires.size(), 2u) << name;
     }
-    // The framework interfaces follow the served ones, in the manifest's order.
+    // The navigation interfaces, then the framework ones.
     EXPECT_EQ(names, (std::vector<std::string>{"JsonWsProviderDestinationMemory",
                                                 "JsonWsProviderEngineering",
-                                                "JsonWsProviderEtcExtension",
-                                                "JsonWsProviderEvCsPPoi",
                                                 "JsonWsProviderFreeTextSearch",
                                                 "JsonWsProviderGuidance",
                                                 "JsonWsProviderLifecycle",
                                                 "JsonWsProviderLocationInput",
                                                 "JsonWsProviderMap",
                                                 "JsonWsProviderNavDataUpdate",
-                                                "JsonWsProviderNavMiddleware",
-                                                "JsonWsProviderNaviCloud",
                                                 "JsonWsProviderPOI",
                                                 "JsonWsProviderPosition",
-                                                "JsonWsProviderRouteInfosExtension",
                                                 "JsonWsProviderRouting",
+                                                "JsonWsProviderRouteInfosExtension",
                                                 "JsonWsProviderSafetyExtension",
                                                 "JsonWsProviderSpeech",
                                                 "JsonWsProviderTraffic",
                                                 "JsonWsProviderTrafficInfoExtension",
+                                                "JsonWsProviderNaviCloud",
+                                                "JsonWsProviderEtcExtension",
+                                                "JsonWsProviderEvCsPPoi",
+                                                "JsonWsProviderNavMiddleware",
                                                 "JsonWsProviderWrapperControl",
                                                 "JsonWsProviderWrapperKeyboardControl",
                                                 "JsonWsProviderWrapperPopupControl",
                                                 "JsonWsProviderWrapperBluetoothControl",
                                                 "JsonWsProviderWrapperCanControl",
                                                 "JsonWsProviderWrapperCcfControl",
-                                                "JsonWsProviderWrapperVicsFM",
                                                 "JsonWsProviderAdas",
                                                 "JsonWsProviderHomeTile",
+                                                "JsonWsProviderWrapperVicsFM",
                                                 "JsonWsProviderCluster"}));
 }
 

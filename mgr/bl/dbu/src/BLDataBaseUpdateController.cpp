@@ -166,6 +166,12 @@ void BLDataBaseUpdateController::stop(int emergency) {
     report(lcm::OPERATION_STATE_DOWN);
 }
 
+void BLDataBaseUpdateController::setPersistenceManager(
+    qz::sdk::com::quellor::pellium::common::Persistence* persistence) {
+    m_persistence = persistence;
+    if (persistence != nullptr) m_log.debug("[ZTDBU] setPersistenceManager");
+}
+
 void BLDataBaseUpdateController::init() {
     if (m_initialised) return;
     m_initialised = true;

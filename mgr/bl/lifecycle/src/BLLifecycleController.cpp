@@ -289,7 +289,16 @@ void BLLifecycleController::setPersistencyControl(PersistencyControlLink* persis
 
 void BLLifecycleController::initialize(const ConfigurationInfos& infos) {
     m_pendingConfigurationInfos = infos;
+    // Once stopped, the configuration brings the system up again, as a restart does.
+    if (isStopped()) {
+        raise(ClientOperationState(OPERATION_STATE_UP));
+        return;
+    }
     raise(EvtListenersConnected());
+}
+
+bool BLLifecycleController::isStopped() const {
+    return getSystemState() == SYSTEM_STATE_STOPPED && getHmiState() == HMI_STOPPED;
 }
 
 void BLLifecycleController::requestStop() {
@@ -300,7 +309,8 @@ void BLLifecycleController::requestStop() {
 
 void BLLifecycleController::requestRestart(const ConfigurationInfos& infos) {
     m_pendingConfigurationInfos = infos;
-    m_restartRequested = true;
+    // Stopped already: the report itself starts the engine, nothing is left to drain first.
+    m_restartRequested = !isStopped();
     raise(ClientOperationState(OPERATION_STATE_UP));
 }
 
@@ -331,7 +341,7 @@ void BLLifecycleController::triggerStop() {
 
 void BLLifecycleController::restartSystem() {
     m_log.debug("restartSystem triggered");
-    m_restartRequested = true;
+    m_restartRequested = !isStopped();
     raise(ClientOperationState(OPERATION_STATE_INITIAL));
 }
 

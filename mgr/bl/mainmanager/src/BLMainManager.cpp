@@ -18,6 +18,8 @@ namespace main {
 const char* const BLMainManager::PELLIUM_STARTER_TAG = "PelliumStarterTag";
 const char* const BLMainManager::DBU_STARTER_TAG = "DBUStarterTag";
 const char* const BLMainManager::DBU_MONITOR_TAG = "DBUMonitorTag";
+const char* const BLMainManager::TPEG_TRAFFIC_SLOT = "TpegTraffic";
+const char* const BLMainManager::VICS_TRAFFIC_SLOT = "VicsTraffic";
 
 BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     : MainManagerFramework(binder),
@@ -215,6 +217,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     m_mapController.setNavMiddleware(&m_navMiddlewareController);
     m_navMiddlewareController.registerNavMiddlewareListener(&m_mapController);
     m_guidanceController.setTtsController(&m_ttsController);
+    m_guidanceController.setIconLoader(&m_iconLoader);
     // The route list of Routing comes from the guidance controller's road book.
     m_routeController.setRouteListControl(&m_guidanceController);
     m_routeController.setBlockingLine(&m_blockingLine);
@@ -265,66 +268,56 @@ std::function<std::int64_t()> BLMainManager::displayClock() {
 std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     const qz::core::ResourcesBinder& binder) {
     using namespace slots;
+    // Both traffic controllers serve Traffic and TrafficInfoExtension. The deployment binds a
+    // consumer to the first publication (and reports the others as ambiguous): the TPEG
+    // controller's, unless [main] traffic_source = vics puts the VICS controller's first.
+    const bool vicsServesTraffic = qz::base::config::Configuration::getSection("main")
+                                       .getValue("traffic_source")
+                                       .asString(0, "tpeg") == "vics";
+    m_tpegController.setActive(!vicsServesTraffic);
     std::vector<std::unique_ptr<ControllerSlot>> slots;
-    // Lifecycle: served in every system state, and no lifecycle client.
-    slots.push_back(makeLifecycleSlot("Lifecycle", binder, &m_lifecycleController, false));
-    // DestinationMemory: calls while the system is Ready.
-    slots.push_back(makeDestinationMemorySlot("DestinationMemory", binder,
-                                              &m_destinationMemoryController, true));
-    // Position: calls while the system is Ready.
-    slots.push_back(makePositionSlot("Position", binder, &m_positionController, true));
-    // Routing and RouteInfosExtension: one proxy, calls while the system is Ready; the highway
-    // entry/exit members of RouteInfosExtension to their own controller.
+    // In the proxies' order, which is also the order of their lifecycle registration. The
+    // guarded proxies pass calls only while the system is Ready.
+    slots.push_back(makeMapSlot("Map", binder, &m_mapController, true));
+    // Routing and RouteInfosExtension: one proxy; the highway entry/exit members of
+    // RouteInfosExtension to their own controller.
     slots.push_back(makeRoutingSlot("Routing", binder, &m_routeController, &m_routeController,
                                     &m_moveICController, true));
-    // POI: calls while the system is Ready.
-    slots.push_back(makePoiSlot("POI", binder, &m_poiController, true));
-    // EvCsPPoi: calls while the system is Ready.
-    slots.push_back(makeEvCsPPoiSlot("EvCsPPoi", binder, &m_evCsPPoiController, true));
-    // Speech: every call in every state.
-    slots.push_back(makeSpeechSlot("Speech", binder, &m_speechController, true));
-    // Map: calls while the system is Ready.
-    slots.push_back(makeMapSlot("Map", binder, &m_mapController, true));
-    // Guidance: calls while the system is Ready.
     slots.push_back(makeGuidanceSlot("Guidance", binder, &m_guidanceController, true));
-    // LocationInput: calls while the system is Ready.
-    slots.push_back(
-        makeLocationInputSlot("LocationInput", binder, &m_locationInputController, true));
-    // FreeTextSearch: calls while the system is Ready.
+    slots.push_back(makePoiSlot("POI", binder, &m_poiController, true));
     slots.push_back(
         makeFreeTextSearchSlot("FreeTextSearch", binder, &m_freeTextSearchController, true));
-    // NavDataUpdate: calls while the system is Ready.
+    slots.push_back(makeDestinationMemorySlot("DestinationMemory", binder,
+                                              &m_destinationMemoryController, true));
+    slots.push_back(
+        makeLocationInputSlot("LocationInput", binder, &m_locationInputController, true));
+    // VicsOnHorizon, the ADAS controller's.
+    slots.push_back(makeVicsOnHorizonSlot("VicsOnHorizon", binder, &m_adasController, true));
+    auto tpeg = makeTpegTrafficSlot(TPEG_TRAFFIC_SLOT, binder, &m_tpegController,
+                                    &m_tpegController, true);
+    auto vics = makeVicsTrafficSlot(VICS_TRAFFIC_SLOT, binder, &m_vicsController,
+                                    &m_vicsController, true);
+    slots.push_back(std::move(vicsServesTraffic ? vics : tpeg));
+    slots.push_back(std::move(vicsServesTraffic ? tpeg : vics));
     slots.push_back(
         makeNavDataUpdateSlot("NavDataUpdate", binder, &m_dataBaseUpdateController, true));
-    // Traffic and TrafficInfoExtension: one proxy, calls while the system is Ready. Exactly one
-    // traffic controller publishes them, the configuration's traffic source (VICS unless
-    // "tpeg"), so that every HMI adaptor reaches the same one.
-    const std::string trafficSource = qz::base::config::Configuration::getSection("main")
-                                          .getValue("traffic_source")
-                                          .asString(0, "vics");
-    m_tpegController.setActive(trafficSource == "tpeg");
-    if (trafficSource == "tpeg") {
-        slots.push_back(makeTpegTrafficSlot("Traffic", binder, &m_tpegController,
-                                            &m_tpegController, true));
-    } else {
-        slots.push_back(makeVicsTrafficSlot("Traffic", binder, &m_vicsController,
-                                            &m_vicsController, true));
-    }
-    // SafetyExtension: calls while the system is Ready.
-    slots.push_back(makeSafetyExtensionSlot("SafetyExtension", binder, &m_safetyController, true));
-    // VicsOnHorizon (the ADAS controller's): calls while the system is Ready.
-    slots.push_back(makeVicsOnHorizonSlot("VicsOnHorizon", binder, &m_adasController, true));
+    slots.push_back(makePositionSlot("Position", binder, &m_positionController, true));
     // NavigationExtAgent (the position controller's attributes, no calls), beside the host's own.
     slots.push_back(
         makeNavigationExtAgentSlot("NavigationExtAgent", binder, &m_positionController, false));
-    // Engineering: calls while the system is Ready; VICS debug commands to the VICS controller,
-    // DSSS ones to the safety controller.
+    // Engineering: VICS debug commands to the VICS controller, DSSS ones to the safety
+    // controller.
     slots.push_back(makeEngineeringSlot(
         "Engineering", binder, &m_engineeringController, true,
         [this](const std::string& line) { m_vicsController.executeDebugCommand(line); },
         [this](const std::string& line) { m_safetyController.executeDebugCommand(line); }));
-    // NaviCloud: calls while the system is Ready.
+    slots.push_back(makeSafetyExtensionSlot("SafetyExtension", binder, &m_safetyController, true));
+    // Speech: every call in every state.
+    slots.push_back(makeSpeechSlot("Speech", binder, &m_speechController, true));
+    // Lifecycle: served in every system state, and no lifecycle client.
+    slots.push_back(makeLifecycleSlot("Lifecycle", binder, &m_lifecycleController, false));
     slots.push_back(makeNaviCloudSlot("NaviCloud", binder, &m_naviCloudManager, true));
+    slots.push_back(makeEvCsPPoiSlot("EvCsPPoi", binder, &m_evCsPPoiController, true));
     // NavMiddleware: every call in every state (the head unit's heartbeat comes before the
     // engine runs); no lifecycle client.
     slots.push_back(
@@ -426,8 +419,10 @@ BLMainManager::~BLMainManager() {
     // persistence objects released here.
     if (m_enginePersistence) m_interfaceFactory.setPersistenceProvider(nullptr);
     if (m_positioningPersistence) m_interfaceFactory.setPositioningPersistence(nullptr);
+    m_dataBaseUpdateController.setPersistenceManager(nullptr);
     if (m_enginePersistence) m_enginePersistence->reset();
     if (m_positioningPersistence) m_positioningPersistence->reset();
+    if (m_updatePersistence) m_updatePersistence->reset();
 }
 
 void BLMainManager::setUpWindows() {
@@ -552,7 +547,22 @@ void BLMainManager::declareResources(qz::app::manager::DesireList& desires) {
 }
 
 void BLMainManager::provideResources(qz::app::manager::ConjunctionList& resources) {
-    for (const std::unique_ptr<ControllerSlot>& slot : m_slots) slot->publish(resources);
+    // The publication order by slot; "Traffic" stands for both traffic slots, in slot order,
+    // each publishing both of its interfaces.
+    static const char* const order[] = {
+        "NavDataUpdate", "DestinationMemory", "Engineering", "FreeTextSearch", "Guidance",
+        "Lifecycle", "LocationInput", "Map", "POI", "Position", "Routing", "SafetyExtension",
+        "Speech", "Traffic", "VicsOnHorizon", "NavigationExtAgent", "NaviCloud", "EvCsPPoi",
+        "NavMiddleware"};
+    for (const std::string name : order) {
+        for (const std::unique_ptr<ControllerSlot>& slot : m_slots) {
+            const std::string slotName = slot->name();
+            const bool match = name == "Traffic"
+                                   ? slotName == TPEG_TRAFFIC_SLOT || slotName == VICS_TRAFFIC_SLOT
+                                   : slotName == name;
+            if (match) slot->publish(resources);
+        }
+    }
 }
 
 bool BLMainManager::connectResources(qz::app::deploy::DeployInfo& info) {
@@ -587,15 +597,19 @@ bool BLMainManager::connectResources(qz::app::deploy::DeployInfo& info) {
     std::shared_ptr<PersistenceProvider> persistence;
     step(info.getPointer(persistence, std::string()), "PersistencyProvider result = %d");
     if (persistence) {
-        // One client object each for the engine client and the positioning client.
+        // One client object each for the engine client, the positioning client and the
+        // map-data update.
         m_enginePersistence = persistence->createClient();
         m_positioningPersistence = persistence->createClient();
+        m_updatePersistence = persistence->createClient();
         if (m_enginePersistence &&
             !m_interfaceFactory.setPersistenceProvider(m_enginePersistence.get())) {
             m_logContext.warn("the engine client did not take the persistence");
         }
         if (m_positioningPersistence)
             m_interfaceFactory.setPositioningPersistence(m_positioningPersistence.get());
+        if (m_updatePersistence)
+            m_dataBaseUpdateController.setPersistenceManager(m_updatePersistence.get());
     }
     m_persistence = persistence;
 

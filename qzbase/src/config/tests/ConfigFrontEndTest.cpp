@@ -231,7 +231,8 @@ TEST_F(ConfigFrontEnd, PrintAndDumpCoverTheDefaultConfiguration) {
     EXPECT_TRUE(Configuration::addExternal(external("[ext]\nk = v")));
     std::ostringstream printed;
     Configuration::print(printed, true);
-    EXPECT_EQ("[main]\n[net]\napi_token=***\nport=80\n", printed.str());
+    // The printout is configuration text (it reads back); only the log masks the secret.
+    EXPECT_EQ("[main]\n[net]\napi_token=abc123\nport=80\n", printed.str());
 
     LogCapture log;
     Configuration::dump();

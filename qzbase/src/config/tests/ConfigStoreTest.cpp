@@ -279,7 +279,9 @@ struct SecretCase {
     bool masked;
 };
 
-TEST(ConfigStore, SecretValuesAreMaskedInLogAndPrintout) {
+// Log lines mask the values of secret keys; the printout is configuration text and reads back
+// to the same values, secret ones included.
+TEST(ConfigStore, SecretValuesAreMaskedInTheLogAndPrintedInFull) {
     const SecretCase cases[] = {
         {"password", true},      {"db_Passwd", true}, {"SECRET_key", true},
         {"bearerToken", true},   {"Credentials", true}, {"user", false},
@@ -291,21 +293,26 @@ TEST(ConfigStore, SecretValuesAreMaskedInLogAndPrintout) {
         ConfigurationImpl configuration;
         const std::string key = c.key;
         configuration.loadString("[s]\n" + key + " = hunter2\n" + key + " = swordfish\n" + key +
-                                 " ?= tiger");
+                                 " ?= tiger\n" + key + "_list = a\n" + key + "_list += b");
         configuration.dump(true);
         std::ostringstream printed;
         configuration.print(printed, false);
 
-        const std::string text = log.all() + printed.str();
-        EXPECT_EQ(!c.masked, text.find("hunter2") != std::string::npos) << text;
-        EXPECT_EQ(!c.masked, text.find("swordfish") != std::string::npos) << text;
-        EXPECT_EQ(!c.masked, text.find("tiger") != std::string::npos) << text;
+        const std::string logged = log.all();
+        EXPECT_EQ(!c.masked, logged.find("hunter2") != std::string::npos) << logged;
+        EXPECT_EQ(!c.masked, logged.find("swordfish") != std::string::npos) << logged;
+        EXPECT_EQ(!c.masked, logged.find("tiger") != std::string::npos) << logged;
         if (c.masked) {
             EXPECT_TRUE(log.has(detail::LOG_DEBUG, "Key '" + key + "': overwrite *** with {\"***\"}"))
-                << text;
-            EXPECT_TRUE(log.has(detail::LOG_DEBUG, "s." + key + " = ***")) << text;
-            EXPECT_NE(std::string::npos, printed.str().find(key + "=***\n")) << text;
+                << logged;
+            EXPECT_TRUE(log.has(detail::LOG_DEBUG, "s." + key + " = ***")) << logged;
         }
+        EXPECT_EQ("[main]\n[s]\n" + key + "=swordfish\n" + key + "_list=a\n" + key + "_list+=b\n",
+                  printed.str());
+        ConfigurationImpl readBack;
+        readBack.loadString(printed.str());
+        EXPECT_EQ("swordfish", readBack.getSection("s")->get(key)->first());
+        EXPECT_EQ("{\"a\",\"b\"}", readBack.getSection("s")->get(key + "_list")->toString());
         // The store itself keeps the real value.
         EXPECT_EQ("swordfish", configuration.getSection("s")->get(key)->first());
     }

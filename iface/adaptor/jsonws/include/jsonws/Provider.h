@@ -56,15 +56,6 @@ public:
     // handed to the task).
     virtual bool processRequest(const Json::Value& args, const Json::Value& token,
                                 uint32_t connection) = 0;
-    // Whether the arguments read, for a request that cannot be issued (the interface is not
-    // there): false after answering InvalidArguments itself. By default any arguments pass.
-    virtual bool checkArguments(const Json::Value& args, const Json::Value& token,
-                                uint32_t connection) {
-        (void)args;
-        (void)token;
-        (void)connection;
-        return true;
-    }
 };
 
 class SignalMessageHandler : public MessageHandler {

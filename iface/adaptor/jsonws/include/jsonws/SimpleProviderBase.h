@@ -148,8 +148,6 @@ struct RequestOperation {
     int (*answer)(const void* record, Json::Value& target, bool& written);
     // The owner lets the record go.
     void (*release)(void* record);
-    // Whether the arguments read into the argument record (nothing is issued).
-    bool (*read)(const Json::Value& args);
 };
 
 // One issued call: the caller's context and the job that carries the answer back to the
@@ -222,8 +220,6 @@ public:
         const core::Agent& agent);
 
     bool processRequest(const Json::Value& args, const Json::Value& token,
-                        uint32_t connection) override;
-    bool checkArguments(const Json::Value& args, const Json::Value& token,
                         uint32_t connection) override;
 
     // Writes the answer of a call on the thread that answered it (the manager's agent, as a

@@ -35,6 +35,7 @@ struct Progress;
 }  // namespace qz::sdk::com::quellor::pellium::dbupdate
 namespace qz::sdk::com::quellor::pellium::common {
 class Configuration;
+class Persistence;
 struct NDSDBInfo;
 }  // namespace qz::sdk::com::quellor::pellium::common
 namespace bl::mgr::main {
@@ -99,6 +100,12 @@ public:
     void init();
     // Where the update library is started (with updates enabled); before init.
     void setDBUStarterAgent(const qz::core::Agent& agent) { m_starterAgent = agent; }
+    // The map-data update's own client of the persistency manager, handed over while the
+    // deployment connects; not owned (the main manager keeps it), null takes it back.
+    void setPersistenceManager(qz::sdk::com::quellor::pellium::common::Persistence* persistence);
+    qz::sdk::com::quellor::pellium::common::Persistence* persistenceManager() const {
+        return m_persistence;
+    }
     // The update service once the library runs; null with updates disabled or before.
     qz::sdk::com::quellor::pellium::dbupdate::DBUpdate* updateService() const { return m_dbUpdate; }
     void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
@@ -227,6 +234,7 @@ private:
 
     main::IInterfaceFactory* const m_interfaceFactory;
     ILifecycleProvider* const m_lifecycleProvider;
+    qz::sdk::com::quellor::pellium::common::Persistence* m_persistence = nullptr;
     const qz::core::ResourcesBinder m_binder;
     common::BLLogContext m_log;
     Settings m_settings;

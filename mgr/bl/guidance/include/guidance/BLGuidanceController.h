@@ -58,6 +58,9 @@
 
 namespace bl {
 namespace mgr {
+namespace icon {
+class IBLIconLoader;
+}  // namespace icon
 namespace guidance {
 
 class BLGuidanceController;
@@ -204,6 +207,9 @@ public:
     }
     // The voice guidance setting mutes and unmutes it; borrowed, may stay unset.
     void setTtsController(tts::IBLTtsController* tts) { m_tts = tts; }
+    // The main manager's icon loader; kept, not called.
+    void setIconLoader(icon::IBLIconLoader* iconLoader) { m_iconLoader = iconLoader; }
+    icon::IBLIconLoader* iconLoader() const { return m_iconLoader; }
     // Monotonic milliseconds, for the repeat's throttle (tests); the steady clock without.
     void setMonotonicClock(std::function<std::int64_t()> clock);
     void deregisterGuidanceCtrlClient(IGuidanceCtrlClient* client) override;
@@ -641,6 +647,7 @@ private:
     std::uint32_t m_lastPositionEntryCm = 0;
     // Voice guidance.
     tts::IBLTtsController* m_tts = nullptr;
+    icon::IBLIconLoader* m_iconLoader = nullptr;
     std::int32_t m_systemLanguage = ENGLISH_US;
     std::function<std::int64_t()> m_monotonicMs;
     std::int64_t m_lastRetriggerTime = 0;

@@ -109,7 +109,8 @@ public:
     // Another way in (tests, hosts without the provider); not owned, null removes it.
     void setPersistencyControl(PersistencyControlLink* persistencyControl);
 
-    // The HMI's Initialize: stores the configuration and lets the machine leave InitClients.
+    // The HMI's Initialize: stores the configuration and lets the machine leave InitClients;
+    // once the system is stopped, brings it up again with that configuration.
     void initialize(const ConfigurationInfos& infos);
     // The HMI's Stop and the main manager's stop request.
     void requestStop();
@@ -271,6 +272,9 @@ private:
 
     template <class Event>
     void raise(const Event& event);
+    // Stopped, or waiting after it: the next report leaves the state by the database status
+    // (a restart, an update or the reset wait), so a restart asked for here stops nothing.
+    bool isStopped() const;
     // Posts the function as a job on the controller's agent, run only while the controller
     // lives; false when it was not queued.
     template <class F>

@@ -472,6 +472,45 @@ TEST_F(LifecycleControllerTest, ARestartBringsTheSystemBackUp) {
     ASSERT_TRUE(m_journal.waitForSequence(beforeSecond, {"state 7", "A.start", "state 3"}));
 }
 
+// Once Stopped, a Restart or an Initialize starts the engine again; the restart leaves nothing
+// pending, so the next Stop stays stopped.
+TEST_F(LifecycleControllerTest, FromStoppedARestartOrAnInitializeBringsTheSystemUpAgain) {
+    build("");
+    BLLifecycleController::ConfigurationInfos infos;
+    infos.screenSize.width = 800;
+    infos.screenSize.height = 480;
+    onMain([&] {
+        m_controller->setDataBaseStatus(1);
+        m_controller->initialize(infos);
+    });
+    ASSERT_TRUE(m_journal.waitFor("state 3")) << testing::PrintToString(m_journal.entries());
+    EXPECT_EQ(2, hmiState()) << "STARTED";
+    auto stop = [this](std::size_t stops) {
+        onMain([this] { m_controller->requestStop(); });
+        ASSERT_TRUE(m_journal.waitFor("state 7", stops)) << testing::PrintToString(m_journal.entries());
+        EXPECT_EQ(1, hmiState()) << "STOPPED";
+    };
+    auto comesUp = [this](std::size_t from) {
+        ASSERT_TRUE(m_journal.waitForSequence(from, {"state 0", "A.start", "state 3"}))
+            << testing::PrintToString(m_journal.entries());
+        EXPECT_EQ(2, hmiState()) << "STARTED";
+    };
+
+    stop(1);
+    std::size_t from = m_journal.size();
+    onMain([&] { m_controller->requestRestart(infos); });
+    comesUp(from);
+    EXPECT_EQ(1u, m_journal.count("state 7")) << "nothing was stopped again";
+
+    stop(2);
+    // The Stopped entry has run in full; a restart still pending would have left it.
+    EXPECT_EQ(2u, m_capture.count(LEVEL_DEBUG, "entering StartPellium"));
+    from = m_journal.size();
+    onMain([&] { m_controller->initialize(infos); });
+    comesUp(from);
+    EXPECT_EQ(3u, control::callCount("PelliumClient", "qz_pellium_start"));
+}
+
 TEST_F(LifecycleControllerTest, ASessionErrorStopsTheEngineAndReportsStopped) {
     control::scriptReply<pellium::common::Session>(
         "CreateSession",

@@ -211,6 +211,11 @@ TEST_F(MainManagerDeployed, TakesEveryResourceAndLogsTheRunningResultOfEachStep)
         qz::core::Agent agent;
         EXPECT_TRUE(deploy->getInstances().back().getAgent(tag, agent)) << tag;
     }
+    // The map-update controller has a persistence client of its own; the guidance controller
+    // holds the icon loader.
+    EXPECT_NE(nullptr, manager->getDataBaseUpdateController().persistenceManager());
+    EXPECT_TRUE(log.has(qz::base::log::LEVEL_DEBUG, "[ZTDBU] setPersistenceManager"));
+    EXPECT_EQ(manager->getIconLoader(), manager->getGuidanceController().iconLoader());
     ASSERT_TRUE(settle(manager->getAgent()));
     // The manager registered itself; the stop reached the lifecycle, whose broadcast of 7
     // let the drain end.
@@ -358,99 +363,87 @@ void expectServedBy(const qz::app::manager::ConjunctionList& resources, std::siz
 }
 
 // Each proxy is published under its interface's name with an empty instance name, bound to
-// the proxy itself.
-TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
+// the proxy itself, in the order of the wiring table: both traffic proxies publish Traffic and
+// TrafficInfoExtension, the TPEG one first, so that the deployment binds every consumer to it.
+TEST(MainManager, PublishesEachInterfaceThroughItsProxyInTheTablesOrder) {
     namespace navigation = qz::iface::mgr::com::quellor::navigation;
+    namespace main = bl::mgr::main;
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(21u, resources.size());
-    EXPECT_EQ(qz::app::manager::resourceName<navigation::Lifecycle>(), resources[0].first);
-    auto* conjunction = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Lifecycle>*>(
-        resources[0].second.get());
-    ASSERT_NE(nullptr, conjunction);
-    EXPECT_EQ("", conjunction->taste());
-    auto* target = conjunction->getProxy().getLocalProxy().getTarget();
-    EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::LifecycleControllerProxy*>(target));
-
-    expectServedBy<navigation::DestinationMemory, bl::mgr::main::DestinationMemoryControllerProxy>(
-        resources, 1);
-    expectServedBy<navigation::Position, bl::mgr::main::PositionControllerProxy>(resources, 2);
+    ASSERT_EQ(23u, resources.size());
+    for (const auto& entry : resources) EXPECT_EQ("", entry.second->taste()) << entry.first;
+    expectServedBy<navigation::NavDataUpdate, main::DataBaseUpdateControllerProxy>(resources, 0);
+    expectServedBy<navigation::DestinationMemory, main::DestinationMemoryControllerProxy>(resources, 1);
+    expectServedBy<navigation::Engineering, main::EngineeringControllerProxy>(resources, 2);
+    expectServedBy<navigation::FreeTextSearch, main::FreeTextSearchControllerProxy>(resources, 3);
+    expectServedBy<navigation::Guidance, main::GuidanceControllerProxy>(resources, 4);
+    expectServedBy<navigation::Lifecycle, main::LifecycleControllerProxy>(resources, 5);
+    expectServedBy<navigation::LocationInput, main::LocationInputControllerProxy>(resources, 6);
+    expectServedBy<navigation::Map, main::MapControllerProxy>(resources, 7);
+    expectServedBy<navigation::POI, main::PoiControllerProxy>(resources, 8);
+    expectServedBy<navigation::Position, main::PositionControllerProxy>(resources, 9);
     // One proxy serves both routing interfaces.
-    expectServedBy<navigation::Routing, bl::mgr::main::RouteControllerProxy>(resources, 3);
-    expectServedBy<navigation::RouteInfosExtension, bl::mgr::main::RouteControllerProxy>(resources, 4);
-    EXPECT_EQ((proxyOf<navigation::Routing, bl::mgr::main::RouteControllerProxy>(resources[3])),
-              (proxyOf<navigation::RouteInfosExtension, bl::mgr::main::RouteControllerProxy>(
-                  resources[4])));
-    expectServedBy<navigation::POI, bl::mgr::main::PoiControllerProxy>(resources, 5);
-    expectServedBy<navigation::EvCsPPoi, bl::mgr::main::EvCsPPoiControllerProxy>(resources, 6);
-    // Speech passes in every state; its proxy hears the system state all the same.
-    expectServedBy<navigation::Speech, bl::mgr::main::SpeechControllerProxy>(resources, 7);
-    expectServedBy<navigation::Map, bl::mgr::main::MapControllerProxy>(resources, 8);
-    expectServedBy<navigation::Guidance, bl::mgr::main::GuidanceControllerProxy>(resources, 9);
-    expectServedBy<navigation::LocationInput, bl::mgr::main::LocationInputControllerProxy>(
-        resources, 10);
-    expectServedBy<navigation::FreeTextSearch, bl::mgr::main::FreeTextSearchControllerProxy>(
-        resources, 11);
-    expectServedBy<navigation::NavDataUpdate, bl::mgr::main::DataBaseUpdateControllerProxy>(
-        resources, 12);
-    // One proxy serves both traffic interfaces of the VICS controller.
-    expectServedBy<navigation::Traffic, bl::mgr::main::VicsControllerProxy>(resources, 13);
-    expectServedBy<navigation::TrafficInfoExtension, bl::mgr::main::VicsControllerProxy>(resources, 14);
-    EXPECT_EQ((proxyOf<navigation::Traffic, bl::mgr::main::VicsControllerProxy>(resources[13])),
-              (proxyOf<navigation::TrafficInfoExtension, bl::mgr::main::VicsControllerProxy>(
-                  resources[14])));
-    expectServedBy<navigation::SafetyExtension, bl::mgr::main::SafetyControllerProxy>(resources, 15);
+    expectServedBy<navigation::Routing, main::RouteControllerProxy>(resources, 10);
+    expectServedBy<navigation::RouteInfosExtension, main::RouteControllerProxy>(resources, 11);
+    EXPECT_EQ((proxyOf<navigation::Routing, main::RouteControllerProxy>(resources[10])),
+              (proxyOf<navigation::RouteInfosExtension, main::RouteControllerProxy>(resources[11])));
+    expectServedBy<navigation::SafetyExtension, main::SafetyControllerProxy>(resources, 12);
+    expectServedBy<navigation::Speech, main::SpeechControllerProxy>(resources, 13);
+    expectServedBy<navigation::Traffic, main::TpegControllerProxy>(resources, 14);
+    expectServedBy<navigation::TrafficInfoExtension, main::TpegControllerProxy>(resources, 15);
+    expectServedBy<navigation::Traffic, main::VicsControllerProxy>(resources, 16);
+    expectServedBy<navigation::TrafficInfoExtension, main::VicsControllerProxy>(resources, 17);
+    EXPECT_EQ((proxyOf<navigation::Traffic, main::VicsControllerProxy>(resources[16])),
+              (proxyOf<navigation::TrafficInfoExtension, main::VicsControllerProxy>(resources[17])));
     // The ADAS controller's proxy is named after it.
-    expectServedBy<navigation::VicsOnHorizon, bl::mgr::main::AdasControllerProxy>(resources, 16);
+    expectServedBy<navigation::VicsOnHorizon, main::AdasControllerProxy>(resources, 18);
     // The position controller's attributes for the external agent's subscribers.
-    expectServedBy<navigation::NavigationExtAgent, bl::mgr::main::NavigationExtAgentControllerProxy>(
-        resources, 17);
-    expectServedBy<navigation::Engineering, bl::mgr::main::EngineeringControllerProxy>(resources, 18);
-    expectServedBy<navigation::NaviCloud, bl::mgr::main::NaviCloudManagerProxy>(resources, 19);
+    expectServedBy<navigation::NavigationExtAgent, main::NavigationExtAgentControllerProxy>(
+        resources, 19);
+    expectServedBy<navigation::NaviCloud, main::NaviCloudManagerProxy>(resources, 20);
+    expectServedBy<navigation::EvCsPPoi, main::EvCsPPoiControllerProxy>(resources, 21);
     // NavMiddleware passes in every state and is no lifecycle client.
-    expectServedBy<navigation::NavMiddleware, bl::mgr::main::NavMiddlewareControllerProxy>(
-        resources, 20);
-
-    // The guarded proxies hear the system state.
-    std::vector<std::string> names;
-    for (auto* client : manager.lifecycleClients()) names.push_back(client->getClientName());
-    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "DestinationMemoryControllerProxy"));
-    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "PositionControllerProxy"));
-    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "EngineeringControllerProxy"));
-    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "RouteControllerProxy"));
-    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "PoiControllerProxy"));
-    // The charging-station proxy keeps the base's name.
-    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "bl::mgr::ControllerProxy"));
-    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "SpeechControllerProxy"));
-    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "MapControllerProxy"));
-    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "GuidanceControllerProxy"));
-    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "LocationInputControllerProxy"));
-    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "FreeTextSearchControllerProxy"));
-    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "VicsControllerProxy"));
-    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "SafetyControllerProxy"));
-    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "AdasControllerProxy"));
-    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "DataBaseUpdateControllerProxy"));
-    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "NaviCloudManagerProxy"));
-    EXPECT_EQ(names.end(), std::find(names.begin(), names.end(), "NavMiddlewareControllerProxy"));
+    expectServedBy<navigation::NavMiddleware, main::NavMiddlewareControllerProxy>(resources, 22);
 }
 
-// With the online traffic source the same two entries are the online traffic controller's
-// proxy, and the VICS proxy is not published at all (one publisher per interface).
-TEST(MainManager, PublishesTheTrafficInterfacesOfTheConfiguredSource) {
+// The manager itself, then 17 proxies (neither Lifecycle nor NavMiddleware), in this order.
+TEST(MainManager, RegistersItselfAndSeventeenProxiesAsLifecycleClients) {
+    BLMainManager manager(qz::core::ResourcesBinder::getDefault());
+    std::vector<std::string> names;
+    for (auto* client : manager.lifecycleClients()) names.push_back(client->getClientName());
+    // The charging-station proxy keeps the base's name.
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "N2bl3mgr4main13BLMainManagerE", "MapControllerProxy",
+                         "RouteControllerProxy", "GuidanceControllerProxy", "PoiControllerProxy",
+                         "FreeTextSearchControllerProxy", "DestinationMemoryControllerProxy",
+                         "LocationInputControllerProxy", "AdasControllerProxy",
+                         "TpegControllerProxy", "VicsControllerProxy",
+                         "DataBaseUpdateControllerProxy", "PositionControllerProxy",
+                         "EngineeringControllerProxy", "SafetyControllerProxy",
+                         "SpeechControllerProxy", "NaviCloudManagerProxy",
+                         "bl::mgr::ControllerProxy"}));
+}
+
+// [main] traffic_source = vics puts the VICS proxy's two publications before the TPEG proxy's,
+// so that the JSON side reaches the VICS controller; both proxies stay lifecycle clients.
+TEST(MainManager, TheVicsSourcePublishesTheVicsProxyFirst) {
     namespace navigation = qz::iface::mgr::com::quellor::navigation;
-    qz::base::config::Configuration::loadString("[main]\ntraffic_source = tpeg\n");
+    qz::base::config::Configuration::loadString("[main]\ntraffic_source = vics\n");
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     qz::base::config::Configuration::clear();
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(21u, resources.size());
-    expectServedBy<navigation::Traffic, bl::mgr::main::TpegControllerProxy>(resources, 13);
-    expectServedBy<navigation::TrafficInfoExtension, bl::mgr::main::TpegControllerProxy>(resources, 14);
+    ASSERT_EQ(23u, resources.size());
+    expectServedBy<navigation::Traffic, bl::mgr::main::VicsControllerProxy>(resources, 14);
+    expectServedBy<navigation::TrafficInfoExtension, bl::mgr::main::VicsControllerProxy>(resources, 15);
+    expectServedBy<navigation::Traffic, bl::mgr::main::TpegControllerProxy>(resources, 16);
+    expectServedBy<navigation::TrafficInfoExtension, bl::mgr::main::TpegControllerProxy>(resources, 17);
     std::vector<std::string> names;
     for (auto* client : manager.lifecycleClients()) names.push_back(client->getClientName());
+    EXPECT_EQ(18u, names.size());
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "TpegControllerProxy"));
-    EXPECT_EQ(names.end(), std::find(names.begin(), names.end(), "VicsControllerProxy"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "VicsControllerProxy"));
 }
 
 TEST(MainManager, NamesItselfByItsTypeInformation) {

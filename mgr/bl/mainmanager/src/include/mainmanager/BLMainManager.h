@@ -21,6 +21,7 @@
 #include "engineering/BLEngineeringController.h"
 #include "evcsppoi/BLEvCsPPoiController.h"
 #include "guidance/BLGuidanceController.h"
+#include "icon/BLIconLoader.h"
 #include "safety/BLSafetyController.h"
 #include "fts/BLFreeTextSearchController.h"
 #include "locationinput/BLLocationInputController.h"
@@ -110,6 +111,10 @@ public:
     static const char* const PELLIUM_STARTER_TAG;
     static const char* const DBU_STARTER_TAG;
     static const char* const DBU_MONITOR_TAG;
+    // The slots of the TPEG and of the VICS controller's proxy, both serving Traffic and
+    // TrafficInfoExtension.
+    static const char* const TPEG_TRAFFIC_SLOT;
+    static const char* const VICS_TRAFFIC_SLOT;
     // The lifecycle's system state at which the manager is drained.
     static constexpr std::int32_t SYSTEM_STATE_STOPPED = lcm::SYSTEM_STATE_STOPPED;
 
@@ -151,6 +156,11 @@ public:
     vics::BLVicsController& getVicsController() { return m_vicsController; }
     adas::BLAdasController& getAdasController() { return m_adasController; }
     tpeg::BLTpegController& getTpegController() { return m_tpegController; }
+    dbu::BLDataBaseUpdateController& getDataBaseUpdateController() {
+        return m_dataBaseUpdateController;
+    }
+    guidance::BLGuidanceController& getGuidanceController() { return m_guidanceController; }
+    icon::IBLIconLoader* getIconLoader() { return &m_iconLoader; }
     ITimeProvider& getTimeProvider() { return m_timeProvider; }
 
     // The table of controller slots, in creation order.
@@ -191,6 +201,8 @@ private:
     pos::BLPositionController m_positionController;
     // After both providers it observes, so that it goes before them.
     time::BLTimeProvider m_timeProvider;
+    // Icon files read once; handed to the guidance controller.
+    icon::BLIconLoader m_iconLoader;
     route::BLRouteController m_routeController;
     // The highway entry/exit members of RouteInfosExtension; searches the new route's
     // interchanges again when the route changes.
@@ -255,7 +267,8 @@ private:
     dbu::BLDataBaseUpdateController m_dataBaseUpdateController;
     // Announces emergency messages through the TTS controller: after it.
     vics::BLVicsController m_vicsController;
-    // Online traffic; serves Traffic and TrafficInfoExtension when [main] traffic_source is "tpeg".
+    // Online traffic; serves Traffic and TrafficInfoExtension unless [main] traffic_source is
+    // "vics".
     tpeg::BLTpegController m_tpegController;
     // The engineering menu; its VICS debug commands go to the VICS controller.
     engineering::BLEngineeringController m_engineeringController;
@@ -269,9 +282,11 @@ private:
     qz::comm::DynamicProxy<ExtHallProperties> m_extHallProperties;
     qz::comm::DynamicProxy<ExtCanMsgService> m_extCanMsgService;
     qz::comm::DynamicProxy<FrameworkAdas> m_frameworkAdas;
-    // Persistence client objects handed to the engine client and to the positioning client.
+    // Persistence client objects handed to the engine client, the positioning client and the
+    // map-update controller.
     PersistenceProvider::ClientPtr m_enginePersistence;
     PersistenceProvider::ClientPtr m_positioningPersistence;
+    PersistenceProvider::ClientPtr m_updatePersistence;
     // Taken while the resources are connected, handed to the controllers when the manager starts.
     std::shared_ptr<PersistenceProvider> m_persistence;
     bool m_useCluster = false;
