@@ -24,7 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import host_destination_memory as hosting  # noqa: E402  (exits 77 without python3-websockets)
 import websockets  # noqa: E402
 
-LIMIT = 32  # json_max_connections as shipped
+LIMIT = 128  # json_max_connections as shipped
 GET_VERSION = {"type": "request", "component": "PelliumBL",
                "method": "com.quellor.navigation.Lifecycle.GetVersion", "token": 1}
 

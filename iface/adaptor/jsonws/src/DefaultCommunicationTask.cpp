@@ -7,6 +7,9 @@
 #include "ReceivedMessage.h"
 
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <exception>
 #include <limits>
 #include <memory>
@@ -19,6 +22,10 @@ namespace iface {
 namespace adaptor {
 namespace jsonws {
 
+// A line a peer's message causes, through the task's limiter of lines of its format.
+#define QZ_PEER_LINE(log, writer, format, ...) \
+    (log).writer(peerLines(format), format, __VA_ARGS__)
+
 namespace {
 
 const Json::Value NULL_VALUE;
@@ -27,6 +34,9 @@ using Member = ReceivedMessage::Member;
 
 // Up to this length a message's values are kept to read the next one over.
 constexpr std::size_t KEPT_TEXT = 4096;
+// After a text this long the freed tree is handed back to the system: the allocator would keep
+// its pages for the process's lifetime (a frame of a million values takes about 100 MB).
+constexpr std::size_t TRIMMED_TEXT = std::size_t(1) << 20;
 
 // A member read as text: missing or null is "", a number its decimal text, a boolean "true" or
 // "false". False for an array or an object, which have no text form.
@@ -130,8 +140,6 @@ std::string quoted(const std::string& text) {
 DefaultCommunicationTask::DefaultCommunicationTask(const core::ResourcesBinder& resources,
                                                    uint16_t port, const WebsocketSettings& settings)
     : JsonWsCommunicationTask(resources, port, settings) {
-    Json::CharReaderBuilder builder;  // default settings: comments, any root, extra text ignored
-    m_Reader.reset(builder.newCharReader());
     m_Received = std::make_unique<ReceivedMessage>();
     m_Member.omitEndingLineFeed();
 }
@@ -254,7 +262,7 @@ bool DefaultCommunicationTask::registerSignal(const core::AutoPtr<ISignalReceive
         return false;
     }
     m_Subscriptions.emplace(key, handler);
-    setRegistered(connection, atThePeer(address), true);
+    setRegistered(connection, atThePeer(address), true, true);
     if (send) {
         Json::Value message(Json::objectValue);
         message["type"] = "register";
@@ -281,7 +289,7 @@ bool DefaultCommunicationTask::unregisterSignal(const MessageAddress& address, u
         sendMessage(message, connection);
     }
     m_Subscriptions.erase(it);
-    setRegistered(connection, atThePeer(address), false);
+    setRegistered(connection, atThePeer(address), false, true);
     return true;
 }
 
@@ -325,11 +333,15 @@ void DefaultCommunicationTask::processMessage(const std::string& text, uint32_t 
     struct Receiving {
         DefaultCommunicationTask& task;
         bool large;
+        bool huge;
         ~Receiving() {
             task.m_Receiving = false;
             if (large) task.m_Received->release();
+#ifdef __GLIBC__
+            if (huge) malloc_trim(0);
+#endif
         }
-    } receiving{*this, text.size() > KEPT_TEXT};
+    } receiving{*this, text.size() > KEPT_TEXT, text.size() > TRIMMED_TEXT};
     m_Receiving = true;
     readAndDispatch(*m_Received, text, connection);
 }
@@ -338,39 +350,23 @@ void DefaultCommunicationTask::readAndDispatch(ReceivedMessage& message,
                                                const std::string& text, uint32_t connection) {
     const char* begin = text.data();
     const char* end = begin + text.size();
-    // Most messages are plain; the library's reader decides on all others.
-    if (!message.readPlain(begin, end)) {
-        Json::Value root;
-        std::string errors;
-        bool parsed = false;
-        try {
-            parsed = m_Reader->parse(begin, end, &root, &errors);
-        } catch (const std::exception&) {
-            parsed = false;  // the reader throws past its nesting limit
-        }
-        if (!parsed) {
-            m_MessageLog.warn("invalid JSON object: %s", redacted(text).c_str());
-            sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE,
-                             MalformedMessage, std::string(), connection);
-            return;
-        }
-        if (!message.adopt(std::move(root))) {
-            m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
-            sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE,
-                             MalformedMessage, std::string(), connection);
-            return;
-        }
+    // Strict JSON only, within the values one message may hold.
+    if (!message.read(begin, end, getSettings().maxValues)) {
+        QZ_PEER_LINE(m_MessageLog, warnArg, "invalid JSON object: %s", redacted(text).c_str());
+        sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE,
+                         MalformedMessage, std::string(), connection);
+        return;
     }
     // The library throws on conversions that do not fit; nothing of a message may end the
     // task's agent.
     try {
         dispatch(message, text, connection);
     } catch (const std::exception& e) {
-        m_Log.error("failed to process JSON message (%s): %s", e.what(),
-                    describeMessage(message).c_str());
+        QZ_PEER_LINE(m_Log, errorArg, "failed to process JSON message (%s): %s", e.what(),
+                     describeMessage(message).c_str());
     } catch (...) {
-        m_Log.error("failed to process JSON message (unknown exception): %s",
-                    describeMessage(message).c_str());
+        QZ_PEER_LINE(m_Log, errorArg, "failed to process JSON message (unknown exception): %s",
+                     describeMessage(message).c_str());
     }
 }
 
@@ -381,16 +377,20 @@ void DefaultCommunicationTask::dispatch(const ReceivedMessage& message, const st
     std::string typeStorage;
     std::string_view type;
     if (!readView(message, ReceivedMessage::TYPE, typeStorage, type)) {
-        m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
+        QZ_PEER_LINE(m_MessageLog, warnArg, "invalid JSON message: %s", redacted(text).c_str());
         sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE, MalformedMessage,
                          "'type' is not a string", connection);
         return;
     }
     const bool reply = type == "result" || type == "signal" || type == "error";
+    if (message.hasUnpairedSurrogate()) {
+        refuseUnpaired(message, type, reply, text, connection);
+        return;
+    }
     std::string componentStorage;
     std::string_view component;
     if (!readView(message, ReceivedMessage::COMPONENT, componentStorage, component)) {
-        m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
+        QZ_PEER_LINE(m_MessageLog, warnArg, "invalid JSON message: %s", redacted(text).c_str());
         // Replies are never answered.
         if (!reply)
             sendBuiltinError(std::string(), std::string(), std::string(),
@@ -416,11 +416,34 @@ void DefaultCommunicationTask::dispatch(const ReceivedMessage& message, const st
         dispatchError(message, name, text, connection);
     } else {
         const std::string typeText(type);
-        m_Log.warn("unsupported message type %s", quoted(typeText).c_str());
+        QZ_PEER_LINE(m_Log, warnArg, "unsupported message type %s", quoted(typeText).c_str());
         sendBuiltinError(name, std::string(), std::string(), NULL_VALUE,
                          UnsupportedMessageType, "unsupported message type: '" + typeText + "'",
                          connection);
     }
+}
+
+// A text whose escapes hold a surrogate without its partner names no character: stored, it
+// would change (or break the settings file), so the message is refused wherever it stands. A
+// request as a text that does not convert, with its address and token; a registration as a
+// text that does not read; a reply is dropped, as every malformed reply is.
+void DefaultCommunicationTask::refuseUnpaired(const ReceivedMessage& message,
+                                              std::string_view type, bool reply,
+                                              const std::string& text, uint32_t connection) {
+    QZ_PEER_LINE(m_MessageLog, warnArg, "unpaired surrogate in a text: %s", redacted(text).c_str());
+    if (reply) return;
+    if (type != "request") {
+        sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE,
+                         MalformedMessage, std::string(), connection);
+        return;
+    }
+    requestReceived(connection);
+    std::string component;
+    std::string method;
+    if (!readText(message, ReceivedMessage::COMPONENT, component)) component.clear();
+    if (!readText(message, ReceivedMessage::METHOD, method)) method.clear();
+    sendBuiltinError(component, method, std::string(), valueOf(message, ReceivedMessage::TOKEN),
+                     InvalidArguments, std::string(), connection);
 }
 
 void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
@@ -437,7 +460,7 @@ void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
     std::string written;
     if (!message.text(ReceivedMessage::METHOD, begin, end)) {
         if (!readText(message, ReceivedMessage::METHOD, written)) {
-            m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
+            QZ_PEER_LINE(m_MessageLog, warnArg, "invalid JSON message: %s", redacted(text).c_str());
             sendBuiltinError(componentText(), std::string(), std::string(), token,
                              MalformedMessage, "'method' is not a string", connection);
             return;
@@ -450,7 +473,7 @@ void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
     while (dot != begin && *(dot - 1) != '.') --dot;
     if (dot == begin) {
         const std::string method = methodText();
-        m_Log.warn("malformed method name: %s", quoted(method).c_str());
+        QZ_PEER_LINE(m_Log, warnArg, "malformed method name: %s", quoted(method).c_str());
         sendBuiltinError(componentText(), method, std::string(), token, InvalidMethod,
                          "malformed method name: '" + method + "'", connection);
         return;
@@ -461,8 +484,8 @@ void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
     auto it = getProviders().find(ProviderKeyView(componentView, interface));
     if (it == getProviders().end()) {
         const std::string component = componentText();
-        m_Log.warn("receiver not found (component=%s, interface=%s)", component.c_str(),
-                   std::string(interface).c_str());
+        QZ_PEER_LINE(m_Log, warnArg, "receiver not found (component=%s, interface=%s)",
+                     component.c_str(), std::string(interface).c_str());
         // The token is echoed, so that the caller can tell which request failed.
         const std::string method = methodText();
         sendBuiltinError(component, method, std::string(), token, InvalidMethod,
@@ -479,14 +502,15 @@ void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
         handled = provider->handleRequest(name, valueOf(message, ReceivedMessage::ARGS), token,
                                           connection);
     } catch (const std::exception& e) {
-        m_Log.error("failed to process JSON message (%s): %s", e.what(),
-                    describeMessage(message).c_str());
+        QZ_PEER_LINE(m_Log, errorArg, "failed to process JSON message (%s): %s", e.what(),
+                     describeMessage(message).c_str());
         sendBuiltinError(componentText(), methodText(), std::string(), token, GeneralError,
                          e.what(), connection);
         return;
     }
     if (!handled)
-        m_Log.warn("failed to process JSON message: %s", describeMessage(message).c_str());
+        QZ_PEER_LINE(m_Log, warnArg, "failed to process JSON message: %s",
+                     describeMessage(message).c_str());
 }
 
 void DefaultCommunicationTask::dispatchRegistration(const ReceivedMessage& message,
@@ -494,7 +518,7 @@ void DefaultCommunicationTask::dispatchRegistration(const ReceivedMessage& messa
                                                     const std::string& text, uint32_t connection) {
     std::string signal;
     if (!readText(message, ReceivedMessage::SIGNAL, signal)) {
-        m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
+        QZ_PEER_LINE(m_MessageLog, warnArg, "invalid JSON message: %s", redacted(text).c_str());
         sendBuiltinError(component, std::string(), std::string(), NULL_VALUE, MalformedMessage,
                          "'signal' is not a string", connection);
         return;
@@ -502,15 +526,15 @@ void DefaultCommunicationTask::dispatchRegistration(const ReceivedMessage& messa
     MessageAddress address;
     address.component = component;
     if (!MessageAddress::splitWireName(signal, address.interface, address.name)) {
-        m_Log.warn("malformed signal name: %s", quoted(signal).c_str());
+        QZ_PEER_LINE(m_Log, warnArg, "malformed signal name: %s", quoted(signal).c_str());
         sendBuiltinError(component, std::string(), signal, NULL_VALUE, InvalidSignal,
                          "malformed method name", connection);
         return;
     }
     auto it = getProviders().find(ProviderKey(component, address.interface));
     if (it == getProviders().end()) {
-        m_Log.warn("receiver not found (component=%s, signal=%s)", component.c_str(),
-                   signal.c_str());
+        QZ_PEER_LINE(m_Log, warnArg, "receiver not found (component=%s, signal=%s)",
+                     component.c_str(), signal.c_str());
         sendBuiltinError(component, std::string(), signal, NULL_VALUE, InvalidSignal,
                          "signal not found: '" + component + "." + signal + "'", connection);
         return;
@@ -526,14 +550,15 @@ void DefaultCommunicationTask::dispatchRegistration(const ReceivedMessage& messa
             handled = provider->handleUnregister(address.name, connection);
         }
     } catch (const std::exception& e) {
-        m_Log.error("failed to process JSON message (%s): %s", e.what(),
-                    describeMessage(message).c_str());
+        QZ_PEER_LINE(m_Log, errorArg, "failed to process JSON message (%s): %s", e.what(),
+                     describeMessage(message).c_str());
         sendBuiltinError(component, std::string(), signal, NULL_VALUE, GeneralError, e.what(),
                          connection);
         return;
     }
     if (!handled) {
-        m_Log.warn("failed to process JSON message: %s", describeMessage(message).c_str());
+        QZ_PEER_LINE(m_Log, warnArg, "failed to process JSON message: %s",
+                     describeMessage(message).c_str());
         return;
     }
     setRegistered(connection, component + '\n' + signal, reg);
@@ -543,9 +568,13 @@ void DefaultCommunicationTask::dispatchRegistration(const ReceivedMessage& messa
 // however long it says nothing: a peer that serves the framework side sends only when a value
 // changes.
 void DefaultCommunicationTask::setRegistered(uint32_t connection, const std::string& signal,
-                                             bool registered) {
+                                             bool registered, bool atThePeer) {
     if (core::AutoPtr<IMessageQueue> queue = findConnection(connection))
-        queue->setRegistered(signal, registered);
+        queue->setRegistered(signal, registered, atThePeer);
+}
+
+void DefaultCommunicationTask::markAnswered(uint32_t connection) {
+    if (core::AutoPtr<IMessageQueue> queue = findConnection(connection)) queue->answered();
 }
 
 bool DefaultCommunicationTask::findPending(const ReceivedMessage& message,
@@ -554,12 +583,14 @@ bool DefaultCommunicationTask::findPending(const ReceivedMessage& message,
                                            core::AutoPtr<IMethodCallResultHandler>& handler) {
     uint32_t token = 0;
     if (!readToken(message, token)) {
-        m_Log.warn("dropping reply with an unreadable token: %s", quoted(redacted(text)).c_str());
+        QZ_PEER_LINE(m_Log, warnArg, "dropping reply with an unreadable token: %s",
+                     quoted(redacted(text)).c_str());
         return false;
     }
     auto it = m_Pending.find(PendingKey{address, connection, token});
     if (it == m_Pending.end()) {
-        m_Log.warn("unexpected result message: %s", quoted(redacted(text)).c_str());
+        QZ_PEER_LINE(m_Log, warnArg, "unexpected result message: %s",
+                     quoted(redacted(text)).c_str());
         return false;
     }
     // Removed before the handler runs: it may send the next request.
@@ -578,12 +609,15 @@ void DefaultCommunicationTask::dispatchResult(const ReceivedMessage& message,
     address.component = component;
     if (!readText(message, ReceivedMessage::METHOD, method) ||
         !MessageAddress::splitWireName(method, address.interface, address.name)) {
-        m_Log.warn("malformed method name: %s", quoted(method).c_str());
+        QZ_PEER_LINE(m_Log, warnArg, "malformed method name: %s", quoted(method).c_str());
         return;
     }
     core::AutoPtr<IMethodCallResultHandler> handler;
-    if (findPending(message, address, connection, text, handler))
-        handler->onResult(valueOf(message, ReceivedMessage::ARGS));
+    if (!findPending(message, address, connection, text, handler)) return;
+    // An error answers too, but any client may send one: a peer serves this side once it
+    // delivers what was asked.
+    markAnswered(connection);
+    handler->onResult(valueOf(message, ReceivedMessage::ARGS));
 }
 
 void DefaultCommunicationTask::dispatchSignal(const ReceivedMessage& message,
@@ -594,15 +628,16 @@ void DefaultCommunicationTask::dispatchSignal(const ReceivedMessage& message,
     address.component = component;
     if (!readText(message, ReceivedMessage::SIGNAL, signal) ||
         !MessageAddress::splitWireName(signal, address.interface, address.name)) {
-        m_Log.warn("malformed signal name: %s", quoted(signal).c_str());
+        QZ_PEER_LINE(m_Log, warnArg, "malformed signal name: %s", quoted(signal).c_str());
         return;
     }
     auto it = m_Subscriptions.find(SubscriptionKey(address, connection));
     if (it == m_Subscriptions.end()) {
-        m_Log.warn("unexpected signal: %s", redacted(text).c_str());
+        QZ_PEER_LINE(m_Log, warnArg, "unexpected signal: %s", redacted(text).c_str());
         return;
     }
     core::AutoPtr<ISignalReceiveHandler> handler = it->second;
+    markAnswered(connection);
     handler->onSignal(valueOf(message, ReceivedMessage::ARGS));
 }
 
@@ -616,7 +651,7 @@ void DefaultCommunicationTask::dispatchError(const ReceivedMessage& message,
         std::string method;
         if (!readText(message, ReceivedMessage::METHOD, method) ||
             !MessageAddress::splitWireName(method, address.interface, address.name)) {
-            m_Log.warn("malformed method name: %s", quoted(method).c_str());
+            QZ_PEER_LINE(m_Log, warnArg, "malformed method name: %s", quoted(method).c_str());
             return;
         }
         core::AutoPtr<IMethodCallResultHandler> handler;
@@ -630,7 +665,7 @@ void DefaultCommunicationTask::dispatchError(const ReceivedMessage& message,
         int code = GeneralError;
         if (!readText(message, ReceivedMessage::BUILTIN_ERROR, name) ||
             !builtinErrorCode(name, code)) {
-            m_Log.warn("unexpected builtin error: %s", name.c_str());
+            QZ_PEER_LINE(m_Log, warnArg, "unexpected builtin error: %s", name.c_str());
             code = GeneralError;
         }
         handler->onBuiltinError(code);
@@ -641,17 +676,18 @@ void DefaultCommunicationTask::dispatchError(const ReceivedMessage& message,
     std::string signal;
     if (!readText(message, ReceivedMessage::SIGNAL, signal) ||
         !MessageAddress::splitWireName(signal, address.interface, address.name)) {
-        m_Log.warn("malformed method name: %s", quoted(signal).c_str());
+        QZ_PEER_LINE(m_Log, warnArg, "malformed method name: %s", quoted(signal).c_str());
         return;
     }
     auto it = m_Subscriptions.find(SubscriptionKey(address, connection));
     if (it == m_Subscriptions.end()) {
-        m_Log.warn("unexpected result message: %s", quoted(redacted(text)).c_str());
+        QZ_PEER_LINE(m_Log, warnArg, "unexpected result message: %s",
+                     quoted(redacted(text)).c_str());
         return;
     }
     core::AutoPtr<ISignalReceiveHandler> handler = it->second;
     m_Subscriptions.erase(it);
-    setRegistered(connection, atThePeer(address), false);
+    setRegistered(connection, atThePeer(address), false, true);
     handler->onInvalid();
 }
 

@@ -93,6 +93,8 @@ WebsocketSettings JsonWsCommunication::readSettings() {
                                     .asUInt64(0, static_cast<uint64_t>(settings.maxBufferedBytes));
     settings.maxMessageSize = section.getValue("json_max_message_size")
                                   .asUInt64(0, static_cast<uint64_t>(settings.maxMessageSize));
+    settings.maxValues = section.getValue("json_max_values")
+                             .asUInt64(0, static_cast<uint64_t>(settings.maxValues));
     settings.maxInFlight = section.getValue("json_max_in_flight")
                                .asUInt(0, static_cast<uint32_t>(settings.maxInFlight));
     if (settings.maxInFlight == 0) settings.maxInFlight = 1;

@@ -1,9 +1,15 @@
 #include "ReceivedMessage.h"
 
+#include <locale.h>
+
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,14 +21,14 @@ namespace jsonws {
 
 namespace {
 
-// Deeper texts are left to the library, which has its own limit.
+// Records of the interfaces nest a few levels; deeper texts are refused.
 constexpr int MAX_DEPTH = 64;
 // An object of more members is read fresh rather than over the one there.
 constexpr Json::ArrayIndex MAX_KEPT = 16;
 // Members of an object read over one kept, beyond which it is read again fresh.
 constexpr Json::ArrayIndex MAX_SEEN = 24;
-// Up to 18 digits always fit the library's signed integer, which it reads them as.
-constexpr int MAX_DIGITS = 18;
+// The replacement character, written where an unpaired surrogate was escaped.
+constexpr unsigned REPLACEMENT = 0xFFFD;
 
 // The value a slot is to hold: only the payload moves (the reader's tree has no comments).
 bool set(Json::Value& slot, Json::Value&& value) {
@@ -65,9 +71,38 @@ const char* plainRun(const char* at, const char* const end) {
     return at;
 }
 
+// Whether the text has more than `limit` commas outside its strings. Every comma stands
+// between two values, so a text with many more commas than values allowed is refused by this
+// scan before any tree is made: at a few bytes per value a large text could otherwise take
+// about 40 times its size before the bound is reached.
+bool moreCommasThan(const char* at, const char* const end, std::size_t limit) {
+    std::size_t commas = 0;
+    while (at < end) {
+        const char c = *at++;
+        if (c == ',') {
+            if (++commas > limit) return true;
+        } else if (c == '"') {
+            // To the closing quote: escapes are skipped two bytes at a time.
+            for (;;) {
+                at = plainRun(at, end);
+                if (at >= end || *at == '"') break;
+                at += (*at == '\\' && end - at >= 2) ? 2 : 1;
+            }
+            ++at;
+        }
+    }
+    return false;
+}
+
+// Texts from this size on are scanned for their commas first.
+constexpr std::size_t SCANNED_TEXT = 64 * 1024;
+
 class Reader {
 public:
-    Reader(const char* begin, const char* end) : m_At(begin), m_End(end) {}
+    Reader(const char* begin, const char* end, std::size_t maxValues)
+        : m_At(begin), m_End(end), m_ValuesLeft(maxValues) {}
+
+    bool unpaired() const { return m_Unpaired; }
 
     // Over an object already there (the last message's), its members are found again and
     // only their values written: no node made or freed for a name that comes back. Members
@@ -95,6 +130,8 @@ public:
                     seen[seenCount++] = slot;
                     if (!added) ++keptSeen;
                 }
+            } else {
+                return false;  // a name written twice
             }
             return value(*slot, depth);
         });
@@ -119,14 +156,15 @@ public:
     bool freshObject(Json::Value& out, int depth) {
         if (!out.isObject() || !out.empty()) set(out, Json::Value(Json::objectValue));
         return members([this, &out, depth](const char* begin, const char* end) {
-            return value(*out.demand(begin, end), depth);
+            const Json::ArrayIndex size = out.size();
+            Json::Value* slot = out.demand(begin, end);
+            return out.size() != size && value(*slot, depth);  // a name written twice fails
         });
     }
 
     // At '{': the members in the order written, each read by `readMember` (key) from the
-    // value's first character on. A key written twice is read again: the later value is kept,
-    // as the library's reader keeps it. A decoded key is in the buffer, which the value's
-    // reading may use again.
+    // value's first character on; `readMember` refuses a key written twice. A decoded key is in
+    // the buffer, which the value's reading may use again.
     template <class ReadMember>
     bool members(ReadMember&& readMember) {
         ++m_At;
@@ -178,7 +216,8 @@ public:
     bool atObject() const { return m_At < m_End && *m_At == '{'; }
 
     bool value(Json::Value& out, int depth) {
-        if (m_At >= m_End) return false;
+        if (m_At >= m_End || m_ValuesLeft == 0) return false;
+        --m_ValuesLeft;
         switch (*m_At) {
             case '{':
                 return depth < MAX_DEPTH && object(out, depth + 1);
@@ -200,8 +239,13 @@ public:
                 if (!out.isNull()) set(out, Json::Value());
                 return true;
             default:
-                return integer(out);
+                return number(out);
         }
+    }
+
+    // A byte order mark before the text is skipped, as the library's reader skips it.
+    void skipByteOrderMark() {
+        if (m_End - m_At >= 3 && std::memcmp(m_At, "\xef\xbb\xbf", 3) == 0) m_At += 3;
     }
 
 private:
@@ -257,25 +301,61 @@ private:
         }
     }
 
-    // -?(0|[1-9][0-9]*), at most 18 digits: a signed integer, as the library reads it.
-    bool integer(Json::Value& out) {
+    // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?, as the library reads it: an integer as
+    // its signed kind, past that its unsigned kind, past that (and with a fraction or an
+    // exponent) a double; a double out of range is refused, one too small for it is 0.
+    bool number(Json::Value& out) {
+        const char* const start = m_At;
         const bool negative = *m_At == '-';
         if (negative) ++m_At;
         const char* const digits = m_At;
         const char* at = digits;
-        const char* const end = std::min(m_End, digits + MAX_DIGITS + 1);
-        // Up to 19 digits are read to see whether there are more than 18; unsigned, since 19 of
-        // them can pass the signed range.
-        uint64_t number = 0;
-        while (at < end && *at >= '0' && *at <= '9')
-            number = number * 10 + static_cast<uint64_t>(*at++ - '0');
-        m_At = at;
+        while (at < m_End && *at >= '0' && *at <= '9') ++at;
         const auto count = at - digits;
-        if (count > MAX_DIGITS) return false;
-        if (count == 0 || (count > 1 && *digits == '0') || !followsValue()) return false;
-        const auto value = static_cast<Json::Int64>(number);
-        set(out, Json::Value(negative ? -value : value));
-        return true;
+        if (count == 0 || (count > 1 && *digits == '0')) return false;
+        bool integral = true;
+        if (at < m_End && *at == '.') {
+            integral = false;
+            const char* const fraction = ++at;
+            while (at < m_End && *at >= '0' && *at <= '9') ++at;
+            if (at == fraction) return false;
+        }
+        if (at < m_End && (*at == 'e' || *at == 'E')) {
+            integral = false;
+            ++at;
+            if (at < m_End && (*at == '+' || *at == '-')) ++at;
+            const char* const exponent = at;
+            while (at < m_End && *at >= '0' && *at <= '9') ++at;
+            if (at == exponent) return false;
+        }
+        m_At = at;
+        if (!followsValue()) return false;
+        if (integral) {
+            // Unsigned, to see whether the magnitude passes 64 bits.
+            uint64_t magnitude = 0;
+            const auto read = std::from_chars(digits, at, magnitude);
+            if (read.ec == std::errc()) {
+                constexpr uint64_t SIGNED_MAX =
+                    static_cast<uint64_t>(std::numeric_limits<Json::Int64>::max());
+                if (!negative && magnitude <= SIGNED_MAX)
+                    return set(out, Json::Value(static_cast<Json::Int64>(magnitude)));
+                if (!negative) return set(out, Json::Value(static_cast<Json::UInt64>(magnitude)));
+                if (magnitude <= SIGNED_MAX + 1)
+                    return set(out, Json::Value(static_cast<Json::Int64>(0 - magnitude)));
+            }
+        }
+        double number = 0;
+        const auto read = std::from_chars(start, at, number);
+        if (read.ec == std::errc::result_out_of_range) {
+            // Too large, or too small for a double: only the latter reads, as 0 or a denormal.
+            static const locale_t plain = newlocale(LC_ALL_MASK, "C", locale_t());
+            if (!plain) return false;
+            number = strtod_l(start, nullptr, plain);
+            if (std::abs(number) > std::numeric_limits<double>::max()) return false;
+        } else if (read.ec != std::errc() || read.ptr != at) {
+            return false;
+        }
+        return set(out, Json::Value(number));
     }
 
     // At '"'. The text between the quotes when it has no escape, or the decoded text in the
@@ -329,10 +409,10 @@ private:
         return false;
     }
 
-    // After "\u": four hex digits of a code point outside the surrogates, appended as UTF-8.
-    bool codePoint() {
+    // Four hex digits after "\u", or false.
+    bool hex4(unsigned& point) {
         if (m_End - m_At < 4) return false;
-        unsigned point = 0;
+        point = 0;
         for (int i = 0; i < 4; ++i) {
             const char c = *m_At++;
             point <<= 4;
@@ -345,14 +425,46 @@ private:
             else
                 return false;
         }
-        if (point >= 0xD800 && point <= 0xDFFF) return false;
+        return true;
+    }
+
+    // After "\u": a code point, or a high and a low surrogate escaped one after the other,
+    // appended as UTF-8. A surrogate without its partner names no character: it is marked
+    // (the message is refused) and stands as the replacement character, so that no text made
+    // of it ever holds bytes that are not UTF-8.
+    bool codePoint() {
+        unsigned point = 0;
+        if (!hex4(point)) return false;
+        if (point >= 0xD800 && point <= 0xDBFF) {
+            const char* const after = m_At;
+            unsigned low = 0;
+            if (m_End - m_At >= 6 && m_At[0] == '\\' && m_At[1] == 'u') {
+                m_At += 2;
+                if (!hex4(low)) return false;
+            }
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                point = 0x10000 + ((point - 0xD800) << 10) + (low - 0xDC00);
+            } else {
+                m_At = after;  // whatever follows is read on its own
+                point = REPLACEMENT;
+                m_Unpaired = true;
+            }
+        } else if (point >= 0xDC00 && point <= 0xDFFF) {
+            point = REPLACEMENT;
+            m_Unpaired = true;
+        }
         if (point < 0x80) {
             m_Buffer += static_cast<char>(point);
         } else if (point < 0x800) {
             m_Buffer += static_cast<char>(0xC0 | (point >> 6));
             m_Buffer += static_cast<char>(0x80 | (point & 0x3F));
-        } else {
+        } else if (point < 0x10000) {
             m_Buffer += static_cast<char>(0xE0 | (point >> 12));
+            m_Buffer += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+            m_Buffer += static_cast<char>(0x80 | (point & 0x3F));
+        } else {
+            m_Buffer += static_cast<char>(0xF0 | (point >> 18));
+            m_Buffer += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
             m_Buffer += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
             m_Buffer += static_cast<char>(0x80 | (point & 0x3F));
         }
@@ -361,6 +473,8 @@ private:
 
     const char* m_At;
     const char* m_End;
+    std::size_t m_ValuesLeft;  // values the text may still hold
+    bool m_Unpaired = false;
     std::string m_Buffer;
 };
 
@@ -437,25 +551,38 @@ void ReceivedMessage::clear() {
         m_Found[member] = nullptr;
         m_Spans[member][0] = m_Spans[member][1] = nullptr;
     }
-    m_Root.reset();
+    m_Unpaired = false;
 }
 
-bool ReceivedMessage::readPlain(const char* begin, const char* end) {
+bool ReceivedMessage::read(const char* begin, const char* end, std::size_t maxValues) {
     // The last message's values stay, to be read over; none of them is found until read again.
     for (int member = 0; member < MEMBER_COUNT; ++member) {
         m_Found[member] = nullptr;
         m_Spans[member][0] = m_Spans[member][1] = nullptr;
     }
-    m_Root.reset();
-    Reader reader(begin, end);
+    m_Unpaired = false;
+    // The members the dispatcher reads as strings are not counted: a few commas more.
+    if (static_cast<std::size_t>(end - begin) >= SCANNED_TEXT &&
+        maxValues < std::numeric_limits<std::size_t>::max() - MEMBER_COUNT &&
+        moreCommasThan(begin, end, maxValues + MEMBER_COUNT)) {
+        clear();
+        return false;
+    }
+    Reader reader(begin, end, maxValues);
+    reader.skipByteOrderMark();
     reader.skipSpace();
-    // Other members are read (the text must be sound) and dropped; a member written twice
-    // keeps its later value, as in the library's tree.
+    // Other members are read (the text must be sound) and dropped.
     std::optional<Json::Value> ignored;
+    bool written[MEMBER_COUNT] = {};
+    std::set<std::string, std::less<>> others;
     const bool read = reader.atObject() && reader.members([&](const char* key, const char* keyEnd) {
         const int member = memberNamed(key, keyEnd);
-        if (member == MEMBER_COUNT) return reader.value(ignored ? *ignored : ignored.emplace(), 1);
-        m_Spans[member][0] = m_Spans[member][1] = nullptr;
+        if (member == MEMBER_COUNT) {
+            if (!others.emplace(key, keyEnd).second) return false;  // written twice
+            return reader.value(ignored ? *ignored : ignored.emplace(), 1);
+        }
+        if (written[member]) return false;
+        written[member] = true;
         // A string without escapes stays a span of the text; its value is made if asked for.
         if (reader.atString()) {
             const char* text = nullptr;
@@ -476,20 +603,12 @@ bool ReceivedMessage::readPlain(const char* begin, const char* end) {
         return reader.value(slot, 1);
     });
     if (read) reader.skipSpace();
-    if (read && reader.atEnd()) return true;
+    if (read && reader.atEnd()) {
+        m_Unpaired = reader.unpaired();
+        return true;
+    }
     clear();
     return false;
-}
-
-bool ReceivedMessage::adopt(Json::Value root) {
-    clear();
-    if (!root.isObject()) return false;
-    const Json::Value& adopted = m_Root.emplace(std::move(root));
-    for (int member = 0; member < MEMBER_COUNT; ++member) {
-        m_Found[member] = adopted.find(NAMES[member].text,
-                                      NAMES[member].text + NAMES[member].length);
-    }
-    return true;
 }
 
 }  // namespace jsonws

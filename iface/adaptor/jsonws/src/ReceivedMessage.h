@@ -2,15 +2,21 @@
 
 // A message read from a peer: the members of the protocol that the dispatcher reads.
 //
-// Peers almost always send plain JSON: an object in standard syntax, without comments, with
-// integers only and strings without surrogate escapes. Such a text is read here, straight into
-// the members (the library's reader goes through a token layer, a node stack, a string copy per
-// value and a map of every member, about three times the instructions), with the values the
-// library's reader would give. Any other text is for the library's reader, which decides (and
-// reports) what it is; its tree is then adopted.
+// A text is read here, straight into the members (the library's reader goes through a token
+// layer, a node stack, a string copy per value and a map of every member, about three times the
+// instructions), with the values the library's reader gives in its strict settings: one object
+// in standard syntax, no comments, no trailing comma, nothing after it, no name written twice in
+// an object. A text is refused past a depth of 64 and past a number of values, so that one frame
+// cannot make the tree take more memory than the interfaces' largest message needs.
+//
+// Texts are kept as sent: an escaped surrogate pair reads as its character, and a surrogate
+// without its partner, which names no character, marks the message (its text holds the
+// replacement character there); the dispatcher refuses such a message.
 
 #include <json/value.h>
 
+#include <cstddef>
+#include <limits>
 #include <optional>
 
 namespace qz {
@@ -40,13 +46,15 @@ public:
     // The member's name in the text.
     static const char* name(Member member);
 
-    // Reads a text of the plain form; false when the text is not of it (nothing kept). The
-    // text must stay while the message is used. Read again, a message reads the next text over
-    // the values of the last (an object's members that come back keep their nodes); what it
-    // finds is this text's alone.
-    bool readPlain(const char* begin, const char* end);
-    // Takes the tree the library's reader made; false when it is not an object.
-    bool adopt(Json::Value root);
+    // Reads a text holding at most maxValues values (every member's value and every element
+    // count one each, however deep); false when it is not a JSON object as above (nothing
+    // kept). The text must stay while the message is used. Read again, a message reads the next
+    // text over the values of the last (an object's members that come back keep their nodes);
+    // what it finds is this text's alone.
+    bool read(const char* begin, const char* end,
+              std::size_t maxValues = std::numeric_limits<std::size_t>::max());
+    // A string of the text escaped a surrogate without its partner.
+    bool hasUnpairedSurrogate() const { return m_Unpaired; }
 
     // The member, or null when the message has none.
     const Json::Value* find(Member member) const;
@@ -65,7 +73,7 @@ private:
     mutable std::optional<Json::Value> m_Values[MEMBER_COUNT];
     mutable const Json::Value* m_Found[MEMBER_COUNT] = {};
     const char* m_Spans[MEMBER_COUNT][2] = {};
-    std::optional<Json::Value> m_Root;  // adopted
+    bool m_Unpaired = false;
 };
 
 }  // namespace jsonws

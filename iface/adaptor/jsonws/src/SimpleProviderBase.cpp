@@ -6,6 +6,7 @@
 #include "core/Procedure.h"
 #include "core/RefCountedPtr.h"
 #include "jsonws/BuiltinError.h"
+#include "jsonws/JsonWsCommunicationTask.h"
 
 #include <new>
 #include <type_traits>
@@ -123,7 +124,9 @@ std::string RequestProcessorBase::getResultName() const {
 }
 
 void RequestProcessorBase::refuseArguments(const Json::Value& token, uint32_t connection) {
-    m_ProviderLog.error("failed to deserialize message!");
+    JsonWsCommunicationTask* task = m_Provider->getCommunicationTask();
+    const char* const line = "failed to deserialize message!";
+    m_ProviderLog.errorArg(task ? task->peerLines(line) : nullptr, "%s", line);
     m_Provider->sendMethodError(makeAddress(), InvalidArguments, std::string(), token, connection);
 }
 

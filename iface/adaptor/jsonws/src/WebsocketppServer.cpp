@@ -72,6 +72,13 @@ struct WebsocketppServer::Impl {
     void armSweep();
     void sweep();
     void closeIdle(const Handle& handle, const char* reason);
+    // The task's limiter of lines of that format, so that peers coming and going without end
+    // cannot fill the log; none once the task let the server go.
+    base::log::Limiter* peerLines(const char* format) {
+        return owner.m_Task ? owner.m_Task->peerLines(format) : nullptr;
+    }
+    // At the limit: a listener closes (1013 "room for a new client").
+    void closeForRoom(const Handle& handle);
     void onOpen(Handle handle);
     void onFail(Handle handle);
     void onClose(Handle handle);
@@ -318,20 +325,50 @@ void WebsocketppServer::Impl::sweep() {
 }
 
 bool WebsocketppServer::Impl::makeRoom() {
-    const Handle* oldest = nullptr;
+    // The idle connection silent the longest; else, of those that only listen, the one that
+    // came last, so that the listeners there before keep their places. A connection with a
+    // request in flight, or one that serves this side, stays.
+    const Handle* chosen = nullptr;
+    bool chosenIdle = false;
     std::chrono::steady_clock::time_point since;
     for (const auto& entry : connections.queues) {
         if (leaving.count(entry.first) || connections.overflowed.count(entry.first)) continue;
-        if (!entry.second->isIdle()) continue;
-        if (!oldest || entry.second->lastHeard() < since) {
-            oldest = &entry.first;
-            since = entry.second->lastHeard();
+        const IMessageQueue& queue = *entry.second;
+        if (queue.isIdle()) {
+            if (!chosenIdle || queue.lastHeard() < since) {
+                chosen = &entry.first;
+                chosenIdle = true;
+                since = queue.lastHeard();
+            }
+        } else if (!chosenIdle && queue.onlyListens()) {
+            if (!chosen || queue.openedAt() > since) {
+                chosen = &entry.first;
+                since = queue.openedAt();
+            }
         }
     }
-    if (!oldest) return false;
-    const Handle handle = *oldest;
-    closeIdle(handle, "idle, room for a new client");
+    if (!chosen) return false;
+    const Handle handle = *chosen;
+    if (chosenIdle)
+        closeIdle(handle, "idle, room for a new client");
+    else
+        closeForRoom(handle);
     return true;
+}
+
+void WebsocketppServer::Impl::closeForRoom(const Handle& handle) {
+    const char* const line =
+        "closing the listener that came last: %zu connections open (limit %zu)";
+    owner.m_Log.warnArg(peerLines(line), line, connections.queues.size(),
+                        settings.maxConnections);
+    leaving.insert(handle);
+    detail::guarded(owner.m_Log, "failed closing connection", [&] {
+        websocketpp::lib::error_code ec;
+        endpoint.close(handle, websocketpp::close::status::try_again_later,
+                       "room for a new client", ec);
+        detail::check(ec);
+    });
+    connections.cutIfStillOpen(endpoint, owner.m_Log, handle);
 }
 
 void WebsocketppServer::Impl::closeIdle(const Handle& handle, const char* reason) {
@@ -339,8 +376,9 @@ void WebsocketppServer::Impl::closeIdle(const Handle& handle, const char* reason
     if (it == connections.queues.end()) return;
     const auto idleMs = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - it->second->lastHeard());
-    owner.m_Log.warn("closing a connection without registration or request for %lld ms (%s)",
-                     static_cast<long long>(idleMs.count()), reason);
+    const char* const line =
+        "closing a connection without registration or request for %lld ms (%s)";
+    owner.m_Log.warnArg(peerLines(line), line, static_cast<long long>(idleMs.count()), reason);
     leaving.insert(handle);
     detail::guarded(owner.m_Log, "failed closing connection", [&] {
         websocketpp::lib::error_code ec;
@@ -444,8 +482,8 @@ bool WebsocketppServer::Impl::onValidate(Handle handle) {
     };
     if (!shuttingDown && open() >= settings.maxConnections) makeRoom();
     if (shuttingDown || open() >= settings.maxConnections) {
-        owner.m_Log.warn("refusing connection: %zu connections open or opening (limit %zu)",
-                         open(), settings.maxConnections);
+        const char* const line = "refusing connection: %zu connections open or opening (limit %zu)";
+        owner.m_Log.warnArg(peerLines(line), line, open(), settings.maxConnections);
         detail::guarded(owner.m_Log, "failed refusing connection", [&] {
             endpoint.get_con_from_hdl(handle)->set_status(
                 websocketpp::http::status_code::service_unavailable);
@@ -477,7 +515,7 @@ void WebsocketppServer::Impl::onOpen(Handle handle) {
         return;
     }
     core::AutoPtr<IMessageQueue> entry(queue);
-    entry->heard(std::chrono::steady_clock::now());
+    entry->opened(std::chrono::steady_clock::now());
     connections.queues.emplace(handle, entry);
     if (task) task->postOpenConnection(entry);
     if (shuttingDown || !task) {

@@ -294,8 +294,9 @@ struct Connections {
         // JSON, and none of its bytes goes further.
         if (message.get_opcode() != websocketpp::frame::opcode::text &&
             !base::strings::isWellFormedUtf8(payload)) {
-            log.warn("binary message that is not UTF-8 (%zu bytes); read as no JSON",
-                     payload.size());
+            const char* const line =
+                "binary message that is not UTF-8 (%zu bytes); read as no JSON";
+            log.warnArg(task->peerLines(line), line, payload.size());
             payload.clear();
         }
         IMessageQueue& queue = *it->second;

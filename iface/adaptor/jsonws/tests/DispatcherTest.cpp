@@ -263,6 +263,44 @@ TEST_F(Dispatcher, BadInputOfEveryKindIsAnsweredAndTheConnectionServesOn) {
     }
 }
 
+// A flood of bad calls of every kind is answered call by call, but logs a bounded number of
+// lines: of each kind the first ones, then few, each after dropped ones saying how many were
+// left out.
+TEST_F(Dispatcher, TheLogOfManyBadCallsStaysBounded) {
+    ScopedLogRecorder log;
+    const std::string bad[] = {
+        "{\"type\":\"request\",",
+        "{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation."
+        "Nope.Echo\",\"token\":1}",
+        "{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"Echo\",\"token\":2}",
+        "{\"type\":\"nonsense\"}",
+        "{\"type\":\"register\",\"component\":\"PelliumBL\",\"signal\":\"a.Nope\"}",
+        "{\"type\":\"result\",\"component\":\"PelliumBL\",\"method\":\"a.B\",\"token\":3}",
+        "{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation."
+        "Test.Echo\",\"args\":\"\\udc00\",\"token\":4}",
+    };
+    constexpr std::size_t CALLS = 10000;
+    std::size_t answersExpected = 0;
+    for (std::size_t i = 0; i < CALLS; ++i) {
+        const std::string& text = bad[i % (sizeof bad / sizeof bad[0])];
+        if (text.find("\"result\"") == std::string::npos) ++answersExpected;
+        EXPECT_TRUE(task->postIncomingMessage(text, queue));
+        if (i % 500 == 0) runner.settle();
+    }
+    runner.settle();
+    EXPECT_EQ(answersExpected, queue->sent().size());
+    std::size_t bytes = 0;
+    bool reported = false;
+    for (const LogRecorder::Line& line : log->lines()) {
+        bytes += line.text.size() + line.argument.size();
+        reported = reported || line.argument.find("LimitExponentially") != std::string::npos;
+    }
+    // Each call logged about 100 bytes (a megabyte in all); of each of the seven kinds the
+    // first lines and about one a second are a few kilobytes.
+    EXPECT_LT(bytes, 60000u);
+    EXPECT_TRUE(reported);
+}
+
 // A handler whose library call throws must not take the agent down.
 class ThrowingHandler : public MethodMessageHandler {
 public:

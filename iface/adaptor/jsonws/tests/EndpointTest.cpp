@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 namespace qz {
@@ -29,6 +33,46 @@ void registerStatus(TestClient& client, int token) {
         "\"signal\":\"com.quellor.navigation.Test.Status\"}");
     ASSERT_EQ("signal", client.nextJson()["type"].asString());
     ASSERT_TRUE(client.probe(token));
+}
+
+// What the framework side does with every peer that connects: it asks which interfaces the
+// peer serves and registers for their changes (at connections 1, 2, ... of the task).
+class Unheard : public IMethodCallResultHandler, public ISignalReceiveHandler {
+public:
+    void onResult(const Json::Value&) override {}
+    void onCustomError(const Json::Value&) override {}
+    void onBuiltinError(int) override {}
+    void onSignal(const Json::Value&) override {}
+    void onInvalid() override {}
+};
+void registerAtPeers(ServedTask& served, std::initializer_list<uint32_t> connections) {
+    const MessageAddress update("Framework", "qz.iface.adaptor.jsonws.Interface",
+                                "UpdateInterface");
+    const MessageAddress available("Framework", "qz.iface.adaptor.jsonws.Interface",
+                                   "GetAvailableInterfaces");
+    served.runner().run([&] {
+        for (uint32_t connection : connections) {
+            auto handler = makeCounted<Unheard>();
+            EXPECT_TRUE(served.task().sendRequest(handler, available, Json::Value(), connection));
+            EXPECT_TRUE(served.task().registerSignal(handler, update, connection, true));
+        }
+    });
+}
+
+// As the framework side's peer: answers this side's request (it comes before the registration)
+// and waits until the task has read the answer.
+void answerAsked(TestClient& peer) {
+    const Json::Value request = peer.nextJson();
+    ASSERT_EQ("request", request["type"].asString());
+    ASSERT_EQ("register", peer.nextJson()["type"].asString());
+    Json::Value result(Json::objectValue);
+    result["type"] = "result";
+    result["component"] = request["component"];
+    result["method"] = request["method"];
+    result["token"] = request["token"];
+    result["args"] = Json::Value(Json::objectValue);
+    peer.send(compact(result));
+    ASSERT_TRUE(peer.probe(1));
 }
 
 // A binary frame of UTF-8 is read as the same text frame; one that is no UTF-8 (which a text
@@ -99,15 +143,20 @@ TEST(Server, RefusesHandshakesFromOriginsNotAllowed) {
     EXPECT_TRUE(client.probe(1));
 }
 
+// Only the connection limit makes room, never the idle time.
+WebsocketSettings limitOnly(std::size_t connections) {
+    WebsocketSettings settings;
+    settings.maxConnections = connections;
+    settings.idleTimeoutMs = 0;
+    return settings;
+}
+
 // Idle peers cannot hold every place: at the limit the connection idle the longest (no
 // registration, nothing in flight) gives way to the new client, and those that hold a
 // registration keep theirs.
 TEST(Server, AtTheLimitTheLongestIdleConnectionGivesWayToANewClient) {
     ScopedLogRecorder log;
-    WebsocketSettings settings;
-    settings.maxConnections = 3;
-    settings.idleTimeoutMs = 0;  // only the limit makes room here
-    ServedTask served(freePort(), settings);
+    ServedTask served(freePort(), limitOnly(3));
     served.start();
     TestClient registered(served.port());
     registerStatus(registered, 1);
@@ -236,8 +285,9 @@ TEST(Server, StoppingClosesEveryConnectionWithGoingAway) {
     EXPECT_EQ(1u, log->count(base::log::LEVEL_DEBUG, "stopped websocket server on port"));
 }
 
-// Connections that hold registrations are not idle: none gives way.
-TEST(Server, RefusesConnectionsBeyondTheLimit) {
+// Peers that serve this side (they hold its registration and have said something) never give
+// way: beyond the limit a new client is refused until one of them goes.
+TEST(Server, RefusesConnectionsBeyondTheLimitWhenEveryPeerServesThisSide) {
     WebsocketSettings settings;
     settings.maxConnections = 2;
     ServedTask served(freePort(), settings);
@@ -245,8 +295,10 @@ TEST(Server, RefusesConnectionsBeyondTheLimit) {
     auto first = std::make_unique<TestClient>(served.port());
     TestClient second(served.port());
     ASSERT_TRUE(first->isOpen() && second.isOpen());
-    registerStatus(*first, 1);
-    registerStatus(second, 1);
+    ASSERT_TRUE(served.waitConnections(2));
+    registerAtPeers(served, {1, 2});
+    answerAsked(*first);
+    answerAsked(second);
     RawClient third(served.port());
     EXPECT_FALSE(third.isUpgraded());
     EXPECT_NE(std::string::npos, third.handshakeResponse().find("503"))
@@ -257,6 +309,139 @@ TEST(Server, RefusesConnectionsBeyondTheLimit) {
     EXPECT_TRUE(fourth.isOpen());
     EXPECT_TRUE(fourth.probe(4));
     EXPECT_TRUE(second.probe(2));
+}
+
+// Silent peers cannot lock a new client out, whatever holds them: those that only listen (a
+// registration of their own, nothing since), and those that never said anything, however much
+// this side asked of them (its request, its registration). At the limit the new client is
+// served: a peer that never spoke gives way first, else the listener that came last, and the
+// listeners there before keep their places.
+TEST(Server, AtTheLimitSilentPeersGiveWayToANewClient) {
+    struct Case {
+        const char* name;
+        bool listen;       // each peer registers and says nothing more
+        bool askedByUs;    // this side asks each peer and registers at it
+    } cases[] = {
+        {"listeners", true, false},
+        {"peers this side asked", false, true},
+        {"listeners this side asked too", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedLogRecorder log;
+        const WebsocketSettings settings = limitOnly(4);
+        ServedTask served(freePort(), settings);
+        served.start();
+        std::vector<std::unique_ptr<TestClient>> peers;
+        for (std::size_t i = 0; i < settings.maxConnections; ++i) {
+            peers.push_back(std::make_unique<TestClient>(served.port()));
+            ASSERT_TRUE(served.waitConnections(i + 1));
+            if (c.listen) registerStatus(*peers.back(), 1);
+        }
+        if (c.askedByUs) registerAtPeers(served, {1, 2, 3, 4});
+        TestClient fresh(served.port());
+        ASSERT_TRUE(fresh.isOpen());
+        EXPECT_TRUE(fresh.probe(3));
+        // Of listeners the last one goes; of peers that never spoke the one silent longest.
+        TestClient& gone = c.listen ? *peers.back() : *peers.front();
+        ASSERT_TRUE(gone.waitClosed());
+        EXPECT_EQ(c.listen ? 1013 : 1000, gone.closeCode());
+        EXPECT_NE(std::string::npos, gone.closeReason().find("room for a new client"));
+        ASSERT_TRUE(served.waitConnections(settings.maxConnections));
+        if (c.listen && !c.askedByUs) {
+            for (std::size_t i = 0; i + 1 < peers.size(); ++i) EXPECT_TRUE(peers[i]->probe(4));
+        }
+        EXPECT_EQ(0u, log->count(base::log::LEVEL_WARN, "refusing connection"));
+    }
+}
+
+// Under a sanitizer the process's memory is mostly the sanitizer's (shadow, quarantine) and
+// every step is many times slower: memory is not measured there, and waits are allowed more.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool MEMORY_MEASURED = false;
+constexpr long long WAIT_BOUND_MS = 10000;
+#else
+constexpr bool MEMORY_MEASURED = true;
+constexpr long long WAIT_BOUND_MS = 3000;
+#endif
+
+// A figure of this process's /proc status in kB ("VmRSS:", "VmHWM:"); -1 when not there.
+long statusKb(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, key.size(), key) == 0) return std::stol(line.substr(key.size()));
+    }
+    return -1;
+}
+
+// A request of the test provider whose args are an array of that many ones.
+std::string manyOnes(std::size_t count) {
+    std::string text = ECHO + "1,\"args\":[";
+    text.reserve(text.size() + 2 * count + 2);
+    for (std::size_t i = 0; i < count; ++i) text += i ? ",1" : "1";
+    return text + "]}";
+}
+
+// One loop thread reads for every client. A frame over the limit (the 29.6 MB of a hostile
+// run) is refused by its header; one under it with far more values than a message may hold
+// is refused before a tree is made: the memory it takes stays bounded and is given back, and
+// a client asking meanwhile waits little. The bounds are many times what the code takes and
+// a fraction of what reading such frames whole took (1.5 GB, seconds).
+TEST(Server, ALargeFrameTakesBoundedMemoryAndOtherClientsWaitLittle) {
+    ServedTask served(freePort());
+    served.start();
+    TestClient other(served.port());
+    ASSERT_TRUE(other.probe(1));
+    const long before = statusKb("VmRSS:");
+    ASSERT_GT(before, 0);
+    {
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    }
+    const long peakReset = statusKb("VmHWM:");
+
+    // Probes go on while the large frames are read: the longest wait of one.
+    std::atomic<bool> probing{true};
+    std::atomic<long long> longestMs{0};
+    std::atomic<int> failed{0};
+    std::thread prober([&] {
+        for (int token = 2; probing.load(); ++token) {
+            const auto sent = std::chrono::steady_clock::now();
+            if (!other.probe(token)) {
+                ++failed;
+                return;
+            }
+            const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - sent)
+                                     .count();
+            longestMs.store(std::max(longestMs.load(), ms));
+        }
+    });
+    {
+        RawClient huge(served.port());
+        ASSERT_TRUE(huge.isUpgraded());
+        huge.sendFrame(RawClient::TEXT, manyOnes(14800000));  // 29.6 MB
+        EXPECT_EQ(1009, huge.readClose());  // too big
+    }
+    {
+        RawClient many(served.port());
+        ASSERT_TRUE(many.isUpgraded());
+        const std::string text = manyOnes(4000000);  // 8 MB
+        ASSERT_LT(text.size(), WebsocketSettings().maxMessageSize);
+        ASSERT_TRUE(many.sendFrame(RawClient::TEXT, text));
+        EXPECT_EQ("MalformedMessage", parseReply(many.readText())["builtinError"].asString());
+    }
+    probing = false;
+    prober.join();
+    EXPECT_EQ(0, failed.load());
+    EXPECT_LT(longestMs.load(), WAIT_BOUND_MS);
+    if (MEMORY_MEASURED) {
+        const long peak = statusKb("VmHWM:");
+        EXPECT_LT(peak - std::max(before, peakReset), 400 * 1024) << "peak " << peak << " kB";
+        // Given back: resident again near where it was.
+        EXPECT_LT(statusKb("VmRSS:") - before, 150 * 1024);
+    }
+    EXPECT_TRUE(other.probe(1));
 }
 
 TEST(Server, ClosesAConnectionWhosePeerStopsReadingAndServesTheOthers) {
@@ -289,8 +474,10 @@ TEST(Server, FramesAboveTheMessageLimitCloseOnlyTheirConnection) {
     served.start();
     TestClient big(served.port());
     TestClient other(served.port());
-    // One byte over the library's default limit of 32000000 bytes.
-    big.send(ECHO + "1,\"args\":\"" + std::string(32000001, 'x') + "\"}");
+    // One byte over the default limit.
+    const std::string start = ECHO + "1,\"args\":\"";
+    const std::size_t filled = WebsocketSettings().maxMessageSize - start.size() - 1;
+    big.send(start + std::string(filled, 'x') + "\"}");
     ASSERT_TRUE(big.waitClosed());
     // 1009 when the close frame arrives; the server may close its socket while the rest of the
     // frame is still coming in, and the reset that follows can overtake the close frame.

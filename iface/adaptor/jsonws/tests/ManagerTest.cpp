@@ -93,7 +93,7 @@ TEST_F(Manager, ReadsTheLimitsAndAddress) {
     provide(
         "[interface]\njson_port = 0\njson_address = 0.0.0.0\njson_max_connections = 3\n"
         "json_max_buffered_bytes = 1000\njson_max_message_size = 2000\njson_max_in_flight = 7\n"
-        "json_allow_non_loopback = true\njson_idle_timeout_ms = 1500\n"
+        "json_allow_non_loopback = true\njson_idle_timeout_ms = 1500\njson_max_values = 50\n"
         "json_allowed_origins = http://127.0.0.1:8080\n"
         "json_allowed_origins += https://hmi.example\n");
     const WebsocketSettings& settings = manager->getTask()->getSettings();
@@ -102,6 +102,7 @@ TEST_F(Manager, ReadsTheLimitsAndAddress) {
     EXPECT_EQ(1000u, settings.maxBufferedBytes);
     EXPECT_EQ(2000u, settings.maxMessageSize);
     EXPECT_EQ(7u, settings.maxInFlight);
+    EXPECT_EQ(50u, settings.maxValues);
     EXPECT_TRUE(settings.allowNonLoopback);
     EXPECT_EQ(1500u, settings.idleTimeoutMs);
     EXPECT_EQ((std::vector<std::string>{"http://127.0.0.1:8080", "https://hmi.example"}),

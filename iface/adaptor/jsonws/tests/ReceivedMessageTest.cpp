@@ -15,9 +15,10 @@ namespace jsonws {
 namespace test {
 namespace {
 
-// The library's reader as the task sets it up (default settings).
+// The library's reader in its strict settings, which the messages are read as.
 bool libraryRead(const std::string& text, Json::Value& root) {
     Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
     try {
@@ -66,96 +67,103 @@ void expectMembersOf(const Json::Value& library, const ReceivedMessage& message)
     }
 }
 
-// Whatever the plain reading takes, it reads as the library does (values, types, a key written
-// twice); whatever it refuses is left to the library, which may still take it.
-TEST(ReceivedMessage, ThePlainFormIsReadAsTheLibraryReadsItAndTheRestIsLeftToTheLibrary) {
+// What it reads, it reads as the library's strict reader does (values, types); what it refuses,
+// that reader refuses too, except where it is stricter (marked): numbers outside the standard
+// form, raw control characters, comments (which its strict settings still take), a root that
+// is not an object, more than 64 levels.
+TEST(ReceivedMessage, ReadsAsTheLibrarysStrictReaderAndRefusesTheRest) {
+    enum Outcome { READ, REFUSED, STRICTER };
     struct Case {
         const char* name;
         std::string text;
-        bool plain;
+        Outcome outcome;
     } cases[] = {
         {"a request",
          "{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"a.B.reqC\","
          "\"args\":{\"n\":12,\"list\":[true,false,null,\"x\",[],{}]},\"token\":4294967296}",
-         true},
+         READ},
         {"white space everywhere",
-         " \t\r\n{ \"args\" : [ 1 , -2 ] ,\n\"customError\" : { } , \"token\" : null }\n ", true},
-        {"empty object", "{}", true},
+         " \t\r\n{ \"args\" : [ 1 , -2 ] ,\n\"customError\" : { } , \"token\" : null }\n ", READ},
+        {"empty object", "{}", READ},
         {"members the dispatcher does not read",
-         "{\"x\":{\"type\":1},\"builtinError\":\"NotProcessed\",\"description\":\"d\"}", true},
+         "{\"x\":{\"type\":1},\"builtinError\":\"NotProcessed\",\"description\":\"d\"}", READ},
         {"escapes",
          "{\"args\":{\"s\":\"q\\\" b\\\\ s\\/ \\b\\f\\n\\r\\t\",\"e\\u00e9\":\"\\u20ac\\u0041\"}}",
-         true},
-        {"an escaped name", "{\"\\u0074ype\":\"signal\",\"sign\\u0061l\":\"a.B.C\"}", true},
+         READ},
+        {"an escaped name", "{\"\\u0074ype\":\"signal\",\"sign\\u0061l\":\"a.B.C\"}", READ},
         {"a name written twice as a string and as something else",
          "{\"type\":\"a\",\"type\":{\"x\":1},\"method\":[2],\"method\":\"b\",\"signal\":\"c\","
          "\"signal\":\"d\"}",
-         true},
-        {"an escaped name's text", "{\"method\":\"a.B\\u002eC\",\"component\":\"q\\\"\"}", true},
-        {"a NUL in a key and a value", "{\"args\":{\"a\\u0000b\":\"\\u0000\"}}", true},
-        {"raw UTF-8", "{\"component\":\"caf\xc3\xa9\",\"args\":{\"\xe2\x82\xac\":1}}", true},
-        {"a key written twice keeps the later value",
+         REFUSED},
+        {"a name the dispatcher does not read written twice", "{\"x\":1,\"token\":2,\"x\":3}", REFUSED},
+        {"a name written twice deeper", "{\"args\":{\"a\":{\"b\":1,\"b\":1}}}", REFUSED},
+        {"the same name in two objects", "{\"args\":{\"a\":{\"b\":1},\"c\":{\"b\":1}}}", READ},
+        {"an escaped name's text", "{\"method\":\"a.B\\u002eC\",\"component\":\"q\\\"\"}", READ},
+        {"a NUL in a key and a value", "{\"args\":{\"a\\u0000b\":\"\\u0000\"}}", READ},
+        {"raw UTF-8", "{\"component\":\"caf\xc3\xa9\",\"args\":{\"\xe2\x82\xac\":1}}", READ},
+        {"a key written twice",
          "{\"args\":{\"x\":1},\"token\":2,\"args\":[3],\"forceSend\":true,\"forceSend\":false}",
-         true},
+         REFUSED},
         {"integers: zero, minus zero, 18 digits",
-         "{\"args\":[0,-0,999999999999999999,-999999999999999999],\"token\":-1}", true},
-        {"64 levels", "{\"args\":" + nested(63) + "}", true},
-        {"19 digits", "{\"token\":1000000000000000000}", false},
+         "{\"args\":[0,-0,999999999999999999,-999999999999999999],\"token\":-1}", READ},
+        {"64 levels", "{\"args\":" + nested(63) + "}", READ},
+        {"19 digits", "{\"token\":1000000000000000000}", READ},
         {"19 digits past the signed range", "{\"token\":9999999999999999999,\"args\":-9999999999999999999}",
-         false},
-        {"beyond the signed range", "{\"token\":18446744073709551615}", false},
-        {"a fraction", "{\"token\":1.5}", false},
-        {"an exponent", "{\"token\":1e3}", false},
-        {"a leading zero", "{\"token\":01}", false},
-        {"a comment", "{\"token\":1 // one\n}", false},
-        {"a comment before", "/* c */ {\"token\":1}", false},
-        {"a byte order mark", "\xef\xbb\xbf{\"token\":1}", false},
-        {"text after the object", "{\"token\":1} x", false},
-        {"two objects", "{\"token\":1}{\"type\":\"request\"}", false},
-        {"a surrogate pair", "{\"args\":\"\\ud83d\\ude00\"}", false},
-        {"a lone surrogate", "{\"args\":\"\\udc00\"}", false},
-        {"a raw control character", "{\"args\":\"x\ty\"}", false},
-        {"an unknown escape", "{\"args\":\"\\x\"}", false},
-        {"a short unicode escape", "{\"args\":\"\\u12\"}", false},
-        {"65 levels", "{\"args\":" + nested(64) + "}", false},
-        {"not an object", "[1]", false},
-        {"a trailing comma", "{\"token\":1,}", false},
-        {"a trailing comma in an array", "{\"args\":[1,]}", false},
-        {"a missing colon", "{\"token\" 1}", false},
-        {"an unquoted key", "{token:1}", false},
-        {"truncated", "{\"type\":\"req", false},
-        {"truncated after a member", "{\"token\":1", false},
-        {"a misspelt literal", "{\"args\":tru}", false},
-        {"a literal run on", "{\"args\":truex}", false},
-        {"a minus alone", "{\"token\":-}", false},
-        {"empty", "", false},
+         READ},
+        {"the signed range's ends", "{\"token\":-9223372036854775808,\"args\":9223372036854775807}",
+         READ},
+        {"beyond the signed range", "{\"token\":18446744073709551615}", READ},
+        {"beyond 64 bits", "{\"token\":18446744073709551616,\"args\":-18446744073709551616}", READ},
+        {"a fraction", "{\"token\":1.5,\"args\":[-0.0,0.1,123.456e-7]}", READ},
+        {"an exponent", "{\"token\":1e3,\"args\":[1E+2,-5e-1]}", READ},
+        {"too small for a double", "{\"token\":1e-400}", READ},
+        {"too large for a double", "{\"token\":1e400}", REFUSED},
+        {"a leading zero", "{\"token\":01}", STRICTER},
+        {"a point without digits", "{\"token\":1.}", STRICTER},
+        {"an exponent without digits", "{\"token\":1e}", REFUSED},
+        {"a comment", "{\"token\":1 // one\n}", STRICTER},
+        {"a comment before", "/* c */ {\"token\":1}", REFUSED},
+        {"a byte order mark", "\xef\xbb\xbf{\"token\":1}", READ},
+        {"text after the object", "{\"token\":1} x", REFUSED},
+        {"two objects", "{\"token\":1}{\"type\":\"request\"}", REFUSED},
+        {"a surrogate pair", "{\"args\":\"\\ud83d\\ude00\",\"type\":\"\\uDBFF\\uDFFF\"}", READ},
+        {"a raw control character", "{\"args\":\"x\ty\"}", STRICTER},
+        {"an unknown escape", "{\"args\":\"\\x\"}", REFUSED},
+        {"a short unicode escape", "{\"args\":\"\\u12\"}", REFUSED},
+        {"65 levels", "{\"args\":" + nested(64) + "}", STRICTER},
+        {"not an object", "[1]", STRICTER},
+        {"a trailing comma", "{\"token\":1,}", REFUSED},
+        {"a trailing comma in an array", "{\"args\":[1,]}", REFUSED},
+        {"a missing colon", "{\"token\" 1}", REFUSED},
+        {"an unquoted key", "{token:1}", REFUSED},
+        {"truncated", "{\"type\":\"req", REFUSED},
+        {"truncated after a member", "{\"token\":1", REFUSED},
+        {"a misspelt literal", "{\"args\":tru}", REFUSED},
+        {"a literal run on", "{\"args\":truex}", REFUSED},
+        {"a minus alone", "{\"token\":-}", STRICTER},
+        {"empty", "", REFUSED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ReceivedMessage message;
-        const bool taken = message.readPlain(c.text.data(), c.text.data() + c.text.size());
-        ASSERT_EQ(c.plain, taken);
+        const bool taken = message.read(c.text.data(), c.text.data() + c.text.size());
+        ASSERT_EQ(c.outcome == READ, taken);
+        EXPECT_FALSE(message.hasUnpairedSurrogate());
         Json::Value library;
         const bool read = libraryRead(c.text, library);
-        if (taken) {
-            ASSERT_TRUE(read);
+        EXPECT_EQ(c.outcome != REFUSED, read);
+        if (taken && read) {
             expectMembersOf(library, message);
             continue;
         }
         for (int i = 0; i < ReceivedMessage::MEMBER_COUNT; ++i)
             EXPECT_EQ(nullptr, message.find(static_cast<ReceivedMessage::Member>(i)));
-        // What the library takes of the rest is adopted whole.
-        if (read && library.isObject()) {
-            ReceivedMessage adopted;
-            ASSERT_TRUE(adopted.adopt(library));
-            expectMembersOf(library, adopted);
-        }
     }
 }
 
 // A string is scanned several bytes at a time: every byte that ends or breaks the plain run
-// (its closing quote, an escape, a control character) is found at whatever offset it stands,
-// and bytes beside them (a space, DEL, bytes beyond ASCII) are kept.
+// (its closing quote, an escape, a control character, which is refused) is found at whatever
+// offset it stands, and bytes beside them (a space, DEL, bytes beyond ASCII) are kept.
 TEST(ReceivedMessage, StringsAreReadWhereverTheirSpecialBytesStand) {
     struct Kind {
         const char* name;
@@ -183,7 +191,7 @@ TEST(ReceivedMessage, StringsAreReadWhereverTheirSpecialBytesStand) {
                 SCOPED_TRACE(std::string(kind.name) + " after " + std::to_string(before) +
                              " bytes, " + std::to_string(after) + " after it");
                 ReceivedMessage message;
-                ASSERT_EQ(kind.plain, message.readPlain(text.data(), text.data() + text.size()));
+                ASSERT_EQ(kind.plain, message.read(text.data(), text.data() + text.size()));
                 if (!kind.plain) continue;
                 Json::Value library;
                 ASSERT_TRUE(libraryRead(text, library));
@@ -195,8 +203,8 @@ TEST(ReceivedMessage, StringsAreReadWhereverTheirSpecialBytesStand) {
 
 // One message reads text after text over the values of the one before: each time it holds what
 // the library's tree of that text holds, and nothing of an earlier text (members dropped, met
-// in another order, of another type, nested deeper or shallower, written twice, a refused
-// or adopted text between).
+// in another order, of another type, nested deeper or shallower, a refused text between: one
+// with a name written twice, also after more members than are followed over a kept object).
 TEST(ReceivedMessage, EachTextReadOverTheLastHoldsItsOwnValuesOnly) {
     const std::string texts[] = {
         "{\"args\":{\"a\":1,\"b\":{\"c\":[1,2,3],\"d\":\"x\"},\"e\":true},\"token\":1}",
@@ -222,22 +230,88 @@ TEST(ReceivedMessage, EachTextReadOverTheLastHoldsItsOwnValuesOnly) {
         "{\"args\":{\"c\":1,\"b\":[1]}}",
         "{\"args\":{" + members(26) + "\"b\":{}}}",
         "{\"args\":{\"m26\":[],\"b\":1}}",
+        "{\"args\":{\"m26\":1,\"b\":2,\"m26\":3}}",
+        "{\"args\":{\"b\":[],\"m26\":{}}}",
+        "{\"args\":{" + members(26) + "\"m02\":{}}}",
+        "{\"args\":{\"m02\":1,\"b\":[2]}}",
     };
     ReceivedMessage message;
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         Json::Value library;
         const bool read = libraryRead(text, library);
-        if (message.readPlain(text.data(), text.data() + text.size())) {
-            ASSERT_TRUE(read);
-        } else if (!read) {
+        ASSERT_EQ(read, message.read(text.data(), text.data() + text.size()));
+        if (!read) {
             for (int i = 0; i < ReceivedMessage::MEMBER_COUNT; ++i)
                 EXPECT_EQ(nullptr, message.find(static_cast<ReceivedMessage::Member>(i)));
             continue;
-        } else {
-            ASSERT_TRUE(message.adopt(library));
         }
         expectMembersOf(library, message);
+    }
+}
+
+// Escaped surrogates: a pair reads as its character; one without its partner (alone, before
+// another escape, at a string's end, a low one first) marks the message, and the text holds the
+// replacement character in its place, never bytes that are not UTF-8.
+TEST(ReceivedMessage, ASurrogatePairIsItsCharacterAndAnUnpairedOneMarksTheMessage) {
+    const std::string R = "\xef\xbf\xbd";  // U+FFFD
+    struct Case {
+        const char* escaped;
+        std::string text;
+        bool unpaired;
+    } cases[] = {
+        {"\\ud83d\\ude00", "\xf0\x9f\x98\x80", false},
+        {"\\uD800\\uDC00", "\xf0\x90\x80\x80", false},
+        {"\\udbff\\udfff", "\xf4\x8f\xbf\xbf", false},
+        {"\\ud800\\u0041", R + "A", true},
+        {"\\ud800", R, true},
+        {"a\\ud800b", "a" + R + "b", true},
+        {"\\ud800\\n", R + "\n", true},
+        {"\\udc80", R, true},
+        {"\\ude00\\ud83d", R + R, true},
+        {"\\ud800\\ud83d\\ude00", R + "\xf0\x9f\x98\x80", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.escaped);
+        for (const char* member : {"method", "args"}) {
+            const std::string text = std::string("{\"") + member + "\":\"" + c.escaped + "\"}";
+            ReceivedMessage message;
+            ASSERT_TRUE(message.read(text.data(), text.data() + text.size()));
+            EXPECT_EQ(c.unpaired, message.hasUnpairedSurrogate());
+            const auto which = member[0] == 'm' ? ReceivedMessage::METHOD : ReceivedMessage::ARGS;
+            ASSERT_NE(nullptr, message.find(which));
+            EXPECT_EQ(c.text, message.find(which)->asString());
+        }
+    }
+    // In a key, at any depth; the next text read starts unmarked.
+    ReceivedMessage message;
+    const std::string keyed = "{\"args\":{\"a\":[{\"\\udfff\":1}]}}";
+    ASSERT_TRUE(message.read(keyed.data(), keyed.data() + keyed.size()));
+    EXPECT_TRUE(message.hasUnpairedSurrogate());
+    const std::string plain = "{\"args\":{\"a\":[{\"b\":1}]}}";
+    ASSERT_TRUE(message.read(plain.data(), plain.data() + plain.size()));
+    EXPECT_FALSE(message.hasUnpairedSurrogate());
+}
+
+// Every value counts against the bound, however deep: the object's members, the elements of
+// arrays, those of members the dispatcher does not read.
+TEST(ReceivedMessage, ATextWithMoreValuesThanAllowedIsRefused) {
+    struct Case {
+        std::string text;
+        std::size_t values;
+    } cases[] = {
+        {"{}", 0},
+        {"{\"token\":1}", 1},
+        {"{\"args\":[1,2,3]}", 4},
+        {"{\"args\":{\"a\":[[1],{\"b\":null}]},\"x\":[true,\"s\"]}", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ReceivedMessage message;
+        EXPECT_TRUE(message.read(c.text.data(), c.text.data() + c.text.size(), c.values));
+        if (c.values == 0) continue;
+        EXPECT_FALSE(message.read(c.text.data(), c.text.data() + c.text.size(), c.values - 1));
+        EXPECT_EQ(nullptr, message.find(ReceivedMessage::ARGS));
     }
 }
 

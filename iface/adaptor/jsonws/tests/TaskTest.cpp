@@ -367,15 +367,18 @@ TEST_F(CallingSide, SubscriptionsFollowRegistrationSignalsErrorsAndCloses) {
     EXPECT_EQ((std::vector<std::string>{"signal 7"}), kept->events);
     EXPECT_EQ((std::vector<std::string>{"invalid"}), ended->events);
     EXPECT_TRUE(duplicate->events.empty());
-    // A connection this side waits on for values is never idle.
-    EXPECT_TRUE(queue->hasRegistrations());
+    // A connection that delivers values this side waits on is never idle; what this side
+    // registered there is not a registration of the peer's own.
+    EXPECT_TRUE(queue->servesThisSide());
+    EXPECT_FALSE(queue->isIdle());
+    EXPECT_FALSE(queue->hasRegistrations());
 
     // Unregistering tells nobody; a close ends what is left.
     auto closing = makeCounted<RecordingHandler>();
     auto pending = makeCounted<RecordingHandler>();
     runner.run([&] {
         EXPECT_TRUE(task->unregisterSignal(status, id, false));
-        EXPECT_FALSE(queue->hasRegistrations());
+        EXPECT_FALSE(queue->servesThisSide());
         EXPECT_FALSE(task->unregisterSignal(status, id, true));
         EXPECT_TRUE(task->registerSignal(closing, status, id, false));
         EXPECT_TRUE(task->sendRequest(pending, status, Json::Value(), id));

@@ -87,11 +87,17 @@ LogRecorder::LogRecorder() = default;
 LogRecorder::~LogRecorder() = default;
 
 bool LogRecorder::logText(const std::shared_ptr<base::log::Anchor>& anchor, const std::string& text,
-                          const std::string&, int level, uint32_t, const NDltTender::DltTender&) {
+                          const std::string& argument, int level, uint32_t,
+                          const NDltTender::DltTender&) {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Lines.push_back(Line{anchor ? anchor->name() : std::string(), level, text});
+    m_Lines.push_back(Line{anchor ? anchor->name() : std::string(), level, text, argument});
     m_Condition.notify_all();
     return true;
+}
+
+std::vector<LogRecorder::Line> LogRecorder::lines() {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Lines;
 }
 
 std::vector<std::string> LogRecorder::find(int level, const std::string& fragment) {

@@ -86,6 +86,7 @@ public:
         std::string context;
         int level;
         std::string text;
+        std::string argument;  // a limiter's report of the lines it dropped before this one
     };
     LogRecorder();
     ~LogRecorder() override;
@@ -108,6 +109,7 @@ public:
         return true;
     }
 
+    std::vector<Line> lines();
     // Lines at the level whose text contains the fragment.
     std::vector<std::string> find(int level, const std::string& fragment);
     std::size_t count(int level, const std::string& fragment) {

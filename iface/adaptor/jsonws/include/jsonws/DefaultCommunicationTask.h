@@ -75,6 +75,8 @@ private:
     // Reads the text into `message` and dispatches it.
     void readAndDispatch(ReceivedMessage& message, const std::string& text, uint32_t connection);
     void dispatch(const ReceivedMessage& message, const std::string& text, uint32_t connection);
+    void refuseUnpaired(const ReceivedMessage& message, std::string_view type, bool reply,
+                        const std::string& text, uint32_t connection);
     void dispatchRequest(const ReceivedMessage& message, std::string_view component,
                          const std::string& text, uint32_t connection);
     void dispatchRegistration(const ReceivedMessage& message, const std::string& component,
@@ -85,6 +87,8 @@ private:
                         const std::string& text, uint32_t connection);
     void dispatchError(const ReceivedMessage& message, const std::string& component,
                        const std::string& text, uint32_t connection);
+    // The peer delivered what this side asked (a result or a signal value).
+    void markAnswered(uint32_t connection);
     bool findPending(const ReceivedMessage& message, const MessageAddress& address,
                      uint32_t connection, const std::string& text,
                      core::AutoPtr<IMethodCallResultHandler>& handler);
@@ -93,13 +97,14 @@ private:
                           const std::string& signal, const Json::Value& token, int code,
                           const std::string& description, uint32_t connection);
     // Marks the connection as holding a registration (its peer's, or ours at the peer) or no
-    // longer: a connection that holds one is never closed for idling.
-    void setRegistered(uint32_t connection, const std::string& signal, bool registered);
+    // longer: a connection that holds one is never closed for idling (ours only once the peer
+    // has spoken).
+    void setRegistered(uint32_t connection, const std::string& signal, bool registered,
+                       bool atThePeer = false);
 
     uint32_t m_TokenCounter = 0;
     std::map<PendingKey, core::AutoPtr<IMethodCallResultHandler>> m_Pending;
     std::map<SubscriptionKey, core::AutoPtr<ISignalReceiveHandler>> m_Subscriptions;
-    std::unique_ptr<Json::CharReader> m_Reader;
     // Kept from one message to the next, which is read over it (a request's args reuse the
     // last one's nodes); in use while a message is processed.
     std::unique_ptr<ReceivedMessage> m_Received;

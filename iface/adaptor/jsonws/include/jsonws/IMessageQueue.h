@@ -67,24 +67,42 @@ public:
     // Task agent: requests of this connection that await their replies.
     uint32_t getAwaitingReplies() const { return m_AwaitingReplies; }
 
-    // Task agent: the connection holds a registration of the signal (or no longer does). The
-    // endpoint asks whether it holds any: a connection with one waits for values and is never
-    // idle.
-    void setRegistered(const std::string& signal, bool registered) {
+    // Task agent: the connection holds a registration of the signal (or no longer does):
+    // its peer's own, or one this side made at the peer (`atThePeer`). The endpoint asks
+    // which it holds: a peer with a registration of its own waits for values, and one that
+    // answers this side's serves it.
+    void setRegistered(const std::string& signal, bool registered, bool atThePeer = false) {
+        std::set<std::string>& names = atThePeer ? m_AtThePeer : m_Registrations;
         if (registered)
-            m_Registrations.insert(signal);
+            names.insert(signal);
         else
-            m_Registrations.erase(signal);
-        m_HasRegistrations.store(!m_Registrations.empty());
+            names.erase(signal);
+        (atThePeer ? m_HasAtThePeer : m_HasRegistrations).store(!names.empty());
     }
     bool hasRegistrations() const { return m_HasRegistrations.load(); }
 
-    // Endpoint thread: when the connection opened or last sent a message.
+    // Task agent: the peer delivered what this side asked (a result, a signal value).
+    void answered() { m_Answered.store(true); }
+
+    // Endpoint thread: the connection opened; its peer sent a message.
+    void opened(std::chrono::steady_clock::time_point when) { m_Opened = m_LastHeard = when; }
     void heard(std::chrono::steady_clock::time_point when) { m_LastHeard = when; }
+    std::chrono::steady_clock::time_point openedAt() const { return m_Opened; }
     std::chrono::steady_clock::time_point lastHeard() const { return m_LastHeard; }
-    // Endpoint thread: nothing of the connection is in flight, it holds no registration; it
-    // has been so since lastHeard at the latest.
-    bool isIdle() const { return m_InFlight.load() == 0 && !hasRegistrations(); }
+    // Endpoint thread: the peer holds this side's registration and has delivered what this side
+    // asked: it serves this side. What this side asked of a peer that never delivered anything
+    // makes it nothing.
+    bool servesThisSide() const { return m_Answered.load() && m_HasAtThePeer.load(); }
+    // Endpoint thread: nothing of the connection is in flight and it holds no registration
+    // (none of its own; this side's only where the peer serves it); it has been so since
+    // lastHeard at the latest.
+    bool isIdle() const {
+        return m_InFlight.load() == 0 && !hasRegistrations() && !servesThisSide();
+    }
+    // Endpoint thread: nothing in flight, registrations of its own only: a listener.
+    bool onlyListens() const {
+        return m_InFlight.load() == 0 && hasRegistrations() && !servesThisSide();
+    }
 
     // Called once enough messages settled after awaitSettling (on the task's agent, or on the
     // endpoint thread): the endpoint looks at the connection again on its own thread.
@@ -109,8 +127,13 @@ private:
     std::atomic<uint32_t> m_ResumeAt{0};
     std::atomic<bool> m_WantsResume{false};
     std::set<std::string> m_Registrations;  // task agent only
+    std::set<std::string> m_AtThePeer;      // task agent only
     std::atomic<bool> m_HasRegistrations{false};
-    std::chrono::steady_clock::time_point m_LastHeard{};  // endpoint thread only
+    std::atomic<bool> m_HasAtThePeer{false};
+    std::atomic<bool> m_Answered{false};
+    // Endpoint thread only.
+    std::chrono::steady_clock::time_point m_Opened{};
+    std::chrono::steady_clock::time_point m_LastHeard{};
 };
 
 }  // namespace jsonws

@@ -15,9 +15,11 @@
 //   "json_port"                server port, default 22529; 0 creates no server
 //   "json_address"             address the server binds to, default "127.0.0.1"
 //   "json_remotes"             URLs "ws://host:port" to keep client connections to
-//   "json_max_connections"     open connections the server accepts at once, default 32
+//   "json_max_connections"     open connections the server accepts at once, default 128
 //   "json_max_buffered_bytes"  unsent bytes after which a connection is closed, default 4 MiB
-//   "json_max_message_size"    largest incoming message, default 32000000 bytes
+//   "json_max_message_size"    largest incoming message, default 8 MiB
+//   "json_max_values"          values (members' values and elements) of one message, default
+//                              1200000
 //   "json_max_in_flight"       messages of one connection read and not yet processed or
 //                              answered before the server stops reading it, default 128
 //

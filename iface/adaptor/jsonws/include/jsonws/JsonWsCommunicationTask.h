@@ -18,6 +18,7 @@
 #include "jsonws/MessageAddress.h"
 #include "jsonws/ResultHandlers.h"
 #include "log/Context.h"
+#include "log/Limiter.h"
 
 #include <json/value.h>
 #include <json/writer.h>
@@ -27,6 +28,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -58,9 +60,16 @@ class WebsocketppServer;
 // place of the limit.
 struct WebsocketSettings {
     std::string address = "127.0.0.1";
-    std::size_t maxConnections = 32;
+    // Far above what the unit's clients need; at the limit one gives way to a new client.
+    std::size_t maxConnections = 128;
     std::size_t maxBufferedBytes = std::size_t(4) << 20;
-    std::size_t maxMessageSize = 32000000;
+    // The largest frame read: the largest argument of any operation is a byte list of
+    // "blob_bytes" (1 MiB) entries, up to four bytes each as JSON; twice that leaves room for
+    // spacing and the rest of the message.
+    std::size_t maxMessageSize = std::size_t(8) << 20;
+    // The values one message may hold (every member's value and element): that byte list and
+    // the rest. Each costs the tree about a hundred bytes.
+    std::size_t maxValues = 1200000;
     std::size_t maxInFlight = 128;
     // Only a loopback address is listened on unless this allows another (a warning says so).
     bool allowNonLoopback = false;
@@ -195,6 +204,11 @@ public:
     const WebsocketSettings& getSettings() const { return m_Settings; }
     // The model the task's objects come from: the binder's, or a process-wide default one.
     core::memory::Model* getMemoryModel() const;
+    // For the lines a peer's bad messages cause (of the task, its endpoints and providers), one
+    // limiter per kind of line (its format): of each kind the first ones and then about one a
+    // second get through, each after dropped ones with their count, so that a flood of bad
+    // calls cannot fill the log and one kind of them hides no other. Any thread.
+    base::log::Limiter* peerLines(const char* format) const;
 
 protected:
     base::log::ContextStandard m_Log;
@@ -214,6 +228,8 @@ private:
 
     uint16_t m_Port;
     WebsocketSettings m_Settings;
+    mutable std::mutex m_PeerLinesMutex;
+    mutable std::map<std::string, std::unique_ptr<base::log::Limiter>, std::less<>> m_PeerLines;
     core::AutoPtr<ExternalServiceHandler> m_ExternalServiceHandler;
     ProviderMap m_Providers;
     FacadeMap m_Facades;
