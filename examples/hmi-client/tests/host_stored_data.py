@@ -17,7 +17,8 @@ removed the temporary file a write cut short would leave.
 
 With --failing-folder, a settings folder that cannot be written (a 64 KB tmpfs, made full or
 read-only; mounting needs root): with the write delay at 0 the host starts on the full folder
-and says so, a station added while it is full and one added while it is read-only reach their
+and says so (and sets aside a directory found where the route settings file belongs), a station
+added while it is full and one added while it is read-only reach their
 file once the folder takes writes again; at the default delay a station added while it is full
 is written at the stop once there is room, and is there after a restart; a station added while
 it is full again is named at ERROR by the stop, which ends with exit status 4.
@@ -317,6 +318,8 @@ def failing_folder(host, config, client):
                 await on_disk(path, ["Full Station", "Read-only Station"])
             with_peer(port, work)
 
+        route = os.path.join(state, ROUTE_FILE)
+        os.makedirs(os.path.join(route, "inner"))
         folder.fill()
         _, text = hosted(host, config, client, state, full_then_read_only,
                          ["--main.PersistenceWriteDelay=0"])
@@ -348,8 +351,9 @@ def failing_folder(host, config, client):
                    for line in text.splitlines()):
             raise SystemExit("the stop did not name what it could not save:\n%s" % text[-4000:])
         folder.make_room()
-        if leftovers(state):
-            raise SystemExit("left in the settings folder: %r" % leftovers(state))
+        if leftovers(state) != [ROUTE_FILE + ".bad"] or not os.path.isfile(route):
+            raise SystemExit("the directory in the route settings' place was not set aside: %r"
+                             % sorted(os.listdir(state)))
     print("writes that failed on a full or read-only folder reached it once it took them again;"
           " a stop with one still failing named it and exited with 4")
 
