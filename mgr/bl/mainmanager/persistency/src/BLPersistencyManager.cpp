@@ -282,7 +282,8 @@ bool BLPersistencyManager::write(const std::string& key, const Bytes& data) {
     m_log.debug("BLPersistencyManager::Write %s", stored.c_str());
     if (!FilePersistency(stored).write(data)) {
         m_log.debug("BL Write failed key=%s", key.c_str());
-        holdFailed(stored, key, data);
+        // Without a folder nothing is ever stored: there is nothing to try again.
+        if (!configuredDirectory().empty()) holdFailed(stored, key, data);
         return false;
     }
     m_log.debug("BL Write key=%s len=%zu", key.c_str(), data.size());

@@ -149,7 +149,8 @@ public:
     void setRetryTimer(WriteDelayTimer* timer);
 
     // Persistence operations. read answers a held value before the file's. write is false when
-    // a value meant for its file at once did not get there; it is then held and tried again.
+    // a value meant for its file at once did not get there; it is then held and tried again
+    // (unless no folder is configured, where nothing is stored).
     bool read(const std::string& key, Bytes& out);
     bool write(const std::string& key, const Bytes& data);
     // remove: delete the file only; otherwise delete it and flush the file systems.

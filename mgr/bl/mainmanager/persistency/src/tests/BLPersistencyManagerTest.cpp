@@ -303,6 +303,21 @@ TEST_F(PersistencyManager, AFailedDirectWriteIsAnErrorAndOpensNoWindow) {
     EXPECT_EQ("o1", onDisk("other.User_0"));
 }
 
+// A deployment without a settings folder stores nothing: its writes fail as before, and its stop
+// has nothing it failed to save.
+TEST_F(PersistencyManager, WithoutAFolderNothingIsHeldOrLeftUnsaved) {
+    takeUnsavedSettings();
+    persisttest::setPersistencyPath("");
+    restart();
+    EXPECT_FALSE(m_manager->write("k", bytes("v")));
+    EXPECT_EQ("<none>", readBack("k"));
+    EXPECT_FALSE(m_retry.running);
+    m_manager->finish();
+    m_manager.reset();
+    EXPECT_EQ(0u, takeUnsavedSettings());
+    EXPECT_FALSE(m_Log.contains(LEVEL_ERROR, "settings"));
+}
+
 // Values still failing at finish are named at ERROR and counted for the application's stop;
 // what the destruction cannot write either is lost, and said so.
 TEST_F(PersistencyManager, AFinishWithWritesStillFailingSaysWhatWasNotSaved) {
