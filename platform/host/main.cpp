@@ -3,7 +3,8 @@
 // serves until SIGINT or SIGTERM and stops it again.
 //
 // Exit status: 0 after a clean stop, 1 when the library or its factory cannot be loaded,
-// 2 when the BL did not start, 3 when its stop failed.
+// 2 when the BL did not start, 3 when its stop failed, 4 when it stopped with settings it
+// could not save.
 
 #include "AudioPlayerStandIn.h"
 #include "MiddlewareStandIn.h"
@@ -173,8 +174,9 @@ int main(int argc, char** argv) {
     while (sigwait(&stopSignals, &received) != 0) {
     }
     std::fprintf(stderr, "qz_host: %s received, stopping\n", received == SIGINT ? "SIGINT" : "SIGTERM");
+    int stopped = 0;
     try {
-        bl->stop();
+        stopped = bl->stop();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qz_host: stop failed: %s\n", e.what());
         releaseServices();
@@ -183,6 +185,10 @@ int main(int argc, char** argv) {
     }
     releaseServices();
     bl->release();
+    if (stopped != 0) {
+        std::fprintf(stderr, "qz_host: stopped with settings that could not be saved (%d)\n", stopped);
+        return 4;
+    }
     // The library stays loaded: its exit hooks run at process exit.
     return 0;
 }

@@ -15,9 +15,19 @@ updated and applied and both acknowledged; once the last one is on disk (waited 
 generous bound) the host is killed (SIGKILL), and started again it has the last value and has
 removed the temporary file a write cut short would leave.
 
-    host_stored_data.py <qz_host> <qz_vorel.ini> <hmi_client.py> [--hov | --delay0]
+With --failing-folder, a settings folder that cannot be written (a 64 KB tmpfs, made full or
+read-only; mounting needs root): with the write delay at 0 the host starts on the full folder
+and says so (and sets aside a directory found where the route settings file belongs), a station
+added while it is full and one added while it is read-only reach their
+file once the folder takes writes again; at the default delay a station added while it is full
+is written at the stop once there is room, and is there after a restart; a station added while
+it is full again is named at ERROR by the stop, which ends with exit status 4.
 
-Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
+    host_stored_data.py <qz_host> <qz_vorel.ini> <hmi_client.py>
+                        [--hov | --delay0 | --failing-folder]
+
+Exit status 0 on success, 77 when python3-websockets is missing or, with --failing-folder, when
+not run as root (the test is then skipped).
 """
 
 import asyncio
@@ -39,6 +49,8 @@ EVCS = "com.quellor.navigation.EvCsPPoi"
 ROUTING = "com.quellor.navigation.Routing"
 LIFECYCLE = "com.quellor.navigation.Lifecycle"
 ROUTE_FILE = "ByteVector.DataVector-bl_mgr_route_settings.User_0.persistency.bin"
+EVCS_KEY = "bl_mgr_evcsppoi_settings.User_0"
+EVCS_FILE = "ByteVector.DataVector-%s.persistency.bin" % EVCS_KEY
 BOUND = 60
 
 
@@ -95,9 +107,10 @@ def with_peer(port, work):
     return asyncio.run(run())
 
 
-def hosted(host, config, client, state, work, extra=(), kill=False):
+def hosted(host, config, client, state, work, extra=(), kill=False, status=0):
     """One run of the host after the client's start-up road: work(port), then a stop (SIGTERM,
-    or SIGKILL with kill); what work gave and the host's log."""
+    or SIGKILL with kill) that must end with the exit status given; what work gave and the
+    host's log."""
     environment = dict(os.environ, QZ_PERSISTENCY_DIR=state)
     with tempfile.TemporaryFile(mode="w+") as log:
         process, port = start_host(
@@ -115,8 +128,14 @@ def hosted(host, config, client, state, work, extra=(), kill=False):
         if kill:
             process.send_signal(signal.SIGKILL)
             process.wait()
-        else:
+        elif status == 0:
             stop_host(process, log)
+        else:
+            process.send_signal(signal.SIGTERM)
+            if process.wait(timeout=BOUND) != status:
+                log.seek(0)
+                sys.stderr.write(log.read()[-8000:])
+                raise SystemExit("the host exited with %d, not %d" % (process.returncode, status))
         log.seek(0)
         return result, log.read()
 
@@ -228,10 +247,122 @@ def delay0(host, config, client):
     print("with the write delay at 0 the last of %d changes was on disk and survived a kill" % last)
 
 
+class SmallFolder:
+    """A 64 KB tmpfs on the folder, filled or remounted read-only on request."""
+
+    def __init__(self, path):
+        self.path = path
+        self.filler = os.path.join(path, "filler")
+
+    def __enter__(self):
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k,mode=0700", "tmpfs", self.path],
+                       check=True)
+        return self
+
+    def __exit__(self, *failure):
+        subprocess.run(["umount", "-l", self.path], check=False)
+
+    def fill(self):
+        with open(self.filler, "ab", buffering=0) as filler:
+            try:
+                while True:
+                    filler.write(b"f" * 4096)
+            except OSError:
+                pass
+
+    def make_room(self):
+        os.unlink(self.filler)
+
+    def read_only(self, on):
+        subprocess.run(["mount", "-o", "remount,%s" % ("ro" if on else "rw"), self.path],
+                       check=True)
+
+
+async def add_station(peer, name, latitude):
+    answer = await peer.request(EVCS + ".AddEvCsPPoi", {"evCsPPoiInfo": station(name, latitude)})
+    if answer.get("args", {}).get("evCsPPoiStatusCode") != "SUCCESS":
+        raise SystemExit("%s was not stored: %r" % (name, answer))
+
+
+async def on_disk(path, names):
+    """Waits (with a generous bound) until the file holds every name."""
+    deadline = time.monotonic() + BOUND
+    while True:
+        try:
+            with open(path, "rb") as stored:
+                content = stored.read()
+            if all(name.encode() in content for name in names):
+                return
+        except OSError:
+            pass
+        if time.monotonic() > deadline:
+            raise SystemExit("%s never reached the disk" % names)
+        await asyncio.sleep(0.05)
+
+
+def failing_folder(host, config, client):
+    if os.geteuid() != 0:
+        print("mounting a tmpfs needs root: skipped")
+        sys.exit(77)
+    with tempfile.TemporaryDirectory() as state, SmallFolder(state) as folder:
+        path = os.path.join(state, EVCS_FILE)
+
+        def full_then_read_only(port):
+            async def work(peer):
+                await add_station(peer, "Full Station", 48.1)
+                folder.make_room()
+                await on_disk(path, ["Full Station"])
+                folder.read_only(True)
+                await add_station(peer, "Read-only Station", 48.2)
+                folder.read_only(False)
+                await on_disk(path, ["Full Station", "Read-only Station"])
+            with_peer(port, work)
+
+        route = os.path.join(state, ROUTE_FILE)
+        os.makedirs(os.path.join(route, "inner"))
+        folder.fill()
+        _, text = hosted(host, config, client, state, full_then_read_only,
+                         ["--main.PersistenceWriteDelay=0"])
+        if "cannot be written (No space left on device)" not in text:
+            raise SystemExit("the start on a full folder said nothing:\n%s" % text[-4000:])
+
+        def full_until_the_stop(port):
+            async def work(peer):
+                folder.fill()
+                await add_station(peer, "Delayed Station", 48.3)
+                folder.make_room()
+            with_peer(port, work)
+
+        hosted(host, config, client, state, full_until_the_stop)
+
+        def listed_then_full_at_the_stop(port):
+            async def work(peer):
+                listed = await peer.signal(EVCS + ".EvCsPPoiInfos")
+                folder.fill()
+                await add_station(peer, "Unsaved Station", 48.4)
+                return sorted(s["name"] for s in listed["args"]["evCsPPoiInfos"])
+            return with_peer(port, work)
+
+        names, text = hosted(host, config, client, state, listed_then_full_at_the_stop, status=4)
+        print("after the restarts: %s" % names)
+        if names != ["Delayed Station", "Full Station", "Read-only Station"]:
+            raise SystemExit("stations stored while the folder failed are gone: %r" % names)
+        if not any("ERROR" in line and "not saved" in line and EVCS_KEY in line
+                   for line in text.splitlines()):
+            raise SystemExit("the stop did not name what it could not save:\n%s" % text[-4000:])
+        folder.make_room()
+        if leftovers(state) != [ROUTE_FILE + ".bad"] or not os.path.isfile(route):
+            raise SystemExit("the directory in the route settings' place was not set aside: %r"
+                             % sorted(os.listdir(state)))
+    print("writes that failed on a full or read-only folder reached it once it took them again;"
+          " a stop with one still failing named it and exited with 4")
+
+
 def main():
     host, config, client = sys.argv[1:4]
     mode = sys.argv[4] if len(sys.argv) > 4 else ""
-    {"": bad_text, "--hov": hov, "--delay0": delay0}[mode](host, config, client)
+    {"": bad_text, "--hov": hov, "--delay0": delay0,
+     "--failing-folder": failing_folder}[mode](host, config, client)
 
 
 if __name__ == "__main__":

@@ -79,6 +79,7 @@ public:
     virtual int addConfig(const std::string& text) = 0;
     // 0 when the deployment runs, 14 when the deploy script is not loaded or does not start.
     virtual int start() = 0;
+    // 0, or 15 when settings could not be saved (the log names them).
     virtual int stop() = 0;
 };
 

@@ -17,6 +17,8 @@ class PelliumBLImpl : public PelliumBL {
 public:
     // start's result when the deploy script is not loaded or the deployment does not start.
     static constexpr int START_FAILED = 14;
+    // stop's result when settings could not be saved (their files could not be written).
+    static constexpr int STOP_UNSAVED_SETTINGS = 15;
 
     PelliumBLImpl();
     ~PelliumBLImpl() override;

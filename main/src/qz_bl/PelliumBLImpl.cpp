@@ -4,6 +4,8 @@
 #include "PelliumManagers.h"
 #include "SharedPointers.h"
 
+#include "blpersistency/UnsavedSettings.h"
+
 #include "common/BLKPI.h"
 #include "common/CallBounds.h"
 #include "config/Configuration.h"
@@ -232,7 +234,8 @@ int PelliumBLImpl::stop() {
     kpi.start("StopBL");
     stopBL();
     kpi.stop("StopBL done");
-    return 0;
+    // The persistency manager has logged which; the caller must not take the stop for clean.
+    return bl::mgr::persistency::takeUnsavedSettings() == 0 ? 0 : STOP_UNSAVED_SETTINGS;
 }
 
 com::quellor::navigation::DestinationMemory* PelliumBLImpl::getDestinationMemory() { return newClient<com::quellor::navigation::DestinationMemory>(); }

@@ -37,7 +37,7 @@ bool BLFilePersistency::makePath(std::string& path, const std::string& typeName,
 bool BLFilePersistency::readMessage(ByteVector::DataVector& message) const {
     std::string path;
     return makePath(path, message.GetTypeName(), false) &&
-           detail::readContainer(m_Log, path, message);
+           detail::readContainer(m_Log, path, message) == detail::ReadResult::READ;
 }
 
 bool BLFilePersistency::writeMessage(const ByteVector::DataVector& message) const {
@@ -79,7 +79,13 @@ bool FilePersistency::write(const Bytes& value) {
     if (value.empty()) return clear();
     try {
         m_Container.set_data(value.data(), value.size());
-        m_Container.clear_digest();
+        // Without a digest (no MD5 in the crypto library) the file has the form of old ones.
+        const std::string digest = detail::digestOf(value.data(), value.size());
+        if (digest.empty()) {
+            m_Container.clear_digest();
+        } else {
+            m_Container.set_digest(digest);
+        }
         return m_File.writeMessage(m_Container);
     } catch (const std::exception& e) {
         m_Log.error("write of '%s' failed: %s", m_Key.c_str(), e.what());
@@ -98,6 +104,11 @@ std::size_t FilePersistency::removeStaleTemporaries() {
     std::string directory;
     if (!detail::storeDirectory(directory)) return 0;
     return detail::removeStaleTemporaries(storeLog(), directory.empty() ? "/" : directory);
+}
+
+int FilePersistency::probeDirectory(std::string& directory) {
+    if (!detail::storeDirectory(directory)) return 0;
+    return detail::probeDirectory(directory);
 }
 
 bool FilePersistency::isTemporaryName(const std::string& name) {

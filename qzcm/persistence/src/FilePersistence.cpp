@@ -1,9 +1,7 @@
 #include "persistency/FilePersistence.h"
 #include "persistency/FilePersistency.h"
-#include "persistency/MD5DigestProvider.h"
 
 #include "StoreFiles.h"
-#include "strings/StringUtils.h"
 
 #include <exception>
 
@@ -29,10 +27,13 @@ bool FilePersistency::makePath(std::string& path, const std::string& typeName,
     return detail::makeStorePath(m_Log, m_Key, typeName, create, path);
 }
 
-bool FilePersistency::readMessage(ByteVector::DataVector& message) const {
+bool FilePersistency::readMessage(ByteVector::DataVector& message, bool* wrongDigest) const {
+    if (wrongDigest != nullptr) *wrongDigest = false;
     std::string path;
-    return makePath(path, message.GetTypeName(), false) &&
-           detail::readContainer(m_Log, path, message);
+    if (!makePath(path, message.GetTypeName(), false)) return false;
+    const detail::ReadResult result = detail::readContainer(m_Log, path, message);
+    if (wrongDigest != nullptr) *wrongDigest = result == detail::ReadResult::WRONG_DIGEST;
+    return result == detail::ReadResult::READ;
 }
 
 bool FilePersistency::writeMessage(const ByteVector::DataVector& message) const {
@@ -44,11 +45,6 @@ bool FilePersistency::writeMessage(const ByteVector::DataVector& message) const 
 bool FilePersistency::removeFile(const ByteVector::DataVector& message) const {
     std::string path;
     return makePath(path, message.GetTypeName(), false) && detail::removeStoreFile(path);
-}
-
-void FilePersistency::keepAside(const ByteVector::DataVector& message, const char* reason) const {
-    std::string path;
-    if (makePath(path, message.GetTypeName(), false)) detail::keepAside(m_Log, path, reason);
 }
 
 }  // namespace persistency
@@ -65,45 +61,27 @@ const base::log::ContextStandard& storeLog() {
     return log;
 }
 
-std::string digestText(const void* data, std::size_t length) {
-    base::basics::MD5DigestProvider provider;
-    base::basics::MD5DigestProvider::Digest digest;
-    if (!provider.create() || !provider.compute(data, length, &digest)) return std::string();
-    return base::strings::toHex(digest.bytes(), digest.size(), false);
-}
-
 }  // namespace
 
 FilePersistence::FilePersistence(const std::string& key)
     : m_Log(storeLog()), m_Key(key), m_File(key, this) {}
 
 std::string FilePersistence::digestOf(const Bytes& value) {
-    return digestText(value.data(), value.size());
-}
-
-bool FilePersistence::matchesDigest(const std::string& data) {
-    const std::string expected = digestText(data.data(), data.size());
-    if (expected == m_Container.digest()) return true;
-    m_File.keepAside(m_Container, "does not match its digest");
-    return false;
+    return base::persistency::detail::digestOf(value.data(), value.size());
 }
 
 bool FilePersistence::read(Bytes& out) {
     try {
-        if (!m_File.readMessage(m_Container)) return false;
-        if (m_Container.has_data()) {
-            const std::string& data = m_Container.data();
-            if (m_Container.has_digest() && !matchesDigest(data)) {
-                out.clear();
-                return false;
-            }
-            const auto* first = reinterpret_cast<const std::uint8_t*>(data.data());
-            out.assign(first, first + data.size());
-            return true;
+        bool wrongDigest = false;
+        if (!m_File.readMessage(m_Container, &wrongDigest)) {
+            if (wrongDigest) out.clear();
+            return false;
         }
-        if (!m_Container.has_digest()) return false;
-        out.clear();
-        return matchesDigest(std::string());
+        // The read checked the digest; a file with neither field was set aside.
+        const std::string& data = m_Container.data();
+        const auto* first = reinterpret_cast<const std::uint8_t*>(data.data());
+        out.assign(first, first + data.size());
+        return true;
     } catch (const std::exception& e) {
         m_Log.error("read of '%s' failed: %s", m_Key.c_str(), e.what());
         return false;

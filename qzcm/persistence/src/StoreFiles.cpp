@@ -5,6 +5,7 @@
 #include "os/Directory.h"
 #include "os/File.h"
 #include "os/Path.h"
+#include "persistency/MD5DigestProvider.h"
 #include "strings/StringUtils.h"
 
 #include <fcntl.h>
@@ -27,6 +28,12 @@ const char PATH_SUFFIX[] = ".persistency.bin";
 const char ASIDE_SUFFIX[] = ".bad";
 const char TEMPORARY_SUFFIX[] = ".persistency.bin.tmp";
 const std::size_t TEMPORARY_DIGITS = 8;
+const char WRONG_DIGEST[] = "does not match its digest";
+const char NOT_A_FILE[] = "is not a file";
+// The digest field as the stores write it: tag 0x12, length 32, the digest text.
+const std::size_t DIGEST_FIELD = 2 + 32;
+// One block: a folder that cannot take it cannot take a settings file.
+const std::size_t PROBE_BYTES = 4096;
 
 std::string directoryOf(const std::string& path) {
     const std::string::size_type slash = path.rfind('/');
@@ -58,6 +65,37 @@ bool readAll(int fd, std::string& bytes) {
     // A file that shrank meanwhile is read as what it holds now.
     bytes.resize(filled);
     return true;
+}
+
+// Why a parsed container cannot be taken as it is; null when every byte of the file is
+// accounted for.
+const char* damageOf(const ByteVector::DataVector& message, const std::string& bytes) {
+    const std::string& data = message.data();
+    if (message.has_digest()) {
+        return digestOf(data.data(), data.size()) == message.digest() ? nullptr : WRONG_DIGEST;
+    }
+    // Without a digest only the single data field that earlier stores wrote: nothing else,
+    // nothing twice, nothing out of order.
+    ByteVector::DataVector plain;
+    plain.set_data(data);
+    if (!message.has_data() || plain.SerializeAsString() != bytes) {
+        return "is not in the form the store writes";
+    }
+    // A damaged value length can swallow the digest field that followed the value.
+    if (data.size() >= DIGEST_FIELD) {
+        const std::size_t value = data.size() - DIGEST_FIELD;
+        if (data.compare(value, 2, "\x12\x20") == 0 &&
+            data.compare(value + 2, std::string::npos, digestOf(data.data(), value)) == 0) {
+            return WRONG_DIGEST;
+        }
+    }
+    return nullptr;
+}
+
+bool isFile(const std::string& path, bool& exists) {
+    struct stat st {};
+    exists = ::stat(path.c_str(), &st) == 0;
+    return exists && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -105,48 +143,75 @@ bool makeStorePath(const log::Context& log, const std::string& key, const std::s
     return true;
 }
 
-bool readContainer(const log::Context& log, const std::string& path,
-                   ByteVector::DataVector& message) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::string digestOf(const void* data, std::size_t length) {
+    basics::MD5DigestProvider provider;
+    basics::MD5DigestProvider::Digest digest;
+    if (!provider.create() || !provider.compute(data, length, &digest)) return std::string();
+    return strings::toHex(digest.bytes(), digest.size(), false);
+}
+
+ReadResult readContainer(const log::Context& log, const std::string& path,
+                         ByteVector::DataVector& message) {
+    bool exists = false;
+    if (!isFile(path, exists)) {
+        if (!exists) {
+            log.warn("read can't open '%s'", path.c_str());
+            return ReadResult::ABSENT;
+        }
+        keepAside(log, path, NOT_A_FILE);
+        return ReadResult::DAMAGED;
+    }
+    // Non-blocking: a FIFO put in the file's place meanwhile must not hold the reader.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         log.warn("read can't open '%s'", path.c_str());
-        return false;
+        return ReadResult::ABSENT;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
         log.warn("read can't open '%s'", path.c_str());
-        return false;
+        return ReadResult::ABSENT;
     }
-    if (st.st_size == 0) {
+    const char* damage = nullptr;
+    if (!S_ISREG(st.st_mode)) {
+        damage = NOT_A_FILE;
+    } else if (st.st_size == 0) {
         ::close(fd);
         log.warn("read '%s' is empty", path.c_str());
-        return false;
+        return ReadResult::ABSENT;
+    } else if (st.st_size > std::numeric_limits<int>::max()) {
+        damage = "is too large to be a settings file";
     }
-    if (st.st_size > std::numeric_limits<int>::max()) {
+    if (damage != nullptr) {
         ::close(fd);
-        keepAside(log, path, "is too large to be a settings file");
-        return false;
+        keepAside(log, path, damage);
+        return ReadResult::DAMAGED;
     }
     std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
     const bool read = readAll(fd, bytes);
     ::close(fd);
     if (!read) {
         log.warn("read of '%s' failed: %s", path.c_str(), std::strerror(errno));
-        return false;
+        return ReadResult::ABSENT;
     }
-    if (!message.ParseFromString(bytes)) {
+    damage = message.ParseFromString(bytes) ? damageOf(message, bytes) : "does not parse";
+    if (damage != nullptr) {
         message.Clear();
-        keepAside(log, path, "does not parse");
-        return false;
+        keepAside(log, path, damage);
+        return damage == WRONG_DIGEST ? ReadResult::WRONG_DIGEST : ReadResult::DAMAGED;
     }
-    return true;
+    return ReadResult::READ;
 }
 
 bool writeContainer(const log::Context& log, const std::string& path,
                     const ByteVector::DataVector& message) {
     std::string bytes;
     if (!message.SerializeToString(&bytes)) return false;
+
+    // A directory there would fail every write: it goes aside as a damaged file would.
+    bool exists = false;
+    if (!isFile(path, exists) && exists) keepAside(log, path, NOT_A_FILE);
 
     bool directoryUnsynced = false;
     const int error = os::File::replaceDurably(path, bytes, 0600, &directoryUnsynced);
@@ -202,6 +267,36 @@ void keepAside(const log::Context& log, const std::string& path, const char* rea
         log.error("'%s' %s; could not be kept aside: %s", path.c_str(), reason,
                   std::strerror(errno));
     }
+}
+
+int probeDirectory(const std::string& directory) {
+    const std::string level = directory.empty() ? std::string("/") : directory;
+    if (!os::Directory::exists(level) && !os::Directory::create(level) &&
+        !os::Directory::exists(level)) {
+        return errno != 0 ? errno : EACCES;
+    }
+    errno = 0;
+    const std::string probe =
+        os::File::createUnique(directory + "/write-check" + TEMPORARY_SUFFIX + "%%%%%%%%");
+    if (probe.empty()) return errno != 0 ? errno : EEXIST;
+    int error = 0;
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+    } else {
+        const std::string block(PROBE_BYTES, '\0');
+        const ssize_t put = ::write(fd, block.data(), block.size());
+        if (put < 0) {
+            error = errno;
+        } else if (static_cast<std::size_t>(put) != block.size()) {
+            error = ENOSPC;
+        } else if (::fsync(fd) != 0) {
+            error = errno;
+        }
+        ::close(fd);
+    }
+    ::unlink(probe.c_str());
+    return error;
 }
 
 bool syncAll() {

@@ -31,20 +31,36 @@ bool storeDirectory(std::string& directory);
 bool makeStorePath(const log::Context& log, const std::string& key, const std::string& typeName,
                    bool create, std::string& path);
 
-// Reads and parses the file. A file that does not parse is moved to "<path>.bad" and reported;
-// a missing file gives "read can't open '%s'" at WARN.
-bool readContainer(const log::Context& log, const std::string& path,
-                   ByteVector::DataVector& message);
+// 32 lowercase hexadecimal digits of the MD5 digest of the bytes; "" when it cannot be computed.
+std::string digestOf(const void* data, std::size_t length);
+
+enum class ReadResult {
+    ABSENT,        // no file, an empty one, or one that cannot be opened: nothing to take
+    DAMAGED,       // set aside: not a file, does not parse, or not in a form the stores write
+    WRONG_DIGEST,  // set aside: the value does not match the digest beside it
+    READ,          // the message holds what the file holds, every byte of it vouched for
+};
+
+// Reads, parses and checks the file. A file with a digest must match it (the digest of no
+// bytes without field data); one without a digest must be exactly the single data field that
+// earlier stores wrote, so that a damaged byte outside the value (a tag or a length) cannot
+// make a checked file pass as an unchecked one. Anything else, and a directory or other
+// non-file in the file's place, is moved to "<path>.bad" and reported at ERROR. A missing file
+// gives "read can't open '%s'" at WARN.
+ReadResult readContainer(const log::Context& log, const std::string& path,
+                         ByteVector::DataVector& message);
 
 // Writes the serialised message to a fresh temporary file beside the target, syncs it, renames
-// it over the target and syncs the directory. The file is readable by its owner only.
+// it over the target and syncs the directory. The file is readable by its owner only. A
+// directory or other non-file in the target's place is set aside first.
 bool writeContainer(const log::Context& log, const std::string& path,
                     const ByteVector::DataVector& message);
 
 // Deletes the file when there is one and makes the deletion durable. True when no file is left.
 bool removeStoreFile(const std::string& path);
 
-// Moves a damaged file to "<path>.bad" for inspection and logs why at ERROR.
+// Moves a damaged file (or whatever stands in its place) to "<path>.bad" for inspection and
+// logs why at ERROR.
 void keepAside(const log::Context& log, const std::string& path, const char* reason);
 
 // Whether a file name is that of a write's temporary ("<file>.persistency.bin.tmp" and eight
@@ -54,6 +70,11 @@ bool isTemporaryName(const std::string& name);
 // Deletes the temporaries of interrupted writes directly in the directory, leaving those a
 // write still uses; logs how many went. Returns that number.
 std::size_t removeStaleTemporaries(const log::Context& log, const std::string& directory);
+
+// Whether a file of one block can be written in the directory (created when missing): 0, or
+// the errno of the step that failed. The probe is named like a write's temporary, so one that
+// a crash leaves behind goes with the other temporaries.
+int probeDirectory(const std::string& directory);
 
 // Flushes every file system, as the BL store does after deleting a value.
 bool syncAll();

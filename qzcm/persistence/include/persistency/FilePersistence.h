@@ -25,8 +25,9 @@ public:
     explicit FilePersistence(const std::string& key);
 
     // True with out replaced by the stored value. A missing or unreadable file gives false
-    // with out untouched; a value that does not match its digest gives false with out emptied,
-    // and the file is moved aside for inspection. A file without digest is taken as it is.
+    // with out untouched; a value that does not match its digest gives false with out emptied.
+    // A file without digest is taken only in the form the BL store wrote before it kept
+    // digests (the data field alone). Damaged files are moved aside for inspection.
     bool read(Bytes& out);
     // Stores the value with its digest; an empty value is stored too (only its digest).
     bool write(const Bytes& value);
@@ -39,8 +40,6 @@ public:
     static std::string digestOf(const Bytes& value);
 
 private:
-    bool matchesDigest(const std::string& data);
-
     base::log::ContextStandard m_Log;
     std::string m_Key;
     ByteVector::DataVector m_Container;

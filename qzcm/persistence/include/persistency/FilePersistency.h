@@ -32,13 +32,12 @@ public:
     // configured directory. With create, a missing directory is made first.
     bool makePath(std::string& path, const std::string& typeName, bool create) const;
 
-    bool readMessage(ByteVector::DataVector& message) const;
+    // False unless the file was read and checked (see FilePersistence::read); *wrongDigest, when
+    // given, tells that it was set aside because its value does not match its digest.
+    bool readMessage(ByteVector::DataVector& message, bool* wrongDigest = nullptr) const;
     bool writeMessage(const ByteVector::DataVector& message) const;
     // Deletes the file if there is one; true when no file is left.
     bool removeFile(const ByteVector::DataVector& message) const;
-
-    // Moves the store's file to "<file>.bad" for inspection and reports why.
-    void keepAside(const ByteVector::DataVector& message, const char* reason) const;
 
 private:
     log::ContextStandard m_Log;

@@ -2,14 +2,18 @@
 
 #include "blpersistency/FilePersistency.h"
 #include "log/Context.h"
+#include "persistency/FilePersistence.h"
 #include "qztest/TempDir.h"
+#include "strings/StringUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -119,12 +123,13 @@ TEST_F(BLFileStore, ReportsADirectoryThatCannotBeCreated) {
     EXPECT_TRUE(m_Log.has(LEVEL_ERROR, "create path '" + blocker + "/persist' failed"));
 }
 
-TEST_F(BLFileStore, StoresTheValueAloneInAnOwnerOnlyFile) {
+TEST_F(BLFileStore, StoresTheValueWithItsDigestInAnOwnerOnlyFile) {
     const std::vector<std::uint8_t> value = bytes(std::string("\0\x01settings", 10));
     ASSERT_TRUE(FilePersistency("bl_mgr_map_settings.User_0").write(value));
 
     const std::string path = fileOf("bl_mgr_map_settings.User_0");
-    EXPECT_EQ(std::string("\x0A\x0A\0\x01settings", 12), qztest::readFile(path));
+    EXPECT_EQ(std::string("\x0A\x0A\0\x01settings\x12\x20", 14) + "96320f4da9727d57f7bae670859344ae",
+              qztest::readFile(path));
     EXPECT_EQ(0600u, mode(path));
     // Nothing but the file itself: no temporary file stays behind.
     EXPECT_EQ(std::vector<std::string>{"ByteVector.DataVector-bl_mgr_map_settings.User_0.persistency.bin"},
@@ -160,28 +165,38 @@ TEST_F(BLFileStore, RemoveDeletesTheFileAndAMissingOneIsNoFailure) {
     EXPECT_TRUE(FilePersistency("never-written").remove());
 }
 
-TEST_F(BLFileStore, ReadsWhatTheFormatAllowsAndSetsAsideWhatDoesNotParse) {
+// Files of earlier versions (the value alone) and of the digest store are read; a digest is
+// checked; whatever else a file holds is set aside.
+TEST_F(BLFileStore, ReadsWhatTheFormatAllowsAndSetsAsideWhatItDoesNot) {
     struct ReadCase {
         const char* what;
         std::string content;
         bool ok;
         std::string value;
-        bool keptAside;
+        const char* asideBecause;  // null: the file stays
     };
     const std::string digestOfAbc = "900150983cd24fb0d6963f7d28e17f72";
+    const char* const parse = "does not parse";
+    const char* const digest = "does not match its digest";
+    const char* const form = "is not in the form the store writes";
     const ReadCase cases[] = {
-        {"data only", std::string("\x0A\x03" "abc"), true, "abc", false},
-        {"data and digest", std::string("\x0A\x03" "abc\x12\x20") + digestOfAbc, true, "abc", false},
+        {"data only", std::string("\x0A\x03" "abc"), true, "abc", nullptr},
+        {"data and digest", std::string("\x0A\x03" "abc\x12\x20") + digestOfAbc, true, "abc", nullptr},
         {"digest first", std::string("\x12\x20") + digestOfAbc + "\x0A\x03" "abc", true, "abc",
-         false},
-        {"a wrong digest is not checked here", std::string("\x0A\x03" "abc\x12\x01" "x"), true,
-         "abc", false},
-        {"unknown field", std::string("\x18\x07\x0A\x03" "abc"), true, "abc", false},
-        {"empty data field", std::string("\x0A\x00", 2), true, "", false},
-        {"no data field", std::string("\x12\x01" "x"), false, "", false},
-        {"empty file", std::string(), false, "", false},
-        {"truncated", std::string("\x0A\x05" "ab"), false, "", true},
-        {"garbage", std::string("\xff\xff\xff\xff"), false, "", true},
+         nullptr},
+        {"unknown field beside a digest",
+         std::string("\x18\x07\x0A\x03" "abc\x12\x20") + digestOfAbc, true, "abc", nullptr},
+        {"empty data field", std::string("\x0A\x00", 2), true, "", nullptr},
+        {"empty file", std::string(), false, "", nullptr},
+        {"a wrong digest", std::string("\x0A\x03" "abc\x12\x01" "x"), false, "", digest},
+        {"the digest of another value", std::string("\x0A\x03" "abd\x12\x20") + digestOfAbc, false,
+         "", digest},
+        {"no data field beside a digest", std::string("\x12\x01" "x"), false, "", digest},
+        {"unknown field without a digest", std::string("\x18\x07\x0A\x03" "abc"), false, "", form},
+        {"data twice without a digest", std::string("\x0A\x01" "x\x0A\x03" "abc"), false, "", form},
+        {"neither field", std::string("\x18\x07"), false, "", form},
+        {"truncated", std::string("\x0A\x05" "ab"), false, "", parse},
+        {"garbage", std::string("\xff\xff\xff\xff"), false, "", parse},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,13 +205,68 @@ TEST_F(BLFileStore, ReadsWhatTheFormatAllowsAndSetsAsideWhatDoesNotParse) {
         std::vector<std::uint8_t> out = bytes("untouched");
         EXPECT_EQ(c.ok, FilePersistency("k").read(out));
         EXPECT_EQ(c.ok ? bytes(c.value) : bytes("untouched"), out);
-        EXPECT_EQ(c.keptAside, exists(fileOf("k") + ".bad"));
-        EXPECT_EQ(!c.keptAside, exists(fileOf("k")));
-        if (c.keptAside) {
+        EXPECT_EQ(c.asideBecause != nullptr, exists(fileOf("k") + ".bad"));
+        EXPECT_EQ(c.asideBecause == nullptr, exists(fileOf("k")));
+        if (c.asideBecause != nullptr) {
             EXPECT_EQ(c.content, qztest::readFile(fileOf("k") + ".bad"));
-            EXPECT_TRUE(m_Log.has(LEVEL_ERROR, "'" + fileOf("k") + "' does not parse; kept as '" +
-                                                   fileOf("k") + ".bad'"));
+            EXPECT_TRUE(m_Log.has(LEVEL_ERROR, "'" + fileOf("k") + "' " + c.asideBecause +
+                                                   "; kept as '" + fileOf("k") + ".bad'"));
         }
+    }
+}
+
+// Any one byte of a stored file changed, by either store: the read refuses it and the file is
+// set aside, never taken with a changed value. A changed value length that swallows the digest
+// field would leave a file of the old form (the value alone): that is caught too.
+TEST_F(BLFileStore, EveryChangedByteOfAStoredFileIsCaught) {
+    struct Store {
+        const char* name;
+        bool (*write)(const std::vector<std::uint8_t>&);
+        bool (*read)(std::vector<std::uint8_t>&);
+    };
+    const Store stores[] = {
+        {"BL store", [](const std::vector<std::uint8_t>& v) { return FilePersistency("k").write(v); },
+         [](std::vector<std::uint8_t>& out) { return FilePersistency("k").read(out); }},
+        {"digest store",
+         [](const std::vector<std::uint8_t>& v) {
+             return qz::mgr::system::persistence::FilePersistence("k").write(v);
+         },
+         [](std::vector<std::uint8_t>& out) {
+             return qz::mgr::system::persistence::FilePersistence("k").read(out);
+         }},
+    };
+    const unsigned char flips[] = {0x01, 0x80, 0xFF};
+    for (const Store& store : stores) {
+        ASSERT_TRUE(store.write(bytes("abc")));
+        const std::string stored = qztest::readFile(fileOf("k"));
+        ASSERT_EQ(2u + 3u + 2u + 32u, stored.size()) << store.name;
+        std::vector<std::string> damaged;
+        for (std::size_t at = 0; at < stored.size(); ++at) {
+            for (const unsigned char flip : flips) {
+                std::string changed = stored;
+                changed[at] = static_cast<char>(changed[at] ^ flip);
+                damaged.push_back(changed);
+            }
+        }
+        std::string swallowed = stored;
+        swallowed[1] = static_cast<char>(3 + 34);
+        damaged.push_back(swallowed);
+
+        for (const std::string& content : damaged) {
+            SCOPED_TRACE(std::string(store.name) + ": " + qz::base::strings::toHex(content.data(), content.size(), false));
+            m_Temp.write("persist/ByteVector.DataVector-k.persistency.bin", content);
+            ::unlink((fileOf("k") + ".bad").c_str());
+            std::vector<std::uint8_t> out = bytes("untouched");
+            const bool read = store.read(out);
+            EXPECT_FALSE(read);
+            EXPECT_NE(bytes("abc"), out);
+            EXPECT_NE(read, exists(fileOf("k") + ".bad"));
+        }
+        // The stored file itself is read back.
+        m_Temp.write("persist/ByteVector.DataVector-k.persistency.bin", stored);
+        std::vector<std::uint8_t> out;
+        EXPECT_TRUE(store.read(out)) << store.name;
+        EXPECT_EQ(bytes("abc"), out);
     }
 }
 
@@ -225,22 +295,60 @@ TEST_F(BLFileStore, KeysNeverNameAPathOutsideTheDirectory) {
 
 TEST_F(BLFileStore, KeepsUnknownFieldsOnARewriteBySameObject) {
     m_Temp.write("persist/ByteVector.DataVector-k.persistency.bin",
-                 std::string("\x0A\x03" "old\x18\x07"));
+                 std::string("\x0A\x03" "old\x12\x20" "149603e6c03516362a8da23f624db945\x18\x07"));
     FilePersistency store("k");
     std::vector<std::uint8_t> out;
     ASSERT_TRUE(store.read(out));
     ASSERT_TRUE(store.write(bytes("new")));
-    EXPECT_EQ(std::string("\x0A\x03" "new\x18\x07"), qztest::readFile(fileOf("k")));
+    EXPECT_EQ(std::string("\x0A\x03" "new\x12\x20" "22af645d1859cb5ca6da0c484f1f37ea\x18\x07"),
+              qztest::readFile(fileOf("k")));
 }
 
-TEST_F(BLFileStore, ADirectoryInPlaceOfTheFileFailsCleanly) {
-    m_Temp.write("persist/ByteVector.DataVector-k.persistency.bin/inner", "x");
-    std::vector<std::uint8_t> out;
-    EXPECT_FALSE(FilePersistency("k").read(out));
-    EXPECT_FALSE(FilePersistency("k").write(bytes("v")));
-    EXPECT_TRUE(m_Log.contains(LEVEL_WARN, "write of '" + fileOf("k") + "' failed"));
-    EXPECT_EQ(std::vector<std::string>{"ByteVector.DataVector-k.persistency.bin"},
-              entries(directory()));
+// A directory (empty or not), a FIFO or a link to a directory where the file should be: a
+// read sets it aside as it does a damaged file, and so does a write, which then succeeds.
+TEST_F(BLFileStore, ANonFileInPlaceOfTheFileIsSetAside) {
+    const std::string elsewhere = m_Temp.file("elsewhere");
+    ::mkdir(elsewhere.c_str(), 0700);
+    struct NonFile {
+        const char* what;
+        void (*make)(const std::string& path, const std::string& elsewhere);
+    };
+    const NonFile nonFiles[] = {
+        {"empty directory", [](const std::string& path, const std::string&) { ::mkdir(path.c_str(), 0700); }},
+        {"directory with a file",
+         [](const std::string& path, const std::string&) {
+             ::mkdir(path.c_str(), 0700);
+             ::close(::open((path + "/inner").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+         }},
+        {"FIFO", [](const std::string& path, const std::string&) { ::mkfifo(path.c_str(), 0600); }},
+        {"link to a directory",
+         [](const std::string& path, const std::string& elsewhere) {
+             ::symlink(elsewhere.c_str(), path.c_str());
+         }},
+    };
+    const std::string path = fileOf("k");
+    const std::string setAside = "'" + path + "' is not a file; kept as '" + path + ".bad'";
+    for (const NonFile& n : nonFiles) {
+        for (const bool reading : {true, false}) {
+            SCOPED_TRACE(std::string(n.what) + (reading ? ", read" : ", write"));
+            std::filesystem::remove_all(directory());
+            ::mkdir(directory().c_str(), 0700);
+            n.make(path, elsewhere);
+            const std::size_t before = m_Log.count(LEVEL_ERROR, setAside);
+            std::vector<std::uint8_t> out = bytes("untouched");
+            if (reading) {
+                EXPECT_FALSE(FilePersistency("k").read(out));
+                EXPECT_EQ(bytes("untouched"), out);
+                EXPECT_FALSE(exists(path));
+            } else {
+                ASSERT_TRUE(FilePersistency("k").write(bytes("v")));
+                ASSERT_TRUE(FilePersistency("k").read(out));
+                EXPECT_EQ(bytes("v"), out);
+            }
+            EXPECT_TRUE(exists(path + ".bad"));
+            EXPECT_EQ(before + 1, m_Log.count(LEVEL_ERROR, setAside));
+        }
+    }
 }
 
 // Writes cut short by a crash leave their temporaries behind ("<file>.tmp" and eight hex

@@ -102,7 +102,7 @@ TEST_F(DigestFileStore, ChecksEveryFieldCombination) {
         {"digest of nothing without data", std::string("\x12\x20") + DIGEST_OF_NOTHING, true, "",
          false},
         {"other digest without data", std::string("\x12\x20") + DIGEST_OF_ABC, false, "", true},
-        {"neither field", std::string("\x18\x01"), false, "untouched", false},
+        {"neither field", std::string("\x18\x01"), false, "untouched", true},
         {"does not parse", std::string("\x0A\x09" "abc"), false, "untouched", true},
     };
     for (const ReadCase& c : cases) {

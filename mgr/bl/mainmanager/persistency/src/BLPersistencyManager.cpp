@@ -4,6 +4,7 @@
 #include "application/DeployInfo.h"
 #include "application/IManagerFactory.h"
 #include "blpersistency/FilePersistency.h"
+#include "blpersistency/UnsavedSettings.h"
 #include "config/Configuration.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
@@ -14,7 +15,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
+#include <mutex>
 
 namespace bl {
 namespace mgr {
@@ -43,6 +47,24 @@ void answer(qz::comm::InterfaceBase::Call<Record>& call, bool ok) {
     }
 }
 
+// Values still unsaved: at the finish of each manager still there, and summed for those gone.
+struct UnsavedCount {
+    std::mutex mutex;
+    std::map<const void*, std::size_t> atFinish;
+    std::size_t lost = 0;
+};
+
+UnsavedCount& unsavedCount() {
+    static UnsavedCount count;
+    return count;
+}
+
+std::string listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
 std::string configuredDirectory() {
     return qz::base::config::Configuration::getSection("main")
         .getValue("PersistencyPath")
@@ -51,6 +73,15 @@ std::string configuredDirectory() {
 
 }  // namespace
 
+std::size_t takeUnsavedSettings() {
+    UnsavedCount& count = unsavedCount();
+    std::lock_guard<std::mutex> lock(count.mutex);
+    std::size_t total = count.lost;
+    for (const auto& manager : count.atFinish) total += manager.second;
+    count.lost = 0;
+    return total;
+}
+
 BLPersistencyManager::WriteDelayTimer::~WriteDelayTimer() = default;
 
 BLPersistencyManager::BLPersistencyManager(const qz::core::ResourcesBinder& binder)
@@ -58,20 +89,32 @@ BLPersistencyManager::BLPersistencyManager(const qz::core::ResourcesBinder& bind
       m_log(typeid(BLPersistencyManager)),
       m_frameworkTimer(*this),
       m_timer(&m_frameworkTimer),
+      m_frameworkRetryTimer(*this),
+      m_retryTimer(&m_frameworkRetryTimer),
       m_writeDelay(qz::base::config::Configuration::getSection("main")
                        .getValue("PersistenceWriteDelay")
                        .asUInt(0, DEFAULT_WRITE_DELAY_US)) {
     // Writes of an earlier run cut short by a crash or a kill.
     FilePersistency::removeStaleTemporaries();
+    std::string directory;
+    const int unwritable = FilePersistency::probeDirectory(directory);
+    if (unwritable != 0) {
+        m_log.error("settings folder '%s' cannot be written (%s): changes are kept in memory and "
+                    "written once it can",
+                    directory.c_str(), std::strerror(unwritable));
+    }
 }
 
 BLPersistencyManager::~BLPersistencyManager() {
+    m_finished = true;
     try {
         bufferWriteToFlash();
     } catch (const std::exception& e) {
         m_log.error("held values lost at destruction: %s", e.what());
     }
+    reportUnsaved(true);
     stopTimer();
+    stopRetry();
 }
 
 void BLPersistencyManager::declareResources(qz::app::manager::DesireList& desires) {
@@ -111,10 +154,37 @@ bool BLPersistencyManager::connectResources(qz::app::deploy::DeployInfo& info) {
 }
 
 void BLPersistencyManager::finish() {
+    m_finished = true;
     bufferWriteToFlash();
     m_timerActive = false;
     stopTimer();
+    stopRetry();
+    reportUnsaved(false);
     Common::finish();
+}
+
+void BLPersistencyManager::reportUnsaved(bool destroyed) {
+    const std::vector<std::string> keys = unsavedKeys();
+    if (!keys.empty()) {
+        m_log.error("%zu settings value(s) %s, their files could not be written: %s", keys.size(),
+                    destroyed ? "lost" : "not saved", listed(keys).c_str());
+    }
+    UnsavedCount& count = unsavedCount();
+    std::lock_guard<std::mutex> lock(count.mutex);
+    if (destroyed) {
+        count.atFinish.erase(this);
+        count.lost += keys.size();
+    } else {
+        count.atFinish[this] = keys.size();
+    }
+}
+
+std::vector<std::string> BLPersistencyManager::unsavedKeys() const {
+    std::vector<std::string> keys;
+    for (const auto& held : m_writeBuffer) {
+        if (held.second.failed) keys.push_back(held.first);
+    }
+    return keys;
 }
 
 void BLPersistencyManager::setWriteDelayTimer(WriteDelayTimer* timer) {
@@ -125,6 +195,14 @@ void BLPersistencyManager::setWriteDelayTimer(WriteDelayTimer* timer) {
     // Held values would wait for an expiry of the old timer that no longer comes.
     m_timerActive = false;
     bufferWriteToFlash();
+}
+
+void BLPersistencyManager::setRetryTimer(WriteDelayTimer* timer) {
+    if (timer == nullptr) timer = &m_frameworkRetryTimer;
+    if (timer == m_retryTimer) return;
+    stopRetry();
+    m_retryTimer = timer;
+    if (!unsavedKeys().empty()) retryLater();
 }
 
 bool BLPersistencyManager::FrameworkTimer::start(std::uint64_t intervalUs) {
@@ -142,13 +220,21 @@ void BLPersistencyManager::FrameworkTimer::cancel() {
 
 void BLPersistencyManager::onStatus(TimerSubscription& subscription,
                                     const qz::iface::mgr::system::timer::TimerStatus&) {
-    if (&subscription == m_frameworkTimer.m_subscription) onTimerExpiry();
+    if (&subscription == m_frameworkTimer.m_subscription) {
+        onTimerExpiry();
+    } else if (&subscription == m_frameworkRetryTimer.m_subscription) {
+        onRetryExpiry();
+    }
 }
 
 void BLPersistencyManager::onCancel(TimerSubscription& subscription) {
-    if (&subscription != m_frameworkTimer.m_subscription) return;
-    m_frameworkTimer.m_subscription = nullptr;
-    onTimerCancel();
+    if (&subscription == m_frameworkTimer.m_subscription) {
+        m_frameworkTimer.m_subscription = nullptr;
+        onTimerCancel();
+    } else if (&subscription == m_frameworkRetryTimer.m_subscription) {
+        m_frameworkRetryTimer.m_subscription = nullptr;
+        onRetryCancel();
+    }
 }
 
 std::string BLPersistencyManager::storageKey(const std::string& key) const {
@@ -196,6 +282,8 @@ bool BLPersistencyManager::write(const std::string& key, const Bytes& data) {
     m_log.debug("BLPersistencyManager::Write %s", stored.c_str());
     if (!FilePersistency(stored).write(data)) {
         m_log.debug("BL Write failed key=%s", key.c_str());
+        // Without a folder nothing is ever stored: there is nothing to try again.
+        if (!configuredDirectory().empty()) holdFailed(stored, key, data);
         return false;
     }
     m_log.debug("BL Write key=%s len=%zu", key.c_str(), data.size());
@@ -282,6 +370,7 @@ bool BLPersistencyManager::restoreFactorySettings() {
     pushStatus(Status::NONE);
     // Held values were written before the restore and must not come back after it.
     m_writeBuffer.clear();
+    stopRetry();
     if (!removeAll()) return false;
     m_RestoreFactorySettingFlag = false;
     pushStatus(Status::READ_WRITE);
@@ -363,18 +452,81 @@ void BLPersistencyManager::stopTimer() {
 }
 
 void BLPersistencyManager::bufferWriteToFlash() {
+    if (flush(false)) {
+        stopRetry();
+    } else {
+        retryLater();
+    }
+}
+
+bool BLPersistencyManager::flush(bool onlyFailed) {
+    bool allWritten = true;
     for (auto it = m_writeBuffer.begin(); it != m_writeBuffer.end();) {
-        const HeldValue& held = it->second;
-        if (FilePersistency(it->first).write(held.data)) {
+        HeldValue& held = it->second;
+        if (onlyFailed && !held.failed) {
+            ++it;
+        } else if (FilePersistency(it->first).write(held.data)) {
             m_log.debug("BL bufferWriteToFlash Write key=%s len=%zu", held.key.c_str(),
                         held.data.size());
             it = m_writeBuffer.erase(it);
         } else {
-            // Kept for the next period: the caller was told it was stored.
-            m_log.error("bufferWriteToFlash Write failed key=%s", held.key.c_str());
+            // Kept and tried again: the caller was told it was stored. Said once per value;
+            // the store warns at every try.
+            if (!held.failed) m_log.error("bufferWriteToFlash Write failed key=%s", held.key.c_str());
+            held.failed = true;
+            allWritten = false;
             ++it;
         }
     }
+    return allWritten;
+}
+
+void BLPersistencyManager::holdFailed(const std::string& stored, const std::string& key,
+                                      const Bytes& data) {
+    HeldValue& held = m_writeBuffer[stored];
+    held.key = key;
+    held.data = data;
+    held.failed = true;
+    retryLater();
+}
+
+void BLPersistencyManager::retryLater() {
+    if (m_retryRunning || m_finished) return;
+    m_retryIntervalUs = RETRY_FIRST_US;
+    m_retryRunning = m_retryTimer->start(m_retryIntervalUs);
+    if (m_retryRunning) {
+        m_log.warn("settings kept in memory until their files can be written: %s",
+                   listed(unsavedKeys()).c_str());
+    } else {
+        m_log.error("settings kept in memory without a timer to try their files again: %s",
+                    listed(unsavedKeys()).c_str());
+    }
+}
+
+void BLPersistencyManager::stopRetry() {
+    if (m_retryRunning) m_retryTimer->cancel();
+    m_retryRunning = false;
+}
+
+void BLPersistencyManager::onRetryExpiry() {
+    if (!m_retryRunning) return;
+    m_log.debug("BLPersistencyManager::onRetry");
+    if (flush(true)) {
+        stopRetry();
+        m_log.warn("settings kept in memory are written to their files again");
+        return;
+    }
+    const std::uint64_t next = std::min(m_retryIntervalUs * 2, RETRY_LAST_US);
+    if (next == m_retryIntervalUs) return;
+    m_retryTimer->cancel();
+    m_retryIntervalUs = next;
+    m_retryRunning = m_retryTimer->start(next);
+}
+
+void BLPersistencyManager::onRetryCancel() {
+    m_log.debug("BLPersistencyManager::onRetryCancel");
+    // Tried again at the next flush or failure, at the latest at finish.
+    m_retryRunning = false;
 }
 
 void BLPersistencyManager::Read(Call<PersistenceInterface::ReadRecord> call) {

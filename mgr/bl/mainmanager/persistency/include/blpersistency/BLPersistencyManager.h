@@ -9,7 +9,11 @@
 //
 // Held values are never lost or misplaced: reads see them, they are written out when the mode
 // switches to write-through or stopped, at finish and at destruction, each under the profile it
-// was written for, and a held value that fails to reach its file is kept for the next period.
+// was written for. A value whose file cannot be written (a full or read-only folder), held or
+// written through, stays held and is tried again on a retry timer with a bounded back-off
+// (RETRY_FIRST_US doubling up to RETRY_LAST_US) until it is written, whatever the write delay.
+// What is still unsaved at finish is logged at ERROR and counted for the application's stop
+// (UnsavedSettings.h).
 //
 // Users reach it through the two in-process providers it creates on its own agent and publishes
 // as pointer resources; the answers, status pushes and listener callbacks of their client
@@ -76,6 +80,11 @@ public:
     using TimerMgr = qz::iface::mgr::system::timer::TimerMgr;
     using TimerSubscription = Subscription<TimerMgr::TimerAttribute>;
 
+    // The retry timer's back-off: the first try after a failed write, doubled at each failed try
+    // up to the last value, which then repeats.
+    static constexpr std::uint64_t RETRY_FIRST_US = 250000;
+    static constexpr std::uint64_t RETRY_LAST_US = 30000000;
+
     // The published status: advice to the users, not enforced on their calls.
     enum class Status : std::int32_t { NONE = 0, READ_ONLY = 1, READ_WRITE = 2, WRITE_THROUGH = 3 };
     // The modes the lifecycle sets (other values are ignored).
@@ -135,8 +144,13 @@ public:
     // Replaces the framework timer (not owned; null restores it). Without a working timer
     // every write goes straight to its file.
     void setWriteDelayTimer(WriteDelayTimer* timer);
+    // Replaces the framework timer of the retries the same way. Without a working one a value
+    // that failed is tried again at the next flush, at the latest at finish.
+    void setRetryTimer(WriteDelayTimer* timer);
 
-    // Persistence operations. read answers a held value before the file's.
+    // Persistence operations. read answers a held value before the file's. write is false when
+    // a value meant for its file at once did not get there; it is then held and tried again
+    // (unless no folder is configured, where nothing is stored).
     bool read(const std::string& key, Bytes& out);
     bool write(const std::string& key, const Bytes& data);
     // remove: delete the file only; otherwise delete it and flush the file systems.
@@ -163,6 +177,11 @@ public:
     // Write-delay timer events.
     void onTimerExpiry();
     void onTimerCancel();
+    // Retry timer events: the values whose write failed are tried again.
+    void onRetryExpiry();
+    void onRetryCancel();
+    // The storage keys of the values whose write failed and that are still held.
+    std::vector<std::string> unsavedKeys() const;
 
     // The framework timer's subscription.
     void onStatus(TimerSubscription& subscription, const qz::iface::mgr::system::timer::TimerStatus&);
@@ -175,6 +194,8 @@ private:
     struct HeldValue {
         std::string key;  // the caller's key, for the log
         Bytes data;
+        // The last write of the key failed: the file is behind, the retry timer writes it.
+        bool failed = false;
     };
 
     class FrameworkTimer : public WriteDelayTimer {
@@ -191,6 +212,13 @@ private:
     void startTimer();
     void stopTimer();
     void bufferWriteToFlash();
+    // Writes the held values (with onlyFailed those whose write failed); true when none failed.
+    bool flush(bool onlyFailed);
+    void holdFailed(const std::string& stored, const std::string& key, const Bytes& data);
+    void retryLater();
+    void stopRetry();
+    // Logs the values still unsaved and counts them for the application's stop.
+    void reportUnsaved(bool destroyed);
     bool removeAll();
     void pushStatus(Status status);
 
@@ -199,6 +227,12 @@ private:
     FrameworkTimer m_frameworkTimer;
     WriteDelayTimer* m_timer;
     bool m_timerRunning = false;
+    FrameworkTimer m_frameworkRetryTimer;
+    WriteDelayTimer* m_retryTimer;
+    bool m_retryRunning = false;
+    std::uint64_t m_retryIntervalUs = 0;
+    // After finish nothing is scheduled any more: what fails waits for the destruction.
+    bool m_finished = false;
     std::vector<std::pair<const void*, std::function<void(Status)>>> m_statusSubscribers;
     Status m_status = Status::NONE;
     // Held values by storage key, so that each is written under the profile it was meant for.

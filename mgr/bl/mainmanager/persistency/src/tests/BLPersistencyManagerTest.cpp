@@ -2,6 +2,7 @@
 
 #include "StoreTestSupport.h"
 #include "blpersistency/FilePersistency.h"
+#include "blpersistency/UnsavedSettings.h"
 #include "config/Configuration.h"
 #include "log/Context.h"
 #include "qztest/TempDir.h"
@@ -13,6 +14,7 @@
 #include <vector>
 
 using bl::mgr::persistency::BLPersistencyManager;
+using bl::mgr::persistency::takeUnsavedSettings;
 using qz::base::log::LEVEL_DEBUG;
 using qz::base::log::LEVEL_ERROR;
 using Mode = BLPersistencyManager::Mode;
@@ -27,6 +29,7 @@ public:
     bool start(std::uint64_t intervalUs) override {
         ++starts;
         interval = intervalUs;
+        intervals.push_back(intervalUs);
         running = available;
         return available;
     }
@@ -40,14 +43,26 @@ public:
     int starts = 0;
     int cancels = 0;
     std::uint64_t interval = 0;
+    std::vector<std::uint64_t> intervals;
 };
+
+// A key whose file name is too long for any file system: its writes always fail.
+const std::string UNWRITABLE_KEY(300, 'k');
 
 class PersistencyManager : public persisttest::StoreTest {
 protected:
     void SetUp() override {
         StoreTest::SetUp();
+        restart();
+    }
+    // A new manager, which looks at the folder as it is now.
+    void restart() {
+        m_manager.reset();
+        m_timer = FakeTimer();
+        m_retry = FakeTimer();
         m_manager = std::make_unique<BLPersistencyManager>(qz::core::ResourcesBinder::getDefault());
         m_manager->setWriteDelayTimer(&m_timer);
+        m_manager->setRetryTimer(&m_retry);
     }
     void TearDown() override {
         m_manager.reset();
@@ -70,6 +85,7 @@ protected:
     }
 
     FakeTimer m_timer;
+    FakeTimer m_retry;
     std::unique_ptr<BLPersistencyManager> m_manager;
 };
 
@@ -78,7 +94,7 @@ protected:
 TEST_F(PersistencyManager, StoresEachKeyInTheFileOfItsProfile) {
     ASSERT_TRUE(m_manager->write("bl_mgr_map_settings", bytes("map")));
     EXPECT_EQ("bl_mgr_map_settings.User_0", m_manager->storageKey("bl_mgr_map_settings"));
-    EXPECT_EQ("map", qztest::readFile(fileOf("bl_mgr_map_settings.User_0")).substr(2));
+    EXPECT_EQ("map", qztest::readFile(fileOf("bl_mgr_map_settings.User_0")).substr(2, 3));
     EXPECT_EQ("map", readBack("bl_mgr_map_settings"));
     EXPECT_TRUE(m_Log.has(LEVEL_DEBUG, "BL Write key=bl_mgr_map_settings len=3"));
     EXPECT_TRUE(m_Log.has(LEVEL_DEBUG, "BL Read key=bl_mgr_map_settings len=3"));
@@ -210,31 +226,118 @@ TEST_F(PersistencyManager, FinishAndDestructionWriteWhatIsHeld) {
     EXPECT_EQ("v3", onDisk("k.User_0"));
 }
 
-TEST_F(PersistencyManager, AHeldValueThatFailsToReachItsFileIsTriedAgain) {
-    ASSERT_TRUE(m_manager->write("k", bytes("v1")));
-    ASSERT_TRUE(m_manager->write("k", bytes("v2")));
-    // A directory in the file's place makes the flush fail.
-    ASSERT_TRUE(bl::mgr::persistency::FilePersistency("k.User_0").remove());
-    m_Temp.write("persist/ByteVector.DataVector-k.User_0.persistency.bin/blocker", "");
+// A full or read-only folder: the start says so, and a value that cannot reach its file, written
+// through or held for the write delay, is kept (reads see it) and tried again on the retry timer
+// until the folder takes it, at every write delay.
+TEST_F(PersistencyManager, AValueWhoseFileCannotBeWrittenIsTriedAgainUntilItIs) {
+    struct FolderCase {
+        const char* what;
+        bool readOnly;
+        std::string delay;
+        const char* reason;
+    };
+    const FolderCase cases[] = {
+        {"full, delay 0", false, "0", "No space left on device"},
+        {"full, default delay", false, "300000000", "No space left on device"},
+        {"read-only, delay 0", true, "0", "Read-only file system"},
+        {"read-only, default delay", true, "300000000", "Read-only file system"},
+    };
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_manager.reset();
+        QZ_SMALL_FOLDER(folder, directory());
+        const auto fail = [&] { return c.readOnly ? folder.setReadOnly(true) : folder.fill(); };
+        const auto mend = [&] { return c.readOnly ? folder.setReadOnly(false) : folder.makeRoom(); };
+        qz::base::config::Configuration::loadString("[main]\nPersistenceWriteDelay = " + c.delay + "\n");
+        ASSERT_TRUE(fail());
+        restart();
+        EXPECT_TRUE(m_Log.has(LEVEL_ERROR, "settings folder '" + directory() + "' cannot be written (" +
+                                               c.reason + "): changes are kept in memory and written once it can"));
 
-    m_manager->onTimerExpiry();
-    EXPECT_TRUE(m_Log.has(LEVEL_ERROR, "bufferWriteToFlash Write failed key=k"));
-    EXPECT_EQ("v2", readBack("k"));
-    EXPECT_TRUE(m_timer.running);
+        EXPECT_FALSE(m_manager->write("k", bytes("v1")));
+        EXPECT_EQ("v1", readBack("k"));
+        EXPECT_TRUE(m_retry.running);
+        m_manager->onRetryExpiry();
+        EXPECT_EQ("<none>", onDisk("k.User_0"));
+        ASSERT_TRUE(mend());
+        m_manager->onRetryExpiry();
+        EXPECT_EQ("v1", onDisk("k.User_0"));
+        EXPECT_FALSE(m_retry.running);
 
-    ::unlink(m_Temp.file("persist/ByteVector.DataVector-k.User_0.persistency.bin/blocker").c_str());
-    ::rmdir(fileOf("k.User_0").c_str());
-    m_manager->onTimerExpiry();
-    EXPECT_EQ("v2", onDisk("k.User_0"));
+        // Failing again once a write went through (at the default delay the window is open).
+        ASSERT_TRUE(m_manager->write("k", bytes("v2")));
+        ASSERT_TRUE(fail());
+        const bool held = c.delay != "0";
+        EXPECT_EQ(held, m_manager->write("k", bytes("v3")));
+        if (held) m_manager->onTimerExpiry();
+        EXPECT_TRUE(m_retry.running);
+        EXPECT_EQ("v3", readBack("k"));
+        EXPECT_EQ("v2", onDisk("k.User_0"));
+        ASSERT_TRUE(mend());
+        m_manager->onRetryExpiry();
+        EXPECT_EQ("v3", onDisk("k.User_0"));
+        EXPECT_FALSE(m_retry.running);
+
+        m_manager->finish();
+        EXPECT_EQ(0u, takeUnsavedSettings());
+        m_manager.reset();
+    }
+}
+
+TEST_F(PersistencyManager, TheRetryBacksOffFromAQuarterSecondToHalfAMinute) {
+    EXPECT_FALSE(m_manager->write(UNWRITABLE_KEY, bytes("v")));
+    for (int expiry = 0; expiry < 9; ++expiry) m_manager->onRetryExpiry();
+    EXPECT_EQ((std::vector<std::uint64_t>{250000, 500000, 1000000, 2000000, 4000000, 8000000,
+                                          16000000, 30000000}),
+              m_retry.intervals);
+    EXPECT_TRUE(m_retry.running);
+    EXPECT_EQ("v", readBack(UNWRITABLE_KEY));
+    EXPECT_EQ(std::vector<std::string>{UNWRITABLE_KEY + ".User_0"}, m_manager->unsavedKeys());
 }
 
 TEST_F(PersistencyManager, AFailedDirectWriteIsAnErrorAndOpensNoWindow) {
-    m_Temp.write("persist/ByteVector.DataVector-k.User_0.persistency.bin/blocker", "");
-    EXPECT_FALSE(m_manager->write("k", bytes("v")));
-    EXPECT_TRUE(m_Log.has(LEVEL_DEBUG, "BL Write failed key=k"));
+    EXPECT_FALSE(m_manager->write(UNWRITABLE_KEY, bytes("v")));
+    EXPECT_TRUE(m_Log.has(LEVEL_DEBUG, "BL Write failed key=" + UNWRITABLE_KEY));
     EXPECT_FALSE(m_timer.running);
     ASSERT_TRUE(m_manager->write("other", bytes("o1")));
     EXPECT_EQ("o1", onDisk("other.User_0"));
+}
+
+// A deployment without a settings folder stores nothing: its writes fail as before, and its stop
+// has nothing it failed to save.
+TEST_F(PersistencyManager, WithoutAFolderNothingIsHeldOrLeftUnsaved) {
+    takeUnsavedSettings();
+    persisttest::setPersistencyPath("");
+    restart();
+    EXPECT_FALSE(m_manager->write("k", bytes("v")));
+    EXPECT_EQ("<none>", readBack("k"));
+    EXPECT_FALSE(m_retry.running);
+    m_manager->finish();
+    m_manager.reset();
+    EXPECT_EQ(0u, takeUnsavedSettings());
+    EXPECT_FALSE(m_Log.contains(LEVEL_ERROR, "settings"));
+}
+
+// Values still failing at finish are named at ERROR and counted for the application's stop;
+// what the destruction cannot write either is lost, and said so.
+TEST_F(PersistencyManager, AFinishWithWritesStillFailingSaysWhatWasNotSaved) {
+    takeUnsavedSettings();
+    ASSERT_TRUE(m_manager->write("a", bytes("a1")));
+    ASSERT_TRUE(m_manager->write("a", bytes("a2")));
+    ASSERT_TRUE(m_manager->write(UNWRITABLE_KEY, bytes("v")));
+    m_manager->finish();
+    EXPECT_EQ("a2", onDisk("a.User_0"));
+    EXPECT_TRUE(m_Log.has(LEVEL_ERROR, "1 settings value(s) not saved, their files could not be written: " +
+                                           UNWRITABLE_KEY + ".User_0"));
+    EXPECT_FALSE(m_retry.running);
+    EXPECT_EQ(1u, takeUnsavedSettings());
+    EXPECT_EQ(1u, takeUnsavedSettings());
+
+    m_manager.reset();
+    EXPECT_TRUE(m_Log.has(LEVEL_ERROR, "1 settings value(s) lost, their files could not be written: " +
+                                           UNWRITABLE_KEY + ".User_0"));
+    EXPECT_EQ(1u, takeUnsavedSettings());
+    EXPECT_EQ(0u, takeUnsavedSettings());
 }
 
 TEST_F(PersistencyManager, ClearDeletesTheFileAndForgetsAHeldValue) {
