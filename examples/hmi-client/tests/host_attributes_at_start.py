@@ -315,10 +315,12 @@ EXPECTED = {
                                   "announcementType": "NAVI_ANNOUNCEMENT_TYPE_PURE_TEXT",
                                   "contexts": []}),
     ],
-    # Served by the VICS controller in the shipped configuration.
+    # Both reach the online (TPEG) traffic controller in the shipped configuration: it keeps the
+    # message list and the reception status; every other sign-in of the two interfaces is held
+    # and never answered.
     "Traffic": [
-        ("TrafficMessageListInfos", NONE, {}),
-        ("TrafficMessageDetailsInfo", VALUE, {}),
+        ("TrafficMessageListInfos", VALUE, {"trafficMessageListInfos.countOfAllTrafficMessages": 0}),
+        ("TrafficMessageDetailsInfo", NONE, {}),
         ("XUrgentTrafficMessageListInfos", NONE, {}),
         ("TrafficServiceReceptionStatusInfo", VALUE, {}),
         ("TrafficSettings", NONE, {}),
@@ -329,19 +331,17 @@ EXPECTED = {
         ("WeatherDataReceptionState", NONE, {}),
     ],
     "TrafficInfoExtension": [
-        ("VicsSourceConnection", VALUE, {}),
-        ("UpdateHistory", VALUE, {"availablePagesHistory": []}),
+        ("VicsSourceConnection", NONE, {}),
+        ("UpdateHistory", NONE, {}),
         ("PageAvailable", NONE, {}),
-        ("UpdateAvailablePageList", VALUE, {"availablePagesList": []}),
-        ("UpdatePage", VALUE, {}),
+        ("UpdateAvailablePageList", NONE, {}),
+        ("UpdatePage", NONE, {}),
         ("TrafficDetourStatus", NONE, {}),
-        ("EmergencyMessageHistoryList", VALUE, {"wideEmergencyMessageList.messageList": [],
-                                                "wideEmergencyMessageList.totalCount": 0}),
-        ("EmergencyMessageLatestList", VALUE, {"wideEmergencyMessageList.messageList": [],
-                                               "wideEmergencyMessageList.totalCount": 0}),
-        ("VicsSettings", VALUE, {}),
-        ("UpdateVicsFmInfoAreaList", VALUE, {"vicsFmInfoAreaList": []}),
-        ("DetourRouteData", VALUE, {}),
+        ("EmergencyMessageHistoryList", NONE, {}),
+        ("EmergencyMessageLatestList", NONE, {}),
+        ("VicsSettings", NONE, {}),
+        ("UpdateVicsFmInfoAreaList", NONE, {}),
+        ("DetourRouteData", NONE, {}),
     ],
 }
 

@@ -123,6 +123,23 @@ public:
     void UpdateMasterSwitchTrafficSettings(Call<UpdateMasterSwitchTrafficSettingsRecord> call) override;
     void GetTrafficMasterSettingStatus(Call<GetTrafficMasterSettingStatusRecord> call) override;
 
+    // Attributes this controller keeps no value for: their sign-ins are held, never answered.
+#define QZ_TPEG_QUIET(Interface, Name)                                                  \
+    void signIn##Name(Interface::Registration<Interface::Name##Record> registration) override { \
+        attribute##Name().signIn(registration, false);                                 \
+    }
+    QZ_TPEG_QUIET(Traffic, TrafficMessageDetailsInfo)
+    QZ_TPEG_QUIET(TrafficInfoExtension, VicsSourceConnection)
+    QZ_TPEG_QUIET(TrafficInfoExtension, UpdateHistory)
+    QZ_TPEG_QUIET(TrafficInfoExtension, UpdateAvailablePageList)
+    QZ_TPEG_QUIET(TrafficInfoExtension, UpdatePage)
+    QZ_TPEG_QUIET(TrafficInfoExtension, EmergencyMessageHistoryList)
+    QZ_TPEG_QUIET(TrafficInfoExtension, EmergencyMessageLatestList)
+    QZ_TPEG_QUIET(TrafficInfoExtension, VicsSettings)
+    QZ_TPEG_QUIET(TrafficInfoExtension, UpdateVicsFmInfoAreaList)
+    QZ_TPEG_QUIET(TrafficInfoExtension, DetourRouteData)
+#undef QZ_TPEG_QUIET
+
     // IBLTpegController.
     std::int32_t requestTpegData() override;
     void setNetworkStatus(std::int32_t& status) override;
