@@ -1,7 +1,7 @@
 // The timer manager under the load of a whole system: 1000 periodic timers of 10 ms for two
 // seconds. The jitter of a timer is how far the time between two of its expiries is from the
 // period. Counters: p50_us and p99_us of the jitter, expiries, cpu_us_per_expiry (process CPU
-// time of the run per expiry) and stop_ms (from finish to a drained manager).
+// time of the run per expiry) and stop_ms (from finish to the manager's end, which ends its loop).
 //
 // AtTheLoop: the records are signed in by hand and their routine, called on the loop thread,
 // takes the time: the kernel timers, epoll and the loop alone.
@@ -161,9 +161,9 @@ void PeriodicTimersDelivered(benchmark::State& state) {
         const auto stopBegin = Clock::now();
         manager->finish();
         while (!manager->isDrained()) std::this_thread::sleep_for(std::chrono::microseconds(100));
-        const double stopMs = std::chrono::duration<double, std::milli>(Clock::now() - stopBegin).count();
         runOn(subscriberAgent, [] {});
         manager.reset();
+        const double stopMs = std::chrono::duration<double, std::milli>(Clock::now() - stopBegin).count();
         runOn(subscriberAgent, [] {});
 
         std::vector<double> jitter;
@@ -222,8 +222,8 @@ void PeriodicTimersAtTheLoop(benchmark::State& state) {
         const auto stopBegin = Clock::now();
         manager->finish();
         while (!manager->isDrained()) std::this_thread::sleep_for(std::chrono::microseconds(100));
-        const double stopMs = std::chrono::duration<double, std::milli>(Clock::now() - stopBegin).count();
         manager.reset();
+        const double stopMs = std::chrono::duration<double, std::milli>(Clock::now() - stopBegin).count();
         fillPercentiles(state, jitter, count, cpu, stopMs);
     }
 }

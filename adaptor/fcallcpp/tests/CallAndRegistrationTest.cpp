@@ -305,43 +305,49 @@ TEST(Subscriptions, EndsFromTheServingSide) {
     }
 }
 
-TEST(Subscriptions, SignOutThatCannotBePostedIsRetriedWhenTheProviderIsAvailableAgain) {
-    World world(World::MASTERED);
-    world.master.setAvailable(true);
-    world.settleAll();
-    ASSERT_TRUE(world.client->addListener(&world.listener));
-    ASSERT_TRUE(world.subscribed(SpeedAttr::INDEX, &sdk::Probe::subscribeSpeed));
-    world.serverGate->refuse(true);
-    world.client->unsubscribeSpeed();
-    world.client->subscribeSpeed();  // while the sign-out waits: wanted again, no second sign-in
-    world.client->unsubscribeSpeed();
-    world.server.push<SpeedAttr>(mgr::Probe::SpeedStatus{1, true});
-    world.settleAll();
-    EXPECT_TRUE(world.listener.events("onSpeed").empty());
-    EXPECT_EQ(1u, world.server.subscriberCount<SpeedAttr>());
-
-    world.serverGate->refuse(false);
-    world.master.setAvailable(false);
-    world.master.setAvailable(true);
-    ASSERT_TRUE(world.server.waitForEvent(EventKind::SIGN_OUT, SpeedAttr::INDEX));
-    world.settleAll();
-    EXPECT_EQ(0u, world.server.subscriberCount<SpeedAttr>());
-    EXPECT_TRUE(world.listener.events("onSpeedCancelled").empty());
-    EXPECT_EQ(1, world.model.live());
-}
-
-TEST(Subscriptions, ResubscribingWhileTheSignOutWaitsKeepsTheOneRegistrationAndItsValues) {
+// A sign-out that can never reach the provider (its agent takes no jobs any more) ends the
+// registration on the client's side at once: its values and its cancellation reach nobody, a
+// new subscribe signs in afresh, and the old record lives only as long as the server holds it.
+TEST(Subscriptions, AnUnsubscribeWhoseSignOutCannotBePostedEndsTheRegistrationAtOnce) {
     World world;
     world.settleAll();
     ASSERT_TRUE(world.client->addListener(&world.listener));
     ASSERT_TRUE(world.subscribed(SpeedAttr::INDEX, &sdk::Probe::subscribeSpeed));
     world.serverGate->refuse(true);
     world.client->unsubscribeSpeed();
-    world.client->subscribeSpeed();
-    world.server.push<SpeedAttr>(mgr::Probe::SpeedStatus{2, false});
-    ASSERT_TRUE(world.listener.waitFor("onSpeed"));
-    EXPECT_EQ(1u, world.server.events().size());
     world.serverGate->refuse(false);
+    world.server.clearEvents();
+    ASSERT_TRUE(world.subscribed(SpeedAttr::INDEX, &sdk::Probe::subscribeSpeed))
+        << "signed in afresh, not waiting for the old sign-out";
+    EXPECT_EQ(2u, world.server.subscriberCount<SpeedAttr>()) << "the server still holds the old one";
+
+    world.server.push<SpeedAttr>(mgr::Probe::SpeedStatus{1, true});
+    world.server.cancelAll<SpeedAttr>();
+    world.settleAll();
+    EXPECT_EQ(1u, world.listener.events("onSpeed").size()) << "only the new registration delivers";
+    EXPECT_EQ(1u, world.listener.events("onSpeedCancelled").size());
+    EXPECT_EQ(1, world.model.live()) << "the old record went with the server's handle";
+}
+
+// A client reset while its provider's agent takes no jobs is released all the same: the
+// sign-outs that can never be delivered keep nothing alive.
+TEST(Subscriptions, AResetWhoseSignOutsCannotBePostedReleasesTheClient) {
+    World world(World::MASTERED);
+    world.master.setAvailable(true);
+    world.settleAll();
+    ASSERT_TRUE(world.client->addListener(&world.listener));
+    ASSERT_TRUE(world.subscribed(SpeedAttr::INDEX, &sdk::Probe::subscribeSpeed));
+    ASSERT_TRUE(world.subscribed(ClearTurnList::INDEX, &sdk::Probe::subscribeClearTurnList));
+    world.serverGate->refuse(true);
+    world.client->reset();
+    world.client.reset();
+    world.settleAll();
+    EXPECT_EQ(2, world.model.live())
+        << "the two records the server still holds; neither they nor the availability report keep the client";
+    world.server.cancelAll<SpeedAttr>();
+    world.server.cancelAll<ClearTurnList>();
+    EXPECT_EQ(0, world.model.live());
+    EXPECT_TRUE(world.listener.events("onSpeedCancelled").empty());
 }
 
 TEST(Subscriptions, WithoutMemoryForTheRegistrationTheAttributeStaysUnsubscribed) {

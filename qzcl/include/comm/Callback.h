@@ -12,13 +12,18 @@
 // provider or the framework as onCancel, after which the subscription is gone (a close that the
 // owner did not ask for by signing out counts as a cancellation). An owner that signs out
 // (Subscription::signOut) forgets the subscription: the provider ends it later and the framework
-// releases it without calling the owner. issueRequest and issueSubscription do the same with a
-// token of the caller's own that the object keeps and hands back (getToken).
+// releases it without calling the owner. A sign-out that can never reach the provider (its agent
+// stopped and takes no jobs any more) ends the subscription at once instead. issueRequest and
+// issueSubscription do the same with a token of the caller's own that the object keeps and hands
+// back (getToken).
 //
 // Call and subscription objects own themselves (explicit blocks of the owner's memory model)
-// until the answer has run or the subscription has ended. The owner and the proxy it subscribed
-// through must outlive its signed-in subscriptions and its pending calls; the deployment stops
-// every agent before it releases any manager, which gives exactly that.
+// until the answer has run or the subscription has ended. When a subscription has ended for its
+// owner it lets go at once of what it holds of others (the owner's token, the owner's agent);
+// only its record stays while the provider still holds a handle of it, and then delivers
+// nothing. The owner and the proxy it subscribed through must outlive its signed-in
+// subscriptions and its pending calls; the deployment stops every agent before it releases any
+// manager, which gives exactly that.
 
 #include "comm/Interface.h"
 #include "core/Agent.h"
@@ -28,6 +33,7 @@
 
 #include <atomic>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace qz {
@@ -65,16 +71,20 @@ struct Handlers {
 struct NoToken {};
 
 // The caller's token inside a call or subscription object; the owner reads it back when the
-// answer or a value arrives. A token that counts a reference keeps what it refers to alive for
-// as long as the call or subscription object exists.
+// answer or a value arrives. A token that counts a reference keeps what it refers to alive until
+// the object has ended for its owner.
 template <class Token>
 class DataHolder {
 public:
     explicit DataHolder(const Token& token) : m_Token(token) {}
-    const Token& getToken() const { return m_Token; }
+    const Token& getToken() const { return *m_Token; }
+
+protected:
+    // Once nothing of the owner's side reads it any more.
+    void dropToken() { m_Token.reset(); }
 
 private:
-    Token m_Token;
+    std::optional<Token> m_Token;
 };
 
 // One issued call: the call record with the owner's answer routine, and the job that runs the
@@ -204,28 +214,25 @@ public:
                        const LocalProxy<Interface>* proxy, const Token& token = Token())
         : DataHolder<Token>(token), m_Agent(agent), m_Owner(&owner), m_Model(model), m_Proxy(proxy) {
         this->m_Routine = &ActualRegistration::routine;
+        this->m_Dispose = &ActualRegistration::dispose;
     }
 
     // Signs out: pushes still queued are dropped from now on, and the owner must forget the
-    // subscription, which the provider ends later. False, still signed in, when the sign-out
-    // could not be posted; false also when it was signed out before.
+    // subscription. The provider ends it later; when the sign-out can never reach it (the
+    // provider's agent takes no jobs any more) it ends here at once. False only when it was
+    // signed out before.
     bool signOut() {
         // Held while it looks: an end on the provider's thread may let the subscription go as
         // soon as the proxy is cleared.
         hold();
         const LocalProxy<Interface>* proxy = m_Proxy.exchange(nullptr);
-        bool signedOut = false;
-        if (proxy && m_EndUntold.load()) {
-            // The provider already ended it and the end never reached the owner: the provider
-            // holds nothing to sign out from, so the subscription goes here.
+        if (proxy && (m_EndUntold.load() || !postSignOut<Tag>(*proxy, *this))) {
+            // Either the provider already ended it and the end never reached the owner, or the
+            // provider will never run again: nothing will end it from there, so it goes here.
             destroy();
-            signedOut = true;
-        } else if (proxy) {
-            signedOut = postSignOut<Tag>(*proxy, *this);
-            if (!signedOut) m_Proxy.store(proxy);
         }
         letGo();
-        return signedOut;
+        return proxy != nullptr;
     }
 
     bool isSignedIn() const { return m_Proxy.load() != nullptr; }
@@ -244,19 +251,23 @@ private:
         return false;
     }
 
-    // The provider's side: only queues; runs on whatever thread the provider calls it.
+    // The provider's side: only queues; runs on whatever thread the provider calls it. Once the
+    // subscription has ended for its owner, nothing is queued any more.
     static void routine(Record& record, const Status* value) {
         ActualRegistration& registration = static_cast<ActualRegistration&>(record);
-        qz::core::memory::Model* model = registration.m_Model;
+        if (!registration.tryHold()) return;
+        registration.queue(value);
+        registration.letGo();
+    }
+
+    void queue(const Status* value) {
         try {
-            if (record.m_Closed) {
-                if (!postJob(registration, ExplicitPtr<ApplyClose>::create(model, &registration)))
-                    registration.endIfSignedOut();
-            } else if (record.m_Cancelled) {
-                if (!postJob(registration, ExplicitPtr<ApplyCancel>::create(model, &registration)))
-                    registration.endIfSignedOut();
+            if (this->m_Closed) {
+                if (!postJob(*this, ExplicitPtr<ApplyClose>::create(m_Model, this))) endIfSignedOut();
+            } else if (this->m_Cancelled) {
+                if (!postJob(*this, ExplicitPtr<ApplyCancel>::create(m_Model, this))) endIfSignedOut();
             } else if (value) {
-                postJob(registration, ExplicitPtr<ApplyStatus>::create(model, &registration, *value));
+                postJob(*this, ExplicitPtr<ApplyStatus>::create(m_Model, this, *value));
             }
         } catch (...) {
             // A value that cannot be copied is dropped like one the agent refuses.
@@ -371,12 +382,28 @@ private:
     }
 
     void hold() { m_Holds.fetch_add(1); }
-    // Whoever lets go of the last hold destroys the subscription; nobody touches it after
-    // letting go of theirs.
+    // A hold from the provider's side, which may come after the owner's side has ended: false
+    // then, and nothing of the owner's may be touched.
+    bool tryHold() {
+        unsigned holds = m_Holds.load();
+        while (holds != 0)
+            if (m_Holds.compare_exchange_weak(holds, holds + 1)) return true;
+        return false;
+    }
+    // Whoever lets go of the last hold ends the subscription for the owner: what it holds of
+    // the owner's side goes now, the record with the provider's last handle. Nobody touches it
+    // after letting go of theirs.
     void letGo() {
         if (m_Holds.fetch_sub(1) != 1) return;
+        this->dropToken();
+        m_Agent = qz::core::Agent();
+        this->releaseOwner();
+    }
+
+    static void dispose(Record& record) {
+        ActualRegistration& registration = static_cast<ActualRegistration&>(record);
         Pointer self;
-        self.swap(m_Self);
+        self.swap(registration.m_Self);
         self.reset();
     }
 

@@ -117,11 +117,29 @@ public:
 // The subscription part of an attribute record. The routine is the subscriber's: with a value
 // it queues a copy of the value for the subscriber, without a value it ends the subscription
 // (closed or cancelled, closed first). It may be called on any thread and only queues.
+//
+// The serving side holds a subscription through handles (InterfaceBase::Registration). A record
+// whose owner names how it ends (m_Dispose) lives until the owner has let it go (releaseOwner)
+// and no handle is left, so a provider may still push to, close or cancel a record whose owner
+// has already ended the subscription: the routine then delivers nothing. A record without one
+// (on the stack of a test) is simply left alone and its handles do not count.
 template <class Record, class Status>
 class registration_facilities {
 public:
     using status_type = Status;
     using Routine = void (*)(Record& record, const Status* value);
+    using Dispose = void (*)(Record& record);
+
+    registration_facilities() = default;
+    // A copy is a new subscription: it shares neither handles nor the owner's end.
+    registration_facilities(const registration_facilities& other)
+        : m_Routine(other.m_Routine), m_Cancelled(other.m_Cancelled), m_Closed(other.m_Closed) {}
+    registration_facilities& operator=(const registration_facilities& other) {
+        m_Routine = other.m_Routine;
+        m_Cancelled = other.m_Cancelled;
+        m_Closed = other.m_Closed;
+        return *this;
+    }
 
     void push(const Status& value) {
         if (m_Routine) m_Routine(self(), &value);
@@ -137,12 +155,25 @@ public:
         if (m_Routine) m_Routine(self(), nullptr);
     }
 
+    // Whether handles keep the record: only an owner that names its end counts them.
+    bool countsHandles() const { return m_Dispose != nullptr; }
+    void retainHandle() { m_Uses.fetch_add(1, std::memory_order_relaxed); }
+    void releaseHandle() { releaseUse(); }
+    // The owner lets the record go; it ends now or with the last handle.
+    void releaseOwner() { releaseUse(); }
+
     Routine m_Routine = nullptr;
     bool m_Cancelled = false;
     bool m_Closed = false;
+    Dispose m_Dispose = nullptr;
 
 private:
     Record& self() { return static_cast<Record&>(*this); }
+    void releaseUse() {
+        if (m_Uses.fetch_sub(1, std::memory_order_acq_rel) == 1 && m_Dispose) m_Dispose(self());
+    }
+
+    std::atomic<int> m_Uses{1};  // the owner and every counted handle
 };
 
 template <class Arg>
@@ -234,11 +265,33 @@ public:
     };
 
     // The handle through which a sign-in slot receives the subscription's attribute record.
+    // Copies count where the record counts them (registration_facilities): a provider that
+    // keeps handles never meets a freed record, whatever the subscriber did meanwhile.
     template <class Record>
     class Registration {
     public:
         Registration() = default;
-        explicit Registration(Record* record) : m_RegistrationPtr(record) {}
+        explicit Registration(Record* record)
+            : m_RegistrationPtr(record), m_Counted(record != nullptr && record->countsHandles()) {
+            if (m_Counted) m_RegistrationPtr->retainHandle();
+        }
+        Registration(const Registration& other)
+            : m_RegistrationPtr(other.m_RegistrationPtr), m_Counted(other.m_Counted) {
+            if (m_Counted) m_RegistrationPtr->retainHandle();
+        }
+        Registration(Registration&& other) noexcept
+            : m_RegistrationPtr(other.m_RegistrationPtr), m_Counted(other.m_Counted) {
+            other.m_RegistrationPtr = nullptr;
+            other.m_Counted = false;
+        }
+        Registration& operator=(Registration other) noexcept {
+            std::swap(m_RegistrationPtr, other.m_RegistrationPtr);
+            std::swap(m_Counted, other.m_Counted);
+            return *this;
+        }
+        ~Registration() {
+            if (m_Counted) m_RegistrationPtr->releaseHandle();
+        }
 
         // The record; an empty handle is reported through the assertion handler and answers
         // null, and the slot then ignores the sign-in.
@@ -254,13 +307,15 @@ public:
         // Ends the subscription after its sign-out and forgets the record.
         void close() {
             if (!m_RegistrationPtr) return;
-            Record* record = m_RegistrationPtr;
-            m_RegistrationPtr = nullptr;
-            record->close();
+            Registration held;
+            std::swap(held.m_RegistrationPtr, m_RegistrationPtr);
+            std::swap(held.m_Counted, m_Counted);
+            held.m_RegistrationPtr->close();
         }
 
     private:
         Record* m_RegistrationPtr = nullptr;
+        bool m_Counted = false;
     };
 
 protected:
@@ -363,8 +418,10 @@ protected:
 };
 
 // Run on the provider's agent: call the slot named by the tag with the record. Discarded
-// unrun (the provider's queue is being cleared), a call is answered as not processed and a
-// sign-in is cancelled, so the caller is never left waiting; a sign-out is simply dropped.
+// unrun (the provider's queue is being cleared), a call is answered as not processed, a sign-in
+// is cancelled and a sign-out ends the subscription as the provider's close would, so nobody is
+// left waiting for an answer or an end that can no longer come. The sign-in and sign-out
+// triggers hold a handle of the record, which keeps it while they are queued.
 // Copies share the target (its control counts them where the target is counted).
 template <class Tag>
 class TriggerCall {
@@ -397,19 +454,19 @@ public:
     using Record = typename Tag::Record;
 
     TriggerSignIn(const qz::core::AutoPtr<Target>& target, Record* record)
-        : m_Target(target), m_Record(record) {}
+        : m_Target(target), m_Registration(record) {}
 
     void operator()(bool run) {
         if (!run) {
-            if (m_Record) m_Record->cancel();
+            if (Record* record = m_Registration.get()) record->cancel();
             return;
         }
-        Tag::signIn(*m_Target, InterfaceBase::Registration<Record>(m_Record));
+        Tag::signIn(*m_Target, m_Registration);
     }
 
 private:
     qz::core::AutoPtr<Target> m_Target;
-    Record* m_Record;
+    InterfaceBase::Registration<Record> m_Registration;
 };
 
 template <class Tag>
@@ -419,19 +476,22 @@ public:
     using Record = typename Tag::Record;
 
     TriggerSignOut(const qz::core::AutoPtr<Target>& target, Record* record)
-        : m_Target(target), m_Record(record) {}
+        : m_Target(target), m_Registration(record) {}
 
     void operator()(bool run) {
-        if (!run) return;
-        if (!m_Record)
+        if (!run) {
+            m_Registration.close();
+            return;
+        }
+        if (!m_Registration.get())
             qz::core::reportAssertion(1, 1, "m_RegistrationPtr != 0", "qzcl/include/comm/Interface",
                                       301);
-        Tag::signOut(*m_Target, m_Record);
+        Tag::signOut(*m_Target, m_Registration.get());
     }
 
 private:
     qz::core::AutoPtr<Target> m_Target;
-    Record* m_Record;
+    InterfaceBase::Registration<Record> m_Registration;
 };
 
 // Post a trigger for the record to the provider's agent. False when the proxy is not bound or

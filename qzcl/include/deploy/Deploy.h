@@ -63,6 +63,9 @@ public:
     // and the watchdog (after a failed one stops the agents at once); then releases every
     // manager, the last first.
     void stop();
+    // For tests: runs on the stopping thread once stop has stopped the agents and before it
+    // releases any manager, as late as a release comes on a slow stop.
+    void setAgentsStoppedHook(std::function<void()> hook);
 
     // A run-time command ({"Command": ..., "Params": {"Agent": ..., "Time": ...}}) answered with
     // the same document plus "Result" {"Success", "Error"}.
@@ -124,6 +127,7 @@ private:
     std::unique_ptr<RegexCache> m_Regexes;
     base::log::ContextStandard m_Log;
     std::unique_ptr<core::Agents> m_Agents;
+    std::function<void()> m_AgentsStoppedHook;
 };
 
 }  // namespace deploy

@@ -46,9 +46,9 @@ TimerManagerLinux::TimerManagerLinux(const core::ResourcesBinder& binder)
     : Callback(binder), m_Log(typeid(TimerManagerLinux), nullptr, TIMER_LOG_MASK) {}
 
 TimerManagerLinux::~TimerManagerLinux() {
-    finish();
+    stopLoop();
     if (m_ThreadStarted) {
-        while (!isDrained()) core::thread::sleepMs(1);
+        while (!loopEnded()) core::thread::sleepMs(1);
         m_Thread.join();
     }
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -148,7 +148,7 @@ void TimerManagerLinux::signIn(Registration<TimerRecord> registration) {
         if (m_Timers.count(record)) return;
     }
 
-    TimerEntry* entry = new (std::nothrow) TimerEntry{this, record, -1, false};
+    TimerEntry* entry = new (std::nothrow) TimerEntry{this, record, registration, -1, false};
     if (!entry) {
         refuse(*record, "timer sign-in without memory for its timer", 0);
         return;
@@ -210,12 +210,19 @@ void TimerManagerLinux::writeCommand(Command command) {
         m_Log.error("failed writing to command pipe: %s", std::strerror(m_PipeWrite < 0 ? EBADF : errno));
 }
 
-void TimerManagerLinux::finish() {
+// The other managers still wind down after their finish, and their time-outs run on timers
+// (the lifecycle's shutdown time-out, the persistency manager's write delay): the loop serves
+// until the manager itself goes, after every agent has stopped.
+void TimerManagerLinux::finish() { Common::finish(); }
+
+bool TimerManagerLinux::isDrained() { return true; }
+
+void TimerManagerLinux::stopLoop() {
     int expected = RUNNING;
     if (m_State.compare_exchange_strong(expected, STOPPING)) writeCommand(CMD_WAKE);
 }
 
-bool TimerManagerLinux::isDrained() { return !m_ThreadStarted || m_State.load() == STOPPED; }
+bool TimerManagerLinux::loopEnded() const { return !m_ThreadStarted || m_State.load() == STOPPED; }
 
 void* TimerManagerLinux::loopEntry(void* self) {
     static_cast<TimerManagerLinux*>(self)->loop();

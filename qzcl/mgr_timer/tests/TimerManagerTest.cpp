@@ -213,33 +213,58 @@ TEST_F(Timers, ASubscriberIsToldWhenItsTimerCannotRun) {
     ASSERT_TRUE(qztest::settle(m_TimerAgent));
     ::setrlimit(RLIMIT_NOFILE, &saved);
     ASSERT_TRUE(waitUntil([&] { return m_Subscriber->m_Cancels == 2; }));
-
-    // The loop has been told to stop.
-    m_Manager->finish();
-    ASSERT_NE(nullptr, subscribe({10000, 0}));
-    ASSERT_TRUE(waitUntil([&] { return m_Subscriber->m_Cancels == 3; }));
     ASSERT_TRUE(qztest::settle(m_SubscriberAgent));
     EXPECT_EQ(0u, m_Subscriber->count());
     EXPECT_EQ(0, m_Model.live()) << "cancelled subscriptions are released";
 }
 
-TEST_F(Timers, FinishEndsTheLoopAndDestructionCompletesLateSignOuts) {
+// The other managers still wind down after their finish, on timers of their own (a shutdown
+// time-out): the loop serves until the manager is destroyed.
+TEST_F(Timers, AfterFinishTimersStillSignInAndFireUntilTheManagerGoes) {
+    setUp();
+    auto* running = subscribe({0, 10000});
+    ASSERT_NE(nullptr, running);
+    ASSERT_TRUE(waitUntil([&] { return m_Subscriber->count() >= 1; }));
+    m_Manager->finish();
+    m_Manager->finish();
+    EXPECT_TRUE(m_Manager->isDrained()) << "nothing to wait for";
+    EXPECT_EQ(TimerManagerLinux::RUNNING, m_Manager->getState());
+    const std::size_t before = m_Subscriber->count();
+    ASSERT_TRUE(waitUntil([&] { return m_Subscriber->count() >= before + 2; }))
+        << "a running timer goes on firing";
+
+    Subscriber late(&m_Model, m_SubscriberAgent);
+    auto* oneShot = late.makeSubscription<TimerMgr::TimerAttribute>(m_Proxy, TimerArgument{20000, 0});
+    ASSERT_NE(nullptr, oneShot);
+    ASSERT_TRUE(waitUntil([&] { return late.count() == 1; })) << "a sign-in after finish fires";
+    EXPECT_EQ(0, late.m_Cancels.load());
+    EXPECT_FALSE(m_Recorder->has(qz::base::log::LEVEL_ERROR, "timer sign-in without a running timer loop"));
+
+    ASSERT_TRUE(oneShot->signOut());
+    ASSERT_TRUE(running->signOut());
+    ASSERT_TRUE(waitUntil([&] { return m_Model.live() == 0; })) << "both closed by the loop";
+    m_Manager.reset();
+    EXPECT_EQ(0, m_Model.live());
+}
+
+// A sign-out that can no longer reach the timer manager (its agent stopped) while the timer
+// still runs: the subscription ends for its owner at once, the running timer keeps only the
+// record (its expiries reach nobody), and the manager's destruction lets that go too.
+TEST_F(Timers, ASignOutAfterTheManagersAgentStoppedLeavesNothingBehind) {
     setUp();
     auto* subscription = subscribe({0, 10000});
     ASSERT_NE(nullptr, subscription);
     ASSERT_TRUE(waitUntil([&] { return m_Subscriber->count() >= 1; }));
-    EXPECT_FALSE(m_Manager->isDrained());
-    m_Manager->finish();
-    m_Manager->finish();
-    ASSERT_TRUE(waitUntil([&] { return m_Manager->isDrained(); }));
-    EXPECT_EQ(TimerManagerLinux::STOPPED, m_Manager->getState());
-
+    qztest::stopAgent(m_TimerAgent);
     ASSERT_TRUE(subscription->signOut());
-    ASSERT_TRUE(qztest::settle(m_TimerAgent));
     ASSERT_TRUE(qztest::settle(m_SubscriberAgent));
-    EXPECT_EQ(1, m_Model.live()) << "the loop has ended: the sign-out waits";
+    const std::size_t after = m_Subscriber->count();
+    EXPECT_EQ(1, m_Model.live()) << "the running timer holds the record";
     m_Manager.reset();
-    ASSERT_TRUE(waitUntil([&] { return m_Model.live() == 0; })) << "destruction closed it";
+    ASSERT_TRUE(waitUntil([&] { return m_Model.live() == 0; }));
+    ASSERT_TRUE(qztest::settle(m_SubscriberAgent));
+    EXPECT_EQ(after, m_Subscriber->count());
+    EXPECT_EQ(0, m_Subscriber->m_Cancels.load());
 }
 
 TEST_F(Timers, ItsManagerPublishesTheInterfaceAndStartsNoThreadBeforeItIsConnected) {
@@ -280,11 +305,9 @@ TEST_F(Timers, AnEmptyRegistrationIsReportedAndIgnored) {
 }
 
 TEST_F(Timers, ASignOutOfARefusedTimerNeverReachesItsRecord) {
-    // The loop has been told to stop: the sign-in is refused and the record cancelled, after
+    // Without a loop (never set up) the sign-in is refused and the record cancelled, after
     // which its subscriber may release it. Its sign-out, even a late one, must not touch it.
-    setUp();
-    m_Manager->finish();
-    ASSERT_TRUE(waitUntil([&] { return m_Manager->isDrained(); }));
+    publish();
     HandRecord hand({10000, 0});
     m_Manager->signIn(TimerMgr::Registration<TimerMgr::TimerRecord>(&hand.record));
     EXPECT_TRUE(hand.record.m_Cancelled);

@@ -5,6 +5,7 @@
 #include "core/Thread.h"
 
 #include <chrono>
+#include <utility>
 
 namespace qz {
 namespace app {
@@ -178,6 +179,8 @@ void Deploy::drain() {
     }
 }
 
+void Deploy::setAgentsStoppedHook(std::function<void()> hook) { m_AgentsStoppedHook = std::move(hook); }
+
 void Deploy::stop() {
     waitPending("savePersistency", 30000);
     if (m_Started) {
@@ -191,6 +194,7 @@ void Deploy::stop() {
     m_Agents->stop();
     m_Agents->stopWatchdog();
     if (m_Started && m_Settings.m_StatisticCycleTime != 0) m_Agents->printStatistics();
+    if (m_AgentsStoppedHook) m_AgentsStoppedHook();
 
     for (auto it = m_Instances.rbegin(); it != m_Instances.rend(); ++it) {
         it->m_Provided.clear();

@@ -21,9 +21,10 @@
 //
 // Every operation is answered exactly once: a call that cannot be issued (provider unbound or
 // unavailable, its agent gone, no memory) is answered as not processed on the client's agent.
-// Every subscription is signed in at most once per attribute; an unsubscribe whose sign-out
-// cannot be posted keeps the registration (its values no longer reach the listeners) and
-// signs it out when the provider is available again.
+// Every subscription is signed in at most once per attribute; an unsubscribe forgets the
+// registration at once (a sign-out that can never reach the provider ends it on the client's
+// side, comm/Callback.h), so nothing keeps a client alive past its reset but the calls and
+// jobs still on their way.
 
 #include "comm/Callback.h"
 #include "comm/DynamicProxy.h"
@@ -142,11 +143,11 @@ public:
         void* m_CallerToken = nullptr;
     };
 
-    // Drops every listener with its queue and ends every subscription; the client is released
-    // when the last call or subscription object that still refers to it has ended.
+    // Drops every listener with its queue, ends every subscription and takes the availability
+    // report back; the client is released when the last call, subscription object or queued
+    // report that still refers to it has ended.
     void reset() override {
         Holder self;  // let go after the unlock: it may be the last reference
-        bool stopAvailability = false;
         {
             base::os::Mutex::ScopedLock lock(m_Mutex);
             if (m_Reset) return;
@@ -154,9 +155,8 @@ public:
             m_Listeners.clear();
             cancelSubscriptions();
             self.swap(m_Self);
-            stopAvailability = !hasPendingSignOuts();
         }
-        if (stopAvailability) m_Proxy.clearAvailabilityCallback();
+        m_Proxy.clearAvailabilityCallback();
     }
 
     bool addListener(Listener* listener) override {
@@ -214,7 +214,6 @@ public:
         base::os::Mutex::ScopedLock lock(m_Mutex);
         if (available == m_Available) return;
         m_Available = available;
-        availabilityChanged(available);
         deliverCall(available ? &Listener::onAvailable : &Listener::onUnavailable,
                     static_cast<SdkI*>(this));
     }
@@ -245,14 +244,10 @@ protected:
 
     // Ends every subscription the client holds; called by reset with the mutex held.
     virtual void cancelSubscriptions() = 0;
-    // Whether a sign-out still waits for the provider to be available; mutex held.
-    virtual bool hasPendingSignOuts() const = 0;
-    // Told of every change of availability, with the mutex held.
-    virtual void availabilityChanged(bool available) = 0;
 
     // Starts the client: its self holder, and availability reports on its agent. The report
-    // carries a counted reference, so a queued one never meets a destroyed client; reset (or the
-    // last pending sign-out after it) takes the report back.
+    // carries a counted reference, so a queued one never meets a destroyed client; reset takes
+    // the report back.
     void start(const Holder& self) {
         {
             base::os::Mutex::ScopedLock lock(m_Mutex);
@@ -261,11 +256,6 @@ protected:
         Holder counted = self;
         m_Proxy.setAvailabilityCallback(
             [counted](bool available) { counted->setAvailable(available); }, m_ClientAgent);
-    }
-
-    // After reset, once no sign-out is pending any more: no further availability reports.
-    void stopAvailabilityWhenDone() {
-        if (m_Reset && !hasPendingSignOuts()) m_Proxy.clearAvailabilityCallback();
     }
 
     RequestToken makeToken(void* callerToken) const {
@@ -336,8 +326,6 @@ protected:
     class SlotBase {
     public:
         virtual void unsubscribe() = 0;
-        virtual void retrySignOut() = 0;
-        virtual bool pending() const = 0;
         virtual bool holds(const void* registration) const = 0;
         virtual void forget() = 0;
 
@@ -345,8 +333,7 @@ protected:
         ~SlotBase() = default;
     };
 
-    // The subscription of one attribute: at most one registration per client. `signingOut`: the
-    // host unsubscribed but the sign-out has not reached the provider yet.
+    // The subscription of one attribute: at most one registration per client.
     template <class Tag>
     class Slot final : public SlotBase {
     public:
@@ -355,23 +342,12 @@ protected:
         Slot& operator=(const Slot&) = delete;
 
         void unsubscribe() override { m_Client.unsubscribe(*this); }
-        void retrySignOut() override {
-            if (m_SigningOut && m_Registration->signOut()) {
-                m_Registration = nullptr;
-                m_SigningOut = false;
-            }
-        }
-        bool pending() const override { return m_SigningOut; }
         bool holds(const void* registration) const override {
             return m_Registration != nullptr && m_Registration == registration;
         }
-        void forget() override {
-            m_Registration = nullptr;
-            m_SigningOut = false;
-        }
+        void forget() override { m_Registration = nullptr; }
 
         Subscription<Tag>* m_Registration = nullptr;
-        bool m_SigningOut = false;
 
     private:
         Client& m_Client;
@@ -407,11 +383,7 @@ protected:
     template <class Tag>
     void subscribe(Slot<Tag>& slot) {
         base::os::Mutex::ScopedLock lock(this->mutex());
-        if (slot.m_Registration) {
-            // Still signed in (its sign-out is pending): wanted again, so its values count again.
-            slot.m_SigningOut = false;
-            return;
-        }
+        if (slot.m_Registration) return;
         Token token = this->makeToken(nullptr);
         if (!token.getHolder()) return;
         slot.m_Registration = this->template issueSubscription<Tag>(this->proxy(), token);
@@ -420,33 +392,27 @@ protected:
     template <class Tag>
     void unsubscribe(Slot<Tag>& slot) {
         base::os::Mutex::ScopedLock lock(this->mutex());
-        if (!slot.m_Registration || slot.m_SigningOut) return;
-        if (slot.m_Registration->signOut()) {
-            slot.m_Registration = nullptr;
-            return;
-        }
-        slot.m_SigningOut = true;
+        if (!slot.m_Registration) return;
+        slot.m_Registration->signOut();
+        slot.m_Registration = nullptr;
     }
 
-    // Whether a value of this subscription reaches the listeners: its slot still holds it and
-    // the host did not unsubscribe.
+    // Whether a value of this subscription reaches the listeners: its slot still holds it.
     bool accepts(const void* subscription) const {
         base::os::Mutex::ScopedLock lock(this->mutex());
         for (SlotBase* slot : m_Slots)
-            if (slot->holds(subscription)) return !slot->pending();
+            if (slot->holds(subscription)) return true;
         return false;
     }
 
-    // The provider ended this subscription: its slot forgets it. True when the host still
-    // wanted it, so that the listeners learn that it ended.
+    // The provider ended this subscription: its slot forgets it. True when the host still held
+    // it, so that the listeners learn that it ended.
     bool ends(const void* subscription) {
         base::os::Mutex::ScopedLock lock(this->mutex());
         for (SlotBase* slot : m_Slots) {
             if (!slot->holds(subscription)) continue;
-            const bool wanted = !slot->pending();
             slot->forget();
-            this->stopAvailabilityWhenDone();
-            return wanted;
+            return true;
         }
         return false;
     }
@@ -458,18 +424,6 @@ protected:
 
     void cancelSubscriptions() override {
         for (SlotBase* slot : m_Slots) slot->unsubscribe();
-    }
-
-    bool hasPendingSignOuts() const override {
-        for (SlotBase* slot : m_Slots)
-            if (slot->pending()) return true;
-        return false;
-    }
-
-    void availabilityChanged(bool available) override {
-        if (!available) return;
-        for (SlotBase* slot : m_Slots) slot->retrySignOut();
-        this->stopAvailabilityWhenDone();
     }
 
 private:

@@ -19,8 +19,8 @@ FakeServer::~FakeServer() {
         attributes.swap(m_Attributes);
     }
     for (auto& entry : attributes)
-        for (void* record : entry.second.records)
-            if (entry.second.cancel) entry.second.cancel(record);
+        for (const Held& held : entry.second.records)
+            if (entry.second.cancel) entry.second.cancel(held.record);
 }
 
 void FakeServer::setAutoAnswer(int status) {

@@ -8,7 +8,9 @@
 // The loop, epoll and the pipe are set up when the deployment connects the manager's
 // resources, never in the constructor. signIn, signOut, finish and provideResources run on the
 // manager's agent; a sign-out completes on the loop thread, so one more expiry may arrive after
-// it. Stopping (finish) is noticed by the loop at once; destruction waits for the loop.
+// it. The loop runs until the manager is destroyed (after the deployment has stopped every
+// agent), so timers keep firing while the other managers finish and drain; destruction ends the
+// loop and waits for it. Every running timer holds a handle of its subscription's record.
 
 #include "application/Common.h"
 #include "application/IManagerFactory.h"
@@ -36,8 +38,9 @@ public:
     explicit TimerManagerLinux(const core::ResourcesBinder& binder);
     ~TimerManagerLinux() override;
 
+    // Leaves the loop running: the others may still need timers to wind down.
     void finish() override;
-    // True once the loop has ended, or when it never ran.
+    // Nothing to wait for: the loop ends with the manager.
     bool isDrained() override;
     void provideResources(app::manager::ConjunctionList& resources) override;
     // Sets up epoll, the command pipe and the loop thread (once). A failed set-up leaves a
@@ -53,12 +56,16 @@ private:
     struct TimerEntry {
         TimerManagerLinux* m_Owner;
         TimerRecord* m_Record;
+        // Keeps the record while the timer runs, also when its subscriber has ended it.
+        Registration<TimerRecord> m_Handle;
         int m_Descriptor;
         bool m_Periodic;
     };
     enum Command : unsigned char { CMD_WAKE = 0, CMD_SIGN_OUT = 1 };
 
     void setUp();
+    void stopLoop();
+    bool loopEnded() const;
     static void* loopEntry(void* self);
     void loop();
     void drainCommands();

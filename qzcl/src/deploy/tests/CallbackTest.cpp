@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,6 +61,10 @@ public:
     std::vector<ValueRecord*> m_Subscriptions;
     std::vector<ValueRecord*> m_SignedOut;
     std::vector<int> m_Arguments;
+    // A subscription signed in with this argument is also kept through a handle, as a serving
+    // controller keeps its subscribers.
+    int m_KeepHandleOf = -1;
+    std::vector<Registration<ValueRecord>> m_Handles;
 
     void Get(Call<GetRecord> call) override {
         if (m_Answer == KEEP) m_Kept.push_back(call);
@@ -73,6 +78,7 @@ public:
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Arguments.push_back(record->m_Argument);
         m_Subscriptions.push_back(record);
+        if (record->m_Argument == m_KeepHandleOf) m_Handles.push_back(registration);
     }
     void signOut(ValueRecord* record) override {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -95,10 +101,15 @@ public:
     void onResult(Request<IValues::GetOperation>&, int result) { add("result " + std::to_string(result)); }
     void onError(Request<IValues::GetOperation>&) { add("error"); }
     void onNotProcessed(Request<IValues::GetOperation>&) { add("not processed"); }
-    void onStatus(Subscription<IValues::ValueAttribute>&, const Value& value) {
+    // Subscriptions with a token of their own or without.
+    template <class AnySubscription>
+    void onStatus(AnySubscription&, const Value& value) {
         add("status " + std::to_string(value.m_Number));
     }
-    void onCancel(Subscription<IValues::ValueAttribute>&) { add("cancel"); }
+    template <class AnySubscription>
+    void onCancel(AnySubscription&) {
+        add("cancel");
+    }
 
     std::vector<std::string> events() {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -341,6 +352,57 @@ TEST_F(Calls, ASignOutAfterACancellationThatCannotBeQueuedEndsTheSubscription) {
     EXPECT_EQ(0u, m_Provider.signedOut()) << "the provider let it go with its cancellation";
     EXPECT_EQ(Strings{}, m_Owner.events());
     EXPECT_EQ(0, m_Model.live()) << "the sign-out released the subscription";
+}
+
+// A sign-out that can no longer reach the provider (its agent stopped): the subscription ends
+// on the owner's side at once and lets go of the owner's token. A provider that holds a handle
+// keeps the record alone, which delivers nothing, until it lets the handle go; one that holds
+// the bare record keeps nothing.
+TEST_F(Calls, ASignOutThatCanNoLongerReachTheProviderEndsTheSubscriptionAtOnce) {
+    m_Provider.m_KeepHandleOf = 0;
+    const auto token = std::make_shared<int>(0);
+    const qz::comm::DynamicProxy<IValues> proxy(m_Proxy);  // outlives the subscription
+    auto* held = m_Owner.issueSubscription<IValues::ValueAttribute>(proxy, token);
+    auto* bare = m_Owner.makeSubscription<IValues::ValueAttribute>(m_Proxy, 1);
+    ASSERT_NE(nullptr, held);
+    ASSERT_NE(nullptr, bare);
+    ASSERT_TRUE(waitUntil([&] { return m_Provider.subscriptions() == 2; }));
+    qztest::stopAgent(m_ProviderAgent);
+
+    EXPECT_TRUE(held->signOut());
+    EXPECT_TRUE(bare->signOut());
+    ASSERT_TRUE(qztest::settle(m_OwnerAgent));
+    EXPECT_EQ(1, token.use_count()) << "the owner's token is let go";
+    EXPECT_EQ(1, m_Model.live()) << "only the record the provider holds a handle of";
+
+    IValues::ValueRecord* record = m_Provider.m_Subscriptions.front();
+    record->push(Value{5});
+    record->cancel();
+    ASSERT_TRUE(qztest::settle(m_OwnerAgent));
+    EXPECT_EQ(Strings{}, m_Owner.events()) << "nothing reaches the owner after its sign-out";
+    m_Provider.m_Handles.clear();
+    EXPECT_EQ(0, m_Model.live());
+    EXPECT_EQ(0u, m_Provider.signedOut());
+}
+
+// A sign-out queued behind the provider's stop is discarded unrun: the subscription ends as
+// the provider's close would have ended it.
+TEST_F(Calls, ASignOutDiscardedWithTheProvidersQueueEndsTheSubscription) {
+    auto* subscription = m_Owner.makeSubscription<IValues::ValueAttribute>(m_Proxy, 1);
+    ASSERT_NE(nullptr, subscription);
+    ASSERT_TRUE(waitUntil([&] { return m_Provider.subscriptions() == 1; }));
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    qz::core::exec::Procedure busy([released](bool) { released.wait(); });
+    ASSERT_TRUE(m_ProviderAgent.post(busy));
+    m_ProviderAgent.getImplementation()->stop();  // queued behind the busy job
+    ASSERT_TRUE(subscription->signOut());          // queued behind the stop
+    release.set_value();
+    qztest::stopAgent(m_ProviderAgent);
+    ASSERT_TRUE(qztest::settle(m_OwnerAgent));
+    EXPECT_EQ(0u, m_Provider.signedOut());
+    EXPECT_EQ(Strings{}, m_Owner.events());
+    EXPECT_EQ(0, m_Model.live()) << "the discarded sign-out ended the subscription";
 }
 
 // The provider's agent waits at the start-up gate and is stopped before it runs anything.

@@ -97,8 +97,8 @@ public:
         std::lock_guard<std::mutex> lock(m_Mutex);
         Subscribers& subscribers = m_Attributes[key<Tag>()];
         subscribers.value = std::make_shared<typename Tag::Record::status_type>(value);
-        for (void* record : subscribers.records)
-            static_cast<typename Tag::Record*>(record)->push(value);
+        for (const Held& held : subscribers.records)
+            static_cast<typename Tag::Record*>(held.record)->push(value);
     }
     // Ends every subscription of the attribute from the server's side.
     template <class Tag>
@@ -156,7 +156,10 @@ protected:
                 m_Events.push_back(Event{EventKind::SIGN_IN, Tag::INDEX, Tag::NAME});
             Subscribers& subscribers = m_Attributes[key<Tag>()];
             if (!subscribers.cancel) subscribers.cancel = &cancelRecord<typename Tag::Record>;
-            subscribers.records.push_back(record);
+            // Held through a handle, as a serving controller holds its subscribers.
+            subscribers.records.push_back(
+                Held{record, std::make_shared<comm::InterfaceBase::Registration<typename Tag::Record>>(
+                                 registration)});
             if (m_PushOnSignIn && subscribers.value)
                 record->push(*static_cast<const typename Tag::Record::status_type*>(
                     subscribers.value.get()));
@@ -171,11 +174,13 @@ protected:
             if (m_RecordEvents)
                 m_Events.push_back(Event{EventKind::SIGN_OUT, Tag::INDEX, Tag::NAME});
             if (m_CloseOnSignOut) {
-                std::vector<void*>& records = m_Attributes[key<Tag>()].records;
+                std::vector<Held>& records = m_Attributes[key<Tag>()].records;
                 for (auto it = records.begin(); it != records.end(); ++it) {
-                    if (*it != record) continue;
+                    if (it->record != record) continue;
+                    const Held held = *it;
                     records.erase(it);
-                    comm::InterfaceBase::Registration<typename Tag::Record>(record).close();
+                    static_cast<comm::InterfaceBase::Registration<typename Tag::Record>*>(held.handle.get())
+                        ->close();
                     break;
                 }
             }
@@ -191,12 +196,17 @@ private:
                       bool (*accept)(const comm::AnyCall& call, const void* context),
                       const void* context);
 
+    // A subscriber's record with the handle that keeps it.
+    struct Held {
+        void* record;
+        std::shared_ptr<void> handle;
+    };
     struct PendingCall {
         const void* key;
         comm::AnyCall call;
     };
     struct Subscribers {
-        std::vector<void*> records;
+        std::vector<Held> records;
         std::shared_ptr<void> value;
         void (*cancel)(void* record) = nullptr;
     };
@@ -216,9 +226,9 @@ private:
         std::lock_guard<std::mutex> lock(m_Mutex);
         auto it = m_Attributes.find(key<Tag>());
         if (it == m_Attributes.end()) return;
-        std::vector<void*> records;
+        std::vector<Held> records;
         records.swap(it->second.records);
-        for (void* record : records) end(*static_cast<typename Tag::Record*>(record));
+        for (const Held& held : records) end(*static_cast<typename Tag::Record*>(held.record));
     }
 
     mutable std::mutex m_Mutex;

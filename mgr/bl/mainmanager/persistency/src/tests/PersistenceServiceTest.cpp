@@ -19,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -256,4 +260,35 @@ TEST_F(PersistenceService, FactoryRestoreAnswersItsOutcome) {
     persistence->Write("k", bytes("v"), token(4));
     ASSERT_TRUE(listener.waitFor("onWriteError"));
     EXPECT_EQ(token(4), listener.events("onWriteError")[0].token);
+}
+
+// A client let go only after the deployment has stopped its agents, as on a slow stop where a
+// controller releases its client late: the Status sign-out can never reach the manager, and
+// neither the subscription nor the client (nor the agent it reports on) is left behind.
+TEST_F(PersistenceService, AClientResetAfterTheAgentsStoppedLeavesNothingBehind) {
+    common::Persistence* persistence = client(m_first);
+    persistence->subscribeStatus();
+    ASSERT_TRUE(m_first.waitFor("onStatus"));
+    BLPersistencyManager::PersistenceProvider::ClientPtr late = m_clients.back();
+    m_clients.clear();
+    bool stopped = false;
+    m_deploy->setAgentsStoppedHook([&, agent = m_info->m_Manager->getAgent()] {
+        qz::core::exec::Procedure probe([](bool) {});
+        stopped = !agent.post(probe);
+        late->removeListener(&m_first);
+        late->reset();
+    });
+    m_controlClient->reset();
+    m_controlClient.reset();
+    m_persistence.reset();
+    m_control.reset();
+    m_info = nullptr;
+    m_deploy->stop();
+    ASSERT_TRUE(stopped) << "the manager's agent had stopped before the reset";
+    EXPECT_EQ(1, late.useCount()) << "nothing but the test holds the client";
+    late.reset();
+    m_deploy.reset();
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(0, __lsan_do_recoverable_leak_check()) << "LeakSanitizer found blocks left behind";
+#endif
 }
