@@ -148,7 +148,7 @@ async def carmaker_update(client):
 
 
 def add_update(sub):
-    updating = sub.add_parser("update")
+    updating = sub.add_parser("update", help="a map-data update from a medium: listed, installed")
     updating.add_argument("--media", help="the mount path of a medium with the folder NaviUpdate, "
                           "below a folder of [IVI] dbupdate_media_roots (default: the medium the "
                           "host announced)")
