@@ -289,6 +289,7 @@ void BLLifecycleController::setPersistencyControl(PersistencyControlLink* persis
 
 void BLLifecycleController::initialize(const ConfigurationInfos& infos) {
     m_pendingConfigurationInfos = infos;
+    m_configurationReceived = true;
     raise(EvtListenersConnected());
 }
 
@@ -300,6 +301,7 @@ void BLLifecycleController::requestStop() {
 
 void BLLifecycleController::requestRestart(const ConfigurationInfos& infos) {
     m_pendingConfigurationInfos = infos;
+    m_configurationReceived = true;
     m_restartRequested = true;
     raise(ClientOperationState(OPERATION_STATE_UP));
 }
@@ -572,6 +574,7 @@ void BLLifecycleController::fakeInitialize() {
     infos.screenSize.width = FAKE_SCREEN_WIDTH;
     infos.screenSize.height = FAKE_SCREEN_HEIGHT;
     m_pendingConfigurationInfos = infos;
+    m_configurationReceived = true;
     raise(EvtListenersConnected());
 }
 
@@ -626,6 +629,10 @@ void BLLifecycleController::onCreateSessionFailed(const char* what) {
 bool BLLifecycleController::isConfigurationValid() {
     const auto& size = m_pendingConfigurationInfos.screenSize;
     if (size.width != 0 && size.height != 0) return true;
+    if (!m_configurationReceived) {
+        m_log.debug("no configuration yet: the session waits for Initialize");
+        return false;
+    }
     m_log.error("Invalid screen dimensions: %ux%u", static_cast<unsigned>(size.width),
                 static_cast<unsigned>(size.height));
     return false;
