@@ -44,6 +44,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/main/include/qz_bl/PelliumBL.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qz_bl COMPONENT Development)
 install(FILES ${PROJECT_SOURCE_DIR}/etc/qz_vorel.ini ${PROJECT_SOURCE_DIR}/etc/qz_deploy.json
         DESTINATION ${CMAKE_INSTALL_SYSCONFDIR}/qz_bl)
+# The announcement scripts the shipped configuration names, beside it.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/etc/tts DESTINATION ${CMAKE_INSTALL_SYSCONFDIR}/qz_bl
+        FILES_MATCHING PATTERN "*.lua")
 
 set(QZ_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/qz_bl)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/install/qz_blConfig.cmake.in

@@ -2,9 +2,9 @@
 // command line (so --config+=FILE and --section.key=value work from the shell), starts it,
 // serves until SIGINT or SIGTERM and stops it again.
 //
-// Exit status: 0 after a clean stop, 1 when the library or its factory cannot be loaded,
-// 2 when the BL did not start, 3 when its stop failed, 4 when it stopped with settings it
-// could not save.
+// Exit status: 0 after a clean stop (and after --help), 1 when the library or its factory cannot
+// be loaded, 2 when the BL did not start (no or an unreadable configuration among them), 3 when
+// its stop failed, 4 when it stopped with settings it could not save.
 
 #include "AudioPlayerStandIn.h"
 #include "MiddlewareStandIn.h"
@@ -16,6 +16,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,82 @@
 namespace {
 
 const char* const CONFIG_PREFIXES[] = {"--config+=", "--config="};
+
+const char USAGE[] =
+    "usage: qz_host --config+=FILE [--config+=FILE...] [--section.key=value...]\n"
+    "\n"
+    "Loads the BL (libqz_bl_sh.so), starts it with these arguments and serves until SIGINT or\n"
+    "SIGTERM.\n"
+    "\n"
+    "  --config+=FILE        a configuration file of the BL, read in order (the shipped one is\n"
+    "                        etc/qz_vorel.ini; installed, etc/qz_bl/qz_vorel.ini); at least one\n"
+    "  --section.key=value   overrides one key of the configuration, for example\n"
+    "                        --interface.json_port=22530 or --DLT.Context='.* D0F'\n"
+    "  --pellium.demo_speed=FACTOR\n"
+    "                        how many times faster than real time the stand-in engine's\n"
+    "                        simulated vehicle drives (default 10)\n"
+    "  --IVI.audio_player_port=PORT, --IVI.middleware_port=PORT\n"
+    "                        the ports of the host's audio player and head-unit middleware\n"
+    "                        (default: free ones, handed to the BL)\n"
+    "  --help                this text\n"
+    "\n"
+    "The keys of the configuration are written up in the comments of etc/qz_vorel.ini and in\n"
+    "the README (section \"Configuration\"); each area's keys in mgr/bl/<area>/README.md.\n"
+    "\n"
+    "Environment: QZ_PERSISTENCY_DIR (where settings persist; default\n"
+    "$XDG_STATE_HOME/qz_bl or ~/.local/state/qz_bl), QZ_BL_LIBRARY (the library to load),\n"
+    "QZ_AUDIO_PLAY_MS (how long the stand-in audio player takes per text, 150), and the\n"
+    "stand-ins' request files (QZ_POS_REQUESTS, QZ_TOUCH_REQUESTS, QZ_HOST_MEDIA, ...: see\n"
+    "platform/README.md).\n"
+    "\n"
+    "Exit status: 0 after a clean stop, 1 when the library cannot be loaded, 2 when the BL did\n"
+    "not start, 3 when its stop failed, 4 when it stopped with settings it could not save.\n";
+
+bool wantsHelp(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+    }
+    return false;
+}
+
+// The configuration files on the command line, in order.
+std::vector<std::string> configurationFiles(int argc, char** argv) {
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        for (const char* prefix : CONFIG_PREFIXES) {
+            const std::size_t length = std::strlen(prefix);
+            if (std::strncmp(argv[i], prefix, length) == 0) files.emplace_back(argv[i] + length);
+        }
+    }
+    return files;
+}
+
+// Without a readable configuration the BL has no log and no deploy script, and its start fails
+// with a bare number: say here what is missing.
+bool configurationReadable(const std::vector<std::string>& files) {
+    if (files.empty()) {
+        std::fprintf(stderr,
+                     "qz_host: no configuration: give one with --config+=FILE (the shipped one is "
+                     "etc/qz_vorel.ini; qz_host --help tells more)\n");
+        return false;
+    }
+    for (const std::string& file : files) {
+        std::FILE* opened = std::fopen(file.c_str(), "r");
+        if (opened == nullptr) {
+            std::fprintf(stderr, "qz_host: cannot read the configuration file '%s': %s\n",
+                         file.c_str(), std::strerror(errno));
+            return false;
+        }
+        std::fclose(opened);
+    }
+    return true;
+}
+
+std::string joined(const std::vector<std::string>& files) {
+    std::string text;
+    for (const std::string& file : files) text += (text.empty() ? "'" : ", '") + file + "'";
+    return text;
+}
 
 // The shipped configuration names its deploy script relative to itself through QZ_ETC_DIR: the
 // folder of the last configuration file on the command line, unless the caller set it.
@@ -78,6 +155,12 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    if (wantsHelp(argc, argv)) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+    const std::vector<std::string> configuration = configurationFiles(argc, argv);
+    if (!configurationReadable(configuration)) return 2;
     exportConfigurationFolder(argc, argv);
     exportPersistencyFolder();
 
@@ -162,7 +245,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qz_host: start failed: %s\n", e.what());
     }
     if (started != 0) {
-        std::fprintf(stderr, "qz_host: the BL did not start (%d)\n", started);
+        std::fprintf(stderr,
+                     "qz_host: the BL did not start (%d) with the configuration %s; its log "
+                     "(DLT) and the lines above tell why\n",
+                     started, joined(configuration).c_str());
         bl->stop();
         releaseServices();
         bl->release();

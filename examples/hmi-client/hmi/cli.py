@@ -58,8 +58,32 @@ COMMANDS = (
 )
 
 
+# What a command needs of the host beyond scripts/run-main.sh as shipped: said before it starts
+# and again when it fails.
+FRAMEWORK_SIDE = "the host option --interface.json_framework_side=true"
+HOST_NEEDS = {
+    "detour": "the host option --IVI_REG_ENABLE.traffic=true (the engine's traffic alternatives)",
+    "off-route": "the host started with QZ_POS_REQUESTS=FILE in its environment, and the same "
+                 "FILE here (QZ_POS_REQUESTS or --requests FILE)",
+    "carplay": "the host started with QZ_MIDDLEWARE_REQUESTS=FILE in its environment, and the "
+               "same FILE here (QZ_MIDDLEWARE_REQUESTS or --requests FILE)",
+    "map-touch": "the host started with QZ_TOUCH_REQUESTS=FILE in its environment (the stand-in "
+                 "window manager's touches)",
+    "update": "the host option --IVI.dbupdate_enabled=true and a medium: --media FOLDER below "
+              "an [IVI] dbupdate_media_roots folder, or one the host announces "
+              "(QZ_HOST_MEDIA=FOLDER); mgr/bl/dbu/README.md",
+    "carmaker-update": "the host option --IVI.dbupdate_enabled=true and a medium the host "
+                       "announces (QZ_HOST_MEDIA=FOLDER); mgr/bl/dbu/README.md",
+    "framework-side": FRAMEWORK_SIDE,
+    "popup": FRAMEWORK_SIDE,
+    "speak": "an announcement: guidance must speak, from another client beside this one "
+             "(guide or speech)",
+}
+
+
 async def run(options):
     async with connect(options.host, options.port, options.timeout, options.verbose) as client:
+        client.follow = options.follow
         await options.run(client, options)
 
 
@@ -69,15 +93,24 @@ def main(description):
     parser.add_argument("--port", type=int, default=22529)
     parser.add_argument("--timeout", type=float, default=20.0,
                         help="seconds to wait for each answer")
+    parser.add_argument("--follow", type=float, metavar="SECONDS",
+                        help="follow a guided drive (guide, drive, road, route-list, ...) for "
+                             "SECONDS at most, then stop guidance; without it, to its end (the "
+                             "host's --pellium.demo_speed sets the pace)")
     parser.add_argument("--verbose", action="store_true", help="print every message")
     sub = parser.add_subparsers(dest="command", required=True)
     for add in COMMANDS:
         add(sub)
     options = parser.parse_args()
+    needs = HOST_NEEDS.get(options.command)
+    if needs:
+        print("%s needs %s" % (options.command, needs), file=sys.stderr, flush=True)
     try:
         asyncio.run(run(options))
     except (Failure, asyncio.TimeoutError, OSError, websockets.WebSocketException) as error:
-        print("failed:", error or type(error).__name__, file=sys.stderr)
+        print("failed:", str(error) or type(error).__name__, file=sys.stderr)
+        if needs:
+            print("%s needs %s" % (options.command, needs), file=sys.stderr)
         return 1
     except KeyboardInterrupt:
         return 0

@@ -33,8 +33,9 @@ the guidance settings, off route and Carplay.
 import asyncio
 import json
 import os
+import time
 
-from .session import COMPONENT, Failure
+from .session import COMPONENT, Failure, Timeout
 from .interfaces import GUIDANCE, LIFECYCLE, MIDDLEWARE, POSITION, ROUTING
 from .memory import show
 from .position import guided_demo, position_of
@@ -209,9 +210,11 @@ async def carplay(client, destination, requests):
     print("carplay demo on: %s" % json.dumps(first.get("args", {}).get("isDemoOn")), flush=True)
     connected = MIDDLEWARE + ".NotifyConnected"
     await client.register(COMPONENT, connected, True)
-    await client.signal(connected)
+    # A valid value: the link is up already, and the heartbeat brings no new one.
+    linked = not (await client.signal(connected)).get("invalid")
     await client.request(COMPONENT, MIDDLEWARE + ".HeartBeat")
-    await client.signal(connected)
+    if not linked:
+        await client.signal(connected)
     print("middleware connected", flush=True)
 
     async def stop_navi(lines, until=None):
@@ -249,9 +252,27 @@ async def start_guided_tour(client, via, destination, names):
 async def while_guided(client, names, follow):
     """Hands each value of the named signals to follow(name, args) until guidance ends."""
     watched = tuple(names) + (GUIDANCE + ".GuidanceActive",)
+    if client.follow is None:
+        print("following the drive until guidance ends (--follow SECONDS stops sooner)",
+              flush=True)
+    else:
+        print("following the drive for %g s at most (--follow)" % client.follow, flush=True)
+    deadline = None if client.follow is None else time.monotonic() + client.follow
     while True:
-        message = await client.take(lambda m: m.get("type") == "signal" and
-                                    m.get("signal") in watched)
+        left = None if deadline is None else deadline - time.monotonic()
+        try:
+            with client.following(left):
+                message = await client.take(lambda m: m.get("type") == "signal" and
+                                            m.get("signal") in watched,
+                                            "change while guided (%s)" % ", ".join(
+                                                n.rsplit(".", 1)[-1] for n in watched))
+        except Timeout:
+            if deadline is None or time.monotonic() < deadline:
+                raise
+            print("followed for %g s: guidance stopped (--follow)" % client.follow, flush=True)
+            await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
+            deadline = None
+            continue
         args = message.get("args", {})
         if message["signal"] == GUIDANCE + ".GuidanceActive":
             if args.get("isGuidanceActive") is False:
@@ -346,7 +367,7 @@ async def guidance_settings(client, eta, voice=None):
 
 
 def add_guide(sub):
-    guiding = sub.add_parser("guide")
+    guiding = sub.add_parser("guide", help="guidance to a destination: next maneuvers, lanes and arrival")
     add_place(guiding, "--via", [48.2, 11.65])
     add_place(guiding, "--to", [48.3, 11.65])
     add_switches(guiding,
@@ -376,7 +397,7 @@ def add_road(sub):
 
 
 def add_guidance_settings(sub):
-    guidance_options = sub.add_parser("guidance-settings")
+    guidance_options = sub.add_parser("guidance-settings", help="guidance settings: arrival time shown, voice guidance")
     guidance_options.add_argument("--eta", choices=("on", "off"))
     guidance_options.add_argument("--voice", choices=("on", "off"))
     guidance_options.set_defaults(run=lambda client, options: guidance_settings(

@@ -544,7 +544,7 @@ async def map_touch(client, wait):
 
 
 def add_map(sub):
-    view = sub.add_parser("map")
+    view = sub.add_parser("map", help="the main map view: zoom, turn, split, pictures")
     add_switches(view,
         ("--show", "only show the main view and print its representation and scale"),
         ("--pictures", "then street view and satellite images in the main view"))

@@ -210,7 +210,7 @@ async def routes(client, store, destination, calculate_first, delete_first, calc
 
 
 def add_addressbook(sub):
-    book = sub.add_parser("addressbook")
+    book = sub.add_parser("addressbook", help="the address book and home entries, changed")
     add_switches(book, "--remove-first", "--change-last", "--store-home", "--last", "--sounds")
     book.add_argument("--sound", default="NONE", help="the sound --change-last gives the entry")
     book.set_defaults(run=lambda client, options: addressbook(

@@ -33,8 +33,8 @@ async def middleware(client, heartbeats, language, lifecycle_language=None, navi
     system = LIFECYCLE + ".SystemLanguageChanged"
     await client.register(COMPONENT, connected, True)
     await client.register(COMPONENT, spoken, True)
-    # The values held so far.
-    await client.signal(connected)
+    # The values held so far: a valid NotifyConnected says the link is up already.
+    linked = not (await client.signal(connected)).get("invalid")
     await client.signal(spoken)
     if lifecycle_language is not None:
         await client.register(COMPONENT, system, True)
@@ -50,7 +50,8 @@ async def middleware(client, heartbeats, language, lifecycle_language=None, navi
             except asyncio.TimeoutError:
                 break
     await client.request(COMPONENT, MIDDLEWARE + ".HeartBeat")
-    await client.signal(connected)
+    if not linked:
+        await client.signal(connected)
     print("middleware connected", flush=True)
     for _ in range(heartbeats - 1):
         await client.request(COMPONENT, MIDDLEWARE + ".HeartBeat")

@@ -155,7 +155,7 @@ async def ev_station(client, entry):
 
 
 def add_poi(sub):
-    points = sub.add_parser("poi")
+    points = sub.add_parser("poi", help="charging stations around the vehicle, details, an own one stored")
     points.add_argument("--category", default="EV_CHARGING_STATION",
                         help="a PredefinedPoiCategory name")
     points.add_argument("--keyword", help="search the POIs' names for this instead")

@@ -242,7 +242,7 @@ async def position(client, initialize_args, demo, count, speed_port=None, addres
 
 
 def add_position(sub):
-    pos = sub.add_parser("position")
+    pos = sub.add_parser("position", help="the position and speed (--demo: the moving demo position)")
     pos.add_argument("--initialize-args", default=INITIALIZE_ARGS)
     pos.add_argument("--demo", action="store_true", help="switch demo mode on first")
     pos.add_argument("--count", type=int, default=3, help="positions to print")

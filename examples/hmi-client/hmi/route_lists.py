@@ -243,8 +243,10 @@ async def highway_list(client, destination, page_size):
                 len(listed) == min(count, total - start)
         return infos(await client.signal(ROUTE_INFOS + ".HighwayListInfos", answers))
 
-    # The list fills once the car is on the motorway; till then it comes empty.
-    entries = (await window(0, 100))["highwayListElements"]
+    # The list fills once the car is on the motorway; till then it comes empty (a while, at a
+    # slow demo speed).
+    with client.following():
+        entries = (await window(0, 100))["highwayListElements"]
     # By now the road book's scan of the route has long named them.
     newer = client.latest(pair_name)
     if newer is not None and both_ends(newer):
@@ -266,17 +268,28 @@ async def highway_list(client, destination, page_size):
     # Watch the list as the car drives: passed facilities leave its front.
     await window(0, 100)
     shown = [e.get("nameOfElement") for e in entries]
+    seen = {"last": shown}
 
     def follow(name, args):
         names = [e.get("nameOfElement")
                  for e in args.get("highwayListInfos", {}).get("highwayListElements", [])]
+        seen["last"] = names
         while len(shown) > len(names):
             print("passed: %s (%d left)" % (shown.pop(0), len(shown)), flush=True)
     await while_guided(client, (ROUTE_INFOS + ".HighwayListInfos",), follow)
-    client.drop(ROUTE_INFOS + ".HighwayListInfos")
     await client.request(COMPONENT, ROUTE_INFOS + ".StopHighwayEntryExit")
     await client.request(COMPONENT, ROUTE_INFOS + ".StopHighwayListInfo")
-    stopped = infos(await client.signal(ROUTE_INFOS + ".HighwayListInfos"))
+    # Emptied by the stop, or already by the end of guidance (a list that stays empty comes
+    # no more).
+    last = client.latest(ROUTE_INFOS + ".HighwayListInfos")
+    if last is not None and not infos(last).get("highwayListElements"):
+        stopped = infos(last)
+    elif last is None and not seen["last"]:
+        stopped = {}
+    else:
+        stopped = infos(await client.signal(
+            ROUTE_INFOS + ".HighwayListInfos",
+            lambda m: not infos(m).get("highwayListElements")))
     print("highway list stopped: %d entries" % len(stopped.get("highwayListElements", [])),
           flush=True)
 

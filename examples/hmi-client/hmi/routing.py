@@ -525,7 +525,10 @@ async def highway_entry_exit(client, select_entry, select_exit, page_size):
     page_name = ROUTE_INFOS + ".HighwayEntryExitElementInfos"
     for name in (pair_name, page_name):
         await client.register(COMPONENT, name, False)
-    await client.request(COMPONENT, ROUTE_INFOS + ".StartHighwayEntryExit")
+    try:
+        await client.request(COMPONENT, ROUTE_INFOS + ".StartHighwayEntryExit")
+    except Failure as error:
+        raise Failure("no route to look along: run `route LAT LON` first (%s)" % error) from None
     print("default pair: %s" % highway_pair_text(await client.signal(pair_name)), flush=True)
     totals = {}
     for label, direction in HIGHWAY_DIRECTIONS:
@@ -561,7 +564,9 @@ async def highway_entry_exit(client, select_entry, select_exit, page_size):
 
 
 def add_route(sub):
-    routing = sub.add_parser("route")
+    routing = sub.add_parser("route", help="a route to LAT LON: status, waypoints, distance, arrival")
+    routing.add_argument("place", type=float, nargs="*", metavar="LAT LON",
+                         help="the destination (as --to)")
     add_place(routing, "--to", [48.2, 11.65])
     add_place(routing, "--via", help="a via stop before the destination")
     routing.add_argument("--watch", type=int, nargs="?", const=200, metavar="LISTS",
@@ -595,6 +600,10 @@ def add_route(sub):
 
 
 async def run_route(client, options):
+    if options.place:
+        if len(options.place) != 2:
+            raise Failure("route LAT LON: a destination is two numbers, not %d" % len(options.place))
+        options.to = options.place
     if (options.settings_only or options.criterion or options.toll_roads
             or options.hov_passengers is not None or options.more_routes):
         await route_settings(client, options.criterion, options.toll_roads,

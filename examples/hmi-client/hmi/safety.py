@@ -45,7 +45,11 @@ def camera_type(message):
 
 async def switch_reminder(client, settings, on):
     """The speed-limit reminder switched on or off in the settings and applied; the settings as
-    they come back (the caller has signed in to SafetySettings)."""
+    they come back (the caller has signed in to SafetySettings). Already so, they stay (the
+    BL sends no value for a change that changes nothing)."""
+    if settings.get("speedLimitReminderSettings", {}).get("isSwitchOn") is on:
+        print(reminder_text(settings), flush=True)
+        return settings
     settings.setdefault("speedLimitReminderSettings", {})["isSwitchOn"] = on
     client.drop(SAFETY + ".SafetySettings")
     await client.request(COMPONENT, SAFETY + ".UpdateSettings", {"settings": settings})
@@ -175,7 +179,7 @@ async def reminder_drive(client, destination, seconds, demo):
 
 
 def add_safety(sub):
-    guard = sub.add_parser("safety")
+    guard = sub.add_parser("safety", help="speed-limit and wrong-way warnings, cameras; the reminder")
     add_place(guard, "--to", [48.2, 11.65])
     guard.add_argument("--wrong-way", action="store_true")
     guard.add_argument("--cameras", type=int, default=0, metavar="N",

@@ -92,7 +92,7 @@ async def search(client, text, page_size, pages, route=False, history=None, clea
 
 
 def add_search(sub):
-    finder = sub.add_parser("search")
+    finder = sub.add_parser("search", help="free-text search TEXT: results, details, history")
     finder.add_argument("text", help="the search text")
     finder.add_argument("--page-size", type=int, default=3)
     finder.add_argument("--pages", type=int, default=2, help="pages to show at most")

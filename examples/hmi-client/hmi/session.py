@@ -24,7 +24,9 @@ interfaces it serves): the session answers that it serves none.
 request() sends and waits for its reply (a Failure if it is an error); register() signs in to a
 signal once per connection; signal() waits for the next value that accept() likes, keeping what
 else arrives meanwhile for later waits; latest() and drop() look at or forget what was kept.
-Every wait gives up after the session's timeout (asyncio.TimeoutError).
+Every wait gives up after the session's timeout with a Timeout (an asyncio.TimeoutError too)
+that says what was awaited and for how long; following() lengthens it for the waits of a
+guided drive, which `follow` (--follow) may cut short.
 """
 
 import asyncio
@@ -49,12 +51,17 @@ class Failure(Exception):
     """A step that did not go as it should: an error reply, or a signal's error."""
 
 
+class Timeout(Failure, asyncio.TimeoutError):
+    """A wait that ran out: its text says what was awaited and for how long."""
+
+
 class HmiClient:
     """Requests matched to their replies by token; signals kept in arrival order."""
 
     def __init__(self, socket, timeout, verbose):
         self.socket = socket
         self.timeout = timeout
+        self.follow = None  # seconds a guided drive is followed at most; None: to its end
         self.verbose = verbose
         self.next_token = 100
         self.pending = []  # messages received that nobody has taken yet
@@ -66,19 +73,28 @@ class HmiClient:
             print(">>", text, flush=True)
         await self.socket.send(text)
 
-    async def receive(self):
-        text = await asyncio.wait_for(self.socket.recv(), self.timeout)
+    async def receive(self, what="a message from the BL", seconds=None):
+        """The next message; a Timeout naming what was awaited after `seconds` (the session's
+        timeout unless given)."""
+        seconds = self.timeout if seconds is None else seconds
+        try:
+            text = await asyncio.wait_for(self.socket.recv(), max(0.0, seconds))
+        except asyncio.TimeoutError:
+            raise Timeout("no %s within %g s" % (what, self.timeout)) from None
         if self.verbose:
             print("<<", text.strip(), flush=True)
         return json.loads(text)
 
-    async def take(self, accept):
-        """The first message, kept or arriving, that accept() likes."""
+    async def take(self, accept, what="awaited message"):
+        """The first message, kept or arriving, that accept() likes; what names it when the wait
+        runs out."""
         for i, message in enumerate(self.pending):
             if accept(message):
                 return self.pending.pop(i)
+        # One time-out for the whole wait: other messages keep coming meanwhile.
+        deadline = asyncio.get_running_loop().time() + self.timeout
         while True:
-            message = await self.receive()
+            message = await self.receive(what, deadline - asyncio.get_running_loop().time())
             if message.get("type") == "request":
                 await self.answer(message)
                 continue
@@ -108,7 +124,7 @@ class HmiClient:
 
     async def reply(self, token, method):
         reply = await self.take(lambda m: m.get("type") in ("result", "error")
-                                and m.get("token") == token)
+                                and m.get("token") == token, "answer to " + method)
         if reply["type"] != "result":
             raise Failure("%s answered %s" % (method, json.dumps(reply)))
         return reply
@@ -144,4 +160,16 @@ class HmiClient:
                 raise Failure("%s: %s" % (name, json.dumps(message)))
             return message.get("type") == "signal" and message.get("signal") == name \
                 and accept(message)
-        return await self.take(wanted)
+        return await self.take(wanted, "(suitable) value of " + name)
+
+    @contextlib.contextmanager
+    def following(self, seconds=None):
+        """Waits of a guided drive: as long as the drive may take (seconds, an hour unless
+        given), not one answer's time; a demo drive passes minutes without a change of some
+        signals."""
+        kept = self.timeout
+        self.timeout = max(0.01, seconds) if seconds is not None else max(kept, 3600.0)
+        try:
+            yield
+        finally:
+            self.timeout = kept

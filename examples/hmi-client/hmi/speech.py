@@ -126,7 +126,7 @@ async def voice_guidance(client, via, destination, quiet, stop=False):
 
 
 def add_speak(sub):
-    speech = sub.add_parser("speak")
+    speech = sub.add_parser("speak", help="the announcements' parts as guidance speaks them")
     speech.add_argument("--count", type=int, default=3)
     speech.set_defaults(run=lambda client, options: speak(client, options.count))
 

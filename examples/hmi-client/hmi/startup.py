@@ -8,6 +8,7 @@
 """
 
 import asyncio
+import contextlib
 import json
 import os
 
@@ -97,7 +98,7 @@ async def wait_started(client):
 
 
 def add_startup(sub):
-    start = sub.add_parser("startup")
+    start = sub.add_parser("startup", help="served interfaces, Initialize, state STARTED, the version")
     start.add_argument("--initialize-args", default=INITIALIZE_ARGS,
                        help="the \"args\" of Initialize (a whole ConfigurationInfos)")
     start.set_defaults(run=lambda client, options: startup(client, read_initialize_args(options)))
@@ -109,7 +110,7 @@ def read_initialize_args(options):
 
 
 def add_call(sub):
-    call = sub.add_parser("call")
+    call = sub.add_parser("call", help="one call: Interface.Operation '{args}' and its answer")
     call.add_argument("name", help="interface.Operation")
     call.add_argument("args", nargs="?", help="JSON text of \"args\"")
     call.add_argument("--wait", action="store_true",
@@ -128,14 +129,19 @@ async def run_call(client, options):
 
 
 def add_watch(sub):
-    watch = sub.add_parser("watch")
+    watch = sub.add_parser("watch", help="signals as they come")
     watch.add_argument("name", help="interface.Signal")
+    watch.add_argument("--count", type=int, metavar="N", help="stop after N values")
     watch.set_defaults(run=run_watch)
 
 
 async def run_watch(client, options):
     await client.register(COMPONENT, options.name, True)
-    while True:
-        message = await client.signal(options.name)
+    seen = 0
+    while options.count is None or seen < options.count:
+        # A signal may keep its value for long: only the first wait is one answer's.
+        with client.following() if seen else contextlib.nullcontext():
+            message = await client.signal(options.name)
+        seen += 1
         print(json.dumps(message.get("args")), "(invalid)" if message.get("invalid") else "",
               flush=True)

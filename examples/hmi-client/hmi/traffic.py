@@ -173,7 +173,7 @@ async def tpeg(client, master, wait_id, wait_lost):
 
 
 def add_traffic(sub):
-    messages = sub.add_parser("traffic")
+    messages = sub.add_parser("traffic", help="traffic messages with details; the master switch")
     messages.add_argument("--ids", type=int, nargs="*", default=[1, 2, 3],
                           help="traffic message ids whose details to show")
     messages.add_argument("--master", choices=("on", "off"),

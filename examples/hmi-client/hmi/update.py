@@ -142,7 +142,8 @@ async def carmaker_update(client):
 
 
 def add_update(sub):
-    updating = sub.add_parser("update")
+    updating = sub.add_parser("update", help="a map-data update from the medium the host "
+                              "announced: listed, installed")
     updating.add_argument("--region", help="install the entry whose region name contains this "
                           "(default: the first entry)")
     updating.set_defaults(run=lambda client, options: update(client, options.region))

@@ -196,6 +196,34 @@ TEST(HostStart, APortThatIsTakenExitsWithStatus2AndSaysWhereAndWhy) {
     EXPECT_EQ(log.find("Underlying Transport Error"), std::string::npos) << log;
 }
 
+// What a shell user meets first: the usage, and a start without a configuration it can read
+// refused with what is missing and which file was read.
+TEST(HostStart, HelpAndMissingOrUnreadableConfigurationSayWhat) {
+    qztest::TempDir dir;
+    const std::string missing = dir.file("none.ini");
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, {"usage: qz_host --config+=FILE", "etc/qz_vorel.ini", "--section.key=value"}},
+        {{shippedConfiguration(), "-h"}, 0, {"usage: qz_host"}},
+        {{"--interface.json_port=0"}, 2, {"no configuration: give one with --config+=FILE"}},
+        {{"--config+=" + missing, "--interface.json_port=0"},
+         2,
+         {"cannot read the configuration file '" + missing + "': No such file or directory"}},
+    };
+    for (const Case& c : cases) {
+        Host host(c.arguments, dir.file("host.log"));
+        ASSERT_TRUE(host.running());
+        EXPECT_EQ(host.wait(), c.status) << c.arguments.front();
+        const std::string log = qztest::readFile(dir.file("host.log"));
+        for (const std::string& text : c.said) EXPECT_NE(log.find(text), std::string::npos) << log;
+        EXPECT_EQ(log.find("BL started"), std::string::npos) << log;
+    }
+}
+
 TEST(HostStart, UnloadableLibraryExitsWithStatus1) {
     qztest::TempDir dir;
     ::setenv("QZ_BL_LIBRARY", dir.file("no-such-library.so").c_str(), 1);

@@ -181,7 +181,8 @@ void BLDataBaseUpdateController::init() {
         m_log.debug("[ZTDBU] init m_DBUStarterAgent");
         startDBU();
     } else {
-        m_log.error("DBU is disabled!");
+        // As configured ([IVI] dbupdate_enabled): no fault.
+        m_log.debug("DBU is disabled!");
     }
     m_log.debug("[ZTDBU] init : %d", m_settings.updateEnabled ? 1 : 0);
 }

@@ -289,6 +289,7 @@ void BLLifecycleController::setPersistencyControl(PersistencyControlLink* persis
 
 void BLLifecycleController::initialize(const ConfigurationInfos& infos) {
     m_pendingConfigurationInfos = infos;
+    m_configurationReceived = true;
     // Once stopped, the configuration brings the system up again, as a restart does.
     if (isStopped()) {
         raise(ClientOperationState(OPERATION_STATE_UP));
@@ -309,6 +310,7 @@ void BLLifecycleController::requestStop() {
 
 void BLLifecycleController::requestRestart(const ConfigurationInfos& infos) {
     m_pendingConfigurationInfos = infos;
+    m_configurationReceived = true;
     // Stopped already: the report itself starts the engine, nothing is left to drain first.
     m_restartRequested = !isStopped();
     raise(ClientOperationState(OPERATION_STATE_UP));
@@ -582,6 +584,7 @@ void BLLifecycleController::fakeInitialize() {
     infos.screenSize.width = FAKE_SCREEN_WIDTH;
     infos.screenSize.height = FAKE_SCREEN_HEIGHT;
     m_pendingConfigurationInfos = infos;
+    m_configurationReceived = true;
     raise(EvtListenersConnected());
 }
 
@@ -636,6 +639,10 @@ void BLLifecycleController::onCreateSessionFailed(const char* what) {
 bool BLLifecycleController::isConfigurationValid() {
     const auto& size = m_pendingConfigurationInfos.screenSize;
     if (size.width != 0 && size.height != 0) return true;
+    if (!m_configurationReceived) {
+        m_log.debug("no configuration yet: the session waits for Initialize");
+        return false;
+    }
     m_log.error("Invalid screen dimensions: %ux%u", static_cast<unsigned>(size.width),
                 static_cast<unsigned>(size.height));
     return false;

@@ -105,7 +105,8 @@ void BLPositionController::onWhereAmIRoadAttributesError() {
 }
 
 void BLPositionController::onWhereAmISpeedLimit(const location::WhereAmISpeedLimit& limit) {
-    m_log.error("onWhereAmISpeedLimit %u", static_cast<unsigned>(limit.m_Limit));
+    // A new limit of the road: the drive's news, no error.
+    m_log.debug("onWhereAmISpeedLimit %u", static_cast<unsigned>(limit.m_Limit));
     const std::set<IPositionCtrlClient*> clients = m_positionCtrlClients;
     for (IPositionCtrlClient* client : clients)
         if (m_positionCtrlClients.count(client) != 0) client->onSpeedLimitChanged(limit.m_Limit);

@@ -657,9 +657,10 @@ void BLSpeechController::onAnnouncementStatus(std::uint32_t handle,
 void BLSpeechController::onAnnouncementData(std::uint32_t announcementType,
                                             const std::vector<std::string>& contexts,
                                             bool immediate) {
-    m_logContext.error("BLSpeechController::onAnnouncementData annouceType=%u", announcementType);
+    // Every part of every announcement comes here: a trace, not an error.
+    m_logContext.debug("BLSpeechController::onAnnouncementData annouceType=%u", announcementType);
     for (const std::string& context : contexts)
-        m_logContext.error("BLSpeechController::onAnnouncementData contexts=%s", context.c_str());
+        m_logContext.debug("BLSpeechController::onAnnouncementData contexts=%s", context.c_str());
     Speech::AnnouncementsStatus value;
     value.immediate = immediate;
     value.announcementType = static_cast<navigation::CommonTypes::AnnouncementType>(announcementType);

@@ -133,6 +133,7 @@ bool BLTtsController::setListener(TtsEngine::Listener* listener) {
     Lock lock(m_mutex);
     if (m_ttsEngineListener != nullptr) m_ttsEngineListener->onUnavailable(this);
     m_ttsEngineListener = listener;
+    m_ttsEngineListenerRemoved = false;
     if (m_ttsEngineListener != nullptr) m_ttsEngineListener->onAvailable(this);
     return true;
 }
@@ -141,6 +142,7 @@ bool BLTtsController::removeListener() {
     Lock lock(m_mutex);
     m_logContext.debug("Removing TtsEngine::Listener");
     m_ttsEngineListener = nullptr;
+    m_ttsEngineListenerRemoved = true;
     return true;
 }
 
@@ -529,7 +531,12 @@ void BLTtsController::reply(AnnouncementRequest& request, int status) {
         return;
     }
     if (m_ttsEngineListener == nullptr) {
-        m_logContext.error("m_TtsEngineListener == 0, cannot respond to caller");
+        if (m_ttsEngineListenerRemoved) {
+            m_logContext.debug("the engine's listener is gone: the outcome of handle %u goes nowhere",
+                               request.handle);
+        } else {
+            m_logContext.error("m_TtsEngineListener == 0, cannot respond to caller");
+        }
         return;
     }
     if (request.ticket == 0) {

@@ -423,7 +423,11 @@ void BLVicsController::publishPrefectureList() {
     const std::vector<std::string> names = m_frequencyDb.prefectureNames(m_useEnglishNames);
     m_logContext.debug("setPrefectureList. size=%u", static_cast<unsigned>(names.size()));
     if (names.empty()) {
-        m_logContext.error("Prefecture list is empty at setPrefectureList()");
+        if (m_frequencyDb.configured()) {
+            m_logContext.error("Prefecture list is empty at setPrefectureList()");
+        } else {
+            m_logContext.debug("Prefecture list is empty at setPrefectureList()");
+        }
         return;
     }
     TrafficInfoExtension::UpdateVicsFmInfoAreaListStatus status;

@@ -31,7 +31,7 @@ bool VicsFrequencyDatabase::open() {
     if (m_db != nullptr) return true;
     // SQLite would open an empty name as a private temporary database.
     if (m_path.empty()) {
-        m_log.error("Can't open %s", m_path.c_str());
+        m_log.debug("Can't open : no vics_frequency_table configured");
         return false;
     }
     sqlite3* db = nullptr;
@@ -60,7 +60,11 @@ std::vector<std::string> VicsFrequencyDatabase::prefectureNames(bool english) {
     std::vector<std::string> names;
     if (m_db == nullptr) open();
     if (m_db == nullptr) {
-        m_log.error("prefectureNameListDbLookup lookup database has not been opened at startup!");
+        if (configured()) {
+            m_log.error("prefectureNameListDbLookup lookup database has not been opened at startup!");
+        } else {
+            m_log.debug("prefectureNameListDbLookup lookup database has not been opened at startup!");
+        }
         return names;
     }
     const std::string sql = std::string("SELECT distinct ") + (english ? "pref_eng" : "pref_jpn") +
@@ -87,7 +91,11 @@ bool VicsFrequencyDatabase::lookupStations(const std::string& key,
                                            std::uint32_t& regionCode) {
     if (m_db == nullptr) open();
     if (m_db == nullptr) {
-        m_log.error("prefectureInfoDbLookup lookup database has not been opened at startup!");
+        if (configured()) {
+            m_log.error("prefectureInfoDbLookup lookup database has not been opened at startup!");
+        } else {
+            m_log.debug("prefectureInfoDbLookup lookup database has not been opened at startup!");
+        }
         return false;
     }
     static const char* const sql =

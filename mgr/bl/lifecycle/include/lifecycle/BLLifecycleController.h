@@ -322,6 +322,9 @@ private:
     // Cleared when a stop overtakes the bring-up, so that a finished load starts nothing.
     bool m_engineStartWanted = false;
     bool m_restartRequested = false;
+    // Whether a configuration came (Initialize, Restart, the built-in one): until then the
+    // engine's connection waits for it, and a screen of 0 x 0 is no fault.
+    bool m_configurationReceived = false;
     int32_t m_dataBaseStatus = 0;
     uint8_t m_sessionHandle = 0;
 

@@ -527,6 +527,13 @@ TEST_F(LifecycleControllerTest, InitializeWithoutScreenSizeWaitsForAValidOne) {
     build("");
     onMain([this] { m_controller->setDataBaseStatus(4); });
     ASSERT_TRUE(m_journal.waitFor("state 0"));
+    // The engine's services connected before any Initialize: the session waits, and that is no
+    // fault of the screen.
+    for (int i = 0; i < 200 && !m_capture.has(LEVEL_DEBUG, "[GConfigReceived] [NO]"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(m_capture.has(LEVEL_DEBUG, "no configuration yet: the session waits for Initialize"));
+    EXPECT_FALSE(m_capture.contains(LEVEL_ERROR, "Invalid screen dimensions"));
     BLLifecycleController::ConfigurationInfos infos;
     infos.screenSize.width = 0;
     infos.screenSize.height = 900;

@@ -161,8 +161,10 @@ TEST_F(SpeechControllerTest, AnnouncementPartsArePushedInTheirOrder) {
     EXPECT_EQ(navigation::CommonTypes::AnnouncementType::NAVI_ANNOUNCEMENT_TYPE_RECORD_FILE,
               values[2].announcementType);
     EXPECT_EQ(values[2].contexts, values[3].contexts);
-    EXPECT_EQ(3u, m_log.count(qz::base::log::LEVEL_ERROR, "BLSpeechController::onAnnouncementData contexts=ding.wav") +
-                      m_log.count(qz::base::log::LEVEL_ERROR, "BLSpeechController::onAnnouncementData contexts=now"));
+    // Traced, each part, and no error for any of them.
+    EXPECT_EQ(3u, m_log.count(qz::base::log::LEVEL_DEBUG, "BLSpeechController::onAnnouncementData contexts=ding.wav") +
+                      m_log.count(qz::base::log::LEVEL_DEBUG, "BLSpeechController::onAnnouncementData contexts=now"));
+    EXPECT_FALSE(m_log.contains(qz::base::log::LEVEL_ERROR, "onAnnouncementData"));
     onAgent([&] { m_controller->signOutAnnouncements(&announcements.record); });
     // Stopped, it no longer listens.
     onAgent([&] { m_controller->stop(0); });

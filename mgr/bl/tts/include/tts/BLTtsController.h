@@ -183,6 +183,9 @@ private:
     ::qz::funit::laser::Laser m_laser;
     std::string m_voicePromptPath;
     TtsEngine::Listener* m_ttsEngineListener = nullptr;
+    // The engine took its listener back (it withdrew the speech output, at its stop): the
+    // outcome of an announcement still playing then has nobody to go to, as expected.
+    bool m_ttsEngineListenerRemoved = false;
     std::set<IBLTtsController::IListener*> m_listeners;
     bool m_deviceStateNotification = true;
     DeviceState m_deviceState = ::qz::sdk::com::quellor::pellium::tts::SS_INVALID;

@@ -151,6 +151,20 @@ TEST_F(TtsControllerTest, TheEngineAnnouncementPlaysPartByPartAndTheLastOutcomeA
               engineCalls("PrepareAnnouncement"));
 }
 
+// The engine stops (it takes its listener back) while its last announcement still plays: the
+// outcome has nobody to go to, and that is no error.
+TEST_F(TtsControllerTest, AnOutcomeAfterTheEngineTookItsListenerBackIsNoError) {
+    m_tts->setMute(false);
+    m_tts->start();
+    ASSERT_TRUE(control::announce("You have reached your destination"));
+    ASSERT_TRUE(m_voice.sent.waitFor("start You have reached your destination; "));
+    m_tts->removeListener();
+    m_tts->onVoiceStatus(NAVI_ANNOUNCEMENT_STATUS_PLAY_OK);
+    EXPECT_EQ(pellium::tts::SS_READY, m_tts->deviceState());
+    EXPECT_FALSE(m_log.contains(qz::base::log::LEVEL_ERROR, "cannot respond to caller"));
+    EXPECT_TRUE(engineCalls("onSpeakAnnouncement").empty());
+}
+
 TEST_F(TtsControllerTest, APriorityRequestEndsWhatPlaysAndAnswersWhatWaits) {
     m_tts->setMute(false);
     const std::uint32_t first = m_tts->speakSentence("first", false);

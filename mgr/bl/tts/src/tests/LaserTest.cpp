@@ -39,6 +39,44 @@ TEST(Laser, ScriptsBuildTextsWithTheirDirectorysModules) {
     EXPECT_EQ("\x1b\\audio=\"/voice/generic/PON_2.wav\"\\Railroad crossing ahead.", result.text);
 }
 
+// Every warning the controllers ask the shipped "warnings" scripts for has its words, in each
+// English locale.
+TEST(Laser, TheShippedWarningsWordEveryWarningInEachEnglishLocale) {
+    struct Case {
+        const char* function;
+        const char* usa;  // the other locales differ only in "kilometres"
+    };
+    const Case cases[] = {
+        {"speed_limited", "You are driving 57 kilometers per hour, the limit is 50."},
+        {"saftye_camera", "Speed camera in 300 meters, the limit is 50."},
+        {"railroad_crossing", "Railroad crossing ahead."},
+        {"wrong_way", "You are driving the wrong way."},
+        {"traffic_light", "Traffic light ahead."},
+        {"stop_sign", "Stop sign ahead."},
+        {"rear_end", "Watch the traffic ahead."},
+        {"encounter_left", "Watch for traffic from the left."},
+        {"encounter_right", "Watch for traffic from the right."},
+    };
+    for (const char* locale : {"eng_USA", "eng_GBR", "eng_AUS"}) {
+        Laser laser("main");
+        laser.setScriptDirectory(QZ_SHIPPED_SCRIPTS);
+        for (const Case& c : cases) {
+            ASSERT_EQ(LS_READY, laser.loadScript(std::string("warnings_") + locale + ".lua")) << locale;
+            laser.pushStringField("Function", c.function);
+            laser.pushIntegerField("current_speed", 57);
+            laser.pushIntegerField("limited_speed", 50);
+            laser.pushIntegerField("current_distance", 300);
+            LaserResult result;
+            laser.call(result);
+            std::string wanted = c.usa;
+            if (std::string(locale) != "eng_USA" && wanted.find("kilometers") != std::string::npos)
+                wanted.replace(wanted.find("kilometers"), 10, "kilometres");
+            EXPECT_FALSE(result.failed) << locale << " " << c.function << ": " << result.text;
+            EXPECT_EQ(wanted, result.text) << locale << " " << c.function;
+        }
+    }
+}
+
 TEST(Laser, TheSandboxHoldsNoFileOrSystemAccess) {
     Laser laser("main");
     laser.setScriptDirectory(scripts());

@@ -27,6 +27,8 @@ public:
     // The file to open from now on (a held handle stays until close).
     void setPath(const std::string& path) { m_path = path; }
     const std::string& path() const { return m_path; }
+    // False without a file: no table is what the configuration asked for, no fault.
+    bool configured() const { return !m_path.empty(); }
     bool isOpen() const { return m_db != nullptr; }
     // True while a handle is held and it refuses writes.
     bool isReadOnly() const;

@@ -598,10 +598,12 @@ TEST_F(VicsControllerTest, TheAreaListComesFromTheFrequencyTable) {
         EXPECT_EQ(RESULT, (call<TrafficInfoExtension, TrafficInfoExtension::RequestVicsFmInfoAreaListRecord>(
                               &TrafficInfoExtension::RequestVicsFmInfoAreaList)));
     };
-    // No table configured: nothing is published and the failure is logged.
+    // No table configured: nothing is published, and as configured that is no error.
     request();
     onMain([&] { EXPECT_TRUE(areas.values().empty()); });
-    EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_ERROR, "Prefecture list is empty at setPrefectureList()"));
+    EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_DEBUG, "Prefecture list is empty at setPrefectureList()"));
+    EXPECT_FALSE(m_log.contains(qz::base::log::LEVEL_ERROR, "Prefecture list is empty"));
+    EXPECT_FALSE(m_log.contains(qz::base::log::LEVEL_ERROR, "Can't open"));
 
     const std::string path = makeFrequencyTable(
         "vics_areas", {{"JP-13", "東京都", "Tokyo", 825, 13}, {"JP-01", "北海道", "Hokkaido", 855, 1}});

@@ -145,6 +145,16 @@ TEST_F(VicsFrequencyDatabaseTest, FailuresAreLoggedAndGiveNothing) {
         EXPECT_TRUE(db.prefectureNames(false).empty()) << c.name;
         EXPECT_TRUE(m_log.contains(LEVEL_ERROR, c.error)) << c.name;
     }
+    // No file configured: the lookups give nothing, as configured, and log no error.
+    {
+        VicsFrequencyDatabase none(m_context);
+        std::vector<std::uint32_t> list;
+        std::uint32_t region = 0;
+        const std::size_t errors = m_log.texts(LEVEL_ERROR).size();
+        EXPECT_FALSE(none.lookupStations("JP-13", list, region));
+        EXPECT_TRUE(none.prefectureNames(false).empty());
+        EXPECT_EQ(errors, m_log.texts(LEVEL_ERROR).size());
+    }
     // A missing file is tried again at the next need, and found once it is there.
     VicsFrequencyDatabase db(m_context);
     const std::string later = (m_dir / "later.sqlite").string();
