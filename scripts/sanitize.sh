@@ -45,6 +45,10 @@ ASAN_OPEN=(
   'Manager\.PortZeroWithRemotesStartsOnlyTheValidClients'
 )
 TSAN_OPEN=()
+# Left out of the ASan stage for good: the README's client table run as written, row by row, on
+# one host (over ten minutes of guided drives at the shipped demo speed). Every command of it
+# also runs in its own host test, which this stage runs; the plain stage runs the table.
+ASAN_PLAIN_ONLY=('HmiClient\.HostReadmeRows')
 
 supp="$top/scripts/sanitizers"
 with_supp() {  # <options> <tool>: appends the tool's suppressions file when there is one
@@ -110,7 +114,7 @@ for stage in "${stages[@]}"; do
       cmake --build "$build" -j "$jobs"
       echo "== asan build: $(($(date +%s) - begin)) s"
       test_phase || continue
-      open=$(exclusion "${ASAN_OPEN[@]}")
+      open=$(exclusion "${ASAN_OPEN[@]}" "${ASAN_PLAIN_ONLY[@]}")
       ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 ${open:+-E "$open"}
       ;;
     tsan)

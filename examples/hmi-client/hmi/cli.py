@@ -61,6 +61,8 @@ COMMANDS = (
 # What a command needs of the host beyond scripts/run-main.sh as shipped: said before it starts
 # and again when it fails.
 FRAMEWORK_SIDE = "the host option --interface.json_framework_side=true"
+VICS_SOURCE = ("the host option --main.traffic_source=vics (as shipped, Traffic and "
+               "TrafficInfoExtension reach the online traffic controller)")
 HOST_NEEDS = {
     "detour": "the host option --IVI_REG_ENABLE.traffic=true (the engine's traffic alternatives)",
     "off-route": "the host started with QZ_POS_REQUESTS=FILE in its environment, and the same "
@@ -69,11 +71,12 @@ HOST_NEEDS = {
                "same FILE here (QZ_MIDDLEWARE_REQUESTS or --requests FILE)",
     "map-touch": "the host started with QZ_TOUCH_REQUESTS=FILE in its environment (the stand-in "
                  "window manager's touches)",
-    "update": "the host option --IVI.dbupdate_enabled=true and a medium: --media FOLDER below "
-              "an [IVI] dbupdate_media_roots folder, or one the host announces "
+    "update": "the host option --IVI.dbupdate_enabled=true and a medium the host announces "
               "(QZ_HOST_MEDIA=FOLDER); mgr/bl/dbu/README.md",
     "carmaker-update": "the host option --IVI.dbupdate_enabled=true and a medium the host "
                        "announces (QZ_HOST_MEDIA=FOLDER); mgr/bl/dbu/README.md",
+    "traffic": VICS_SOURCE,
+    "vics": VICS_SOURCE,
     "framework-side": FRAMEWORK_SIDE,
     "popup": FRAMEWORK_SIDE,
     "speak": "an announcement: guidance must speak, from another client beside this one "

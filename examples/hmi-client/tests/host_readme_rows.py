@@ -17,6 +17,7 @@ import shlex
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import host_destination_memory as hosting  # noqa: E402  (exits 77 without python3-websockets)
@@ -71,16 +72,18 @@ def main():
             for command, row in rows:
                 # The drives are followed for a while, not to their ends (minutes each at the
                 # shipped demo speed): CI time.
+                began = time.monotonic()
                 run = subprocess.run([sys.executable, client, "--port", str(port),
                                       "--follow", str(FOLLOW)] + shlex.split(command),
                                      capture_output=True, text=True, timeout=700)
+                took = time.monotonic() - began
                 if run.returncode == 0:
-                    print("ok: %s" % command, flush=True)
+                    print("ok (%.0f s): %s" % (took, command), flush=True)
                     continue
                 needs = NEEDS.findall(run.stderr)
                 option = OPTION.search(needs[0][1]) if needs else None
                 if option and option.group(1) in row:
-                    print("needs %s: %s" % (option.group(1), command), flush=True)
+                    print("needs %s (%.0f s): %s" % (option.group(1), took, command), flush=True)
                     continue
                 failures.append("%s (%d): %s%s" % (command, run.returncode, run.stdout[-1500:],
                                                    run.stderr[-1500:]))
