@@ -36,6 +36,7 @@ foreach(file ${libdir}/libqz_pellium_client_sh.so ${libdir}/libqz_pos_sh.so
              ${prefix}/bin/qz_host ${prefix}/include/qz_bl/PelliumBL.h
              ${prefix}/etc/qz_bl/qz_vorel.ini ${prefix}/etc/qz_bl/qz_deploy.json
              ${prefix}/etc/qz_bl/tts/warnings_eng_USA.lua ${prefix}/etc/qz_bl/tts/english_warnings.lua
+             ${prefix}/etc/qz_bl/tts/traffic_eng_USA.lua ${prefix}/etc/qz_bl/tts/english_traffic.lua
              ${libdir}/cmake/qz_bl/qz_blConfig.cmake ${libdir}/cmake/qz_bl/qz_blConfigVersion.cmake
              ${libdir}/pkgconfig/qz_bl.pc)
   if(NOT EXISTS ${file})

@@ -38,6 +38,7 @@ import time
 from .session import COMPONENT, Failure, Timeout
 from .interfaces import GUIDANCE, LIFECYCLE, MIDDLEWARE, POSITION, ROUTING
 from .memory import show
+from .middleware import heartbeat_linked
 from .position import guided_demo, position_of
 from .routing import calculate_tour, start_guidance
 from .arguments import add_place, add_switches
@@ -210,11 +211,8 @@ async def carplay(client, destination, requests):
     print("carplay demo on: %s" % json.dumps(first.get("args", {}).get("isDemoOn")), flush=True)
     connected = MIDDLEWARE + ".NotifyConnected"
     await client.register(COMPONENT, connected, True)
-    # A valid value: the link is up already, and the heartbeat brings no new one.
-    linked = not (await client.signal(connected)).get("invalid")
-    await client.request(COMPONENT, MIDDLEWARE + ".HeartBeat")
-    if not linked:
-        await client.signal(connected)
+    await client.signal(connected)
+    await heartbeat_linked(client)
     print("middleware connected", flush=True)
 
     async def stop_navi(lines, until=None):

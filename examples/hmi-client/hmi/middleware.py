@@ -20,6 +20,22 @@ from .session import COMPONENT
 from .interfaces import LIFECYCLE, MAP, MIDDLEWARE
 
 
+# How long a heartbeat's NotifyConnected is waited for before the link counts as up already.
+LINK_WAIT = 5.0
+
+
+async def heartbeat_linked(client):
+    """A heartbeat, and the link to the middleware up: NotifyConnected (a value without fields,
+    the one held delivered at the sign-in, which the caller has taken) is pushed when the
+    heartbeat starts the link; when none comes, the link was up already."""
+    connected = MIDDLEWARE + ".NotifyConnected"
+    await client.request(COMPONENT, MIDDLEWARE + ".HeartBeat")
+    try:
+        await asyncio.wait_for(client.signal(connected), LINK_WAIT)
+    except asyncio.TimeoutError:
+        pass
+
+
 async def middleware(client, heartbeats, language, lifecycle_language=None, navi_start=False):
     """The head unit's side of the middleware exchange: a heartbeat, which starts the
     navigation's link to the middleware, then the middleware reporting itself connected
@@ -33,8 +49,8 @@ async def middleware(client, heartbeats, language, lifecycle_language=None, navi
     system = LIFECYCLE + ".SystemLanguageChanged"
     await client.register(COMPONENT, connected, True)
     await client.register(COMPONENT, spoken, True)
-    # The values held so far: a valid NotifyConnected says the link is up already.
-    linked = not (await client.signal(connected)).get("invalid")
+    # The values held so far.
+    await client.signal(connected)
     await client.signal(spoken)
     if lifecycle_language is not None:
         await client.register(COMPONENT, system, True)
@@ -49,9 +65,7 @@ async def middleware(client, heartbeats, language, lifecycle_language=None, navi
                 await asyncio.wait_for(client.signal(visible), 1.0)
             except asyncio.TimeoutError:
                 break
-    await client.request(COMPONENT, MIDDLEWARE + ".HeartBeat")
-    if not linked:
-        await client.signal(connected)
+    await heartbeat_linked(client)
     print("middleware connected", flush=True)
     for _ in range(heartbeats - 1):
         await client.request(COMPONENT, MIDDLEWARE + ".HeartBeat")

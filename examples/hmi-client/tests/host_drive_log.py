@@ -20,11 +20,19 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import host_destination_memory as hosting  # noqa: E402  (exits 77 without python3-websockets)
 
-# ERROR lines a normal run may log, each with why.
-ALLOWED_ERRORS = [
-    # The timer manager signs timers in after its loop stopped at each stop; mended elsewhere.
-    "timer sign-in without a running timer loop",
-]
+# ERROR lines a normal run may log, each with why: lines the design gives at ERROR for what this
+# machine does not have, the framework side (no framework peer, [interface] json_framework_side
+# off), and the traffic binding's line at every start.
+ALLOWED_ERRORS = [re.compile(pattern) for pattern in (
+    # Nothing publishes the framework interfaces without the framework side: every desire of
+    # their providers (and the main manager's of Adas) is reported missing.
+    r"^Desired '[^']+' PROXY 'N2qz5iface3mgr3com7quellor9framework\d+\w+E' not available$",
+    # The guidance and map controllers without the framework's Adas.
+    r"^m_FrameworkAdas connection not possible !$",
+    # Traffic and TrafficInfoExtension are published by both traffic controllers' proxies.
+    r"^Desired '[^']+' PROXY 'N2qz5iface3mgr3com7quellor10navigation(7Traffic|20TrafficInfoExtension)E' "
+    r"ambiguous '[^']+'$",
+)]
 LEVEL = re.compile(r"^\S*::(ERROR|WARN|FATAL) (.*)$")
 
 
@@ -57,7 +65,7 @@ def main():
         if level == "WARN":
             # Counted by context and text, the numbers left out.
             warnings[context + " " + re.sub(r"\d+", "N", message)] += 1
-        elif not any(allowed in message for allowed in ALLOWED_ERRORS):
+        elif not any(allowed.match(message.strip('"')) for allowed in ALLOWED_ERRORS):
             errors.append(line)
     print("WARN lines: %d" % sum(warnings.values()))
     for warning, count in warnings.most_common():

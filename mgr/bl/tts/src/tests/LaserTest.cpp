@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace qz {
 namespace funit {
@@ -73,6 +74,37 @@ TEST(Laser, TheShippedWarningsWordEveryWarningInEachEnglishLocale) {
                 wanted.replace(wanted.find("kilometers"), 10, "kilometres");
             EXPECT_FALSE(result.failed) << locale << " " << c.function << ": " << result.text;
             EXPECT_EQ(wanted, result.text) << locale << " " << c.function;
+        }
+    }
+}
+
+// Every traffic announcement the VICS controller asks the shipped "traffic" scripts for (the
+// pages' sounds and the weather warnings) has its words, in each English locale.
+TEST(Laser, TheShippedTrafficScriptsWordEveryAnnouncementInEachEnglishLocale) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"emergency_info", "Emergency information."},
+        {"warning_info", "Traffic warning."},
+        {"sound_pinpon", "New traffic information."},
+        {"sound_pi", "Traffic information."},
+        {"heavy_snow", "Heavy snow warning."},
+        {"blizzard", "Blizzard warning."},
+        {"strong_winds", "Storm warning."},
+        {"heavy_rain", "Heavy rain warning."},
+        {"storm_surge", "Storm surge warning."},
+        {"high_waves", "High waves warning."},
+        {"tsunami", "Major tsunami warning."},
+        {"volcanic_eruption", "Volcanic eruption warning."},
+    };
+    for (const char* locale : {"eng_USA", "eng_GBR", "eng_AUS"}) {
+        Laser laser("main");
+        laser.setScriptDirectory(QZ_SHIPPED_SCRIPTS);
+        for (const auto& c : cases) {
+            ASSERT_EQ(LS_READY, laser.loadScript(std::string("traffic_") + locale + ".lua")) << locale;
+            laser.pushStringField("Function", c.first);
+            LaserResult result;
+            laser.call(result);
+            EXPECT_FALSE(result.failed) << locale << " " << c.first << ": " << result.text;
+            EXPECT_EQ(c.second, result.text) << locale << " " << c.first;
         }
     }
 }
