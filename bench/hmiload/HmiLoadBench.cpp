@@ -369,6 +369,16 @@ public:
         m_FramesMark = m_Frames.size();
         m_SignalsMark = m_SignalCount;
         m_BytesMark = m_Bytes;
+        m_SignalBytes.clear();
+    }
+    // The signals that took most bytes since the mark, with their bytes, most first.
+    std::vector<std::pair<std::size_t, std::string>> heaviestSignals(std::size_t count) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::vector<std::pair<std::size_t, std::string>> out;
+        for (const auto& entry : m_SignalBytes) out.push_back({entry.second, entry.first});
+        std::sort(out.rbegin(), out.rend());
+        if (out.size() > count) out.resize(count);
+        return out;
     }
     // The signals' fingerprints since the mark, by name.
     std::map<std::string, std::vector<std::size_t>> window() {
@@ -431,6 +441,7 @@ private:
         if (signal) {
             const std::string name = value["signal"].asString();
             m_Signals[name].push_back(std::hash<std::string>()(text));
+            m_SignalBytes[name] += text.size();
             ++m_SignalCount;
             m_LastSignal = now;
             // Before the mark an error answers a registration: the framework side's interfaces
@@ -490,6 +501,7 @@ private:
     std::map<int, Reply> m_Replies;
     std::map<std::string, std::vector<std::size_t>> m_Signals;
     std::map<std::string, std::size_t> m_Marks;
+    std::map<std::string, std::size_t> m_SignalBytes;  // since the mark
     std::vector<Frame> m_Frames;
     std::size_t m_FramesMark = 0, m_SignalCount = 0, m_SignalsMark = 0, m_Bytes = 0, m_BytesMark = 0;
     Clock::time_point m_LastSignal;
@@ -1138,6 +1150,10 @@ int run(const Options& options) {
         std::printf("drive %d: p50 %.0f us, p99 %.0f us; host CPU %.2f %% of a core; slowest:%s\n", n + 1,
                     qzbench::percentile(d.calls.us, 0.5), qzbench::percentile(d.calls.us, 0.99),
                     100 * (d.cpu.user + d.cpu.system) / d.seconds, slowest(d).c_str());
+        std::printf("drive %d: most bytes to the main display:", n + 1);
+        for (const auto& entry : driver.heaviestSignals(4))
+            std::printf(" %s %.1f kB", entry.second.c_str() + NAV.size(), entry.first / 1e3);
+        std::printf("\n");
         if (soak) {
             // Resident memory, and the heap in use in so many arenas (read between drives: gdb
             // stops the host for a moment).
