@@ -29,7 +29,8 @@ public:
     // Entries of a history storage (last destinations, last start, resume): a store beyond it
     // drops the oldest entry, as a list of the newest ones does. Every guidance start adds its
     // waypoints, so a refusing list would grow over every drive and then keep none of the new.
-    static constexpr std::size_t HISTORY_CAPACITY = 20;
+    // More than the BL's window of 20, so that its scan still reads more than one window.
+    static constexpr std::size_t HISTORY_CAPACITY = 30;
     static bool historyStorage(StorageId storage) { return storage == 0 || storage == 3 || storage == 6; }
 
     // An empty path keeps the storages in memory.
