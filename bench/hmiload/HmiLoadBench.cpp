@@ -1224,9 +1224,11 @@ int run(const Options& options) {
     std::sort(sorted.begin(), sorted.end());
 
     step("the floor");
-    // The floor: the last drive's frames at the same times from a bare server.
-    const Drive& last = drives.back();
-    std::vector<FloorServer::Send> sends = last.sends;
+    // The floor: the first drive's frames at the same times from a bare server. The first drive
+    // is the one comparable from run to run: later ones meet what the earlier left (the last
+    // destinations stored, the car's track on the map), each drive's line shows its CPU.
+    const Drive& fresh = drives.front();
+    std::vector<FloorServer::Send> sends = fresh.sends;
     std::sort(sends.begin(), sends.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
     Cpu floor;
     {
@@ -1242,19 +1244,19 @@ int run(const Options& options) {
         floor = server.replay(sends);
         for (int i = 0; i < 3; ++i) {
             const auto end = Clock::now() + std::chrono::seconds(10);
-            while (receivers[i]->m_Frames < last.frames[static_cast<std::size_t>(i)] && Clock::now() < end)
+            while (receivers[i]->m_Frames < fresh.frames[static_cast<std::size_t>(i)] && Clock::now() < end)
                 std::this_thread::sleep_for(Ms(10));
-            if (receivers[i]->m_Bytes < last.bytes[static_cast<std::size_t>(i)]) std::printf("(the floor's client %d got less)\n", i);
+            if (receivers[i]->m_Bytes < fresh.bytes[static_cast<std::size_t>(i)]) std::printf("(the floor's client %d got less)\n", i);
         }
     }
 
-    const double driveS = last.seconds;
-    const double hostUser = last.cpu.user / driveS, hostSystem = last.cpu.system / driveS;
+    const double driveS = fresh.seconds;
+    const double hostUser = fresh.cpu.user / driveS, hostSystem = fresh.cpu.system / driveS;
     const double floorUser = floor.user / driveS, floorSystem = floor.system / driveS;
-    qzbench::printFigure("host CPU over the last drive, share of one core", hostUser + hostSystem, "core",
+    qzbench::printFigure("host CPU over the first drive, share of one core", hostUser + hostSystem, "core",
                          "bare websocketpp server, same frames", floorUser + floorSystem);
-    qzbench::printFigure("host CPU over the last drive, user", hostUser, "core", "bare server, user", floorUser);
-    qzbench::printFigure("host CPU over the last drive, system", hostSystem, "core", "bare server, system", floorSystem);
+    qzbench::printFigure("host CPU over the first drive, user", hostUser, "core", "bare server, user", floorUser);
+    qzbench::printFigure("host CPU over the first drive, system", hostSystem, "core", "bare server, system", floorSystem);
     std::vector<double> driveUs;
     for (const Drive& d : drives) driveUs.insert(driveUs.end(), d.calls.us.begin(), d.calls.us.end());
     qzbench::printFigure("fourth client's calls during the drives, p50", qzbench::percentile(driveUs, 0.5), "us",
@@ -1265,23 +1267,23 @@ int run(const Options& options) {
                           std::to_string(drives.size()) + ")").c_str(),
                          qzbench::percentile(drives[worst].calls.us, 0.99), "us", "quiet host p99", quiet99);
     qzbench::printFigure("p99 of the median drive", sorted[sorted.size() / 2] * quiet99, "us", "quiet host p99", quiet99);
-    const auto fewest = std::min_element(last.signals.begin(), last.signals.end());
-    const auto most = std::max_element(last.signals.begin(), last.signals.end());
+    const auto fewest = std::min_element(fresh.signals.begin(), fresh.signals.end());
+    const auto most = std::max_element(fresh.signals.begin(), fresh.signals.end());
     qzbench::printFigure("signals per second, the client with fewest", *fewest / driveS, "1/s", "the one with most",
                          *most / driveS);
     for (std::size_t i = 0; i < clients.size(); ++i)
         qzbench::printFigure(("bytes sent to " + clients[i]->name() + " per second").c_str(),
-                             last.bytes[i] / driveS, "B/s", "to the main display", last.bytes[0] / driveS);
+                             fresh.bytes[i] / driveS, "B/s", "to the main display", fresh.bytes[0] / driveS);
     qzbench::printFigure("peak resident memory", peakKb / 1024.0, "MB", "the 64 MB target", 64);
-    qzbench::printFigure("peak threads during the drive", static_cast<double>(last.threadsPeak), "", "quiet host",
-                         static_cast<double>(last.threadsQuiet));
+    qzbench::printFigure("peak threads during the drive", static_cast<double>(fresh.threadsPeak), "", "quiet host",
+                         static_cast<double>(fresh.threadsQuiet));
     qzbench::printFigure("start to STARTED, fake_init", startToStarted, "s", "the 0.5 s target", 0.5);
 
     // Where the host's time went, by thread name (agents are named after their managers).
     std::vector<std::pair<unsigned long long, std::string>> busiest;
-    for (const auto& entry : last.threadNs) busiest.push_back({entry.second, entry.first});
+    for (const auto& entry : fresh.threadNs) busiest.push_back({entry.second, entry.first});
     std::sort(busiest.rbegin(), busiest.rend());
-    std::printf("host threads over the last drive, share of one core:");
+    std::printf("host threads over the first drive, share of one core:");
     for (std::size_t i = 0; i < busiest.size() && i < 12; ++i)
         std::printf("%s %s %.3f", i == 0 ? "" : ",", busiest[i].second.c_str(), busiest[i].first / 1e9 / driveS);
     std::printf("\n");
