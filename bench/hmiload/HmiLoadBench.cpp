@@ -855,6 +855,15 @@ Heap heapOf(pid_t pid, const std::string& log) {
     return heap;
 }
 
+// The time (us) in which some task of the machine waited for memory or for the disk
+// ("/proc/pressure/<what>", line "some"); 0 where the kernel does not count it. A stall of every
+// process at once shows here, not as the host's.
+double pressureUs(const char* what) {
+    const std::string text = readText(std::string("/proc/pressure/") + what);
+    const std::size_t total = text.find("total=");
+    return total == std::string::npos ? 0 : std::atof(text.c_str() + total + 6);
+}
+
 // One guided drive: what the host spent, the fourth client's calls and what each client got.
 struct Drive {
     double seconds = 0;
@@ -866,6 +875,7 @@ struct Drive {
     long threadsQuiet = 0, threadsPeak = 0;
     std::vector<std::size_t> frames, bytes, signals;     // per client
     std::vector<FloorServer::Send> sends;                // the frames, for the floor
+    double memoryStallMs = 0, ioStallMs = 0;             // the machine's, during the drive
 };
 
 int run(const Options& options) {
@@ -982,6 +992,7 @@ int run(const Options& options) {
         d.threadsQuiet = d.threadsPeak = statusField(host->pid(), "Threads:");
         const std::map<long, ThreadTime> tasksBefore = threadTimes(host->pid());
         const Cpu cpuBefore = host->cpu();
+        const double memoryBefore = pressureUs("memory"), ioBefore = pressureUs("io");
         d.start = Clock::now();
         driver.forget();
         const int startToken = driver.request(GUIDANCE + ".StartGuidance");
@@ -1050,6 +1061,8 @@ int run(const Options& options) {
         }, driveLimit);
         d.end = Clock::now();
         const Cpu cpuAfter = host->cpu();
+        d.memoryStallMs = (pressureUs("memory") - memoryBefore) / 1e3;
+        d.ioStallMs = (pressureUs("io") - ioBefore) / 1e3;
         const std::map<long, ThreadTime> tasksAfter = threadTimes(host->pid());
         callsStop = true;
         driving = false;
@@ -1147,9 +1160,10 @@ int run(const Options& options) {
         drives.emplace_back();
         guide(drives.back());
         const Drive& d = drives.back();
-        std::printf("drive %d: p50 %.0f us, p99 %.0f us; host CPU %.2f %% of a core; slowest:%s\n", n + 1,
-                    qzbench::percentile(d.calls.us, 0.5), qzbench::percentile(d.calls.us, 0.99),
-                    100 * (d.cpu.user + d.cpu.system) / d.seconds, slowest(d).c_str());
+        std::printf("drive %d: p50 %.0f us, p99 %.0f us; host CPU %.2f %% of a core; the machine waited for memory "
+                    "%.0f ms, for the disk %.0f ms; slowest:%s\n", n + 1, qzbench::percentile(d.calls.us, 0.5),
+                    qzbench::percentile(d.calls.us, 0.99), 100 * (d.cpu.user + d.cpu.system) / d.seconds,
+                    d.memoryStallMs, d.ioStallMs, slowest(d).c_str());
         std::printf("drive %d: most bytes to the main display:", n + 1);
         for (const auto& entry : driver.heaviestSignals(4))
             std::printf(" %s %.1f kB", entry.second.c_str() + NAV.size(), entry.first / 1e3);
