@@ -69,7 +69,7 @@ void exportPersistencyFolder() {
 
 // The process runs about a hundred threads, most of them agents that wake now and then. glibc
 // gives each thread that allocates an arena of its own, up to eight per core, and keeps what
-// an arena once held: with 97 arenas the heap grew to several times the memory in use. Four
+// an arena once held: with 97 arenas the heap held nearly three times the memory in use. Four
 // arenas keep the busy threads (the JSON loop, the main manager, the engine) apart and the
 // rest shared; MALLOC_ARENA_MAX in the environment, which glibc reads itself, wins.
 const int MALLOC_ARENAS = 4;
