@@ -6,6 +6,7 @@
 // parsed frame with its arrival time to whoever waits for it, and percentiles. Include it in
 // one program only: it brings websocketpp and asio along.
 
+#include "LoopbackPorts.h"
 #include "qz_bl/PelliumBL.h"
 
 #include <json/json.h>
@@ -36,18 +37,6 @@ namespace qzbench {
 using Clock = std::chrono::steady_clock;
 using Handle = websocketpp::connection_hdl;
 using Client = websocketpp::client<websocketpp::config::asio_client>;
-
-inline uint16_t freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 // The BL's console echo goes to a file while the object lives.
 class Echo {
@@ -207,12 +196,14 @@ inline double percentile(std::vector<double> values, double fraction) {
 }
 
 // The host's arguments: shipped configuration and deploy script, JSON on the port, fake
-// initialisation, the persistency folder.
+// initialisation, the persistency folder, the services' ports.
 inline std::vector<std::string> arguments(uint16_t port, const std::string& state) {
-    return {std::string("--config+=") + QZ_SOURCE_DIR + "/etc/qz_vorel.ini",
-            std::string("--bl.deploy=") + QZ_SOURCE_DIR + "/etc/qz_deploy.json",
-            "--interface.json_port=" + std::to_string(port), "--DLT.Output=D0F",
-            "--main.PersistencyPath=" + state, "--main.fake_init=true"};
+    std::vector<std::string> out{std::string("--config+=") + QZ_SOURCE_DIR + "/etc/qz_vorel.ini",
+                                 std::string("--bl.deploy=") + QZ_SOURCE_DIR + "/etc/qz_deploy.json",
+                                 "--interface.json_port=" + std::to_string(port), "--DLT.Output=D0F",
+                                 "--main.PersistencyPath=" + state, "--main.fake_init=true"};
+    for (std::string& argument : servicePortArguments()) out.push_back(std::move(argument));
+    return out;
 }
 
 // The BL library the program was built with, loaded as a host loads it; null (with a line on

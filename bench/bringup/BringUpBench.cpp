@@ -6,6 +6,7 @@
 // the deployment's start-up delays are over.
 
 #include "BenchBaseline.h"
+#include "LoopbackPorts.h"
 #include "qz_bl/PelliumBL.h"
 #include "platformcontrol/Control.h"
 
@@ -93,10 +94,12 @@ long peakKilobytes() {
 }
 
 std::vector<std::string> arguments(bool fakeInit) {
-    return {std::string("--config+=") + QZ_SOURCE_DIR + "/etc/qz_vorel.ini",
-            std::string("--bl.deploy=") + QZ_SOURCE_DIR + "/etc/qz_deploy.json",
-            "--interface.json_port=0", "--DLT.Output=D0F", "--DLT.Context=.* D0F",
-            std::string("--main.fake_init=") + (fakeInit ? "true" : "false")};
+    std::vector<std::string> out{std::string("--config+=") + QZ_SOURCE_DIR + "/etc/qz_vorel.ini",
+                                 std::string("--bl.deploy=") + QZ_SOURCE_DIR + "/etc/qz_deploy.json",
+                                 "--interface.json_port=0", "--DLT.Output=D0F", "--DLT.Context=.* D0F",
+                                 std::string("--main.fake_init=") + (fakeInit ? "true" : "false")};
+    for (std::string& argument : qzbench::servicePortArguments()) out.push_back(std::move(argument));
+    return out;
 }
 
 }  // namespace

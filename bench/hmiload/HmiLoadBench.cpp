@@ -320,6 +320,23 @@ public:
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Watched.insert(signal);
     }
+    // Drops the values kept so far, so that a wait() after it sees only newer ones.
+    void forget() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Values.clear();
+    }
+    // How long the oldest request still unanswered has waited (zero when none waits).
+    Clock::duration oldestWait(int* token = nullptr) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (auto it = m_Replies.lower_bound(m_FirstPending); it != m_Replies.end(); ++it) {
+            m_FirstPending = it->first;
+            if (it->second.done) continue;
+            if (it->second.sent == Clock::time_point()) break;
+            if (token != nullptr) *token = it->first;
+            return Clock::now() - it->second.sent;
+        }
+        return Clock::duration::zero();
+    }
     // The first kept value of the signal that accept() likes (older ones are dropped).
     bool wait(const std::string& signal, const std::function<bool(const Json::Value&)>& accept, Ms timeout) {
         std::unique_lock<std::mutex> lock(m_Mutex);
@@ -352,6 +369,16 @@ public:
         m_FramesMark = m_Frames.size();
         m_SignalsMark = m_SignalCount;
         m_BytesMark = m_Bytes;
+        m_SignalBytes.clear();
+    }
+    // The signals that took most bytes since the mark, with their bytes, most first.
+    std::vector<std::pair<std::size_t, std::string>> heaviestSignals(std::size_t count) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::vector<std::pair<std::size_t, std::string>> out;
+        for (const auto& entry : m_SignalBytes) out.push_back({entry.second, entry.first});
+        std::sort(out.rbegin(), out.rend());
+        if (out.size() > count) out.resize(count);
+        return out;
     }
     // The signals' fingerprints since the mark, by name.
     std::map<std::string, std::vector<std::size_t>> window() {
@@ -414,6 +441,7 @@ private:
         if (signal) {
             const std::string name = value["signal"].asString();
             m_Signals[name].push_back(std::hash<std::string>()(text));
+            m_SignalBytes[name] += text.size();
             ++m_SignalCount;
             m_LastSignal = now;
             // Before the mark an error answers a registration: the framework side's interfaces
@@ -469,9 +497,11 @@ private:
     std::condition_variable m_Changed;
     int m_Open = 0;
     int m_NextToken = 0;
+    int m_FirstPending = 0;
     std::map<int, Reply> m_Replies;
     std::map<std::string, std::vector<std::size_t>> m_Signals;
     std::map<std::string, std::size_t> m_Marks;
+    std::map<std::string, std::size_t> m_SignalBytes;  // since the mark
     std::vector<Frame> m_Frames;
     std::size_t m_FramesMark = 0, m_SignalCount = 0, m_SignalsMark = 0, m_Bytes = 0, m_BytesMark = 0;
     Clock::time_point m_LastSignal;
@@ -709,14 +739,144 @@ struct Options {
     bool keep = false;  // the temporary folder (the host's output) stays
     double speed = 20;
     double rate = 20;
+    int drives = 10;          // timed drives, each against the quiet host's calls before it
+    double soakMinutes = 0;   // more than 0: drives back to back for so long, memory sampled
+    double stallMs = 0;       // more than 0: every host thread's stack when a call waits so long
     std::vector<std::string> hostArguments;  // more of the host's command line
 };
 
 // A line on the progress of the run.
-void step(const char* what) {
+void step(const std::string& what) {
     static const Clock::time_point start = Clock::now();
-    std::fprintf(stderr, "[%7.3f s] %s\n", seconds(Clock::now() - start), what);
+    std::fprintf(stderr, "[%7.3f s] %s\n", seconds(Clock::now() - start), what.c_str());
 }
+
+// What the output of a command says, or empty when it cannot be run.
+std::string commandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// Per thread of the process: its name, state (R running, S sleeping, D in the disk's wait), the
+// kernel function it waits in and its system call, one line each.
+std::string threadStates(pid_t pid) {
+    std::string out;
+    const std::string root = "/proc/" + std::to_string(pid) + "/task";
+    DIR* tasks = ::opendir(root.c_str());
+    if (tasks == nullptr) return out;
+    while (dirent* entry = ::readdir(tasks)) {
+        if (std::atol(entry->d_name) <= 0) continue;
+        const std::string dir = root + "/" + entry->d_name;
+        const std::string stat = readText(dir + "/stat");
+        const std::size_t close = stat.rfind(')');
+        std::string syscall = readText(dir + "/syscall");
+        if (!syscall.empty() && syscall.back() == '\n') syscall.pop_back();
+        out += std::string(entry->d_name) + " " + stat.substr(0, close + 1).substr(stat.find('(')) + " " +
+               (close + 2 < stat.size() ? stat.substr(close + 2, 1) : "?") + " wchan " + readText(dir + "/wchan") +
+               " syscall " + syscall.substr(0, syscall.find(' ')) + "\n";
+    }
+    ::closedir(tasks);
+    return out;
+}
+
+// Every thread's stack of the host, written to a file in the current folder whenever one of the
+// caller's requests has waited longer than the threshold (at most a few per run, one per
+// second): a sample taken inside a stall shows the thread that holds everything up.
+class StallSampler {
+public:
+    StallSampler(LoadClient& caller, pid_t pid, double thresholdMs) : m_Caller(caller), m_Pid(pid) {
+        if (thresholdMs <= 0) return;
+        const auto threshold = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(thresholdMs));
+        m_Thread = std::thread([this, threshold] {
+            Clock::time_point last;
+            while (!m_Stop && m_Samples < 5) {
+                std::this_thread::sleep_for(Ms(5));
+                int token = 0;
+                const Clock::duration waited = m_Caller.oldestWait(&token);
+                if (waited < threshold || Clock::now() - last < std::chrono::seconds(1)) continue;
+                const std::string file = "hmiload-stall-" + std::to_string(m_Pid) + "-" + std::to_string(++m_Samples) + ".txt";
+                // First what /proc tells at once (gdb takes a while to attach to a hundred threads).
+                const std::string states = threadStates(m_Pid);
+                const std::string stacks =
+                    commandOutput("gdb -batch -p " + std::to_string(m_Pid) + " -ex 'thread apply all bt' 2>&1");
+                std::ofstream(file) << "call " << token << " of the mix ("
+                                    << MIX[static_cast<std::size_t>(token - 1) % MIX.size()].first << ") waited "
+                                    << micros(waited) / 1e3 << " ms\n" << states << stacks;
+                step("a call waited " + std::to_string(micros(waited) / 1e3) + " ms: the host's stacks in " + file);
+                last = Clock::now();
+            }
+        });
+    }
+    ~StallSampler() {
+        m_Stop = true;
+        if (m_Thread.joinable()) m_Thread.join();
+    }
+
+private:
+    LoadClient& m_Caller;
+    const pid_t m_Pid;
+    std::atomic<bool> m_Stop{false};
+    int m_Samples = 0;
+    std::thread m_Thread;
+};
+
+// The allocator's figures of the host process (glibc's malloc_stats, called through gdb; its
+// lines go to the host's standard error, which is the log file): arenas and bytes in use.
+struct Heap {
+    int arenas = 0;
+    double inUseMb = 0, systemMb = 0;
+    bool read = false;
+};
+Heap heapOf(pid_t pid, const std::string& log) {
+    const std::size_t before = readText(log).size();
+    commandOutput("gdb -batch -p " + std::to_string(pid) + " -ex 'call ((void (*)(void))malloc_stats)()' >/dev/null 2>&1");
+    std::istringstream in(readText(log).substr(before));
+    Heap heap;
+    std::string line;
+    bool total = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("Arena ", 0) == 0) ++heap.arenas;
+        if (line.rfind("Total (incl. mmap):", 0) == 0) total = true;
+        const std::size_t equals = line.find('=');
+        if (!total || equals == std::string::npos) continue;
+        const double mb = std::atof(line.c_str() + equals + 1) / (1024.0 * 1024.0);
+        if (line.find("system bytes") != std::string::npos) heap.systemMb = mb;
+        if (line.find("in use bytes") != std::string::npos) {
+            heap.inUseMb = mb;
+            heap.read = true;
+            break;
+        }
+    }
+    return heap;
+}
+
+// The time (us) in which some task of the machine waited for memory or for the disk
+// ("/proc/pressure/<what>", line "some"); 0 where the kernel does not count it. A stall of every
+// process at once shows here, not as the host's.
+double pressureUs(const char* what) {
+    const std::string text = readText(std::string("/proc/pressure/") + what);
+    const std::size_t total = text.find("total=");
+    return total == std::string::npos ? 0 : std::atof(text.c_str() + total + 6);
+}
+
+// One guided drive: what the host spent, the fourth client's calls and what each client got.
+struct Drive {
+    double seconds = 0;
+    Cpu cpu;
+    Latencies calls;
+    std::pair<int, int> tokens;
+    Clock::time_point start, end;
+    std::map<std::string, unsigned long long> threadNs;  // time on a processor by thread name
+    long threadsQuiet = 0, threadsPeak = 0;
+    std::vector<std::size_t> frames, bytes, signals;     // per client
+    std::vector<FloorServer::Send> sends;                // the frames, for the floor
+    double memoryStallMs = 0, ioStallMs = 0;             // the machine's, during the drive
+};
 
 int run(const Options& options) {
     const Ms patience(options.check ? 60000 : 20000);
@@ -740,12 +900,15 @@ int run(const Options& options) {
     folder.push_back('\0');
     if (::mkdtemp(folder.data()) == nullptr) return 1;
     const std::string state = folder.data();
+    const std::string hostLog = state + "/host.log";
     const uint16_t port = qzbench::freePort();
-    std::vector<std::string> hostArguments{std::string("--config+=") + QZ_SOURCE_DIR + "/etc/qz_vorel.ini", "--interface.json_port=" + std::to_string(port),
-         "--main.PersistencyPath=" + state, "--main.fake_init=true", "--IVI.speed_socket_port=0",
-         "--pellium.demo_speed=" + std::to_string(options.speed)};
+    std::vector<std::string> hostArguments{std::string("--config+=") + QZ_SOURCE_DIR + "/etc/qz_vorel.ini",
+                                           "--interface.json_port=" + std::to_string(port),
+                                           "--main.PersistencyPath=" + state, "--main.fake_init=true",
+                                           "--pellium.demo_speed=" + std::to_string(options.speed)};
+    for (std::string& argument : qzbench::servicePortArguments()) hostArguments.push_back(std::move(argument));
     hostArguments.insert(hostArguments.end(), options.hostArguments.begin(), options.hostArguments.end());
-    std::unique_ptr<HostProcess> host(new HostProcess(hostArguments, state + "/host.log", state));
+    std::unique_ptr<HostProcess> host(new HostProcess(hostArguments, hostLog, state));
     if (host->pid() <= 0) {
         std::fprintf(stderr, "cannot start %s\n", QZ_HOST);
         return 1;
@@ -773,7 +936,7 @@ int run(const Options& options) {
         }
         startToStarted = seconds(Clock::now() - host->started);
         if (!started) {
-            fail("the host did not reach STARTED; its output:\n" + readText(state + "/host.log"));
+            fail("the host did not reach STARTED; its output:\n" + readText(hostLog));
             return 1;
         }
     }
@@ -801,186 +964,285 @@ int run(const Options& options) {
     LoadClient& searcher = *clients[2];
     driver.watch(ROUTING + ".RouteCalculationStatus");
     driver.watch(GUIDANCE + ".GuidanceActive");
-
     step("registered");
+
     // A route through a via stop.
     const std::string tour = options.check ? stop("via", 48.1420, 11.5830) + "," + stop("destination", 48.1470, 11.5900)
                                            : stop("via", 48.17, 11.62) + "," + stop("destination", 48.20, 11.68);
-    if (!driver.call(ROUTING + ".StartTourCalculation", "{\"tour\":[" + tour + "]}", patience) ||
-        !driver.wait(ROUTING + ".RouteCalculationStatus", [](const Json::Value& v) {
-            return v["args"]["routeCalculationStatus"].asString() == "COMPLETED";
-        }, patience)) {
-        fail("the route was not calculated");
-        return 1;
-    }
-
-    step("route calculated");
-    // The mix on the quiet host (the route calculated, nothing driving).
-    Caller mix(caller, options.rate);
-    std::atomic<bool> never{false};
-    const Latencies quiet = latencies(caller, mix.run(options.check ? 40 : 400, never), patience);
-    if (quiet.unanswered != 0) fail(std::to_string(quiet.unanswered) + " calls on the quiet host not answered");
-
-    step("quiet host measured");
-    // The compared window starts when nothing is on its way to any client.
-    if (!settle(clients, Ms(300), Ms(10000))) std::printf("(the host was not quiet before the drive)\n");
-    for (auto& client : clients) client->mark();
-    const long threadsQuiet = statusField(host->pid(), "Threads:");
-
-    // The drive, and meanwhile the map, the search and the calls.
-    const std::map<long, ThreadTime> tasksBefore = threadTimes(host->pid());
-    const Cpu cpuBefore = host->cpu();
-    const Clock::time_point driveStart = Clock::now();
-    const int startToken = driver.request(GUIDANCE + ".StartGuidance");
-    std::atomic<bool> driving{true};
-    std::atomic<std::size_t> actions{0}, refused{0};
-    std::mutex refusals;
-    std::set<std::string> refusedMethods;
-    const auto act = [&](LoadClient& client, const std::string& method, const std::string& args) {
-        LoadClient::Reply reply;
-        if (!client.answered(client.request(method, args), patience, &reply)) {
-            fail(client.name() + ": " + method + " not answered");
-            driving = false;
-        } else if (!reply.result) {
-            ++refused;
-            std::lock_guard<std::mutex> lock(refusals);
-            if (refusedMethods.insert(method).second) std::printf("refused: %s\n", reply.text.c_str());
+    const auto calculate = [&] {
+        driver.forget();
+        if (!driver.call(ROUTING + ".StartTourCalculation", "{\"tour\":[" + tour + "]}", patience) ||
+            !driver.wait(ROUTING + ".RouteCalculationStatus", [](const Json::Value& v) {
+                return v["args"]["routeCalculationStatus"].asString() == "COMPLETED";
+            }, patience)) {
+            fail("the route was not calculated");
+            return false;
         }
-        ++actions;
+        return true;
     };
-    const auto pause = [&] { std::this_thread::sleep_for(Ms(250)); };
-    std::thread mapper([&] {
-        const std::string zoom = "{\"mapViewId\":\"PRIMARY\",\"stepCount\":1,\"zoomType\":\"ON_NOMINALSCALE_VALUES\","
-                                 "\"cameraAnimation\":\"IMMEDIATE\"}";
-        while (driving) {
-            act(driver, MAP + ".ZoomInStep", zoom);
-            pause();
-            act(driver, MAP + ".ZoomOutStep", zoom);
-            pause();
-            act(driver, MAP + ".StartMapTranslation", "{\"mapViewId\":\"PRIMARY\",\"posX\":400,\"posY\":240}");
-            for (int x : {480, 560})
-                act(driver, MAP + ".TranslateMapRelative", "{\"mapViewId\":\"PRIMARY\",\"posX\":" + std::to_string(x) +
-                                                               ",\"posY\":240,\"Rotation\":0.0,\"ScaleFactor\":1.0}");
-            act(driver, MAP + ".FinishMapTranslation", "{\"mapViewId\":\"PRIMARY\"}");
-            pause();
-            act(driver, MAP + ".SwitchToLinkedMode", "{\"mapViewId\":\"PRIMARY\",\"cameraAnimation\":\"IMMEDIATE\"}");
-            pause();
-        }
-    });
-    std::thread search([&] {
-        act(searcher, SEARCH + ".StartFreeTextSearchInput",
-            "{\"searchType\":\"COMBINED\",\"searchScope\":{\"type\":\"AROUND_CURRENT_VEHICLE_POSITION\","
-            "\"waypointIndex\":0,\"searchRadius\":\"DEFAULT_AREA\"},\"searchSource\":\"OFFLINE\",\"context\":"
-            "{\"hmiContext\":\"GUI\",\"appId\":\"NAVTGATION\",\"inputInstanceNumber\":0}}");
-        act(searcher, SEARCH + ".SetFreeTextSearchString", "{\"searchString\":\"Main Street\"}");
-        for (int page = 0; driving; page = (page + 1) % 5) {
-            act(searcher, SEARCH + ".RequestFreeTextSearchResults",
-                "{\"startIndex\":" + std::to_string(page * 5) + ",\"numElements\":5,\"filterType\":\"COMBINED\"}");
-            pause();
-        }
-        act(searcher, SEARCH + ".LeaveFreeTextSearchInput", "");
-    });
-    std::pair<int, int> driveTokens;
-    std::atomic<bool> callsStop{false};
-    std::thread calls([&] { driveTokens = mix.run(static_cast<std::size_t>(-1), callsStop); });
-    long threadsPeak = threadsQuiet;
-    std::thread sampler([&] {
-        while (driving) {
-            threadsPeak = std::max(threadsPeak, statusField(host->pid(), "Threads:"));
-            std::this_thread::sleep_for(Ms(50));
-        }
-    });
 
-    step("drive started");
-    const Ms driveLimit(options.check ? 120000 : 600000);
-    const bool guided = driver.wait(GUIDANCE + ".GuidanceActive", [](const Json::Value& v) {
-        return v["args"]["isGuidanceActive"].asBool();
-    }, patience) && driver.wait(GUIDANCE + ".GuidanceActive", [](const Json::Value& v) {
-        return !v["args"]["isGuidanceActive"].asBool() && !v["invalid"].asBool();
-    }, driveLimit);
-    step("drive over");
-    const Clock::time_point driveEnd = Clock::now();
-    const Cpu cpuAfter = host->cpu();
-    const std::map<long, ThreadTime> tasksAfter = threadTimes(host->pid());
-    callsStop = true;
-    driving = false;
-    calls.join();
-    mapper.join();
-    search.join();
-    sampler.join();
-    if (!guided) fail("guidance did not drive to the destination");
-    if (!driver.answered(startToken, patience)) fail("StartGuidance not answered");
-    const Latencies drive = latencies(caller, driveTokens, patience);
-    if (drive.unanswered != 0) fail(std::to_string(drive.unanswered) + " calls during the drive not answered");
-    if (!settle(clients, Ms(500), Ms(30000))) fail("signals still arrive 30 s after the drive");
-    for (const std::string& line : compareStreams(clients)) fail(line);
-    for (auto* client : {clients[0].get(), clients[1].get(), clients[2].get(), &caller}) {
-        for (const std::string& line : client->problems()) fail(client->name() + ": " + line);
-        if (client->closed()) fail(client->name() + ": the host closed the connection");
+    Caller mix(caller, options.rate);
+    const StallSampler stalls(caller, host->pid(), options.stallMs);
+
+    // The drive, and meanwhile the map, the search and the calls; the checks of delivery.
+    const auto guide = [&](Drive& d) {
+        // The compared window starts when nothing is on its way to any client.
+        if (!settle(clients, Ms(300), Ms(10000))) std::printf("(the host was not quiet before the drive)\n");
+        for (auto& client : clients) client->mark();
+        d.threadsQuiet = d.threadsPeak = statusField(host->pid(), "Threads:");
+        const std::map<long, ThreadTime> tasksBefore = threadTimes(host->pid());
+        const Cpu cpuBefore = host->cpu();
+        const double memoryBefore = pressureUs("memory"), ioBefore = pressureUs("io");
+        d.start = Clock::now();
+        driver.forget();
+        const int startToken = driver.request(GUIDANCE + ".StartGuidance");
+        std::atomic<bool> driving{true};
+        std::atomic<std::size_t> actions{0}, refused{0};
+        std::mutex refusals;
+        std::set<std::string> refusedMethods;
+        const auto act = [&](LoadClient& client, const std::string& method, const std::string& args) {
+            LoadClient::Reply reply;
+            if (!client.answered(client.request(method, args), patience, &reply)) {
+                fail(client.name() + ": " + method + " not answered");
+                driving = false;
+            } else if (!reply.result) {
+                ++refused;
+                std::lock_guard<std::mutex> lock(refusals);
+                if (refusedMethods.insert(method).second) std::printf("refused: %s\n", reply.text.c_str());
+            }
+            ++actions;
+        };
+        const auto pause = [&] { std::this_thread::sleep_for(Ms(250)); };
+        std::thread mapper([&] {
+            const std::string zoom = "{\"mapViewId\":\"PRIMARY\",\"stepCount\":1,\"zoomType\":\"ON_NOMINALSCALE_VALUES\","
+                                     "\"cameraAnimation\":\"IMMEDIATE\"}";
+            while (driving) {
+                act(driver, MAP + ".ZoomInStep", zoom);
+                pause();
+                act(driver, MAP + ".ZoomOutStep", zoom);
+                pause();
+                act(driver, MAP + ".StartMapTranslation", "{\"mapViewId\":\"PRIMARY\",\"posX\":400,\"posY\":240}");
+                for (int x : {480, 560})
+                    act(driver, MAP + ".TranslateMapRelative", "{\"mapViewId\":\"PRIMARY\",\"posX\":" + std::to_string(x) +
+                                                                   ",\"posY\":240,\"Rotation\":0.0,\"ScaleFactor\":1.0}");
+                act(driver, MAP + ".FinishMapTranslation", "{\"mapViewId\":\"PRIMARY\"}");
+                pause();
+                act(driver, MAP + ".SwitchToLinkedMode", "{\"mapViewId\":\"PRIMARY\",\"cameraAnimation\":\"IMMEDIATE\"}");
+                pause();
+            }
+        });
+        std::thread search([&] {
+            act(searcher, SEARCH + ".StartFreeTextSearchInput",
+                "{\"searchType\":\"COMBINED\",\"searchScope\":{\"type\":\"AROUND_CURRENT_VEHICLE_POSITION\","
+                "\"waypointIndex\":0,\"searchRadius\":\"DEFAULT_AREA\"},\"searchSource\":\"OFFLINE\",\"context\":"
+                "{\"hmiContext\":\"GUI\",\"appId\":\"NAVTGATION\",\"inputInstanceNumber\":0}}");
+            act(searcher, SEARCH + ".SetFreeTextSearchString", "{\"searchString\":\"Main Street\"}");
+            for (int page = 0; driving; page = (page + 1) % 5) {
+                act(searcher, SEARCH + ".RequestFreeTextSearchResults",
+                    "{\"startIndex\":" + std::to_string(page * 5) + ",\"numElements\":5,\"filterType\":\"COMBINED\"}");
+                pause();
+            }
+            act(searcher, SEARCH + ".LeaveFreeTextSearchInput", "");
+        });
+        std::atomic<bool> callsStop{false};
+        std::thread calls([&] { d.tokens = mix.run(static_cast<std::size_t>(-1), callsStop); });
+        std::thread sampler([&] {
+            while (driving) {
+                d.threadsPeak = std::max(d.threadsPeak, statusField(host->pid(), "Threads:"));
+                std::this_thread::sleep_for(Ms(50));
+            }
+        });
+
+        const Ms driveLimit(options.check ? 120000 : 600000);
+        const bool guided = driver.wait(GUIDANCE + ".GuidanceActive", [](const Json::Value& v) {
+            return v["args"]["isGuidanceActive"].asBool();
+        }, patience) && driver.wait(GUIDANCE + ".GuidanceActive", [](const Json::Value& v) {
+            return !v["args"]["isGuidanceActive"].asBool() && !v["invalid"].asBool();
+        }, driveLimit);
+        d.end = Clock::now();
+        const Cpu cpuAfter = host->cpu();
+        d.memoryStallMs = (pressureUs("memory") - memoryBefore) / 1e3;
+        d.ioStallMs = (pressureUs("io") - ioBefore) / 1e3;
+        const std::map<long, ThreadTime> tasksAfter = threadTimes(host->pid());
+        callsStop = true;
+        driving = false;
+        calls.join();
+        mapper.join();
+        search.join();
+        sampler.join();
+        if (!guided) fail("guidance did not drive to the destination");
+        if (!driver.answered(startToken, patience)) fail("StartGuidance not answered");
+        d.calls = latencies(caller, d.tokens, patience);
+        if (d.calls.unanswered != 0) fail(std::to_string(d.calls.unanswered) + " calls during the drive not answered");
+        if (!settle(clients, Ms(500), Ms(30000))) fail("signals still arrive 30 s after the drive");
+        for (const std::string& line : compareStreams(clients)) fail(line);
+        for (auto* client : {clients[0].get(), clients[1].get(), clients[2].get(), &caller}) {
+            for (const std::string& line : client->problems()) fail(client->name() + ": " + line);
+            if (client->closed()) fail(client->name() + ": the host closed the connection");
+        }
+        for (auto& client : clients)
+            if (client->distanceValues() == 0) fail(client->name() + " got no remaining distance while guided");
+
+        d.seconds = seconds(d.end - d.start);
+        d.cpu = {cpuAfter.user - cpuBefore.user, cpuAfter.system - cpuBefore.system};
+        for (const auto& entry : tasksAfter) {
+            const auto was = tasksBefore.find(entry.first);
+            d.threadNs[entry.second.name] += entry.second.ns - (was == tasksBefore.end() ? 0 : was->second.ns);
+        }
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            std::size_t frames = 0, bytes = 0, signalCount = 0;
+            for (const LoadClient::Frame& f : clients[i]->framesSinceMark()) {
+                if (f.arrived < d.start || f.arrived > d.end) continue;
+                d.sends.push_back({seconds(f.arrived - d.start), i, f.bytes});
+                ++frames;
+                bytes += f.bytes;
+                signalCount += f.signal ? 1 : 0;
+            }
+            d.frames.push_back(frames);
+            d.bytes.push_back(bytes);
+            d.signals.push_back(signalCount);
+        }
+        std::printf("drive %.1f s; %zu map and search calls (%zu refused); %zu calls of the mix\n", d.seconds,
+                    actions.load(), refused.load(), d.calls.us.size());
+    };
+
+    // The slowest calls of a drive: which of the mix, and when after StartGuidance.
+    const auto slowest = [&](const Drive& d) {
+        std::vector<std::pair<double, int>> slow;
+        const auto replies = caller.replies(d.tokens.first, d.tokens.second);
+        for (std::size_t i = 0; i < replies.size(); ++i)
+            if (replies[i].done) slow.push_back({micros(replies[i].answered - replies[i].sent), d.tokens.first + static_cast<int>(i)});
+        std::sort(slow.rbegin(), slow.rend());
+        std::string out;
+        for (std::size_t i = 0; i < slow.size() && i < 5; ++i) {
+            const LoadClient::Reply& r = replies[static_cast<std::size_t>(slow[i].second - d.tokens.first)];
+            // Every request of the fourth client is one of the mix, in its order.
+            char line[200];
+            std::snprintf(line, sizeof line, "%s %s %.1f ms at %.2f s", i == 0 ? "" : ",",
+                          MIX[static_cast<std::size_t>(slow[i].second - 1) % MIX.size()].first.c_str() + NAV.size(),
+                          slow[i].first / 1e3, seconds(r.sent - d.start));
+            out += line;
+        }
+        return out;
+    };
+
+    const bool soak = options.soakMinutes > 0 && !options.check;
+    std::vector<Drive> drives;
+    std::vector<double> quietUs;  // every quiet host's calls of the run
+    std::vector<double> quietP99;  // per drive
+    struct Sample {
+        double minutes, rssMb, anonMb;  // resident, and of it the anonymous part
+        Heap heap;
+    };
+    std::vector<Sample> rss;
+    const Clock::time_point soakStart = Clock::now();
+    const auto soakMinutes = [&] { return seconds(Clock::now() - soakStart) / 60; };
+    const auto sampleRss = [&] {
+        rss.push_back({soakMinutes(), statusField(host->pid(), "VmRSS:") / 1024.0,
+                       statusField(host->pid(), "RssAnon:") / 1024.0, heapOf(host->pid(), hostLog)});
+    };
+    if (soak) {
+        sampleRss();
+        std::printf("soak of %.0f minutes: drives back to back, memory sampled after each\n", options.soakMinutes);
     }
-    for (auto& client : clients)
-        if (client->distanceValues() == 0) fail(client->name() + " got no remaining distance while guided");
-    step("compared");
+    for (int n = 0; ok && (soak ? soakMinutes() < options.soakMinutes : n < (options.check ? 1 : options.drives)); ++n) {
+        if (!calculate()) break;
+        if (!soak) {
+            // The mix on the quiet host (the route calculated, nothing driving), before each drive
+            // so that the machine's load falls on both alike.
+            std::atomic<bool> never{false};
+            const Latencies quiet = latencies(caller, mix.run(options.check ? 40 : 200, never), patience);
+            if (quiet.unanswered != 0) fail(std::to_string(quiet.unanswered) + " calls on the quiet host not answered");
+            quietUs.insert(quietUs.end(), quiet.us.begin(), quiet.us.end());
+            quietP99.push_back(qzbench::percentile(quiet.us, 0.99));
+        }
+        step("drive " + std::to_string(n + 1));
+        drives.emplace_back();
+        guide(drives.back());
+        const Drive& d = drives.back();
+        std::printf("drive %d: p50 %.0f us, p99 %.0f us; host CPU %.2f %% of a core; the machine waited for memory "
+                    "%.0f ms, for the disk %.0f ms; slowest:%s\n", n + 1, qzbench::percentile(d.calls.us, 0.5),
+                    qzbench::percentile(d.calls.us, 0.99), 100 * (d.cpu.user + d.cpu.system) / d.seconds,
+                    d.memoryStallMs, d.ioStallMs, slowest(d).c_str());
+        std::printf("drive %d: most bytes to the main display:", n + 1);
+        for (const auto& entry : driver.heaviestSignals(4))
+            std::printf(" %s %.1f kB", entry.second.c_str() + NAV.size(), entry.first / 1e3);
+        std::printf("\n");
+        if (soak) {
+            // Resident memory, and the heap in use in so many arenas (read between drives: gdb
+            // stops the host for a moment).
+            sampleRss();
+            const Sample& now = rss.back();
+            std::printf("soak %.1f min: resident %.1f MB (anonymous %.1f MB), heap in use %.1f MB of %.1f MB in %d "
+                        "arenas\n", now.minutes, now.rssMb, now.anonMb, now.heap.inUseMb, now.heap.systemMb,
+                        now.heap.arenas);
+            // Only the latest drive's figures are kept.
+            drives.erase(drives.begin(), drives.end() - 1);
+        }
+    }
+    step("drives over");
     const long peakKb = statusField(host->pid(), "VmHWM:");
     const int status = host->stop();
     if (status != 0) fail("the host's stop ended with " + std::to_string(status));
 
-    const double driveS = seconds(driveEnd - driveStart);
-    std::printf("drive %.1f s; %zu map and search calls (%zu refused); calls of the mix: %zu on the quiet host, %zu "
-                "during the drive\n", driveS, actions.load(), refused.load(), quiet.us.size(), drive.us.size());
-    std::vector<FloorServer::Send> sends;
-    std::vector<std::size_t> framesPerClient, bytesPerClient, signalsPerClient;
-    for (std::size_t i = 0; i < clients.size(); ++i) {
-        std::size_t frames = 0, bytes = 0, signalCount = 0;
-        for (const LoadClient::Frame& f : clients[i]->framesSinceMark()) {
-            if (f.arrived < driveStart || f.arrived > driveEnd) continue;
-            sends.push_back({seconds(f.arrived - driveStart), i, f.bytes});
-            ++frames;
-            bytes += f.bytes;
-            signalCount += f.signal ? 1 : 0;
-        }
-        std::size_t burstFrames = 0, burstBytes = 0;
-        for (const LoadClient::Frame& f : clients[i]->framesSinceMark()) {
-            if (f.arrived < driveStart || f.arrived > driveStart + Ms(500)) continue;
-            ++burstFrames;
-            burstBytes += f.bytes;
-        }
-        std::printf("%s: the drive's first 0.5 s: %zu frames, %.1f kB\n", clients[i]->name().c_str(), burstFrames,
-                    burstBytes / 1e3);
-        framesPerClient.push_back(frames);
-        bytesPerClient.push_back(bytes);
-        signalsPerClient.push_back(signalCount);
-        std::printf("%s: %zu signals (%.1f /s), %zu frames, %.1f kB during the drive\n", clients[i]->name().c_str(),
-                    signalCount, signalCount / driveS, frames, bytes / 1e3);
-    }
-    // The slowest calls during the drive: which of the mix, and when.
-    {
-        std::vector<std::pair<double, int>> slow;
-        const auto replies = caller.replies(driveTokens.first, driveTokens.second);
-        for (std::size_t i = 0; i < replies.size(); ++i)
-            if (replies[i].done) slow.push_back({micros(replies[i].answered - replies[i].sent), driveTokens.first + static_cast<int>(i)});
-        std::sort(slow.rbegin(), slow.rend());
-        std::printf("slowest calls during the drive:");
-        for (std::size_t i = 0; i < slow.size() && i < 5; ++i) {
-            const LoadClient::Reply& r = replies[static_cast<std::size_t>(slow[i].second - driveTokens.first)];
-            // Every request of the fourth client is one of the mix, in its order.
-            std::printf("%s %s %.1f ms at %.1f s", i == 0 ? "" : ",",
-                        MIX[static_cast<std::size_t>(slow[i].second - 1) % MIX.size()].first.c_str() + NAV.size(),
-                        slow[i].first / 1e3, seconds(r.sent - driveStart));
-        }
-        std::printf("\n");
-    }
-
-    if (options.keep) std::printf("the host's output: %s/host.log\n", state.c_str());
+    if (options.keep) std::printf("the host's output: %s\n", hostLog.c_str());
     else std::filesystem::remove_all(state);
-    if (!ok) return 1;
+    if (!ok || drives.empty()) return 1;
     if (options.check) {
         std::printf("every signal reached all three clients once and in order; every call was answered\n");
         return 0;
     }
 
+    if (soak) {
+        // Resident memory: where it ended, and what it grew by over the second half against the
+        // first (after the first minutes it should stay where it is). The anonymous part is the
+        // one to read on a busy machine: the kernel drops the library's file pages under memory
+        // pressure and maps them again, whatever the process does.
+        const double total = rss.back().minutes;
+        const auto at = [&](double minutes) {
+            for (const Sample& s : rss)
+                if (s.minutes >= minutes) return s;
+            return rss.back();
+        };
+        const Sample first = at(total / 20), half = at(total / 2), last = rss.back();
+        std::printf("resident memory (anonymous): %.1f MB (%.1f) at the soak's start, %.1f MB (%.1f) at %.1f min, "
+                    "%.1f MB (%.1f) at %.1f min, %.1f MB (%.1f) at the end (%.1f min)\n", rss.front().rssMb,
+                    rss.front().anonMb, first.rssMb, first.anonMb, first.minutes, half.rssMb, half.anonMb,
+                    half.minutes, last.rssMb, last.anonMb, last.minutes);
+        qzbench::printFigure("resident memory at the soak's end", last.rssMb, "MB", "the 64 MB target", 64);
+        qzbench::printFigure("anonymous resident memory's growth over the soak's second half", last.anonMb - half.anonMb,
+                             "MB", "its growth from the first twentieth to the half", half.anonMb - first.anonMb);
+        qzbench::printFigure("resident memory's growth over the soak's second half", last.rssMb - half.rssMb, "MB",
+                             "its growth from the first twentieth to the half", half.rssMb - first.rssMb);
+        qzbench::printFigure("resident memory's growth per minute, second half", (last.rssMb - half.rssMb) /
+                             std::max(last.minutes - half.minutes, 1e-9), "MB", "the first twentieth's",
+                             (first.rssMb - rss.front().rssMb) / std::max(first.minutes, 1e-9));
+        if (last.heap.read && half.heap.read)
+            qzbench::printFigure("heap in use at the soak's end", last.heap.inUseMb, "MB", "at its half",
+                                 half.heap.inUseMb);
+        qzbench::printFigure("peak resident memory", peakKb / 1024.0, "MB", "the 64 MB target", 64);
+        return 0;
+    }
+
+    // Each drive's p99 against the quiet host's calls of the whole run.
+    const double quiet50 = qzbench::percentile(quietUs, 0.5), quiet99 = qzbench::percentile(quietUs, 0.99);
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < drives.size(); ++i) {
+        ratios.push_back(qzbench::percentile(drives[i].calls.us, 0.99) / quiet99);
+        std::printf("drive %zu: p99 %.2f ms, %.2f times the quiet host's (%.2f ms; before this drive %.2f ms)\n", i + 1,
+                    qzbench::percentile(drives[i].calls.us, 0.99) / 1e3, ratios.back(), quiet99 / 1e3,
+                    quietP99[i] / 1e3);
+    }
+    const std::size_t worst = static_cast<std::size_t>(std::max_element(ratios.begin(), ratios.end()) - ratios.begin());
+    std::vector<double> sorted = ratios;
+    std::sort(sorted.begin(), sorted.end());
+
     step("the floor");
-    // The floor: the same frames at the same times from a bare server.
+    // The floor: the first drive's frames at the same times from a bare server. The first drive
+    // is the one comparable from run to run: later ones meet what the earlier left (the last
+    // destinations stored, the car's track on the map), each drive's line shows its CPU.
+    const Drive& fresh = drives.front();
+    std::vector<FloorServer::Send> sends = fresh.sends;
     std::sort(sends.begin(), sends.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
     Cpu floor;
     {
@@ -996,44 +1258,46 @@ int run(const Options& options) {
         floor = server.replay(sends);
         for (int i = 0; i < 3; ++i) {
             const auto end = Clock::now() + std::chrono::seconds(10);
-            while (receivers[i]->m_Frames < framesPerClient[i] && Clock::now() < end) std::this_thread::sleep_for(Ms(10));
-            if (receivers[i]->m_Bytes < bytesPerClient[i]) std::printf("(the floor's client %d got less)\n", i);
+            while (receivers[i]->m_Frames < fresh.frames[static_cast<std::size_t>(i)] && Clock::now() < end)
+                std::this_thread::sleep_for(Ms(10));
+            if (receivers[i]->m_Bytes < fresh.bytes[static_cast<std::size_t>(i)]) std::printf("(the floor's client %d got less)\n", i);
         }
     }
 
-    const double hostUser = (cpuAfter.user - cpuBefore.user) / driveS;
-    const double hostSystem = (cpuAfter.system - cpuBefore.system) / driveS;
+    const double driveS = fresh.seconds;
+    const double hostUser = fresh.cpu.user / driveS, hostSystem = fresh.cpu.system / driveS;
     const double floorUser = floor.user / driveS, floorSystem = floor.system / driveS;
-    qzbench::printFigure("host CPU over the drive, share of one core", hostUser + hostSystem, "core",
+    qzbench::printFigure("host CPU over the first drive, share of one core", hostUser + hostSystem, "core",
                          "bare websocketpp server, same frames", floorUser + floorSystem);
-    qzbench::printFigure("host CPU over the drive, user", hostUser, "core", "bare server, user", floorUser);
-    qzbench::printFigure("host CPU over the drive, system", hostSystem, "core", "bare server, system", floorSystem);
-    qzbench::printFigure("fourth client's calls during the drive, p50", qzbench::percentile(drive.us, 0.5), "us",
-                         "quiet host p50", qzbench::percentile(quiet.us, 0.5));
-    qzbench::printFigure("fourth client's calls during the drive, p99", qzbench::percentile(drive.us, 0.99), "us",
-                         "quiet host p99", qzbench::percentile(quiet.us, 0.99));
-    const auto slowest = std::min_element(signalsPerClient.begin(), signalsPerClient.end());
-    const auto fastest = std::max_element(signalsPerClient.begin(), signalsPerClient.end());
-    qzbench::printFigure("signals per second, the client with fewest", *slowest / driveS, "1/s", "the one with most",
-                         *fastest / driveS);
+    qzbench::printFigure("host CPU over the first drive, user", hostUser, "core", "bare server, user", floorUser);
+    qzbench::printFigure("host CPU over the first drive, system", hostSystem, "core", "bare server, system", floorSystem);
+    std::vector<double> driveUs;
+    for (const Drive& d : drives) driveUs.insert(driveUs.end(), d.calls.us.begin(), d.calls.us.end());
+    qzbench::printFigure("fourth client's calls during the drives, p50", qzbench::percentile(driveUs, 0.5), "us",
+                         "quiet host p50", quiet50);
+    qzbench::printFigure("fourth client's calls during the drives, p99", qzbench::percentile(driveUs, 0.99), "us",
+                         "quiet host p99", quiet99);
+    qzbench::printFigure(("p99 of the worst drive (" + std::to_string(worst + 1) + " of " +
+                          std::to_string(drives.size()) + ")").c_str(),
+                         qzbench::percentile(drives[worst].calls.us, 0.99), "us", "quiet host p99", quiet99);
+    qzbench::printFigure("p99 of the median drive", sorted[sorted.size() / 2] * quiet99, "us", "quiet host p99", quiet99);
+    const auto fewest = std::min_element(fresh.signals.begin(), fresh.signals.end());
+    const auto most = std::max_element(fresh.signals.begin(), fresh.signals.end());
+    qzbench::printFigure("signals per second, the client with fewest", *fewest / driveS, "1/s", "the one with most",
+                         *most / driveS);
     for (std::size_t i = 0; i < clients.size(); ++i)
         qzbench::printFigure(("bytes sent to " + clients[i]->name() + " per second").c_str(),
-                             bytesPerClient[i] / driveS, "B/s", "to the main display", bytesPerClient[0] / driveS);
+                             fresh.bytes[i] / driveS, "B/s", "to the main display", fresh.bytes[0] / driveS);
     qzbench::printFigure("peak resident memory", peakKb / 1024.0, "MB", "the 64 MB target", 64);
-    qzbench::printFigure("peak threads during the drive", static_cast<double>(threadsPeak), "", "quiet host",
-                         static_cast<double>(threadsQuiet));
+    qzbench::printFigure("peak threads during the drive", static_cast<double>(fresh.threadsPeak), "", "quiet host",
+                         static_cast<double>(fresh.threadsQuiet));
     qzbench::printFigure("start to STARTED, fake_init", startToStarted, "s", "the 0.5 s target", 0.5);
 
     // Where the host's time went, by thread name (agents are named after their managers).
-    std::map<std::string, unsigned long long> byName;
-    for (const auto& entry : tasksAfter) {
-        const auto was = tasksBefore.find(entry.first);
-        byName[entry.second.name] += entry.second.ns - (was == tasksBefore.end() ? 0 : was->second.ns);
-    }
     std::vector<std::pair<unsigned long long, std::string>> busiest;
-    for (const auto& entry : byName) busiest.push_back({entry.second, entry.first});
+    for (const auto& entry : fresh.threadNs) busiest.push_back({entry.second, entry.first});
     std::sort(busiest.rbegin(), busiest.rend());
-    std::printf("host threads over the drive, share of one core:");
+    std::printf("host threads over the first drive, share of one core:");
     for (std::size_t i = 0; i < busiest.size() && i < 12; ++i)
         std::printf("%s %s %.3f", i == 0 ? "" : ",", busiest[i].second.c_str(), busiest[i].first / 1e9 / driveS);
     std::printf("\n");
@@ -1051,8 +1315,12 @@ int main(int argc, char** argv) {
         else if (a == "--host" && i + 1 < argc) options.hostArguments.push_back(argv[++i]);
         else if (a == "--speed" && i + 1 < argc) options.speed = std::atof(argv[++i]);
         else if (a == "--rate" && i + 1 < argc) options.rate = std::atof(argv[++i]);
+        else if (a == "--drives" && i + 1 < argc) options.drives = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--soak" && i + 1 < argc) options.soakMinutes = std::atof(argv[++i]);
+        else if (a == "--stall-sample" && i + 1 < argc) options.stallMs = std::atof(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: %s [--check] [--keep] [--speed FACTOR] [--rate CALLS_PER_S] [--host ARGUMENT]...\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--check] [--keep] [--speed FACTOR] [--rate CALLS_PER_S] [--drives N] "
+                         "[--soak MINUTES] [--stall-sample MS] [--host ARGUMENT]...\n", argv[0]);
             return 2;
         }
     }

@@ -22,6 +22,7 @@
 // server closes it), beside the quiet figure of the same run, and the CPU time the process
 // spends while a server with a connected client has nothing to do.
 
+#include "LoopbackPorts.h"
 #include "comm/DynamicProxy.h"
 #include "comm/LocalProxy.h"
 #include "core/Agent.h"
@@ -85,17 +86,7 @@ using Handle = websocketpp::connection_hdl;
 const char* const COMPONENT = "PelliumBL";
 const char* const INTERFACE = "com.quellor.bench.Bench";
 
-uint16_t freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+using qzbench::freePort;
 
 template <class Endpoint>
 void quiet(Endpoint& endpoint) {

@@ -199,10 +199,12 @@ void DetectorAlone(benchmark::State& state) {
     QuietDetector detector;
     const std::vector<TouchEvent> events = drag();
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         for (const TouchEvent& event : events) {
             detector.now += 60;
             benchmark::DoNotOptimize(detector.detectGesture(event));
         }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     setDebug(false);
     perEvent(state);
@@ -211,7 +213,9 @@ void DetectorAlone(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(TouchThroughMapViews)->ArgName("debug")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(DetectorAlone)->ArgName("debug")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+// Manual time on both sides, so that their runs' names end alike ("/debug:0/manual_time") and
+// each subject finds its baseline.
+BENCHMARK(DetectorAlone)->ArgName("debug")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 QZ_BENCH_BASELINE("TouchThroughMapViews", "DetectorAlone", "per_event");
 
 int main(int argc, char** argv) {

@@ -13,6 +13,7 @@
 
 #include <dlfcn.h>
 #include <limits.h>
+#include <malloc.h>
 #include <signal.h>
 #include <stdlib.h>
 
@@ -144,9 +145,23 @@ void exportPersistencyFolder() {
     if (!folder.empty()) ::setenv("QZ_PERSISTENCY_DIR", folder.c_str(), 1);
 }
 
+// The process runs about a hundred threads, most of them agents that wake now and then. glibc
+// gives each thread that allocates an arena of its own, up to eight per core, and keeps what
+// an arena once held: with 97 arenas the heap held nearly three times the memory in use. Four
+// arenas keep the busy threads (the JSON loop, the main manager, the engine) apart and the
+// rest shared; MALLOC_ARENA_MAX in the environment, which glibc reads itself, wins.
+const int MALLOC_ARENAS = 4;
+
+void limitMallocArenas() {
+    const char* set = std::getenv("MALLOC_ARENA_MAX");
+    if (set != nullptr && *set != '\0') return;
+    ::mallopt(M_ARENA_MAX, MALLOC_ARENAS);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    limitMallocArenas();
     // Blocked before the BL starts its threads, so that they inherit the mask and only sigwait
     // below receives the two signals.
     sigset_t stopSignals;

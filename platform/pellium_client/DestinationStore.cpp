@@ -310,7 +310,13 @@ uint32_t DestinationStore::add(StorageId storage, DestinationEntry entry, int32_
         return 0;
     }
     auto& entries = m_storages[static_cast<std::size_t>(storage)];
-    if (entries.size() >= CAPACITY) {
+    if (historyStorage(storage)) {
+        while (entries.size() >= HISTORY_CAPACITY) {
+            entries.erase(std::min_element(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+                return a.storageTime != b.storageTime ? a.storageTime < b.storageTime : a.accessTag < b.accessTag;
+            }));
+        }
+    } else if (entries.size() >= CAPACITY) {
         error = ds::ERROR_FULL;
         return 0;
     }

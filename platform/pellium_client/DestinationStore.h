@@ -24,8 +24,14 @@ public:
     using Location = sdk::com::quellor::pellium::deststorage::Location;
     using StorageId = sdk::com::quellor::pellium::deststorage::StorageId;
 
-    // Entries per storage.
+    // Entries per storage; a store beyond it is refused.
     static constexpr std::size_t CAPACITY = 200;
+    // Entries of a history storage (last destinations, last start, resume): a store beyond it
+    // drops the oldest entry, as a list of the newest ones does. Every guidance start adds its
+    // waypoints, so a refusing list would grow over every drive and then keep none of the new.
+    // More than the BL's window of 20, so that its scan still reads more than one window.
+    static constexpr std::size_t HISTORY_CAPACITY = 30;
+    static bool historyStorage(StorageId storage) { return storage == 0 || storage == 3 || storage == 6; }
 
     // An empty path keeps the storages in memory.
     explicit DestinationStore(std::string path);

@@ -86,6 +86,22 @@ MapViewerControlStandIn::View* MapViewerControlStandIn::find(SessionHandle sessi
     return &it->second;
 }
 
+namespace {
+// What a camera report reads of a view, without the view's elements: the car's track alone is
+// thousands of icons, which would be copied with every copy of the reply.
+const auto cameraOf = [](const auto& view) {
+    std::decay_t<decltype(view)> state;
+    state.scaleId = view.scaleId;
+    state.tilt = view.tilt;
+    state.orientation = view.orientation;
+    state.centre = view.centre;
+    state.size = view.size;
+    state.pivotX = view.pivotX;
+    state.pivotY = view.pivotY;
+    return state;
+};
+}  // namespace
+
 void MapViewerControlStandIn::reportCamera(Listener& listener, SessionHandle session,
                                            InstanceHandle instance, const View& view) {
     mapviewer::MapValues values;
@@ -114,7 +130,7 @@ MapViewerControlStandIn::RequestId MapViewerControlStandIn::viewRequest(
             if (view == nullptr) return failed;
             if (change) change(*view);
             if (!cameraMoved) return done;
-            const View state = *view;
+            const View state = cameraOf(*view);
             return Reply([done, session, instance, state](Listener& l, Ticket t) {
                 if (done) done(l, t);
                 reportCamera(l, session, instance, state);
@@ -177,7 +193,7 @@ MapViewerControlStandIn::RequestId MapViewerControlStandIn::setMapViewScale(Sess
                 return Reply([](Listener& l, Ticket t) { l.onSetMapViewScaleError(t); });
             }
             view->scaleId = scaleId;
-            const View state = *view;
+            const View state = cameraOf(*view);
             return Reply([session, instance, state](Listener& l, Ticket t) {
                 l.onSetMapViewScale(t);
                 l.onScaleChanged(session, instance, state.scaleId);

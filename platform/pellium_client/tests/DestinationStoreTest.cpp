@@ -137,6 +137,19 @@ TEST_F(DestinationStoreTest, RefusesEntriesWithoutLocationAndWhenFull) {
     EXPECT_EQ(error, ds::ERROR_FULL);
 }
 
+TEST_F(DestinationStoreTest, HistoryStoragesKeepTheNewestEntries) {
+    const ds::StorageId LAST = 0, LASTSTART = 3, RESUME = 6;
+    for (ds::StorageId storage : {LAST, LASTSTART, RESUME}) {
+        DestinationStore store("");
+        for (std::size_t i = 0; i < DestinationStore::HISTORY_CAPACITY + 2; ++i)
+            EXPECT_NE(add(store, storage, entry("d" + std::to_string(i), 1)), 0u) << storage;
+        const auto listed = store.list(storage, ds::SORT_ENTRYPOS_ASC, 0, 1000);
+        ASSERT_EQ(listed.size(), DestinationStore::HISTORY_CAPACITY) << storage;
+        EXPECT_EQ(listed.front().destinationName, "d2") << storage;
+        EXPECT_EQ(listed.back().destinationName, "d" + std::to_string(DestinationStore::HISTORY_CAPACITY + 1));
+    }
+}
+
 TEST_F(DestinationStoreTest, ARestartFindsEveryField) {
     uint32_t id = 0;
     {

@@ -168,17 +168,19 @@ void BLRoute::buildEngineWaypoints(pellium::route::WaypointDescriptions& descrip
         if (tag == BLLocation::kInsertedWaypointTag) ++tagged;
 
         pellium::route::WaypointDescription description;
+        // Each value is constructed in its map node: assigning into a default variant makes
+        // GCC 12 at -O3 warn about the moved-from temporary it inlines (maybe-uninitialized).
         auto& attributes = description.attributes;
-        attributes[kWaypointNumber] =
-            static_cast<uint16_t>(static_cast<int32_t>(index) - tagged + 1);
+        attributes.emplace(kWaypointNumber,
+                           static_cast<uint16_t>(static_cast<int32_t>(index) - tagged + 1));
         if (!location.getDescription().empty()) {
-            attributes[kWaypointDescription] = location.getDescription();
+            attributes.emplace(kWaypointDescription, location.getDescription());
         }
-        attributes[kWaypointLatitude] = location.getLatitude();
-        attributes[kWaypointLongitude] = location.getLongitude();
+        attributes.emplace(kWaypointLatitude, location.getLatitude());
+        attributes.emplace(kWaypointLongitude, location.getLongitude());
         const BLLocation::Bytes locationId = location.getLocationId();
-        if (!locationId.empty()) attributes[kWaypointLocationId] = locationId;
-        if (tag) attributes[kWaypointTag] = *tag;
+        if (!locationId.empty()) attributes.emplace(kWaypointLocationId, locationId);
+        if (tag) attributes.emplace(kWaypointTag, *tag);
 
         const int32_t criterion = waypoint.settings.routeCriterion;
         const Options& options = waypoint.settings.routeOptions;
