@@ -85,8 +85,10 @@ def check(host, config, client, state):
                            timeout=60, check=True)
             append(engine_requests, "announce Turn left\n")
             time.sleep(1.5)
+            # (Traffic announcements, such as the emergency information at the start, are no
+            # guidance voice: only the guidance announcement counts.)
             if [line for line in lines_of(engine) if line.startswith("spoken ")] or \
-                    [line for line in lines_of(played) if line.startswith("speak ")]:
+                    [line for line in lines_of(played) if line.startswith("speak Turn left")]:
                 raise SystemExit("an announcement was spoken while muted: %r %r"
                                  % (lines_of(engine), lines_of(played)))
 
