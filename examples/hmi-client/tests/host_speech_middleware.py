@@ -14,6 +14,7 @@ Exit status 0 on success, 77 when python3-websockets is missing (the test is the
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -53,11 +54,21 @@ def check(host, config, client, state):
                        QZ_TTS_REQUESTS=engine_requests, QZ_AUDIO_JOURNAL=played,
                        QZ_MIDDLEWARE_JOURNAL=middleware_journal,
                        QZ_MIDDLEWARE_REQUESTS=middleware_requests)
+    # The warnings' scripts only: the traffic announcements (the stand-in's emergency
+    # information once traffic connects) would take the audio channel at a moment of their own,
+    # between the steps whose channel requests this test counts.
+    scripts = os.path.join(state, "tts")
+    os.mkdir(scripts)
+    shipped = os.path.join(os.path.dirname(config), "tts")
+    for name in os.listdir(shipped):
+        if "warnings" in name:
+            shutil.copy(os.path.join(shipped, name), scripts)
     with tempfile.TemporaryFile(mode="w+") as log:
         process, port = start_host(
             lambda port: [host, "--config+=" + config, "--interface.json_port=%d" % port,
                           "--IVI.audio_player_port=%d" % free_port(),
-                          "--IVI.middleware_port=%d" % free_port()],
+                          "--IVI.middleware_port=%d" % free_port(),
+                          "--guidance.laser_lua_path=" + scripts],
             log, environment)
         listener = None
         try:
