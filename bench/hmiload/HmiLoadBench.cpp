@@ -966,9 +966,9 @@ int run(const Options& options) {
     driver.watch(GUIDANCE + ".GuidanceActive");
     step("registered");
 
-    // A route through a via stop.
-    const std::string tour = options.check ? stop("via", 48.1420, 11.5830) + "," + stop("destination", 48.1470, 11.5900)
-                                           : stop("via", 48.17, 11.62) + "," + stop("destination", 48.20, 11.68);
+    // A route through a via stop, from where the engine's vehicle stands (Ulm).
+    const std::string tour = options.check ? stop("via", 48.4033, 9.9988) + "," + stop("destination", 48.4083, 10.0058)
+                                           : stop("via", 48.4315, 10.0359) + "," + stop("destination", 48.4615, 10.0959);
     const auto calculate = [&] {
         driver.forget();
         if (!driver.call(ROUTING + ".StartTourCalculation", "{\"tour\":[" + tour + "]}", patience) ||

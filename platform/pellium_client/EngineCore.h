@@ -18,6 +18,29 @@
 
 namespace qz::platform {
 
+// The kinds of road the stand-in's network has, each with the speed it is driven at, its speed
+// limit and how the positioning and the where-am-I road attributes class it.
+enum class RoadKind : uint8_t { TOWN, COUNTRY, EXPRESSWAY, MOTORWAY };
+struct RoadKindInfo {
+    double speedKmh;
+    uint8_t limitKmh;
+    // The where-am-I road class and link kind (0 the main road, 1 a minor one) and whether it
+    // is a motorway; the positioning's road class (Positioning.h).
+    uint32_t whereAmIClass;
+    uint32_t linkKind;
+    bool motorway;
+    int32_t positioningClass;
+};
+inline const RoadKindInfo& roadKindInfo(RoadKind kind) {
+    static const RoadKindInfo kinds[] = {
+        {40.0, 50, 5, 1, false, 3},     // town street: other road
+        {80.0, 100, 3, 1, false, 3},    // country road: other road
+        {100.0, 100, 2, 0, false, 2},   // expressway
+        {120.0, 120, 1, 0, true, 1},    // motorway: highway
+    };
+    return kinds[static_cast<std::size_t>(kind)];
+}
+
 // A calculated route as guidance drives it: its segments in driving order, each ending at a
 // maneuver; a segment that ends a leg ends at a waypoint (the last one at the destination).
 struct RoutePlan {
@@ -31,6 +54,7 @@ struct RoutePlan {
         bool endsLeg = false;
         // The road's id, as blockings and the road book name it.
         uint32_t locationId = 0;
+        RoadKind roadKind = RoadKind::TOWN;
         // Where the segment ends; it starts where the one before ends, the first at start.
         Point end;
     };
@@ -49,6 +73,16 @@ struct RoutePlan {
         uint32_t total = 0;
         for (const Segment& s : segments) total += s.seconds;
         return total;
+    }
+    // The segment the vehicle is on the given distance before the route's end (the last one at
+    // the end); null without segments.
+    const Segment* segmentAt(uint32_t toEndCm) const {
+        uint32_t remaining = lengthCm();
+        for (const Segment& s : segments) {
+            remaining -= std::min(remaining, s.lengthCm);
+            if (toEndCm > remaining) return &s;
+        }
+        return segments.empty() ? nullptr : &segments.back();
     }
     // The point the given distance before the route's end and the heading there (degrees
     // clockwise from north), on the straight line of its segment.
@@ -161,8 +195,36 @@ public:
     // Engine thread only: written by the demo control, read by guidance and the positioning.
     DemoSimulation& demoSimulation() { return m_demoSimulation; }
     // Engine thread only: the vehicle's real position as the BL set it; where it stands
-    // outside a drive and the demo.
-    RealPosition& realPosition() { return m_realPosition; }
+    // outside a drive and the demo, and once set after a drive's last step, until the next.
+    const RealPosition& realPosition() const { return m_realPosition; }
+    void setRealPosition(const RoutePlan::Point& position, double heading) {
+        m_realPosition.set = true;
+        m_realPosition.position = position;
+        m_realPosition.heading = heading;
+        m_realAfterDrive = true;
+    }
+    // Engine thread only: where the vehicle is and its heading: on the guided route while a
+    // drive has one, at the demo position while the demo stands there, else where the BL put it
+    // or at the fixed place. Routes start here and the positioning reports it.
+    RoutePlan::Point vehiclePosition(double& heading) const {
+        const auto plan = m_routePlans.find(m_drivePosition.route);
+        if (m_demoSimulation.enabled && m_demoSimulation.positioned && m_demoSimulation.route == 0) {
+            heading = m_demoSimulation.heading;
+            return m_demoSimulation.position;
+        }
+        if (!m_realAfterDrive && m_drivePosition.route != 0 && plan != m_routePlans.end()) {
+            return plan->second.pointAt(m_drivePosition.distanceToEndCm, heading);
+        }
+        heading = m_realPosition.set ? m_realPosition.heading : 0.0;
+        if (m_realPosition.set) return m_realPosition.position;
+        return {FIXED_PLACE_LATITUDE, FIXED_PLACE_LONGITUDE};
+    }
+    // Engine thread only: the road the vehicle is on, null off a route (a town street).
+    const RoutePlan::Segment* vehicleRoad() const {
+        const auto plan = m_routePlans.find(m_drivePosition.route);
+        if (m_realAfterDrive || m_drivePosition.route == 0 || plan == m_routePlans.end()) return nullptr;
+        return plan->second.segmentAt(m_drivePosition.distanceToEndCm);
+    }
     // Engine thread only: the vehicle position follows it too.
     std::function<void(const DrivePosition&)>& positionObserver() { return m_positionObserver; }
     // Engine thread only: and the traffic alternatives of the route calculation.
@@ -188,6 +250,7 @@ public:
     std::function<bool()>& repeatAnnouncement() { return m_repeatAnnouncement; }
     void setDrivePosition(const DrivePosition& position) {
         m_drivePosition = position;
+        m_realAfterDrive = false;
         if (m_driveObserver) m_driveObserver(position);
         if (m_positionObserver) m_positionObserver(position);
         if (m_alternativeObserver) m_alternativeObserver(position);
@@ -230,6 +293,7 @@ private:
     DrivePosition m_drivePosition;
     DemoSimulation m_demoSimulation;
     RealPosition m_realPosition;
+    bool m_realAfterDrive = false;
     std::function<void(const std::string&)> m_trafficFileObserver;
     std::function<void(int32_t)> m_vicsDataObserver;
     std::atomic<double> m_demoSpeed{10.0};

@@ -39,14 +39,21 @@ bool centralEuropeanSummerTime(std::time_t utc) {
 // The road the vehicle is on as the where-am-I road attributes and speed limit give it.
 struct WhereAmIRoad {
     uint32_t roadClass = 0;
+    uint32_t linkKind = 0;
     uint32_t onHighway = 0;
     uint32_t roadType = 0;
     uint8_t limitKmh = 0;
 
+    static WhereAmIRoad of(RoadKind kind) {
+        const RoadKindInfo& info = roadKindInfo(kind);
+        // A motorway is on a highway, of road type motorway (1).
+        return {info.whereAmIClass, info.linkKind, info.motorway ? 1u : 0u, info.motorway ? 1u : 0u,
+                info.limitKmh};
+    }
     location::WhereAmIRoadAttributes attributes() const {
         location::WhereAmIRoadAttributes road;
         road.m_Words[location::ROAD_ATTRIBUTE_ROAD_CLASS] = roadClass;
-        road.m_Words[location::ROAD_ATTRIBUTE_LINK_KIND] = 1;
+        road.m_Words[location::ROAD_ATTRIBUTE_LINK_KIND] = linkKind;
         road.m_Words[location::ROAD_ATTRIBUTE_ON_HIGHWAY] = onHighway;
         road.m_Words[location::ROAD_ATTRIBUTE_ROAD_TYPE] = roadType;
         return road;
@@ -57,20 +64,13 @@ struct WhereAmIRoad {
         return limit;
     }
 };
-// A town road (class 5) at 50 km/h, a country road (class 3) at 100, the motorway (class 1, on
-// a highway, road type motorway) at 120.
-constexpr WhereAmIRoad kTownRoad{5, 0, 0, 50};
-constexpr WhereAmIRoad kCountryRoad{3, 0, 0, 100};
-constexpr WhereAmIRoad kMotorway{1, 1, 1, 120};
-// A drive runs through town for its first and last two kilometres.
-constexpr uint32_t kTownCm = 200000;
 
 // Resolves the location ids the map viewer's picking hands out: a café at the centre of
 // Munich, the street it stands on and the place itself, and the roads the road book names. Any
 // other id answers an error. The
 // where-am-I address is that of the BL's fixed position in Ulm, in Central European time. Its
-// road is a town road; on a guided drive the road follows the vehicle (town, country road,
-// the map's motorway where the route takes it), reported to the subscribers as it changes.
+// road is a town road; on a guided drive it is the road of the route's segment the vehicle is
+// on (RoadKind: its class and speed limit), reported to the subscribers as it changes.
 class LocationStandIn final : public ServiceStandIn<location::Location> {
 public:
     explicit LocationStandIn(EngineCore& core) : ServiceStandIn(core, "location::Location") {
@@ -98,7 +98,7 @@ public:
             "SubscribeWhereAmIRoadAttributes", {}, nullptr,
             [this] {
                 ++m_roadSubscriptions;
-                m_roadSent = roadAt(core().drivePosition());
+                m_roadSent = roadAt();
                 const location::WhereAmIRoadAttributes road = m_roadSent.attributes();
                 return Reply([road](Listener& l, Ticket) { l.onWhereAmIRoadAttributes(road); });
             },
@@ -118,7 +118,7 @@ public:
             "SubscribeWhereAmISpeedLimit", {}, nullptr,
             [this] {
                 ++m_limitSubscriptions;
-                const WhereAmIRoad road = roadAt(core().drivePosition());
+                const WhereAmIRoad road = roadAt();
                 m_limitSent = road.limitKmh;
                 const location::WhereAmISpeedLimit limit = road.limit();
                 return Reply([limit](Listener& l, Ticket) { l.onWhereAmISpeedLimit(limit); });
@@ -168,21 +168,15 @@ public:
 
 private:
     // Engine thread.
-    WhereAmIRoad roadAt(const DrivePosition& position) {
-        const auto plan = core().routePlans().find(position.route);
-        if (position.route == 0 || plan == core().routePlans().end()) return kTownRoad;
-        const uint32_t toEnd = position.distanceToEndCm;
-        uint32_t entry = 0;
-        uint32_t exit = 0;
-        if (motorwaySpanOf(plan->second, entry, exit) && toEnd <= entry && toEnd >= exit) return kMotorway;
-        const uint32_t length = plan->second.lengthCm();
-        const uint32_t travelled = length > toEnd ? length - toEnd : 0;
-        return travelled < kTownCm || toEnd < kTownCm ? kTownRoad : kCountryRoad;
+    WhereAmIRoad roadAt() {
+        const RoutePlan::Segment* road = core().vehicleRoad();
+        return WhereAmIRoad::of(road != nullptr ? road->roadKind : RoadKind::TOWN);
     }
-    void follow(const DrivePosition& position) {
+    void follow(const DrivePosition&) {
         if (m_roadSubscriptions == 0 && m_limitSubscriptions == 0) return;
-        const WhereAmIRoad road = roadAt(position);
+        const WhereAmIRoad road = roadAt();
         if (m_roadSubscriptions > 0 && (road.roadClass != m_roadSent.roadClass ||
+                                        road.linkKind != m_roadSent.linkKind ||
                                         road.onHighway != m_roadSent.onHighway ||
                                         road.roadType != m_roadSent.roadType)) {
             m_roadSent = road;

@@ -61,10 +61,7 @@ public:
             "SetRealPosition", {number(longitude), number(latitude), number(heading)}, ticket,
             [this, valid, longitude, latitude, heading] {
                 if (!valid) return Reply([](Listener& l, Ticket t) { l.onSetRealPositionError(t); });
-                RealPosition& real = core().realPosition();
-                real.set = true;
-                real.position = {latitude, longitude};
-                real.heading = heading;
+                core().setRealPosition({latitude, longitude}, heading);
                 // The positioning reports the new place at once.
                 if (core().positionObserver()) core().positionObserver()(core().drivePosition());
                 return Reply([](Listener& l, Ticket t) { l.onSetRealPosition(t); });

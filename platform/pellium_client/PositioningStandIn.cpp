@@ -67,25 +67,15 @@ void PositioningStandIn::setWrongWay(bool wrongWay) {
 }
 
 void PositioningStandIn::place(PosStatus& status) {
-    const DemoSimulation& demo = core().demoSimulation();
-    const auto plan = core().routePlans().find(m_drive.route);
-    const RealPosition& real = core().realPosition();
-    double latitude = real.set ? real.position.latitude : FIXED_PLACE_LATITUDE;
-    double longitude = real.set ? real.position.longitude : FIXED_PLACE_LONGITUDE;
-    double heading = real.set ? real.heading : 0.0;
-    if (demo.enabled && demo.positioned && demo.route == 0) {
-        latitude = demo.position.latitude;
-        longitude = demo.position.longitude;
-        heading = demo.heading;
-    } else if (m_drive.route != 0 && plan != core().routePlans().end()) {
-        const RoutePlan::Point point = plan->second.pointAt(m_drive.distanceToEndCm, heading);
-        latitude = point.latitude;
-        longitude = point.longitude;
-    }
-    status.m_Latitude = latitude;
-    status.m_Longitude = longitude;
+    double heading = 0.0;
+    const RoutePlan::Point point = core().vehiclePosition(heading);
+    status.m_Latitude = point.latitude;
+    status.m_Longitude = point.longitude;
     status.m_Heading = static_cast<float>(heading);
     status.m_PosMode = pellium::pos::POS_MODE_ON_ROAD;
+    // Off a route the vehicle stands in town.
+    const RoutePlan::Segment* road = core().vehicleRoad();
+    status.m_RoadClass = roadKindInfo(road != nullptr ? road->roadKind : RoadKind::TOWN).positioningClass;
 }
 
 void PositioningStandIn::publish() {
@@ -94,7 +84,6 @@ void PositioningStandIn::publish() {
     place(status);
     status.m_Flags = m_wrongWay ? static_cast<uint32_t>(pellium::pos::POS_STATUS_FLAG_WRONG_WAY) : 0u;
     status.m_Speed = m_drive.speedKmh;
-    status.m_RoadClass = pellium::pos::POS_ROAD_CLASS_OTHER;
     broadcastEvent([status](Listener& l) { l.onPosStatus(status); });
 }
 

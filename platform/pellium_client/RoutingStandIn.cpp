@@ -1,5 +1,7 @@
 #include "RoutingStandIn.h"
 
+#include "PoiSearchStandIn.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,8 +14,20 @@ namespace route = pellium::route;
 // The waypoint attributes that carry the coordinate, in degrees.
 constexpr pellium::AttributeId kLatitude = 160;
 constexpr pellium::AttributeId kLongitude = 161;
-// Each leg is cut into this many segments.
-constexpr int kSegmentsPerLeg = 3;
+// How a leg is cut into roads: a leg shorter than kTownLegMetres is three town streets; a
+// longer one runs through town for kTownMetres at either end, a leg of kMotorwayLegMetres or
+// more (or one along the map's motorway) takes the motorway in the middle, reached by
+// kFeederMetres of expressway and left for as much country road; the others run on a country
+// road between the towns.
+constexpr double kTownLegMetres = 8000.0;
+constexpr double kMotorwayLegMetres = 40000.0;
+constexpr double kTownMetres = 2000.0;
+constexpr double kFeederMetres = 8000.0;
+// The map's motorway is taken where the leg passes its interchanges, at least this far from the
+// leg's ends, when it runs there for at least kShortestMotorwayMetres and half the leg.
+constexpr double kMotorwayFromEndsMetres = 3000.0;
+constexpr double kShortestMotorwayMetres = 1000.0;
+constexpr uint32_t kInterchangeRadiusMetres = 1000;
 // Roads end this far from the poles.
 constexpr double kLastRoadLatitude = 85.0;
 // The result key of a blocked area the route could not keep out of.
@@ -207,22 +221,62 @@ void RoutingStandIn::runTimer() {
     }
 }
 
-std::vector<RoutingStandIn::Segment> RoutingStandIn::planRoute(const std::vector<Point>& points) {
+std::vector<RoutingStandIn::Piece> RoutingStandIn::roadsOfLeg(const Point& from, const Point& to,
+                                                               double metres) {
+    if (metres < kTownLegMetres) {
+        return {{RoadKind::TOWN, metres / 3}, {RoadKind::TOWN, metres / 3}, {RoadKind::TOWN, metres / 3}};
+    }
+    // Where the leg runs along the map's motorway: from its first entry to the last exit after it.
+    double entry = 0.0;
+    double exit = 0.0;
+    const auto placed = PoiSearchStandIn::interchangesPlaced(
+        {{from.latitude, from.longitude}, {to.latitude, to.longitude}}, kInterchangeRadiusMetres);
+    const auto first = std::find_if(placed.begin(), placed.end(),
+                                    [](const auto& p) { return p.interchange.hasEntry; });
+    const auto last = std::find_if(placed.rbegin(), placed.rend(),
+                                   [](const auto& p) { return p.interchange.hasExit; });
+    if (first != placed.end() && last != placed.rend() && last.base() - 1 > first) {
+        entry = std::max(first->fraction * metres, kMotorwayFromEndsMetres);
+        exit = std::min((last.base() - 1)->fraction * metres, metres - kMotorwayFromEndsMetres);
+    }
+    if (exit - entry < std::max(kShortestMotorwayMetres, metres / 2)) {
+        if (metres < kMotorwayLegMetres) {
+            return {{RoadKind::TOWN, kTownMetres},
+                    {RoadKind::COUNTRY, metres - 2 * kTownMetres},
+                    {RoadKind::TOWN, kTownMetres}};
+        }
+        entry = kTownMetres + kFeederMetres;
+        exit = metres - kTownMetres - kFeederMetres;
+    }
+    return {{RoadKind::TOWN, kTownMetres},
+            {RoadKind::EXPRESSWAY, entry - kTownMetres},
+            {RoadKind::MOTORWAY, exit - entry},
+            {RoadKind::COUNTRY, metres - kTownMetres - exit},
+            {RoadKind::TOWN, kTownMetres}};
+}
+
+std::vector<RoutingStandIn::Segment> RoutingStandIn::planRoute(const Point& start,
+                                                               const std::vector<Point>& points) {
     std::vector<Segment> segments;
-    Point from{kStartLatitude, kStartLongitude};
+    Point from = start;
     for (const Point& to : points) {
         if (!std::isfinite(to.latitude) || !std::isfinite(to.longitude) ||
             std::fabs(to.latitude) > kLastRoadLatitude || std::fabs(to.longitude) > 180.0) {
             return {};
         }
         const double leg = haversineMetres(from, to) * kRoadFactor;
-        for (int i = 0; i < kSegmentsPerLeg; ++i) {
+        const std::vector<Piece> pieces = roadsOfLeg(from, to, leg);
+        double done = 0;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
             Segment segment;
-            segment.lengthMetres = leg / kSegmentsPerLeg;
-            segment.seconds =
-                static_cast<int32_t>(std::lround(segment.lengthMetres / kSpeedMetresPerSecond));
-            segment.locationId = roadId(from, to, i);
-            const double part = static_cast<double>(i + 1) / kSegmentsPerLeg;
+            segment.lengthMetres = pieces[i].metres;
+            segment.roadKind = pieces[i].kind;
+            segment.seconds = static_cast<int32_t>(
+                std::lround(segment.lengthMetres / (roadKindInfo(segment.roadKind).speedKmh / 3.6)));
+            segment.locationId = roadId(from, to, static_cast<int>(i));
+            segment.endsLeg = i + 1 == pieces.size();
+            done += pieces[i].metres;
+            const double part = leg > 0 ? std::min(1.0, done / leg) : 1.0;
             segment.end.latitude = from.latitude + (to.latitude - from.latitude) * part;
             segment.end.longitude = from.longitude + (to.longitude - from.longitude) * part;
             segments.push_back(segment);
@@ -345,7 +399,10 @@ RoutingStandIn::RequestId RoutingStandIn::calculateRoute(SessionHandle session, 
             state.calculating = true;
             state.segments.clear();
             const uint32_t calculation = ++state.calculation;
-            std::vector<Segment> planned = planRoute(state.waypoints);
+            double heading = 0;
+            const RoutePlan::Point vehicle = core().vehiclePosition(heading);
+            state.start = {vehicle.latitude, vehicle.longitude};
+            std::vector<Segment> planned = planRoute(state.start, state.waypoints);
             double metres = 0;
             for (const Segment& s : planned) metres += s.lengthMetres;
             const auto delay = std::chrono::milliseconds(
@@ -366,7 +423,7 @@ void RoutingStandIn::finishCalculation(RouteHandle route, uint32_t calculation) 
     }
     Route& state = it->second;
     state.calculating = false;
-    state.segments = planRoute(state.waypoints);
+    state.segments = planRoute(state.start, state.waypoints);
     avoidBlockedRoads(state.segments, core());
     if (state.segments.empty()) {
         broadcastEvent([route](Listener& l) {
@@ -374,7 +431,7 @@ void RoutingStandIn::finishCalculation(RouteHandle route, uint32_t calculation) 
         });
         return;
     }
-    storePlan(route, calculation, state.segments, state.waypoints);
+    storePlan(route, calculation, state.start, state.segments, state.waypoints);
     // The alternatives: the same waypoints by longer roads, each a route of its own.
     dropAlternatives(state);
     for (uint8_t i = 1; i <= state.alternativeCount; ++i) {
@@ -383,6 +440,7 @@ void RoutingStandIn::finishCalculation(RouteHandle route, uint32_t calculation) 
         Route& alternative = m_routes[handle];
         Route& main = m_routes[route];
         alternative.waypoints = main.waypoints;
+        alternative.start = main.start;
         alternative.hasTransportationMeans = true;
         alternative.calculation = 1;
         for (Segment segment : main.segments) {
@@ -390,7 +448,7 @@ void RoutingStandIn::finishCalculation(RouteHandle route, uint32_t calculation) 
             segment.seconds = static_cast<int32_t>(std::lround(segment.seconds * (1.0 + kAlternativeDetour * i)));
             alternative.segments.push_back(segment);
         }
-        storePlan(handle, 1, alternative.segments, alternative.waypoints);
+        storePlan(handle, 1, alternative.start, alternative.segments, alternative.waypoints);
         main.alternatives.push_back(handle);
     }
     // A waypoint inside a blocked area is reached anyway; the result names the blocking as
@@ -429,20 +487,22 @@ void RoutingStandIn::dropAlternatives(Route& route) {
     route.alternativesHandedOut = false;
 }
 
-void RoutingStandIn::storePlan(RouteHandle route, uint32_t uid, const std::vector<Segment>& segments,
+void RoutingStandIn::storePlan(RouteHandle route, uint32_t uid, const Point& start,
+                               const std::vector<Segment>& segments,
                                const std::vector<Point>& waypoints) {
     RoutePlan& plan = core().routePlans()[route];
     plan.uid = uid;
-    plan.start = {kStartLatitude, kStartLongitude};
-    plan.points.assign(1, {kStartLatitude, kStartLongitude});
+    plan.start = {start.latitude, start.longitude};
+    plan.points.assign(1, plan.start);
     for (const Point& p : waypoints) plan.points.push_back({p.latitude, p.longitude});
     plan.segments.clear();
     for (std::size_t i = 0; i < segments.size(); ++i) {
         RoutePlan::Segment segment;
         segment.lengthCm = static_cast<uint32_t>(std::lround(segments[i].lengthMetres * 100));
         segment.seconds = static_cast<uint32_t>(std::max<int32_t>(0, segments[i].seconds));
-        segment.endsLeg = (i + 1) % kSegmentsPerLeg == 0 || i + 1 == segments.size();
+        segment.endsLeg = segments[i].endsLeg || i + 1 == segments.size();
         segment.locationId = segments[i].locationId;
+        segment.roadKind = segments[i].roadKind;
         segment.end = {segments[i].end.latitude, segments[i].end.longitude};
         plan.segments.push_back(segment);
     }

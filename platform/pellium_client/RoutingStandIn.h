@@ -1,10 +1,10 @@
 #pragma once
 
 // Stand-in of the engine's route calculation. Routes live on the engine thread: a created route
-// takes waypoints and a transportation means, and a calculation runs from the stand-in's start
-// position through the waypoints' coordinates. Its result is a plausible road route: the
-// straight legs lengthened by a road factor, driven at a town-and-country speed, cut into a
-// handful of segments. A calculation takes simulated time (a few milliseconds per kilometre),
+// takes waypoints and a transportation means, and a calculation runs from where the engine's
+// vehicle is (EngineCore::vehiclePosition) through the waypoints' coordinates. Its result is a
+// plausible road route: the straight legs lengthened by a road factor, each cut into roads of
+// the kinds that fit its length (roadsOfLeg), each driven at its kind's speed. A calculation takes simulated time (a few milliseconds per kilometre),
 // so that a caller can cancel it; a destination beyond 85 degrees of latitude has no roads and
 // fails as unreachable.
 
@@ -27,12 +27,8 @@ public:
     using RouteHandle = sdk::com::quellor::pellium::route::RouteHandle;
     using WaypointDescriptions = sdk::com::quellor::pellium::route::WaypointDescriptions;
 
-    // Where every route starts (the stand-in engine's own vehicle position), in degrees.
-    static constexpr double kStartLatitude = 48.137154;
-    static constexpr double kStartLongitude = 11.576124;
-    // Roads are longer than the straight line, and slower than a motorway.
+    // Roads are longer than the straight line.
     static constexpr double kRoadFactor = 1.25;
-    static constexpr double kSpeedMetresPerSecond = 19.0;
     static constexpr double kCalculationMillisecondsPerKilometre = 2.0;
     // Each alternative is this much longer and slower than the one before.
     static constexpr double kAlternativeDetour = 0.08;
@@ -94,13 +90,21 @@ public:
         double lengthMetres = 0;
         int32_t seconds = 0;
         uint32_t locationId = 0;
+        RoadKind roadKind = RoadKind::TOWN;
+        bool endsLeg = false;
         // Where it ends, on the straight line of its leg.
         Point end;
     };
-    // The road route from the start through the points; empty when a point has no roads. A
+    // The road route from start through the points; empty when a point has no roads. A
     // segment's road id depends only on where its leg runs, so a route calculated again runs
     // on the same roads.
-    static std::vector<Segment> planRoute(const std::vector<Point>& points);
+    static std::vector<Segment> planRoute(const Point& start, const std::vector<Point>& points);
+    // The roads of a leg of the given road length, in driving order.
+    struct Piece {
+        RoadKind kind;
+        double metres;
+    };
+    static std::vector<Piece> roadsOfLeg(const Point& from, const Point& to, double metres);
     // Roads of blockages of roads are left for a longer way round, on a road of its own.
     static void avoidBlockedRoads(std::vector<Segment>& segments, const EngineCore& core);
     // How much longer the way round a blocked road is.
@@ -108,6 +112,8 @@ public:
 
 private:
     struct Route {
+        // Where the vehicle was when the last calculation began.
+        Point start;
         std::vector<Point> waypoints;
         bool hasTransportationMeans = false;
         bool hasConsumptionModel = false;
@@ -131,8 +137,8 @@ private:
     // Deletes the route's alternatives nobody was given.
     void dropAlternatives(Route& route);
     // A calculated route's plan for guidance.
-    void storePlan(RouteHandle route, uint32_t uid, const std::vector<Segment>& segments,
-                   const std::vector<Point>& waypoints);
+    void storePlan(RouteHandle route, uint32_t uid, const Point& start,
+                   const std::vector<Segment>& segments, const std::vector<Point>& waypoints);
 
     // Runs job on the engine thread after the delay; dropped once detached.
     void postAfter(std::chrono::milliseconds delay, std::function<void()> job);

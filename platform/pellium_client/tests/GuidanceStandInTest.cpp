@@ -183,6 +183,10 @@ std::vector<std::string> names(const std::vector<Event>& events, const std::stri
     return result;
 }
 
+// The default route's legs (some 10.9 and 13.9 km of road) run 2 km through town at either end
+// (40 km/h) and on a country road between (80 km/h): 1 km takes some 59.5 s on average.
+constexpr double kSecondsPerKm = (8 * 90.0 + 16.8 * 45.0) / 24.8;
+
 class GuidanceStandInTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -190,6 +194,7 @@ protected:
         control::setAvailability<Routing>(control::Availability::AVAILABLE);
         control::setAvailability<Guidance>(control::Availability::AVAILABLE);
         control::setAvailability<Roadbook>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::pos::PosInput>(control::Availability::AVAILABLE);
         m_client = qz_sdk_createPelliumClient();
         // A drive of some twenty kilometres in a few seconds.
         const std::string speed = "--pellium.demo_speed=" + demoSpeed();
@@ -198,6 +203,8 @@ protected:
         m_guidance = m_client->getGuidance();
         m_roadbook = m_client->getRoadbook();
         m_routing = m_client->getRouting();
+        // The routes start in Munich unless a test puts the vehicle elsewhere.
+        placeVehicle(48.137154, 11.576124);
         ASSERT_TRUE(m_routing->addListener(static_cast<Routing::IListener*>(&m_recorder)));
         ASSERT_TRUE(m_guidance->addListener(static_cast<Guidance::IListener*>(&m_recorder)));
         ASSERT_TRUE(m_roadbook->addListener(static_cast<Roadbook::IListener*>(&m_recorder)));
@@ -211,6 +218,11 @@ protected:
     }
 
     virtual std::string demoSpeed() const { return "1000"; }
+
+    // Puts the vehicle where the next route calculation starts.
+    void placeVehicle(double latitude, double longitude) {
+        m_client->getPosInput()->setRealPosition(longitude, latitude, 0.0, nullptr);
+    }
 
     // Route 1 through two stops, about 8.7 km and then 11 km: six segments; or route `route`
     // through the given stops (latitude, longitude).
@@ -361,13 +373,13 @@ TEST_F(GuidanceStandInTest, ManeuversAndTravelTimesDescribeTheGuidedRoute) {
     EXPECT_EQ(maneuvers[0].lanes[0].recommendation, 1);
     EXPECT_EQ(maneuvers[5].distanceToEndCm, 0u);
 
-    // About 19 m/s: 1 km takes some 53 s, and twice the distance twice the time.
+    // At the route's average speed, and twice the distance twice the time.
     m_roadbook->getRemainingTravelTime(1, {}, 2, {100000, 200000}, nullptr);
     std::vector<int32_t> times;
     for (const Event& e : m_recorder.untilCount("travelTime", 2))
         if (e.name == "travelTime") times.push_back(e.a);
     ASSERT_EQ(times.size(), 2u);
-    EXPECT_NEAR(times[0], 100000 / 100 / 19.0, 3);
+    EXPECT_NEAR(times[0], kSecondsPerKm, 2);
     EXPECT_NEAR(times[1], 2 * times[0], 1);
 }
 
@@ -396,7 +408,7 @@ TEST_F(GuidanceStandInTest, ALongGuidedDriveHasOneShorterTrafficAlternativeWhile
     m_roadbook->getRemainingTravelTime(1, uid, 2, {start}, nullptr);
     for (const Event& e : m_recorder.untilCount("travelTime", 1)) {
         if (e.name == "travelTime") {
-            EXPECT_NEAR(e.a, start / 100 / 19.0, 5);
+            EXPECT_NEAR(e.a, start / 100000.0 * kSecondsPerKm, 10);
         }
     }
     m_routing->unsubscribeTrafficAlternatives();
@@ -608,59 +620,116 @@ TEST_F(GuidanceStandInTest, ManeuversHaveMetaInformationAndTheMotorwaysTollIsPai
     toll->removeListener(&details);
 }
 
-// The where-am-I road follows a guided drive: a town road at both ends, a country road between
-// and the map's motorway (a highway, 120 km/h) where the route takes it; each told once, as it
-// changes, to the subscribers of both.
-TEST_F(GuidanceStandInTest, TheWhereAmIRoadFollowsTheDriveOntoTheMotorwayAndOff) {
+// The roads of a guided drive by the length of its leg, as the where-am-I road (class, on a
+// highway), its speed limit and the positioning (road class, speed) report them along the
+// drive, each told once as it changes: a short leg is town streets only; a longer one has a
+// town street at both ends and a country road between; a long one, or one along the map's
+// motorway, takes the motorway in the middle, reached by an expressway and left by a country
+// road. After the drive the subscriptions are gone and nothing more is told.
+TEST_F(GuidanceStandInTest, EachLegsRoadsFollowItsLengthAndThePositionReportsTheRoadDriven) {
     using Location = pellium::location::Location;
+    using Positioning = pellium::pos::Positioning;
     namespace location = pellium::location;
-    class Roads : public Location::IListener {
+    class Roads : public Location::IListener, public Positioning::IListener {
     public:
         void onWhereAmIRoadAttributes(const location::WhereAmIRoadAttributes& road) override {
             std::lock_guard<std::mutex> lock(m_mutex);
-            roads.push_back(std::to_string(road.m_Words[location::ROAD_ATTRIBUTE_ROAD_CLASS]) +
-                            (road.m_Words[location::ROAD_ATTRIBUTE_ON_HIGHWAY] != 0 ? " highway" : ""));
+            m_roads.push_back(std::to_string(road.m_Words[location::ROAD_ATTRIBUTE_ROAD_CLASS]) +
+                              (road.m_Words[location::ROAD_ATTRIBUTE_ON_HIGHWAY] != 0 ? " highway" : ""));
         }
         void onWhereAmISpeedLimit(const location::WhereAmISpeedLimit& limit) override {
             std::lock_guard<std::mutex> lock(m_mutex);
-            limits.push_back(limit.m_Limit);
+            m_limits.push_back(limit.m_Limit);
+        }
+        void onPosStatus(const pellium::pos::PosStatus& status) override {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            // Moving only: standing (0 km/h) is where the drive begins and ends.
+            if (status.m_Speed <= 0.0F) return;
+            const std::string driven = std::to_string(status.m_RoadClass) + " " +
+                                       std::to_string(std::lround(status.m_Speed));
+            if (m_driven.empty() || m_driven.back() != driven) m_driven.push_back(driven);
         }
         void onEventsPending(Location* service) override {
             while (service->dispatchEvents(this)) {
             }
         }
-        std::pair<std::vector<std::string>, std::vector<int>> taken() {
+        void onEventsPending(Positioning* service) override {
+            while (service->dispatchEvents(this)) {
+            }
+        }
+        std::tuple<std::vector<std::string>, std::vector<int>, std::vector<std::string>> take() {
             std::lock_guard<std::mutex> lock(m_mutex);
-            return {roads, limits};
+            auto taken = std::make_tuple(m_roads, m_limits, m_driven);
+            m_roads.clear();
+            m_limits.clear();
+            m_driven.clear();
+            return taken;
         }
 
     private:
         std::mutex m_mutex;
-        std::vector<std::string> roads;
-        std::vector<int> limits;
+        std::vector<std::string> m_roads;
+        std::vector<int> m_limits;
+        std::vector<std::string> m_driven;
     } roads;
     control::setAvailability<Location>(control::Availability::AVAILABLE);
+    control::setAvailability<Positioning>(control::Availability::AVAILABLE);
     Location* service = m_client->getLocation();
+    Positioning* positioning = m_client->getPositioning();
     ASSERT_TRUE(service->addListener(&roads));
-    service->subscribeWhereAmIRoadAttributes();
-    service->subscribeWhereAmISpeedLimit();
-    // From Munich to Augsburg, mostly on the motorway.
-    calculate({{48.262, 10.85}});
+    ASSERT_TRUE(positioning->addListener(static_cast<Positioning::IListener*>(&roads)));
     subscribeAll();
-    m_guidance->startGuidance(1, 1, {}, nullptr);
-    m_recorder.until("status", 0x60);
-    service->unsubscribeWhereAmIRoadAttributes();
-    service->unsubscribeWhereAmISpeedLimit();
-    // The unsubscriptions are answered after every drive step before them.
-    const std::size_t before = m_recorder.count();
-    m_guidance->startGuidance(1, 1, {}, nullptr);
-    m_recorder.untilCount("status", 4);
-    ASSERT_GT(m_recorder.count(), before);
+    positioning->subscribePosStatus();
+    const std::vector<std::string> town{"5"};
+    const std::vector<std::string> country{"5", "3", "5"};
+    const std::vector<std::string> motorway{"5", "2", "1 highway", "3", "5"};
+    const std::vector<int> townLimits{50};
+    const std::vector<int> countryLimits{50, 100, 50};
+    const std::vector<int> motorwayLimits{50, 100, 120, 100, 50};
+    // The positioning's classes (3 other road, 2 expressway, 1 highway) and speeds: town 40,
+    // country 80, expressway 100, motorway 120 km/h.
+    const std::vector<std::string> townDriven{"3 40"};
+    const std::vector<std::string> countryDriven{"3 40", "3 80", "3 40"};
+    const std::vector<std::string> motorwayDriven{"3 40", "2 100", "1 120", "3 80", "3 40"};
+    struct Case {
+        const char* leg;
+        std::pair<double, double> to;
+        std::vector<std::string> roads;
+        std::vector<int> limits;
+        std::vector<std::string> driven;
+    };
+    const Case cases[] = {
+        {"about 3.9 km of road", {48.16, 11.60}, town, townLimits, townDriven},
+        {"about 11 km", {48.2, 11.65}, country, countryLimits, countryDriven},
+        {"about 64 km northwards, off the map's motorway", {48.6, 11.576124}, motorway,
+         motorwayLimits, motorwayDriven},
+        {"to Augsburg along the map's motorway", {48.262, 10.85}, motorway, motorwayLimits,
+         motorwayDriven},
+    };
+    int route = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leg);
+        // Each from Munich: the vehicle is put back before every calculation.
+        placeVehicle(48.137154, 11.576124);
+        calculate({c.to}, ++route);
+        service->subscribeWhereAmIRoadAttributes();
+        service->subscribeWhereAmISpeedLimit();
+        m_guidance->startGuidance(1, static_cast<uint8_t>(route), {}, nullptr);
+        m_recorder.untilCount("status", 2 * static_cast<std::size_t>(route));
+        service->unsubscribeWhereAmIRoadAttributes();
+        service->unsubscribeWhereAmISpeedLimit();
+        // The unsubscriptions' answers come after every status before them.
+        positioning->unsubscribePosStatus();
+        positioning->subscribePosStatus();
+        const auto taken = roads.take();
+        // Standing in town with the subscriptions, then each road as it is reached.
+        EXPECT_EQ(std::get<0>(taken), c.roads);
+        EXPECT_EQ(std::get<1>(taken), c.limits);
+        EXPECT_EQ(std::get<2>(taken), c.driven);
+    }
+    positioning->unsubscribePosStatus();
     service->removeListener(&roads);
-    const auto taken = roads.taken();
-    // Standing in town with the subscriptions; the second drive is told nothing.
-    EXPECT_EQ(taken.first, (std::vector<std::string>{"5", "3", "1 highway", "3", "5"}));
-    EXPECT_EQ(taken.second, (std::vector<int>{50, 100, 120, 100, 50}));
+    positioning->removeListener(static_cast<Positioning::IListener*>(&roads));
 }
 
 TEST_F(GuidanceStandInTest, AStoppedGuidanceGoesQuietAndTheImpossibleIsAnError) {
@@ -999,11 +1068,11 @@ TEST_F(DemoControlStandInTest, TheDemoRouteIsDrivenAtTheDemoSpeedAndThePositionF
     EXPECT_EQ((std::vector<std::string>{"onSetDemoRouteError", "onSetDemoRoute"}), recorder.answers());
 
     // At speed it moves towards the first stop (north-east of the start), 60 times as fast as
-    // the road's pace (68.4 km/h).
+    // the town street's pace (40 km/h).
     demo->setSpeed(60.0F, nullptr);
     EXPECT_TRUE(recorder.waitFor([](const pellium::pos::PosStatus& s) {
-        return s.m_Latitude > 48.15 && s.m_Longitude > 11.58 && s.m_Heading > 0.0F &&
-               s.m_Heading < 90.0F && std::abs(s.m_Speed - 60 * 68.4F) < 60 * 2.0F;
+        return s.m_Latitude > 48.14 && s.m_Longitude > 11.58 && s.m_Heading > 0.0F &&
+               s.m_Heading < 90.0F && std::abs(s.m_Speed - 60 * 40.0F) < 60 * 2.0F;
     }));
     positioning->unsubscribePosStatus();
     demo->removeListener(&recorder);

@@ -22,8 +22,11 @@ namespace control = qz::platform::control;
 namespace pellium = qz::sdk::com::quellor::pellium;
 using pellium::Ticket;
 using Routing = pellium::route::Routing;
-// The stand-in's road speed, metres per second.
-const double kRoadSpeed = 19.0;
+// The stand-in's town streets (40 km/h) and country roads (80 km/h), metres per second.
+const double kTownSpeed = 40 / 3.6;
+const double kCountrySpeed = 80 / 3.6;
+const double kExpresswaySpeed = 100 / 3.6;
+const double kMotorwaySpeed = 120 / 3.6;
 
 // Writes each answer as a line; pulls on the engine thread.
 class RoutingRecorder : public Routing::IListener {
@@ -132,6 +135,7 @@ protected:
     void SetUp() override {
         control::reset();
         control::setAvailability<Routing>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::pos::PosInput>(control::Availability::AVAILABLE);
         m_client = qz_sdk_createPelliumClient();
         m_routing = m_client->getRouting();
         ASSERT_TRUE(m_routing->addListener(&m_recorder));
@@ -155,37 +159,61 @@ protected:
     std::size_t m_seen = 0;
 };
 
-TEST_F(RoutingStandInTest, ACalculatedRouteHasPlausibleLengthTimeAndSegments) {
+// A route starts where the engine's vehicle is: at the fixed place in Ulm until the BL puts it
+// elsewhere. Each leg is cut into the roads its length calls for, driven at their speeds.
+TEST_F(RoutingStandInTest, ACalculatedRouteStartsAtTheVehicleAndTakesTheRoadsOfItsLegs) {
+    const auto overviewOf = [this](pellium::route::RouteHandle route) {
+        m_routing->getRouteOverview(1, route, {399, 398, 395, 394, 393}, nullptr);
+        EXPECT_EQ(next(1), (std::vector<std::string>{"onGetRouteOverview"}));
+        return m_recorder.overview();
+    };
+    // From Ulm to 48.2 11.65, some 124.6 km as the crow flies: a motorway leg of 5 roads, 2 km
+    // of town at either end, 8 km of expressway before the motorway and of country road after.
     m_routing->createRoute(1, nullptr);
-    ASSERT_EQ(next(1), (std::vector<std::string>{"onCreateRoute 1"}));
-    // Two stops: about 8.7 km, then about 11 km further.
-    m_routing->setWaypointsWithRouteOptions(1, 1, 1, waypointsAt({{48.2, 11.65}, {48.3, 11.65}}),
-                                            nullptr);
-    m_routing->setTransportationMeans(1, 1, {384}, nullptr);
+    m_routing->setWaypointsWithRouteOptions(1, 1, 1, waypointsAt({{48.2, 11.65}}), nullptr);
     m_routing->calculateRoute(1, 1, nullptr);
+    ASSERT_EQ(next(6).back(), "onRouteCalculationSuccessful 1");
+    auto overview = overviewOf(1);
+    double metres = boost::get<double>(overview.at(399));
+    EXPECT_NEAR(metres, 1.25 * 124600, 1000);
+    EXPECT_NEAR(boost::get<int32_t>(overview.at(398)),
+                4000 / kTownSpeed + 8000 / kExpresswaySpeed + 8000 / kCountrySpeed +
+                    (metres - 20000) / kMotorwaySpeed,
+                3);
+    EXPECT_EQ(boost::get<int32_t>(overview.at(395)), 5);
+
+    // With the vehicle in Munich, two stops: about 8.7 km, then about 11 km further; each leg
+    // a country road between 2 km of town at either end.
+    m_client->getPosInput()->setRealPosition(11.576124, 48.137154, 0.0, nullptr);
+    m_routing->createRoute(1, nullptr);
+    ASSERT_EQ(next(1), (std::vector<std::string>{"onCreateRoute 2"}));
+    m_routing->setWaypointsWithRouteOptions(1, 2, 1, waypointsAt({{48.2, 11.65}, {48.3, 11.65}}),
+                                            nullptr);
+    m_routing->setTransportationMeans(1, 2, {384}, nullptr);
+    m_routing->calculateRoute(1, 2, nullptr);
     EXPECT_EQ(next(6), (std::vector<std::string>{"onSetWaypointsWithRouteOptions",
                                                  "onSetTransportationMeans", "onCalculateRoute",
                                                  "progress 1 0", "progress 2 100",
-                                                 "onRouteCalculationSuccessful 1"}));
-    m_routing->getRouteOverview(1, 1, {399, 398, 395, 394, 393}, nullptr);
-    ASSERT_EQ(next(1), (std::vector<std::string>{"onGetRouteOverview"}));
-    const auto overview = m_recorder.overview();
+                                                 "onRouteCalculationSuccessful 2"}));
+    overview = overviewOf(2);
     ASSERT_EQ(overview.size(), 5u);
-    const double metres = boost::get<double>(overview.at(399));
+    metres = boost::get<double>(overview.at(399));
     EXPECT_GT(metres, 1.1 * 19800);
     EXPECT_LT(metres, 1.4 * 19800);
-    const int32_t seconds = boost::get<int32_t>(overview.at(398));
-    EXPECT_NEAR(seconds, metres / kRoadSpeed, 3);
+    EXPECT_NEAR(boost::get<int32_t>(overview.at(398)),
+                8000 / kTownSpeed + (metres - 8000) / kCountrySpeed, 3);
     EXPECT_EQ(boost::get<int32_t>(overview.at(395)), 6);
     EXPECT_EQ(boost::get<int32_t>(overview.at(393)), 0);
 
-    m_routing->deleteRoute(1, 1, nullptr);
-    m_routing->deleteRoute(1, 1, nullptr);
-    m_routing->getRouteOverview(1, 1, {399}, nullptr);
+    m_routing->deleteRoute(1, 2, nullptr);
+    m_routing->deleteRoute(1, 2, nullptr);
+    m_routing->getRouteOverview(1, 2, {399}, nullptr);
     EXPECT_EQ(next(3), (std::vector<std::string>{"onDeleteRoute", "onDeleteRouteError",
                                                  "onGetRouteOverviewError"}));
     EXPECT_EQ(control::operations("route::Routing"),
               (std::vector<std::string>{"addListener", "CreateRoute",
+                                        "SetWaypointsWithRouteOptions", "CalculateRoute",
+                                        "GetRouteOverview", "CreateRoute",
                                         "SetWaypointsWithRouteOptions", "SetTransportationMeans",
                                         "CalculateRoute", "GetRouteOverview", "DeleteRoute",
                                         "DeleteRoute", "GetRouteOverview"}));
@@ -414,6 +442,8 @@ TEST_F(RoutingStandInTest, ABlockedRoadIsDrivenRoundUntilItsBlockageGoes) {
     RoadsRecorder roads;
     ASSERT_TRUE(blocking->addListener(&blocked));
     ASSERT_TRUE(roadbook->addListener(&roads));
+    // From Munich, some 10.9 km: a country road between two town streets.
+    m_client->getPosInput()->setRealPosition(11.576124, 48.137154, 0.0, nullptr);
     m_routing->createRoute(1, nullptr);
     m_routing->setWaypointsWithRouteOptions(1, 1, 1, waypointsAt({{48.2, 11.65}}), nullptr);
     m_routing->calculateRoute(1, 1, nullptr);
@@ -426,14 +456,15 @@ TEST_F(RoutingStandInTest, ABlockedRoadIsDrivenRoundUntilItsBlockageGoes) {
     const double metres = length();
     const int32_t all = static_cast<int32_t>(metres * 100);
 
-    // The first 500 m lie on the first of the route's three roads; a stretch past the end, none.
+    // The first 500 m lie on the first of the route's roads; a stretch past the end, none.
     roadbook->getLocation(1, {}, {{all, all - 50000}, {-1, -2}}, nullptr);
     roadbook->getLocation(9, {}, {{all, 0}}, nullptr);
     roads.wait(2);
     ASSERT_EQ(roads.locations.size(), 1u);
     ASSERT_EQ(roads.locations[0].size(), 1u);
     ASSERT_EQ(roads.locations[0][0].m_LocationIds.size(), 1u);
-    EXPECT_EQ(roads.locations[0][0].m_Start, static_cast<uint32_t>(all));
+    // The road book's length is that of its roads, each to the centimetre.
+    EXPECT_NEAR(roads.locations[0][0].m_Start, all, 2);
     EXPECT_EQ(roads.errors, 1);
     const uint32_t road = roads.locations[0][0].m_LocationIds[0];
 
@@ -449,7 +480,8 @@ TEST_F(RoutingStandInTest, ABlockedRoadIsDrivenRoundUntilItsBlockageGoes) {
 
     m_routing->calculateRoute(1, 1, nullptr);
     ASSERT_EQ(next(4).back(), "onRouteCalculationSuccessful 1");
-    EXPECT_NEAR(length(), metres * (1.0 + 0.5 / 3), 2.0);
+    // Its first road is the 2 km town street at the start.
+    EXPECT_NEAR(length(), metres + 0.5 * 2000, 2.0);
     roadbook->subscribe(1, 1, {114}, {-1, -1}, nullptr);
     roads.wait(4);
     EXPECT_TRUE(roads.blockages.back().empty());

@@ -15,6 +15,7 @@
 #include "lifecycle/FakeConfiguration.h"
 #include "mw/NullNavMiddleware.h"
 #include "mainmanager/CInterfaceFactory.h"
+#include "mainmanager/testing/StandInEngineTest.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
@@ -173,6 +174,8 @@ protected:
         // The route controller waits for these too.
         control::setAvailability<pellium::blocking::Blocking>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::learning::Learning>(control::Availability::AVAILABLE);
+        // The routes start in Munich, as the figures here assume.
+        bltest::placeVehicle(*m_client, 48.137154, 11.576124);
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
             m_client, &qz::core::memory::control::none::shared()));
         m_main = m_agents.getAgent("BLMainManager", 60000, 1);

@@ -76,6 +76,8 @@ protected:
         control::setAvailability<pellium::toll::Toll>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::roadbook::Roadbook>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::learning::Learning>(control::Availability::AVAILABLE);
+        // The routes start in Munich, as the figures here assume.
+        bltest::placeVehicle(*m_client, 48.137154, 11.576124);
         ASSERT_NO_FATAL_FAILURE(startEngine());
         onMain([this] {
             m_controller.reset(new BLRouteController(qz::core::ResourcesBinder(&m_model, m_main),

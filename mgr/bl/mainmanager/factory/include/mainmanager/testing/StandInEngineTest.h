@@ -20,6 +20,7 @@
 #include "core/Memory.h"
 #include "mainmanager/CInterfaceFactory.h"
 #include "pellium/Pellium.h"
+#include "pellium/pos/PosInput.h"
 #include "platformcontrol/Control.h"
 #include "qztest/Agents.h"
 
@@ -28,6 +29,14 @@
 #include <functional>
 
 namespace bltest {
+
+// Puts the stand-in engine's vehicle where the next route calculation starts (it stands at its
+// fixed place in Ulm until then).
+inline void placeVehicle(qz::sdk::PelliumClient& client, double latitude, double longitude) {
+    qz::platform::control::setAvailability<qz::sdk::com::quellor::pellium::pos::PosInput>(
+        qz::platform::control::Availability::AVAILABLE);
+    client.getPosInput()->setRealPosition(longitude, latitude, 0.0, nullptr);
+}
 
 class StandInEngineTest : public ::testing::Test {
 protected:
