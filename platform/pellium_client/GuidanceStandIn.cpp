@@ -938,13 +938,12 @@ RoadbookStandIn::RequestId RoadbookStandIn::getGeoPosition(RouteHandle route, co
             if (plan == core().routePlans().end()) {
                 return Reply([](Listener& l, Ticket t) { l.onGetGeoPositionError(t); });
             }
-            const uint32_t lengthCm = plan->second.lengthCm();
             std::vector<roadbook::GeoPosition> positions;
             for (uint32_t distance : distancesCm) {
-                // About a metre per 1e-5 degrees; the start lies at a fixed point.
-                const double travelledM = (lengthCm - std::min(lengthCm, distance)) / 100.0;
-                positions.push_back({distance, 48.1374 + travelledM * 0.636e-5,
-                                     11.5755 + travelledM * 0.955e-5});
+                // On the route, as the vehicle would be there.
+                double heading = 0.0;
+                const RoutePlan::Point point = plan->second.pointAt(distance, heading);
+                positions.push_back({distance, point.latitude, point.longitude});
             }
             return Reply([route, uid, positions](Listener& l, Ticket t) {
                 l.onGetGeoPosition(t, route, uid, positions);

@@ -339,6 +339,7 @@ RoutingStandIn::RequestId RoutingStandIn::setWaypointsWithRouteOptions(
                 return Reply([](Listener& l, Ticket t) { l.onSetWaypointsWithRouteOptionsError(t); });
             }
             it->second.waypoints = points;
+            it->second.started = false;
             return Reply([](Listener& l, Ticket t) { l.onSetWaypointsWithRouteOptions(t); });
         },
         [](Listener& l, Ticket t) { l.onSetWaypointsWithRouteOptionsNotProcessed(t); });
@@ -399,9 +400,14 @@ RoutingStandIn::RequestId RoutingStandIn::calculateRoute(SessionHandle session, 
             state.calculating = true;
             state.segments.clear();
             const uint32_t calculation = ++state.calculation;
-            double heading = 0;
-            const RoutePlan::Point vehicle = core().vehiclePosition(heading);
-            state.start = {vehicle.latitude, vehicle.longitude};
+            // A route calculated again (round a blocked road, with other settings) keeps its
+            // start, as it keeps its roads.
+            if (!state.started) {
+                double heading = 0;
+                const RoutePlan::Point vehicle = core().vehiclePosition(heading);
+                state.start = {vehicle.latitude, vehicle.longitude};
+                state.started = true;
+            }
             std::vector<Segment> planned = planRoute(state.start, state.waypoints);
             double metres = 0;
             for (const Segment& s : planned) metres += s.lengthMetres;
@@ -441,6 +447,7 @@ void RoutingStandIn::finishCalculation(RouteHandle route, uint32_t calculation) 
         Route& main = m_routes[route];
         alternative.waypoints = main.waypoints;
         alternative.start = main.start;
+        alternative.started = true;
         alternative.hasTransportationMeans = true;
         alternative.calculation = 1;
         for (Segment segment : main.segments) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // Stand-in of the engine's route calculation. Routes live on the engine thread: a created route
-// takes waypoints and a transportation means, and a calculation runs from where the engine's
-// vehicle is (EngineCore::vehiclePosition) through the waypoints' coordinates. Its result is a
+// takes waypoints and a transportation means, and its first calculation runs from where the
+// engine's vehicle is (EngineCore::vehiclePosition) through the waypoints' coordinates; one
+// calculated again keeps that start until new waypoints are set. Its result is a
 // plausible road route: the straight legs lengthened by a road factor, each cut into roads of
 // the kinds that fit its length (roadsOfLeg), each driven at its kind's speed. A calculation takes simulated time (a few milliseconds per kilometre),
 // so that a caller can cancel it; a destination beyond 85 degrees of latitude has no roads and
@@ -112,8 +113,9 @@ public:
 
 private:
     struct Route {
-        // Where the vehicle was when the last calculation began.
+        // Where the vehicle was when the first calculation since the waypoints were set began.
         Point start;
+        bool started = false;
         std::vector<Point> waypoints;
         bool hasTransportationMeans = false;
         bool hasConsumptionModel = false;

@@ -1,7 +1,7 @@
 """Guidance: guidance on a tour, its maneuvers, views, lanes and arrivals, the detour, the road,
 the guidance settings, off route and Carplay.
 
-    hmi_client.py --port 22529 guide [--via 48.2 11.65] [--to 48.3 11.65] [--stop] [--arrivals]
+    hmi_client.py --port 22529 guide [--via 48.45 10.07] [--to 48.52 10.07] [--stop] [--arrivals]
                                      [--views] [--countdown] [--decisions] [--lanes]
                                             a route through the stops, then guidance on it: the
                                             next maneuver with its lanes and the arrival as the
@@ -41,7 +41,7 @@ from .memory import show
 from .middleware import heartbeat_linked
 from .position import guided_demo, position_of
 from .routing import calculate_tour, start_guidance
-from .arguments import add_place, add_switches
+from .arguments import NEAR_TO, NEAR_VIA, add_place, add_switches
 
 
 def lanes_text(lanes):
@@ -366,8 +366,8 @@ async def guidance_settings(client, eta, voice=None):
 
 def add_guide(sub):
     guiding = sub.add_parser("guide", help="guidance to a destination: next maneuvers, lanes and arrival")
-    add_place(guiding, "--via", [48.2, 11.65])
-    add_place(guiding, "--to", [48.3, 11.65])
+    add_place(guiding, "--via", NEAR_VIA)
+    add_place(guiding, "--to", NEAR_TO)
     add_switches(guiding,
         "--stop",
         ("--arrivals", "also every destination's remaining distance and time"),

@@ -10,7 +10,7 @@ highway list (RouteInfosExtension).
                                             stops guidance instead, which ends the avoidance
                                             with the route: the tour calculated again is as long
                                             as before
-    hmi_client.py --port 22529 drive [--via 48.2 11.65] [--to 48.3 11.65] [--page-size 2]
+    hmi_client.py --port 22529 drive [--via 48.45 10.07] [--to 48.52 10.07] [--page-size 2]
                                      [--points METRES ...]
                                             guidance with the maneuver list: the whole list,
                                             its pages, each entry as the car passes it; with
@@ -31,7 +31,7 @@ from .session import COMPONENT
 from .interfaces import GUIDANCE, ROUTE_INFOS, ROUTING
 from .guidance import start_guided_tour, while_guided
 from .routing import calculate_tour, destination_metres, highway_pair_text
-from .arguments import add_place
+from .arguments import NEAR_TO, NEAR_VIA, add_place
 
 
 def maneuver_entry_text(info):
@@ -337,8 +337,8 @@ async def avoid_route_list_element(client, index, entries, end_with=None):
 
 def add_drive(sub):
     driving = sub.add_parser("drive", help="guidance with its maneuver list, paged and followed")
-    add_place(driving, "--via", [48.2, 11.65])
-    add_place(driving, "--to", [48.3, 11.65])
+    add_place(driving, "--via", NEAR_VIA)
+    add_place(driving, "--to", NEAR_TO)
     driving.add_argument("--page-size", type=int, default=2)
     driving.add_argument("--points", type=int, nargs="+", metavar="METRES",
                          help="points given by their distance to the destination")
@@ -348,8 +348,8 @@ def add_drive(sub):
 
 def add_route_list(sub):
     listing = sub.add_parser("route-list", help="guidance with its route list, paged and followed")
-    add_place(listing, "--via", [48.2, 11.65])
-    add_place(listing, "--to", [48.3, 11.65])
+    add_place(listing, "--via", NEAR_VIA)
+    add_place(listing, "--to", NEAR_TO)
     listing.add_argument("--page-size", type=int, default=2)
     listing.add_argument("--avoid", type=int, metavar="INDEX",
                          help="avoid the entry of that indexInRouteList, then cancel it")

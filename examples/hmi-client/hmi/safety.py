@@ -1,6 +1,6 @@
 """SafetyExtension: speed-limit and wrong-way warnings and traffic cameras during guidance.
 
-    hmi_client.py --port 22529 safety [--to 48.2 11.65] [--wrong-way] [--cameras N] [--end-demo]
+    hmi_client.py --port 22529 safety [--to 48.52 10.07] [--wrong-way] [--cameras N] [--end-demo]
                                             the safety settings with the speed-limit reminder,
                                             switched on and applied; then guidance to the
                                             destination, during which the BL speaks its
@@ -12,7 +12,7 @@
                                             --end-demo starts the demo drive with guidance
                                             and ends it at the first camera; then stops
                                             guidance
-    hmi_client.py --port 22529 safety --drive SECONDS [--demo] [--to 48.2 11.65]
+    hmi_client.py --port 22529 safety --drive SECONDS [--demo] [--to 48.52 10.07]
                                             guidance to the destination (with --demo as a demo
                                             drive at the road's pace: StartDemo, SetDemoSpeed
                                             100), the speed-limit reminder switched on until the
@@ -29,7 +29,7 @@ import time
 from .session import COMPONENT, Failure
 from .interfaces import GUIDANCE, LIFECYCLE, POSITION, ROUTING, SAFETY
 from .routing import calculate_tour, start_guidance
-from .arguments import add_place
+from .arguments import NEAR_TO, add_place
 
 
 def reminder_text(settings):
@@ -180,7 +180,7 @@ async def reminder_drive(client, destination, seconds, demo):
 
 def add_safety(sub):
     guard = sub.add_parser("safety", help="speed-limit and wrong-way warnings, cameras; the reminder")
-    add_place(guard, "--to", [48.2, 11.65])
+    add_place(guard, "--to", NEAR_TO)
     guard.add_argument("--wrong-way", action="store_true")
     guard.add_argument("--cameras", type=int, default=0, metavar="N",
                        help="traffic cameras to wait for during the drive")

@@ -4,7 +4,7 @@
                                             the speech-dialogue side: prints the parts of the
                                             navigation's announcements (Speech Announcements) as
                                             they come, until --count parts were heard
-    hmi_client.py --port 22529 speech [--via 48.2 11.65] [--to 48.3 11.65] [--quiet 3]
+    hmi_client.py --port 22529 speech [--via 48.45 10.07] [--to 48.52 10.07] [--quiet 3]
                                             voice guidance: a route through the stops, guidance
                                             on it, and every announcement the speech-dialogue
                                             side hears (Speech Announcements); after the first
@@ -18,7 +18,7 @@ from .session import COMPONENT, Failure
 from .interfaces import GUIDANCE, LOCATION_INPUT, ROUTING, SPEECH
 from .address import set_current_location
 from .routing import calculate_tour, start_guidance
-from .arguments import add_place
+from .arguments import NEAR_TO, NEAR_VIA, add_place
 
 
 async def speak(client, count):
@@ -150,8 +150,8 @@ def add_speech(sub):
     voice = sub.add_parser("speech", help="voice guidance heard, with one announcement repeated")
     voice.add_argument("--stop", action="store_true",
                        help="stop guidance at the first announcement instead of repeating it")
-    add_place(voice, "--via", [48.2, 11.65])
-    add_place(voice, "--to", [48.3, 11.65])
+    add_place(voice, "--via", NEAR_VIA)
+    add_place(voice, "--to", NEAR_TO)
     voice.add_argument("--quiet", type=float, default=3.0,
                        help="seconds without an announcement after guidance ended")
     voice.set_defaults(run=lambda client, options: voice_guidance(

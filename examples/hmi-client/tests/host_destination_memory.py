@@ -66,6 +66,10 @@ def seed(path, entries):
 # The shipped configuration logs warnings and state changes; a test that reads the host's
 # DEBUG lines asks for them with this option.
 DEBUG_LOG = "--DLT.Context=.* D0F"
+# A client command that puts the vehicle in Munich (the BL hands the position on to the engine,
+# whose routes start there): for the tests whose figures are those of drives from Munich.
+IN_MUNICH = ["call", "com.quellor.navigation.Position.SetPositionByCoordinates",
+             '{"geoCoordinate": {"latitude": 48.137154, "longitude": 11.576124}, "heading": 0}']
 
 
 def free_port():

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The shipped log of a normal run: the host started as shipped (its configuration and log
 levels), the client's start-up road, a guided drive to its destination at the shipped demo
-speed (`guide`: some seventeen kilometres, a minute and a half or so, with its announcements),
+speed (`guide`: some twenty kilometres near Ulm, two minutes or so, with its announcements),
 and a stop with SIGTERM. The log holds no ERROR line but those of ALLOWED_ERRORS, and the WARN
 lines that remain are counted by text (printed, for the record).
 

@@ -17,14 +17,14 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import session  # noqa: E402  (exits 77 without python3-websockets)
+from host_destination_memory import IN_MUNICH, session  # noqa: E402  (exits 77 without python3-websockets)
 
 
 def main():
     host, config, client = sys.argv[1:4]
     command = ["drive", "--via", "48.2", "11.3", "--to", "48.262", "10.85", "--page-size", "3"]
     with tempfile.TemporaryDirectory() as state:
-        drive = session(host, config, client, state, [command], ["--pellium.demo_speed=150"],
+        drive = session(host, config, client, state, [IN_MUNICH, command], ["--pellium.demo_speed=150"],
                         timeout=150)[-1]
     lines = drive.splitlines()
     listed = [line for line in lines if line.startswith("maneuver list: ") and " of " in line]

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The highway list through the host with the stand-in engine: the example client calculates a
-route along the map's motorway over JSON, starts guidance and the highway list; the route's
+route from Munich along the map's motorway over JSON, starts guidance and the highway list; the route's
 first motorway entry and last exit are the entry/exit default; once the car is on the motorway
 the list holds the facilities ahead up to the exit the route leaves by, each of its kind (an
 exit-only interchange apart from full ones), with the distance and time to each, the fee due at
@@ -18,7 +18,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import session  # noqa: E402  (exits 77 without python3-websockets)
+from host_destination_memory import IN_MUNICH, session  # noqa: E402  (exits 77 without python3-websockets)
 
 # From Munich towards Augsburg: on at Muenchen-Obermenzing, then these, off at Augsburg-Ost;
 # Sulzemoos has only its exit. The motorway's fee is paid at the toll gate before the exit;
@@ -32,7 +32,7 @@ def main():
     host, config, client = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as state:
         # Some seventy kilometres in about a minute.
-        run = session(host, config, client, state, [["highway-list", "--page-size", "2"]],
+        run = session(host, config, client, state, [IN_MUNICH, ["highway-list", "--page-size", "2"]],
                       ["--pellium.demo_speed=60"], timeout=150)[-1]
     lines = run.splitlines()
     heading = [line for line in lines if re.match(r"^highway list: \d+ entries$", line)]

@@ -15,16 +15,16 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import session  # noqa: E402  (exits 77 without python3-websockets)
+from host_destination_memory import IN_MUNICH, session  # noqa: E402  (exits 77 without python3-websockets)
 
 
 def main():
     host, config, client = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as state:
         single, listed = session(host, config, client, state,
-                                 [["route", "--to", "48.2", "11.65", "--toll"],
+                                 [IN_MUNICH, ["route", "--to", "48.2", "11.65", "--toll"],
                                   ["route", "--to", "48.2", "11.65", "--toll-list"]])[-2:]
-    # About 11 km of road at the stand-in engine's rate of 0.18 EUR a kilometre.
+    # From Munich, about 11 km of road at the stand-in engine's rate of 0.18 EUR a kilometre.
     for pattern in (r"RouteCalculationStatus: COMPLETED", r"^toll: 2 EUR$",
                     r"^arrival with toll: 2 EUR, 1[01]km$",
                     r"guidance active: true",

@@ -37,7 +37,7 @@ def main():
     host, config, client = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as state:
         output = session(host, config, client, state,
-                         [["route", "--via", "48.2", "11.65", "--to", "48.3", "11.65", "--watch"]],
+                         [["route", "--via", "48.45", "10.07", "--to", "48.52", "10.07", "--watch"]],
                          ["--pellium.demo_speed=40"], timeout=150)[-1]
     lists = [records(line) for line in output.splitlines()
              if line.startswith("distance and arrival: ")]
@@ -45,7 +45,7 @@ def main():
     if len(both) < 3:
         raise SystemExit("fewer than three lists with the via stop and the destination: %r" % lists)
     for via, destination in both:
-        if abs(via[0] - 48.2) > 1e-6 or abs(destination[0] - 48.3) > 1e-6:
+        if abs(via[0] - 48.45) > 1e-6 or abs(destination[0] - 48.52) > 1e-6:
             raise SystemExit("not the via stop then the destination: %r" % ((via, destination),))
         if not (via[1] < destination[1] and via[2] < destination[2]):
             raise SystemExit("the via stop is not before the destination: %r" % ((via, destination),))

@@ -47,7 +47,8 @@ SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
 
 
 # What the TTS controller is asked to speak, as the "warnings" script words it.
-SPEEDING = "speakSentence: You are driving 68 miles per hour, the limit is 60."
+# The stand-in drives its country roads at 80 km/h (the script takes the figure as it comes).
+SPEEDING = "speakSentence: You are driving 80 miles per hour, the limit is 60."
 WRONG_WAY = "speakSentence: You are driving the wrong way."
 # The speed assistance's messages as the host's CAN stand-in logs them: the first values, then
 # guidance started and ended.
@@ -70,7 +71,8 @@ def wait_for_log(log, text, seconds):
 
 def run_wrong_way(log, client, port, requests):
     watcher = subprocess.Popen(
-        client_command(client, port, ["safety", "--wrong-way"]),
+        # The drive leaves town (under the reminder speed) before the warning: longer waits.
+        client_command(client, port, ["--timeout", "60", "safety", "--wrong-way"]),
         stdout=subprocess.PIPE, text=True)
     try:
         lines = wait_for_line(watcher, "guidance active: true", 60)
