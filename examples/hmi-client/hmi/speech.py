@@ -97,10 +97,11 @@ async def voice_guidance(client, via, destination, quiet, stop=False):
     repeated = False
     guiding = True
     while True:
+        # A guided drive's roads take minutes between two announcements (a drive's wait).
         try:
             message = await asyncio.wait_for(
                 client.take(lambda m: m.get("type") == "signal" and m.get("signal") in names),
-                client.timeout if guiding else quiet)
+                max(client.timeout, 3600.0) if guiding else quiet)
         except asyncio.TimeoutError:
             if guiding:
                 raise Failure("guidance went quiet before its end")

@@ -145,6 +145,9 @@ SPEED_WARNING = re.compile(r"^speak You are driving \d+ miles per hour, the limi
 # Long enough over the reminder speed for the warning (more than five seconds), with room for a
 # loaded machine.
 OVER_SECONDS = "12"
+# Some 35 km of road north of Ulm: a country road between two town streets, long enough for
+# OVER_SECONDS over the reminder speed.
+COUNTRY_ROAD = ["--to", "48.65", "9.99"]
 
 
 def speed_warnings(played, first):
@@ -162,14 +165,14 @@ def check_reminder(client, port, played):
                     over, off, "demo drive ended", "guidance active: false", "ok"]
         return [off, "guidance active: true", on, over, off, "guidance active: false", "ok"]
 
-    lines = safety_lines(client, port, ["--drive", OVER_SECONDS, "--demo"])
+    lines = safety_lines(client, port, ["--drive", OVER_SECONDS, "--demo"] + COUNTRY_ROAD)
     if lines != expected(True):
         raise SystemExit("the client printed %r" % lines)
     if speed_warnings(played, 0):
         raise SystemExit("the speed warning was spoken during the demo drive: %r" %
                          speed_warnings(played, 0))
     first = len(journal_lines(played)) if os.path.exists(played) else 0
-    lines = safety_lines(client, port, ["--drive", OVER_SECONDS])
+    lines = safety_lines(client, port, ["--drive", OVER_SECONDS] + COUNTRY_ROAD)
     if lines != expected(False):
         raise SystemExit("the client printed %r" % lines)
     # Spoken during the drive; the player may still be at it.
@@ -214,6 +217,9 @@ def main():
                 lambda port: [host, "--config+=" + config, DEBUG_LOG,
                               "--interface.json_port=%d" % port,
                               "--IVI_REG_ENABLE.warning=%s" % ("true" if warning else "false"),
+                              # Out of town (under the reminder speed) sooner; the country
+                              # road still takes twenty seconds or more.
+                              "--pellium.demo_speed=%d" % (30 if cameras or end_demo else 60),
                               "--guidance.laser_lua_path=" + os.path.abspath(SCRIPTS)],
                 log, environment)
             try:
