@@ -335,7 +335,12 @@ async def detour(client, destination):
     def proposed(message):
         proposal = message.get("args", {}).get("routeUpdateForDRG", {})
         return proposal.get("shortenTimeValid") or proposal.get("shortenDistanceValid")
-    message = await client.signal(GUIDANCE + ".RouteUpdateForDRG", proposed)
+    try:
+        message = await client.signal(GUIDANCE + ".RouteUpdateForDRG", proposed)
+    except Timeout:
+        # No detour came (the host's traffic off): the drive is not left running behind.
+        await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
+        raise
     print(detour_text(message["args"]["routeUpdateForDRG"]), flush=True)
     await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
     await client.signal(GUIDANCE + ".GuidanceActive",

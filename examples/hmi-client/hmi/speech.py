@@ -99,9 +99,10 @@ async def voice_guidance(client, via, destination, quiet, stop=False):
     while True:
         # A guided drive's roads take minutes between two announcements (a drive's wait).
         try:
-            message = await asyncio.wait_for(
-                client.take(lambda m: m.get("type") == "signal" and m.get("signal") in names),
-                max(client.timeout, 3600.0) if guiding else quiet)
+            with client.following(None if guiding else quiet):
+                message = await client.take(
+                    lambda m: m.get("type") == "signal" and m.get("signal") in names,
+                    "announcement or the end of guidance")
         except asyncio.TimeoutError:
             if guiding:
                 raise Failure("guidance went quiet before its end")
