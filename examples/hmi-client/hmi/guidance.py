@@ -167,10 +167,16 @@ async def guide(client, via, destination, stop, arrivals=False, views=False, cou
         raise Failure("the next maneuver outlived guidance: %s" % shown_street)
 
 
-def append_request(path, line):
-    """A line for one of the host's stand-ins, appended to the request file it reads."""
+def require_request_file(path):
+    """Fails unless a request file is named: checked before a command changes anything on the
+    host, so that a refused command leaves no guidance running behind it."""
     if not path:
         raise Failure("no request file named (--requests, or the host's environment variable)")
+
+
+def append_request(path, line):
+    """A line for one of the host's stand-ins, appended to the request file it reads."""
+    require_request_file(path)
     with open(path, "a") as requests:
         requests.write(line + "\n")
 
@@ -180,6 +186,7 @@ async def off_route(client, destination, requests):
     positioning reads "off_route" from its request file, QZ_POS_REQUESTS): NotifyActiveRouteChange
     says off the route, and on it again once the engine guides a route anew; guidance is then
     stopped."""
+    require_request_file(requests)
     name = GUIDANCE + ".NotifyActiveRouteChange"
     await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
     await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
@@ -205,6 +212,7 @@ async def carplay(client, destination, requests):
     guidance mutes its voice and tells through Carplay whether the demo drive runs; first with
     none, then, the navigation started again (StartNavi), during a guided demo drive to the
     destination."""
+    require_request_file(requests)
     name = GUIDANCE + ".Carplay"
     await client.register(COMPONENT, name, True)
     first = await client.signal(name)
