@@ -264,7 +264,12 @@ bool AudioPlayController::sendFrame(std::uint16_t type, const std::string& paylo
 
 bool AudioPlayController::connectOnce() {
     std::string error;
-    const int fd = common::connectLoopback(m_port, error);
+    // The wake descriptor ends an attempt at once, so a stop does not wait for it. A wake
+    // from before is taken first (the loop serves the waiting text after every attempt);
+    // the stop's own is set after m_stopping.
+    drainWake();
+    if (m_stopping) return false;
+    const int fd = common::connectLoopback(m_port, error, m_wakeFd);
     if (fd < 0) {
         m_logContext.debug("socket error:%s", error.c_str());
         return false;
@@ -297,6 +302,13 @@ void AudioPlayController::wakeReader() {
     const std::uint64_t one = 1;
     // A full counter has woken the reader already.
     while (::write(m_wakeFd, &one, sizeof(one)) < 0 && errno == EINTR) {
+    }
+}
+
+void AudioPlayController::drainWake() {
+    if (m_wakeFd < 0) return;
+    std::uint64_t count = 0;
+    while (::read(m_wakeFd, &count, sizeof(count)) < 0 && errno == EINTR) {
     }
 }
 
@@ -348,11 +360,7 @@ void AudioPlayController::readLoop() {
         // A negative descriptor is left out by poll.
         pollfd fds[2] = {{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
         if (::poll(fds, 2, timeout) <= 0) continue;
-        if (fds[1].revents != 0) {
-            std::uint64_t count = 0;
-            while (::read(m_wakeFd, &count, sizeof(count)) < 0 && errno == EINTR) {
-            }
-        }
+        if (fds[1].revents != 0) drainWake();
         if (fd < 0 || fds[0].revents == 0) continue;
         // Only this thread closes the descriptor, so it stays valid while it reads.
         const ssize_t n = ::recv(fd, status + got, sizeof(status) - got, 0);

@@ -85,6 +85,8 @@ private:
     // Milliseconds until the waiting text is due, -1 when none waits.
     int serveWaitingText();
     void wakeReader();
+    // Takes what the wake descriptor counted (it is non-blocking).
+    void drainWake();
     bool connectOnce();
     void closeConnection();
     int descriptor();

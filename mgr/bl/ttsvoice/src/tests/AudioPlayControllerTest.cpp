@@ -1,6 +1,7 @@
 #include "ttsvoice/AudioPlayController.h"
 
 #include "mw/NullNavMiddleware.h"
+#include "qztest/FullListener.h"
 #include "qztest/LogCapture.h"
 #include "tts/NullTtsController.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -435,6 +437,21 @@ TEST(AudioPlayController, AWaitingTextGoesWithTheLink) {
     EXPECT_EQ(linked.tts.waitFor(1), std::vector<int>{2});
     // The connection ends without the text.
     EXPECT_EQ(hex(linked.player.read(1)), "");
+}
+
+TEST(AudioPlayController, AStopDoesNotWaitForAPlayerThatTakesNoMoreConnections) {
+    qztest::FullListener full;
+    const std::size_t before = full.handshakesWaiting();
+    auto link = std::make_unique<AudioPlayController>(full.port());
+    link->start();
+    // The link's handshake waits in the full queue.
+    const auto deadline = std::chrono::steady_clock::now() + BOUND;
+    while (full.handshakesWaiting() <= before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(full.handshakesWaiting(), before);
+    // A blocking connect held the stop for the system's retries, about two minutes.
+    auto stopped = std::async(std::launch::async, [&link] { link.reset(); });
+    EXPECT_EQ(std::future_status::ready, stopped.wait_for(BOUND));
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+
+// A local TCP server that takes no more connections: it listens on a free loopback port, never
+// accepts, and its queue of connections is full, so the system drops every further handshake
+// (a connect would retry it for about two minutes).
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace qztest {
+
+class FullListener {
+public:
+    FullListener() {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        socklen_t length = sizeof(address);
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        // A queue of one or two: the fillers beyond it stay in their handshake.
+        ::listen(m_listen, 1);
+        for (int i = 0; i < 4; ++i) {
+            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+            m_fillers.push_back(filler);
+        }
+    }
+    ~FullListener() {
+        for (int filler : m_fillers) ::close(filler);
+        ::close(m_listen);
+    }
+    FullListener(const FullListener&) = delete;
+    FullListener& operator=(const FullListener&) = delete;
+
+    std::uint16_t port() const { return m_port; }
+
+    // The connections to this server still in their handshake (this process's and others'),
+    // from /proc/net/tcp: one more than before shows a client trying.
+    std::size_t handshakesWaiting() const {
+        std::ifstream table("/proc/net/tcp");
+        std::string line;
+        std::getline(table, line);
+        std::size_t count = 0;
+        while (std::getline(table, line)) {
+            unsigned remotePort = 0;
+            unsigned state = 0;
+            if (std::sscanf(line.c_str(), " %*d: %*8x:%*4x %*8x:%4x %2x", &remotePort, &state) ==
+                    2 &&
+                remotePort == m_port && state == 2) {
+                ++count;
+            }
+        }
+        return count;
+    }
+
+private:
+    int m_listen = -1;
+    std::uint16_t m_port = 0;
+    std::vector<int> m_fillers;
+};
+
+}  // namespace qztest
