@@ -2,7 +2,8 @@
 """Guidance stopped while it speaks, through the host: with the stand-in audio player taking
 five seconds for a text (QZ_AUDIO_PLAY_MS), the example client guides with voice guidance and
 stops guidance at the first announcement (`speech --stop`); the audio player is told to stop
-that text at once instead of playing it to its end, and nothing of the guidance is said after.
+that text at once instead of playing it to its end, and nothing of the guidance is said after
+(a text still waiting for the audio channel's second after its release is dropped unsent).
 
     host_speech_stop.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -45,7 +46,13 @@ def main():
             stop_host(process, log)
     texts = [line for line in player if line.startswith("speak ")]
     if not texts:
-        raise SystemExit("nothing was spoken: %r" % player)
+        # The first announcement came within the audio channel's second after its last release
+        # and was still waiting for the channel when guidance stopped: it is dropped, never
+        # sent, and the player only hears the stop.
+        if player != ["stop"]:
+            raise SystemExit("nothing was spoken, but the player heard: %r" % player)
+        print("the announcement waiting for the audio channel was dropped with guidance")
+        return
     after = player[player.index(texts[0]) + 1:]
     # Cut short by the stop, not by a later text, and never played to its end.
     if after[:2] != ["stop", "aborted"]:
