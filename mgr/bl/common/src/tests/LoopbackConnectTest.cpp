@@ -1,12 +1,10 @@
 #include "common/LoopbackConnect.h"
 
-#include "qztest/FullListener.h"
+#include "qztest/Loopback.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -22,24 +20,14 @@ namespace {
 // A loopback server that accepts; closed with the object.
 class Listener {
 public:
-    Listener() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        socklen_t length = sizeof(address);
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        ::listen(m_fd, 4);
-    }
+    Listener() : m_fd(qztest::listenLoopback(4, m_port)) {}
     ~Listener() { ::close(m_fd); }
     std::uint16_t port() const { return m_port; }
     int fd() const { return m_fd; }
 
 private:
-    int m_fd = -1;
     std::uint16_t m_port = 0;
+    int m_fd = -1;
 };
 
 TEST(LoopbackConnect, ConnectsABlockingSocketToALocalServer) {

@@ -1,7 +1,7 @@
 #include "ttsvoice/AudioPlayController.h"
 
 #include "mw/NullNavMiddleware.h"
-#include "qztest/FullListener.h"
+#include "qztest/Loopback.h"
 #include "qztest/LogCapture.h"
 #include "tts/NullTtsController.h"
 
@@ -45,19 +45,7 @@ std::string hex(const std::string& bytes) {
 // The audio player's side of the link: one connection at a time on a free loopback port.
 class FakePlayer {
 public:
-    FakePlayer() {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int on = 1;
-        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        socklen_t length = sizeof(address);
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        ::listen(m_listen, 4);
-    }
+    FakePlayer() { m_listen = qztest::listenLoopback(4, m_port); }
     ~FakePlayer() {
         dropClient();
         ::close(m_listen);

@@ -1,8 +1,8 @@
 #pragma once
 
-// A local TCP server that takes no more connections: it listens on a free loopback port, never
-// accepts, and its queue of connections is full, so the system drops every further handshake
-// (a connect would retry it for about two minutes).
+// Loopback TCP servers for the tests of the local links: a listening socket on a free port, and
+// a server that takes no more connections (it never accepts and its queue is full, so the
+// system drops every further handshake: a blocking connect would retry it for two minutes).
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,19 +17,33 @@
 
 namespace qztest {
 
+// A socket listening on 127.0.0.1 at a port the system chose (in `port`), -1 on failure.
+inline int listenLoopback(int backlog, std::uint16_t& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        ::listen(fd, backlog) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
 class FullListener {
 public:
     FullListener() {
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // A queue of one or two: the fillers beyond it stay in their handshake.
+        m_listen = listenLoopback(1, m_port);
         sockaddr_in address{};
         address.sin_family = AF_INET;
+        address.sin_port = htons(m_port);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        socklen_t length = sizeof(address);
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        // A queue of one or two: the fillers beyond it stay in their handshake.
-        ::listen(m_listen, 1);
         for (int i = 0; i < 4; ++i) {
             const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
             ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
