@@ -613,25 +613,23 @@ std::optional<MotorwayStretch> motorwayOf(const RoutePlan& plan) {
     std::vector<pellium::poi::PoiCoordinate> line;
     for (const RoutePlan::Point& p : plan.points) line.push_back({p.latitude, p.longitude});
     const auto placed = PoiSearchStandIn::interchangesPlaced(line, kMotorwayRadiusMetres);
-    const auto entry = std::find_if(placed.begin(), placed.end(),
-                                    [](const auto& p) { return p.interchange.hasEntry; });
-    const auto exit = std::find_if(placed.rbegin(), placed.rend(),
-                                   [](const auto& p) { return p.interchange.hasExit; });
-    if (entry == placed.end() || exit == placed.rend() || exit.base() - 1 <= entry) {
-        return std::nullopt;
-    }
+    std::size_t first = 0;
+    std::size_t last = 0;
+    if (!PoiSearchStandIn::motorwaySpan(placed, first, last)) return std::nullopt;
+    const auto entry = placed.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto exitEnd = placed.begin() + static_cast<std::ptrdiff_t>(last) + 1;
     const uint32_t length = plan.lengthCm();
     auto at = [length](double fraction) {
         return static_cast<uint32_t>(std::lround(length * (1.0 - std::min(1.0, fraction))));
     };
     MotorwayStretch stretch;
     stretch.startCm = at(entry->fraction);
-    stretch.endCm = at((exit.base() - 1)->fraction);
-    for (auto i = entry; i != exit.base(); ++i) {
+    stretch.endCm = at((exitEnd - 1)->fraction);
+    for (auto i = entry; i != exitEnd; ++i) {
         int32_t type = 0;
         if (i == entry) {
             type = roadbook::ELEMENT_MOTORWAY_ENTRY;
-        } else if (i == exit.base() - 1) {
+        } else if (i == exitEnd - 1) {
             type = roadbook::ELEMENT_MOTORWAY_EXIT;
         } else if (i->interchange.isJunction) {
             type = roadbook::ELEMENT_MOTORWAY_JUNCTION;

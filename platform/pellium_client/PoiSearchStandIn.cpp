@@ -288,6 +288,18 @@ std::vector<poi::MotorwayInterchange> PoiSearchStandIn::interchangesAlong(
     return results;
 }
 
+bool PoiSearchStandIn::motorwaySpan(const std::vector<PlacedInterchange>& placed,
+                                    std::size_t& entry, std::size_t& exit) {
+    const auto first = std::find_if(placed.begin(), placed.end(),
+                                    [](const PlacedInterchange& p) { return p.interchange.hasEntry; });
+    const auto last = std::find_if(placed.rbegin(), placed.rend(),
+                                   [](const PlacedInterchange& p) { return p.interchange.hasExit; });
+    if (first == placed.end() || last == placed.rend() || last.base() - 1 <= first) return false;
+    entry = static_cast<std::size_t>(first - placed.begin());
+    exit = static_cast<std::size_t>(last.base() - 1 - placed.begin());
+    return true;
+}
+
 std::vector<PoiSearchStandIn::PlacedInterchange> PoiSearchStandIn::interchangesPlaced(
     const std::vector<poi::PoiCoordinate>& routePoints, uint32_t radiusMetres) {
     std::vector<PlacedInterchange> found;

@@ -74,6 +74,10 @@ public:
     static std::vector<PlacedInterchange> interchangesPlaced(
         const std::vector<sdk::com::quellor::pellium::poi::PoiCoordinate>& routePoints,
         uint32_t radiusMetres);
+    // Where a line runs on the motorway: from the first interchange it can enter by to the last
+    // it can leave by after it (indexes into `placed`); false when it never does.
+    static bool motorwaySpan(const std::vector<PlacedInterchange>& placed, std::size_t& entry,
+                             std::size_t& exit);
     static double distanceMetres(double latitudeA, double longitudeA, double latitudeB,
                                  double longitudeB);
 };

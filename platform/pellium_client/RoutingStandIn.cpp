@@ -231,13 +231,11 @@ std::vector<RoutingStandIn::Piece> RoutingStandIn::roadsOfLeg(const Point& from,
     double exit = 0.0;
     const auto placed = PoiSearchStandIn::interchangesPlaced(
         {{from.latitude, from.longitude}, {to.latitude, to.longitude}}, kInterchangeRadiusMetres);
-    const auto first = std::find_if(placed.begin(), placed.end(),
-                                    [](const auto& p) { return p.interchange.hasEntry; });
-    const auto last = std::find_if(placed.rbegin(), placed.rend(),
-                                   [](const auto& p) { return p.interchange.hasExit; });
-    if (first != placed.end() && last != placed.rend() && last.base() - 1 > first) {
-        entry = std::max(first->fraction * metres, kMotorwayFromEndsMetres);
-        exit = std::min((last.base() - 1)->fraction * metres, metres - kMotorwayFromEndsMetres);
+    std::size_t first = 0;
+    std::size_t last = 0;
+    if (PoiSearchStandIn::motorwaySpan(placed, first, last)) {
+        entry = std::max(placed[first].fraction * metres, kMotorwayFromEndsMetres);
+        exit = std::min(placed[last].fraction * metres, metres - kMotorwayFromEndsMetres);
     }
     if (exit - entry < std::max(kShortestMotorwayMetres, metres / 2)) {
         if (metres < kMotorwayLegMetres) {

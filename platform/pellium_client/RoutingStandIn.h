@@ -3,10 +3,10 @@
 // Stand-in of the engine's route calculation. Routes live on the engine thread: a created route
 // takes waypoints and a transportation means, and its first calculation runs from where the
 // engine's vehicle is (EngineCore::vehiclePosition) through the waypoints' coordinates; one
-// calculated again keeps that start until new waypoints are set. Its result is a
-// plausible road route: the straight legs lengthened by a road factor, each cut into roads of
-// the kinds that fit its length (roadsOfLeg), each driven at its kind's speed. A calculation takes simulated time (a few milliseconds per kilometre),
-// so that a caller can cancel it; a destination beyond 85 degrees of latitude has no roads and
+// calculated again keeps that start until new waypoints are set. Its result is a plausible road
+// route: the straight legs lengthened by a road factor, each cut into roads of the kinds that
+// fit its length (roadsOfLeg), each driven at its kind's speed. A calculation takes simulated
+// time (a few milliseconds per kilometre), so that a caller can cancel it; a destination beyond 85 degrees of latitude has no roads and
 // fails as unreachable.
 
 #include "ServiceStandIn.h"
