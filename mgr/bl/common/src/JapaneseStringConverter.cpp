@@ -189,6 +189,11 @@ void JapaneseStringConverter::hiraganaToKatakana(const std::u32string& in,
 }
 
 bool JapaneseStringConverter::convertHiraganaWords(const std::string& in, std::string& out) const {
+    return convertHiraganaWords(in, out, TEXT_LOGGED);
+}
+
+bool JapaneseStringConverter::convertHiraganaWords(const std::string& in, std::string& out,
+                                                   TextLogging logging) const {
     out.clear();
     std::u32string text;
     if (!decode(in, text)) return false;
@@ -227,7 +232,8 @@ bool JapaneseStringConverter::convertHiraganaWords(const std::string& in, std::s
         }
     }
     flush(true);
-    m_Log.debug("input string [%s] is converted to  [%s].", in.c_str(), out.c_str());
+    if (logging == TEXT_LOGGED)
+        m_Log.debug("input string [%s] is converted to  [%s].", in.c_str(), out.c_str());
     return converted;
 }
 

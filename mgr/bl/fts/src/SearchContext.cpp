@@ -6,7 +6,6 @@
 
 #include "common/BLPhoneNumberNormalizer.h"
 #include "common/JapaneseStringConverter.h"
-#include "strings/Utf8.h"
 
 #include <tinyxml.h>
 
@@ -28,42 +27,10 @@ const char* nameIn(const char* const* names, std::size_t count, std::int32_t val
                : "";
 }
 
-bool isWordSeparator(std::uint32_t c) {
-    return c == ' ' || c == '&' || c == '.' || c == 0x3000 || c == 0x30FB || c == 0xFF65;
-}
-
-// Hiragana words (words without kanji) to katakana, as the engine's data reads them. The
-// shared converter would log the typed text at DEBUG; this one logs nothing.
+// Hiragana words (words without kanji) to katakana, as the engine's data reads them.
 bool hiraganaWordsToKatakana(const std::string& in, std::string& out) {
-    using common::JapaneseStringConverter;
-    if (!qz::base::strings::isValidUtf8(in.c_str())) return false;
-    std::vector<std::uint32_t> codePoints;
-    for (const char* p = in.c_str(); *p != '\0';) codePoints.push_back(qz::base::strings::utf8Next(p));
-    bool converted = false;
-    out.clear();
-    std::size_t start = 0;
-    while (start <= codePoints.size()) {
-        std::size_t end = start;
-        while (end < codePoints.size() && !isWordSeparator(codePoints[end])) ++end;
-        bool hiragana = false;
-        bool kanji = false;
-        for (std::size_t i = start; i < end; ++i) {
-            hiragana = hiragana || JapaneseStringConverter::isHiragana(codePoints[i]);
-            kanji = kanji || JapaneseStringConverter::isKanji(codePoints[i]);
-        }
-        for (std::size_t i = start; i < end; ++i) {
-            std::uint32_t c = codePoints[i];
-            const bool shift = hiragana && !kanji && ((c >= 0x3041 && c <= 0x3096) || c == 0x309D || c == 0x309E);
-            if (shift) {
-                c += 0x60;
-                converted = true;
-            }
-            out += qz::base::strings::utf8FromCodePoint(c);
-        }
-        if (end < codePoints.size()) out += qz::base::strings::utf8FromCodePoint(codePoints[end]);
-        start = end + 1;
-    }
-    return converted;
+    static const common::JapaneseStringConverter converter;
+    return converter.convertHiraganaWords(in, out, common::JapaneseStringConverter::TEXT_UNLOGGED);
 }
 
 std::string degrees(const qz::nav::geo::GeoPos& position) {

@@ -35,6 +35,10 @@ public:
     // Converts each word (words end at blanks, "&", "." and middle dots, which are kept) that
     // holds hiragana and no kanji; true when any word was converted.
     bool convertHiraganaWords(const std::string& in, std::string& out) const;
+    // The same for callers whose texts are personal: the DEBUG line naming input and output is
+    // left out (the per-word lines stay at VERBOSE).
+    enum TextLogging { TEXT_LOGGED, TEXT_UNLOGGED };
+    bool convertHiraganaWords(const std::string& in, std::string& out, TextLogging logging) const;
 
     // Full-width digits and minus to ASCII and back; the result is always false.
     bool toHalfWidthDigits(const std::string& in, std::string& out) const;

@@ -104,6 +104,11 @@ TEST(SearchContext, SearchStringsBecomeTheEngineText) {
         {{"とうきょう"}, "トウキョウ", SearchContext::SEARCHOPTION_DEFAULT},
         {{"<NAME>しんじゅく</NAME>"}, "シンジュク", SearchContext::SEARCHOPTION_DEFAULT},
         {{"東京"}, "東京", SearchContext::SEARCHOPTION_DEFAULT},
+        // Full-width ampersand and full stop and the middle dot end words too; the iteration
+        // marks have no katakana of the same code and stay.
+        {{"すし＆寿司"}, "スシ＆寿司", SearchContext::SEARCHOPTION_DEFAULT},
+        {{"寿司．すし·寿司"}, "寿司．スシ·寿司", SearchContext::SEARCHOPTION_DEFAULT},
+        {{"すゞ"}, "スゞ", SearchContext::SEARCHOPTION_DEFAULT},
     };
     for (const Case& c : cases) {
         SearchContext context(SearchSources{});
