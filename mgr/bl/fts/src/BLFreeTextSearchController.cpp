@@ -88,6 +88,8 @@ void BLFreeTextSearchController::stop(int emergency) {
 
 void BLFreeTextSearchController::onSystemStateChanged(const std::int32_t& state) {
     m_logContext.debug("<- LC onSystemStateChanged (state:%d)", state);
+    // A stop broadcast to all makes a later engine disconnect part of the stop, not a fault.
+    m_state = state;
 }
 
 void BLFreeTextSearchController::publishResultInfos(const LocationInfos::LocationInfos& page) {

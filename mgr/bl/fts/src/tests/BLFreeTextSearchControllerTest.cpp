@@ -299,6 +299,30 @@ TEST_F(FreeTextSearchControllerTest, CallsNeedingTheEngineAreRefusedUntilItIsUp)
     EXPECT_EQ(call<FreeTextSearch::GetVersionRecord>(&FreeTextSearch::GetVersion), RESULT);
 }
 
+// An engine disconnect stops the controller, unless the system broadcast its stop first.
+TEST_F(FreeTextSearchControllerTest, AnEngineDisconnectStopsUnlessTheSystemIsStopping) {
+    struct Case {
+        std::int32_t broadcast;
+        std::int32_t stateAfter;
+        std::size_t errors;
+    };
+    const Case cases[] = {{3, 7, 1}, {6, 6, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.broadcast);
+        startController();
+        const std::size_t before = m_capture.texts(qz::base::log::LEVEL_ERROR).size();
+        std::int32_t state = -1;
+        onMain([&] {
+            m_controller->onSystemStateChanged(c.broadcast);
+            m_controller->onConnectionChanged(false);
+            state = m_controller->getOperationState();
+        });
+        EXPECT_EQ(c.stateAfter, state);
+        EXPECT_EQ(c.errors, m_capture.texts(qz::base::log::LEVEL_ERROR).size() - before);
+        onMain([this] { m_controller->stop(0); });
+    }
+}
+
 TEST_F(FreeTextSearchControllerTest, TypedTextsStayOutOfTheLogAtTheDefaultMask) {
     startController();
     EXPECT_EQ(startInput(), RESULT);
