@@ -121,8 +121,8 @@ void BLTpegController::onStop(int emergency) {
     m_trafficMessages = nullptr;
     m_MessageListHandle = 0;
     m_messageIdsPending = false;
-    // No cycle starts while the engine is down; one still running hands nothing over.
-    stopTimer(m_timerName.c_str());
+    // The download timer keeps running: after a restart whose first cycle fails it is what
+    // starts the next one. A cycle that ends while the engine is down hands nothing over.
     setOperationState(lcm::OPERATION_STATE_DOWN);
 }
 

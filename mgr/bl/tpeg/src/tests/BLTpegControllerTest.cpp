@@ -278,6 +278,28 @@ TEST_F(TpegControllerTest, CyclesCountThroughTheFullDataPhaseWithTheirTimers) {
               (std::vector<std::uint32_t>{inputs[0].cycle, inputs[1].cycle, inputs[2].cycle, inputs[3].cycle}));
 }
 
+// An engine disconnect or the restart around a map update: the download timer outlives the stop,
+// so a first cycle that fails after the start is followed by the next one.
+TEST_F(TpegControllerTest, AfterARestartWhoseFirstCycleFailsTheTimerStartsTheNext) {
+    const std::string path = m_data.path() + "/";
+    m_cycles.setDataPath(path);
+    start("tpeg_message_data_path = " + path + "\ntpeg_update_frequency = 300\n", true);
+    ASSERT_TRUE(waitOnMain([this] { return m_tpeg->cyclesFinished() == 1 && m_timers.running() == 1; }));
+    m_cycles.setFail(true);
+    onMain([this] {
+        m_tpeg->onStop(0);
+        m_tpeg->onStart();
+    });
+    ASSERT_TRUE(waitOnMain([this] { return m_tpeg->cyclesFinished() == 2; }));
+    ASSERT_EQ(1u, openedFiles().size());
+    ASSERT_EQ(1u, m_timers.running());
+    m_cycles.setFail(false);
+    m_timers.fire();
+    ASSERT_TRUE(waitOnMain([this] { return m_tpeg->cyclesFinished() == 3; }));
+    EXPECT_EQ(2u, openedFiles().size());
+    EXPECT_EQ(1u, m_timers.running());
+}
+
 TEST_F(TpegControllerTest, AZeroPeriodLeavesTheTimerStopped) {
     m_cycles.setDataPath(m_data.path() + "/");
     start("tpeg_message_data_path = " + m_data.path() + "/\ntpeg_update_frequency = 0\n", true);
