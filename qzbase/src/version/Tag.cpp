@@ -27,6 +27,16 @@ const Tag::Record& emptyRecord() {
     return record;
 }
 
+// The list reads application first, then the base framework, then the logging library, whatever
+// order the linker gave their static data. Other components keep their registration order
+// ahead of the two libraries.
+int listRank(const Tag::Record& record) {
+    if (record.m_Kind == Tag::APPLICATION) return 0;
+    if (record.m_Name == "qzbase") return 2;
+    if (record.m_Name == "qz_logging") return 3;
+    return 1;
+}
+
 }  // namespace
 
 Tag::Record::Record(int32_t kind, const std::string& name, const std::string& revision,
@@ -36,7 +46,10 @@ Tag::Record::Record(int32_t kind, const std::string& name, const std::string& re
 Tag::Tag(const Record& record) {
     std::lock_guard<std::mutex> lock(g_Mutex);
     if (g_List == nullptr) g_List = new std::vector<Record>();
-    g_List->push_back(record);
+    const int rank = listRank(record);
+    auto at = g_List->begin();
+    while (at != g_List->end() && listRank(*at) <= rank) ++at;
+    g_List->insert(at, record);
 }
 
 Tag::~Tag() {

@@ -65,6 +65,17 @@ TEST(VersionTag, ListHoldsLoadTimeRegistrationsAndEmptyBeyond) {
     EXPECT_TRUE(beyond.m_Revision.empty());
 }
 
+// Static data are set up in link order, which varies with the build; the list does not.
+TEST(VersionTag, ApplicationsComeFirstAndTheFrameworkLibrariesLast) {
+    const Tag logging(Tag::Record(Tag::LIBRARY, "qz_logging", "", ""));
+    const Tag plugin(Tag::Record(Tag::DLL, "plugin", "", ""));
+    const Tag lateApplication(Tag::Record(Tag::APPLICATION, "late_app", "", ""));
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < Tag::count(); ++i) names.push_back(Tag::at(i).m_Name);
+    EXPECT_EQ((std::vector<std::string>{"tag_test", "late_app", "iface", "plugin", "qzbase", "qz_logging"}),
+              names);
+}
+
 TEST(VersionTag, DestroyingATagDiscardsTheList) {
     {
         Tag local(Tag::Record(Tag::FILE, "local", "", ""));
