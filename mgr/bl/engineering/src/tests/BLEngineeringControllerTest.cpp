@@ -15,6 +15,7 @@
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
 #include "qztest/Agents.h"
+#include "qztest/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -273,11 +274,18 @@ TEST_F(EngineeringControllerTest, AnswersEveryOperationAndReportsItsLifecycle) {
               call(controller, &Engineering::GetDBInfo, {}, &db));
     EXPECT_EQ("", db.DBInfoResult);
     Engineering::ExecuteDebugCommandArg debug;
+    debug.debugInterface = qz::iface::mgr::com::quellor::navigation::EngineeringInfos::DebugInterface::DEBUGINTERFACE_DSSS;
     debug.id = 7;
     debug.debugCommand = "anything";
     Engineering::ExecuteDebugCommandRes result;
-    EXPECT_EQ(Engineering::ExecuteDebugCommandRecord::STATUS_RESULT,
-              call(controller, &Engineering::ExecuteDebugCommand, debug, &result));
+    {
+        qztest::LogCapture capture;
+        EXPECT_EQ(Engineering::ExecuteDebugCommandRecord::STATUS_RESULT,
+                  call(controller, &Engineering::ExecuteDebugCommand, debug, &result));
+        // The line names the debug interface the command was meant for.
+        const auto lines = capture.texts(qz::base::log::LEVEL_DEBUG, "bl::mgr::engineering");
+        EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "ExecuteDebugCommand Command: 3"));
+    }
     EXPECT_EQ("", result.debugCommandResult);
     EXPECT_EQ(Engineering::GetVersionRecord::STATUS_RESULT,
               call(controller, &Engineering::GetVersion));
