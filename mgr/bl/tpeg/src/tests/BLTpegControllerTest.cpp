@@ -295,9 +295,11 @@ TEST_F(TpegControllerTest, AfterARestartWhoseFirstCycleFailsTheTimerStartsTheNex
     ASSERT_EQ(1u, m_timers.running());
     m_cycles.setFail(false);
     m_timers.fire();
-    ASSERT_TRUE(waitOnMain([this] { return m_tpeg->cyclesFinished() == 3; }));
+    // The timer's new sign-in reaches the timer manager as a job of its own.
+    EXPECT_TRUE(waitOnMain([this] {
+        return m_tpeg->cyclesFinished() == 3 && m_timers.periods().size() == 2 && m_timers.running() == 1;
+    }));
     EXPECT_EQ(2u, openedFiles().size());
-    EXPECT_EQ(1u, m_timers.running());
 }
 
 TEST_F(TpegControllerTest, AZeroPeriodLeavesTheTimerStopped) {
