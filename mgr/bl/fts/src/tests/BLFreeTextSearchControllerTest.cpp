@@ -1,8 +1,9 @@
 // The free-text search controller against the stand-in engine, on the main manager's agent as
 // the main manager runs it: a search session from input to pages, paging without a new search,
 // a new search after a change, details of one result, the hand-over, the refusal of search
-// strings the XML parser could not take safely, calls before the engine is up, and typed texts
-// kept out of the log at the default mask.
+// strings the XML parser could not take safely, calls before the engine is up, an engine
+// disconnect with and without a broadcast stop, and typed texts kept out of the log at the
+// default mask.
 
 #include "fts/BLFreeTextSearchController.h"
 
