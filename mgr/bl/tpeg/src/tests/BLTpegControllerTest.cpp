@@ -1,9 +1,9 @@
 // The online traffic controller against the stand-in engine on a real agent: the master switch
 // gates every download cycle, cycles count through the full-data phase with their timers, a
 // missing data folder takes the cycle back, the timer outlives a stop and a start, a lost
-// connection is reported once per switching on,
-// one cycle runs at a time, the engine's on-route list becomes TrafficMessageListInfos, and one
-// whole cycle against a local TLS stand-in of the service hands its decoded file to the engine.
+// connection is reported once per switching on, one cycle runs at a time, the engine's on-route
+// list becomes TrafficMessageListInfos, and one whole cycle against a local TLS stand-in of the
+// service hands its decoded file to the engine.
 
 #include "tpeg/BLTpegController.h"
 
