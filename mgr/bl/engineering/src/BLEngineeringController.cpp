@@ -541,7 +541,7 @@ void BLEngineeringController::RequestNavigationDataVersionInfo(
 }
 
 void BLEngineeringController::ExecuteDebugCommand(Call<ExecuteDebugCommandRecord> call) {
-    m_log.debug("ExecuteDebugCommand Command: %d", static_cast<int>(call->m_Argument.debugInterface));
+    m_log.debug("ExecuteDebugCommand Command: %u", call->m_Argument.id);
     succeed(call);
 }
 

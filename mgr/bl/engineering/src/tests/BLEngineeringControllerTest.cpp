@@ -282,9 +282,9 @@ TEST_F(EngineeringControllerTest, AnswersEveryOperationAndReportsItsLifecycle) {
         qztest::LogCapture capture;
         EXPECT_EQ(Engineering::ExecuteDebugCommandRecord::STATUS_RESULT,
                   call(controller, &Engineering::ExecuteDebugCommand, debug, &result));
-        // The line names the debug interface the command was meant for.
+        // The line names the command by its id.
         const auto lines = capture.texts(qz::base::log::LEVEL_DEBUG, "bl::mgr::engineering");
-        EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "ExecuteDebugCommand Command: 3"));
+        EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "ExecuteDebugCommand Command: 7"));
     }
     EXPECT_EQ("", result.debugCommandResult);
     EXPECT_EQ(Engineering::GetVersionRecord::STATUS_RESULT,
