@@ -819,6 +819,8 @@ private:
     std::uint32_t m_itemsReceived = 0;
     std::uint32_t m_itemsAnswered = 0;
     std::uint16_t m_callCounter = 0;
+    // The store holds a pick whose detail answers are still out; a reset drops that pick.
+    bool m_pickAwaitingDetails = false;
     std::int32_t m_distanceUnitSystem = 0;
     VehicleSource m_vehicleSource;
     TimerSubscription* m_pickingDistanceTimer = nullptr;

@@ -205,6 +205,69 @@ TEST_F(MapControllerTest, PickedElementsAreKeptByGroupUpToTheirLimits) {
     EXPECT_EQ(list[20].geoCoordinate.latitude, 41.0);
 }
 
+// A pick asked for before the last one was published drops that one: the newest is published
+// and its distances are followed, whichever way the engine's answers and the picks interleave.
+TEST_F(MapControllerTest, OverlappingPicksEndInTheLastOneWithItsDistancesFollowed) {
+    namespace mapviewer = pellium::mapviewer;
+    // The test hands the broker the engine's answers itself, in the order it wants.
+    control::setReply<mapviewer::MapViewerControl>("PickPosition",
+                                                   [](mapviewer::MapViewerControl::IListener&, pellium::Ticket) {});
+    bringUp();
+    double vehicleLatitude = 48.128171;
+    onMain([&] {
+        m_controller->setVehicleSource([&vehicleLatitude](double& latitude, double& longitude,
+                                                          double& heading) {
+            latitude = vehicleLatitude;
+            longitude = 11.576124;
+            heading = 0;
+            return true;
+        });
+    });
+    Probe<Map::PickingResultsRecord> picked;
+    Probe<Map::PickingResultDistanceUpdateRecord> distances;
+    signIn<Map::PickingResultsRecord, void>(&Map::signInPickingResults, picked);
+    signIn<Map::PickingResultDistanceUpdateRecord, void>(&Map::signInPickingResultDistanceUpdate,
+                                                         distances);
+    // A POI whose details the engine answers later (with an error: the stand-in knows no id).
+    mapviewer::PickedElements elements(1);
+    elements[0].kind = 2;
+    elements[0].position = {48.137154, 11.576124};
+    elements[0].value = mapviewer::ElementPoi{{'x'}};
+    const struct {
+        const char* name;
+        const char* steps;  // P: PickInMap, A: the engine's answer to the oldest open pick
+    } cases[] = {{"both asked before the engine answers", "PPAA"},
+                 {"the second asked while the first's details are out", "PAPA"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = valuesOf(picked, ViewId::PRIMARY).size();
+        onMain([&] {
+            // One job: no detail answer comes in between.
+            for (const char* step = c.steps; *step != 0; ++step) {
+                if (*step == 'A') {
+                    main().onPickPosition(reinterpret_cast<BLMapCommandBroker::Ticket>(&main()), elements);
+                    continue;
+                }
+                auto record = std::make_shared<Map::PickInMapRecord>();
+                m_records.push_back(record);
+                record->m_Argument.posX = 400;
+                record->m_Argument.posY = 240;
+                static_cast<Map&>(*m_controller).PickInMap(Map::Call<Map::PickInMapRecord>(record.get()));
+            }
+        });
+        ASSERT_TRUE(waitOnMain([&] {
+            return countOf(picked, ViewId::PRIMARY) > before && m_timers.running() == 1;
+        }));
+        EXPECT_EQ(valuesOf(picked, ViewId::PRIMARY).back().pickingResults.pickingResultList.size(), 1u);
+        const std::size_t updates = valuesOf(distances, ViewId::PRIMARY).size();
+        vehicleLatitude -= 0.009;
+        onMain([this] { m_timers.fire(); });
+        EXPECT_EQ(valuesOf(distances, ViewId::PRIMARY).size(), updates + 1);
+        ASSERT_EQ(call<Map::ReleasePickInMapRecord>(&Map::ReleasePickInMap), RESULT);
+        ASSERT_TRUE(waitOnMain([this] { return m_timers.running() == 0; }));
+    }
+}
+
 TEST_F(MapControllerTest, ScreenPointsBecomeGeoPositionsAndTheCrossHairIsSwitchedOnce) {
     bringUp();
     Probe<Map::TransformedViewPositionsInfoRecord> transformed;
