@@ -543,8 +543,12 @@ void BLMapCommandBroker::changeMapOrientation(MapInfos::MapOrientation orientati
             return;
         }
         if (m_wasLinkedBeforeFree) {
-            // The map keeps the direction it faced when the camera was freed.
-            m_headingInDegreeForFreeMode = 360.0 - m_mapHeading;
+            // Heading up is the vehicle's heading up, taken once per free period: the map's own
+            // orientation would leave a north-up map where it is.
+            ::qz::nav::geo::GeoPos vehicle;
+            double heading = 0;
+            readVehicle(vehicle, heading);
+            m_headingInDegreeForFreeMode = 360.0 - heading;
             m_wasLinkedBeforeFree = false;
         }
         m_mapViewerControl->setMapViewRotation(m_mapSessionHandle, m_mapViewInstanceHandle,

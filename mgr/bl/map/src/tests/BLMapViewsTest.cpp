@@ -268,6 +268,38 @@ TEST_F(MapControllerTest, OverlappingPicksEndInTheLastOneWithItsDistancesFollowe
     }
 }
 
+// Heading up while the camera is free turns the map to the vehicle's heading, taken at the
+// first such request after the camera was freed and kept for the rest of that free period.
+TEST_F(MapControllerTest, HeadingUpWhileFreeTurnsToTheVehiclesHeadingTakenOnce) {
+    bringUp();
+    double vehicleHeading = 30;
+    onMain([&] {
+        m_controller->setVehicleSource([&vehicleHeading](double& latitude, double& longitude,
+                                                         double& heading) {
+            latitude = 48.1;
+            longitude = 11.5;
+            heading = vehicleHeading;
+            return true;
+        });
+    });
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
+    auto represent = [this](MapInfos::MapOrientation orientation) {
+        return call<Map::SetMapRepresentationRecord>(&Map::SetMapRepresentation, [orientation](auto& r) {
+            r.m_Argument.mapRepresentation.mapOrientation = orientation;
+            r.m_Argument.mapRepresentation.mapPitch = MapInfos::MapPitch::_2D;
+        });
+    };
+    // North up, then freed: the map faces north, the vehicle 30 degrees east of it.
+    ASSERT_EQ(represent(MapInfos::MapOrientation::NORTH_UP), RESULT);
+    ASSERT_EQ(call<Map::SwitchToFreeModeRecord>(&Map::SwitchToFreeMode), RESULT);
+    forgetRequests();
+    ASSERT_EQ(represent(MapInfos::MapOrientation::HEAD_UP), RESULT);
+    vehicleHeading = 90;
+    ASSERT_EQ(represent(MapInfos::MapOrientation::HEAD_UP), RESULT);
+    EXPECT_EQ(moves(main(), {"SetMapViewRotation"}),
+              (std::vector<std::string>{"SetMapViewRotation 330 0", "SetMapViewRotation 330 0"}));
+}
+
 TEST_F(MapControllerTest, ScreenPointsBecomeGeoPositionsAndTheCrossHairIsSwitchedOnce) {
     bringUp();
     Probe<Map::TransformedViewPositionsInfoRecord> transformed;
