@@ -710,10 +710,15 @@ void BLMapController::ShowRouteOverview(Call<ShowRouteOverviewRecord> call) {
 
 template <class Tag>
 void BLMapController::signInEvery(Registration<typename Tag::Record> registration) {
-    for (auto& entry : m_commandBrokers) {
-        if (MapViewAttributes* attributes = entry.second->attributes())
-            attributes->get<Tag>().signIn(registration);
-    }
+    // Every view hands the subscriber its value at once; the main view's comes last, so that a
+    // subscriber that keeps one value keeps the main view's (the only one some attributes have).
+    auto signInAt = [&registration](IBLMapCommandBroker& broker) {
+        if (MapViewAttributes* attributes = broker.attributes()) attributes->get<Tag>().signIn(registration);
+    };
+    for (auto& entry : m_commandBrokers)
+        if (entry.first != 0) signInAt(*entry.second);
+    const auto main = m_commandBrokers.find(0);
+    if (main != m_commandBrokers.end()) signInAt(*main->second);
 }
 
 template <class Tag>
