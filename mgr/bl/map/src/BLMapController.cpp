@@ -653,6 +653,7 @@ void BLMapController::guidedRouteChanged(const RouteContainerPtr& route) {
 }
 
 void BLMapController::displayRoute(const RouteContainerPtr& route) {
+    m_logContext.debug("display Route (routeHandle = %u)", route ? route->getRouteHandle() : 0u);
     if (IBLMapCommandBroker* main = broker(MapInfos::MapViewId::PRIMARY)) main->displayRoute(route);
 }
 

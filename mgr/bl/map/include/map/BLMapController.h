@@ -74,9 +74,6 @@ public:
     void guidanceStateChanged(bool active) override {
         m_guidanceViewBroker->guidanceStateChanged(active ? 1 : 0);
     }
-    // Other controllers: one route on the main view, fitted; or no routes there.
-    void displayRoute(const RouteContainerPtr& route);
-    void hideRoutes();
 
     // A touch event of the map window, offered to every view.
     bool handleTouchEvent(const TouchEvent& event) override;
@@ -119,6 +116,8 @@ public:
 #undef QZ_MAP_DECLARE_ATTRIBUTE
 
     // IBLMapController.
+    void displayRoute(const RouteContainerPtr& route) override;
+    void hideRoutes() override;
     std::uint8_t getHighlightedRouteIndex() override { return m_highlightedRouteIndex; }
     bool persistSettings() override;
     void requestCrossHairPosition(ICrossHairRequester& requester) override;
