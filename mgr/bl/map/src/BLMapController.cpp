@@ -669,6 +669,10 @@ void BLMapController::setGuidanceSource(const IBLMapCommandBroker::GuidanceSourc
     for (auto& entry : m_commandBrokers) entry.second->setGuidanceSource(source);
 }
 
+void BLMapController::setGuidanceLightSink(const IBLMapCommandBroker::GuidanceLightSink& sink) {
+    for (auto& entry : m_commandBrokers) entry.second->setGuidanceLightSink(sink);
+}
+
 void BLMapController::setDisplayTimeOffsetSource(const IBLMapCommandBroker::DisplayTimeOffsetSource& source) {
     for (auto& entry : m_commandBrokers) entry.second->setDisplayTimeOffsetSource(source);
 }

@@ -735,6 +735,10 @@ void BLMapCommandBroker::sendTheme(const std::string& url) {
     m_mapViewerControl->setMapViewThemeUrl(m_mapSessionHandle, m_mapViewInstanceHandle, url, nullptr);
 }
 
+void BLMapCommandBroker::tellGuidanceLight(bool night) {
+    if (mapViewId() == MapInfos::MapViewId::PRIMARY && m_guidanceLight) m_guidanceLight(night ? 1 : 0);
+}
+
 void BLMapCommandBroker::showAdasTheme() {
     m_logContext.debug("showAdasTheme called");
     sendTheme(::qz::base::config::Configuration::getSection("IVI")
@@ -816,6 +820,7 @@ void BLMapCommandBroker::applyLight() {
     } else {
         m_mapLightMode = night ? 1 : 0;
         sendTheme(url);
+        tellGuidanceLight(night);
         m_mapSettingList[46] = night ? 0 : 1;
     }
     if (instanceValid())

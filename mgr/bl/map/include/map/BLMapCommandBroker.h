@@ -267,6 +267,7 @@ public:
 
     void setVehicleSource(const VehicleSource& source) override { m_vehicleSource = source; }
     void setGuidanceSource(const GuidanceSource& source) override { m_guidanceSource = source; }
+    void setGuidanceLightSink(const GuidanceLightSink& sink) override { m_guidanceLight = sink; }
     void setDisplayTimeOffsetSource(const DisplayTimeOffsetSource& source) override {
         m_displayTimeOffset = source;
     }
@@ -485,6 +486,8 @@ private:
     void applyLight();
     void setSunSimulationUtcOffset(std::int32_t hours);
     void sendTheme(const std::string& url);
+    // The view turned to day or night: the main view's light is the guidance view's too.
+    void tellGuidanceLight(bool night);
 
     // Screen modes and visibility.
     struct Window {
@@ -760,6 +763,7 @@ private:
 
     // Touch and gestures.
     GuidanceSource m_guidanceSource;
+    GuidanceLightSink m_guidanceLight;
     DisplayTimeOffsetSource m_displayTimeOffset;
     MapInfos::TouchActions m_touchActions;
     MapInfos::PitchRange m_pitchRange;

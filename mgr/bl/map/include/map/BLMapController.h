@@ -80,6 +80,8 @@ public:
     // The vehicle's position and heading for every view's picked objects.
     void setVehicleSource(const IBLMapCommandBroker::VehicleSource& source);
     void setGuidanceSource(const IBLMapCommandBroker::GuidanceSource& source);
+    // Told the main view's light whenever it turns (0 day, 1 night).
+    void setGuidanceLightSink(const IBLMapCommandBroker::GuidanceLightSink& sink);
     void setDisplayTimeOffsetSource(const IBLMapCommandBroker::DisplayTimeOffsetSource& source);
     using TimerMgr = IBLMapCommandBroker::TimerMgr;
 

@@ -949,7 +949,14 @@ TEST_F(MapControllerTest, TheLightModePicksTheThemeAndTheSunAndTheTextSizePicksT
     qz::base::config::Configuration::loadString(
         "[IVI]\nmap_style_main_day = day.style\nmap_style_main_night = night.style\n"
         "map_style_Emphasize_Roads_Night = roads-night.style\n");
+    create();
+    // The guidance view's picture takes the main view's light whenever it turns.
+    std::vector<int> guidanceLight;
+    onMain([&] {
+        m_controller->setGuidanceLightSink([&guidanceLight](std::int32_t night) { guidanceLight.push_back(night); });
+    });
     bringUp();
+    onMain([&] { guidanceLight.clear(); });
     const struct {
         const char* name;
         int lightMode;  // AUTO 0, DAY 1, NIGHT 2
@@ -961,15 +968,16 @@ TEST_F(MapControllerTest, TheLightModePicksTheThemeAndTheSunAndTheTextSizePicksT
         std::vector<std::string> fonts;
         int shownLight;  // 0 day, 1 night
         int setting46;
+        std::vector<int> guidance;  // what the guidance view was told
     } steps[] = {
-        {"day as shown", 1, 1, 0, true, {}, {}, {"0:1.22", "100:0.732"}, 0, -1},
-        {"night", 2, 2, 0, true, {"night.style"}, {"2015-06-01 00:00:00", "1"}, {"0:0.81", "100:0.486"}, 1, 0},
-        {"night again", 2, 0, 0, true, {}, {}, {"0:1", "100:0.6"}, 1, 0},
-        {"automatic by day", 0, 0, 0, true, {"day.style"}, {"2015-06-01 12:00:00", "0"}, {"0:1", "100:0.6"}, 0, 1},
-        {"night of another style", 2, 0, 1, true, {"roads-night.style"}, {"2015-06-01 00:00:00", "1"}, {"0:1", "100:0.6"}, 1, 0},
-        {"unknown text size", 2, 7, 1, true, {}, {}, {}, 1, 0},
+        {"day as shown", 1, 1, 0, true, {}, {}, {"0:1.22", "100:0.732"}, 0, -1, {}},
+        {"night", 2, 2, 0, true, {"night.style"}, {"2015-06-01 00:00:00", "1"}, {"0:0.81", "100:0.486"}, 1, 0, {1}},
+        {"night again", 2, 0, 0, true, {}, {}, {"0:1", "100:0.6"}, 1, 0, {}},
+        {"automatic by day", 0, 0, 0, true, {"day.style"}, {"2015-06-01 12:00:00", "0"}, {"0:1", "100:0.6"}, 0, 1, {0}},
+        {"night of another style", 2, 0, 1, true, {"roads-night.style"}, {"2015-06-01 00:00:00", "1"}, {"0:1", "100:0.6"}, 1, 0, {1}},
+        {"unknown text size", 2, 7, 1, true, {}, {}, {}, 1, 0, {}},
         // Without a style the view stays in its light; the sun still moves.
-        {"day without styles", 1, 0, 0, false, {}, {"2015-06-01 12:00:00", "0"}, {"0:1", "100:0.6"}, 1, 0},
+        {"day without styles", 1, 0, 0, false, {}, {"2015-06-01 12:00:00", "0"}, {"0:1", "100:0.6"}, 1, 0, {}},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
@@ -998,8 +1006,11 @@ TEST_F(MapControllerTest, TheLightModePicksTheThemeAndTheSunAndTheTextSizePicksT
         onMain([&] {
             EXPECT_EQ(main().lightMode(), step.shownLight);
             EXPECT_EQ(main().mapSetting(46), step.setting46);
+            EXPECT_EQ(guidanceLight, step.guidance);
+            guidanceLight.clear();
         });
     }
+    onMain([this] { m_controller->setGuidanceLightSink({}); });
     // The HMI asks for the light each view shows: the main view night, the third view day.
     Probe<Map::MapLightModeChangedRecord> light;
     signIn<Map::MapLightModeChangedRecord, void>(&Map::signInMapLightModeChanged, light);
