@@ -145,6 +145,8 @@ public:
     // The settings are about to be written: the points go with them.
     void updateSettings(LocalMapSettings& settings) override;
     BLMapTracking* tracker() { return m_mapTracker.get(); }
+    // The ring size the tracker is made with.
+    std::uint32_t trackingMaxPoints() const { return m_mapTrackingMaxPoints; }
     // The main view tells it whether the view follows the vehicle; not owned.
     void setGuidanceViewBroker(BLGuidanceViewCommandBroker* broker) { m_guidanceViewBroker = broker; }
     // The engine's guidance view is shown (or no longer): a linked full-width view moves its

@@ -1061,6 +1061,43 @@ TEST(MapTracking, EveryPointHasItsLevelsDotsAndTheirIdsFromItsCounter) {
     EXPECT_NEAR(BLMapTracking::haversineDistance(48.0, 11.0, 48.0, 11.000537), 40.0, 0.1);
 }
 
+// The ring of tracked points has the configured size when it is a sensible one; any other
+// value gives the default and a warning.
+TEST_F(MapControllerTest, TheTrackingRingSizeIsTakenOnlyWithinItsBounds) {
+    const struct {
+        const char* value;  // null: the key is absent
+        std::uint32_t size;
+        bool warned;
+    } cases[] = {{nullptr, 3000, false}, {"5", 5, false},         {"100000", 100000, false},
+                 {"0", 3000, true},      {"-1", 3000, true},      {"100001", 3000, true},
+                 {"4294967295", 3000, true}, {"many", 3000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value != nullptr ? c.value : "absent");
+        if (m_controller) {
+            onMain([this] { m_controller->onStop(0); });
+            onMain([this] { m_controller.reset(); });
+        }
+        // On the agent that reads the configuration.
+        onMain([&] {
+            qz::base::config::Configuration::clear();
+            if (c.value != nullptr)
+                qz::base::config::Configuration::loadString(
+                    std::string("[IVI]\nmap_tracking_max_points = ") + c.value + "\n");
+        });
+        const std::size_t before = m_capture.lines().size();
+        // Read once the engine is connected.
+        bringUp();
+        onMain([&] { EXPECT_EQ(main().trackingMaxPoints(), c.size); });
+        std::size_t warnings = 0;
+        const auto lines = m_capture.lines();
+        for (std::size_t i = before; i < lines.size(); ++i)
+            if (lines[i].m_Level == qz::base::log::LEVEL_WARN &&
+                lines[i].m_Text.find("map_tracking_max_points") != std::string::npos)
+                ++warnings;
+        EXPECT_EQ(warnings > 0, c.warned);
+    }
+}
+
 class MapTrackingTest : public MapControllerTest {
 protected:
     void SetUp() override {
