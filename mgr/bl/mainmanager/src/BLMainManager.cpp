@@ -101,6 +101,9 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
         return true;
     });
     m_mapController.setGuidanceSource([this] { return m_guidanceController.isGuidanceActive(); });
+    // The guidance view's picture turns to day or night with the main map.
+    m_mapController.setGuidanceLightSink(
+        [this](std::int32_t night) { m_guidanceController.setGuidanceLightMode(night); });
     // The lists the map shows come from the controllers that keep them; the address book shows
     // its entries as icons of every view.
     m_mapController.setLocationSources(

@@ -20,6 +20,25 @@ namespace pellium = ::qz::sdk::com::quellor::pellium;
 // Whether the primary view, not the third one, was made visible last; the brokers of all views
 // share it on the main manager's agent.
 bool s_primaryViewActive = true;
+
+// The tracker keeps its ring of points whole from the start: beyond this it would take more
+// memory than a drive can fill.
+constexpr std::int64_t kMaxTrackingPoints = 100000;
+
+// A whole number of section IVI from lowest to highest; an absent key gives the default
+// quietly, anything else outside (a text that is no number too) with a warning.
+std::uint32_t boundedIviNumber(common::BLLogContext& log, const char* key, std::int64_t lowest,
+                               std::int64_t highest, std::uint32_t fallback) {
+    const ::qz::base::config::Value value =
+        ::qz::base::config::Configuration::getSection("IVI").getValue(key);
+    const std::string text = value.asString(0, "");
+    if (text.empty()) return fallback;
+    const std::int64_t number = value.asInt64(0, lowest - 1);
+    if (number >= lowest && number <= highest) return static_cast<std::uint32_t>(number);
+    log.warn("%s = %s is outside %lld..%lld, %u used", key, text.c_str(),
+             static_cast<long long>(lowest), static_cast<long long>(highest), fallback);
+    return fallback;
+}
 }  // namespace
 
 BLMapCommandBroker::BLMapCommandBroker(const ::qz::core::ResourcesBinder& binder,
@@ -233,8 +252,8 @@ void BLMapCommandBroker::readConfiguration() {
     m_mapTextSizeSmall = ivi.getValue("map_text_size_small").asDouble(0, 0.81);
     m_mapTextSizeMedium = ivi.getValue("map_text_size_medium").asDouble(0, 1.0);
     m_mapTextSizeLarge = ivi.getValue("map_text_size_large").asDouble(0, 1.22);
-    m_mapTrackingMaxPoints = static_cast<std::uint32_t>(
-        ivi.getValue("map_tracking_max_points").asInt(0, 3000));
+    m_mapTrackingMaxPoints =
+        boundedIviNumber(m_logContext, "map_tracking_max_points", 1, kMaxTrackingPoints, 3000);
     m_mapTrackingExternalIconType = static_cast<std::uint32_t>(
         ivi.getValue("map_tracking_external_icon_type").asInt(0, 0));
     m_mapTrackPositions = ::qz::base::config::Configuration::getSection("IVI_REG_ENABLE")

@@ -653,6 +653,7 @@ void BLMapController::guidedRouteChanged(const RouteContainerPtr& route) {
 }
 
 void BLMapController::displayRoute(const RouteContainerPtr& route) {
+    m_logContext.debug("display Route (routeHandle = %u)", route ? route->getRouteHandle() : 0u);
     if (IBLMapCommandBroker* main = broker(MapInfos::MapViewId::PRIMARY)) main->displayRoute(route);
 }
 
@@ -666,6 +667,10 @@ void BLMapController::setVehicleSource(const IBLMapCommandBroker::VehicleSource&
 
 void BLMapController::setGuidanceSource(const IBLMapCommandBroker::GuidanceSource& source) {
     for (auto& entry : m_commandBrokers) entry.second->setGuidanceSource(source);
+}
+
+void BLMapController::setGuidanceLightSink(const IBLMapCommandBroker::GuidanceLightSink& sink) {
+    for (auto& entry : m_commandBrokers) entry.second->setGuidanceLightSink(sink);
 }
 
 void BLMapController::setDisplayTimeOffsetSource(const IBLMapCommandBroker::DisplayTimeOffsetSource& source) {
@@ -710,10 +715,15 @@ void BLMapController::ShowRouteOverview(Call<ShowRouteOverviewRecord> call) {
 
 template <class Tag>
 void BLMapController::signInEvery(Registration<typename Tag::Record> registration) {
-    for (auto& entry : m_commandBrokers) {
-        if (MapViewAttributes* attributes = entry.second->attributes())
-            attributes->get<Tag>().signIn(registration);
-    }
+    // Every view hands the subscriber its value at once; the main view's comes last, so that a
+    // subscriber that keeps one value keeps the main view's (the only one some attributes have).
+    auto signInAt = [&registration](IBLMapCommandBroker& broker) {
+        if (MapViewAttributes* attributes = broker.attributes()) attributes->get<Tag>().signIn(registration);
+    };
+    for (auto& entry : m_commandBrokers)
+        if (entry.first != 0) signInAt(*entry.second);
+    const auto main = m_commandBrokers.find(0);
+    if (main != m_commandBrokers.end()) signInAt(*main->second);
 }
 
 template <class Tag>

@@ -24,6 +24,7 @@ void BLMapCommandBroker::SetIllumiSwitch(bool day) {
     }
     m_mapLightMode = night ? 1 : 0;
     sendTheme(url);
+    tellGuidanceLight(night);
     m_mapSettingList[46] = night ? 0 : 1;
     sendSettingList();
 }

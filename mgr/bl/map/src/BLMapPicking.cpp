@@ -119,6 +119,15 @@ std::string BLMapCommandBroker::formatPickedAddress(const std::string& city,
 }
 
 void BLMapCommandBroker::resetPickingStore() {
+    if (m_pickAwaitingDetails) {
+        // Its answers now carry an old call counter and are ignored: that pick is over
+        // without a publication, and no longer outstanding.
+        m_pickAwaitingDetails = false;
+        std::lock_guard<std::mutex> lock(m_pickingMutex);
+        if (m_pickInMapTriggered && m_numberOfPickInMap > 0) --m_numberOfPickInMap;
+        m_logContext.debug("a pick still waiting for its details is dropped, m_numberOfPickInMap = %d",
+                           m_numberOfPickInMap);
+    }
     m_pickedGeoCoordinate = {};
     m_pickingEntries.clear();
     m_itemsReceived = 0;
@@ -375,6 +384,7 @@ void BLMapCommandBroker::onPickPosition(Ticket ticket, const mapviewer::PickedEl
         std::lock_guard<std::mutex> lock(m_pickingMutex);
         m_itemsReceived = static_cast<std::uint32_t>(requests.size());
     }
+    m_pickAwaitingDetails = !requests.empty();
     if (requests.empty()) {
         m_logContext.debug("onPickPosition m_itemsReceived = 0, notify pickingResults");
         propagatePickingResults();
@@ -866,6 +876,7 @@ void BLMapCommandBroker::fillDetailsFromLocation(PickingEntry& entry, std::int32
 
 void BLMapCommandBroker::propagatePickingResults() {
     m_logContext.debug("propagate result to HMI by m_pickingResultsAttribute");
+    m_pickAwaitingDetails = false;
     auto& attribute = m_attributes.get<Map::PickingResultsAttribute>();
     Map::PickingResultsStatus status = attribute.value();
     status.mapViewId = mapViewId();

@@ -543,8 +543,12 @@ void BLMapCommandBroker::changeMapOrientation(MapInfos::MapOrientation orientati
             return;
         }
         if (m_wasLinkedBeforeFree) {
-            // The map keeps the direction it faced when the camera was freed.
-            m_headingInDegreeForFreeMode = 360.0 - m_mapHeading;
+            // Heading up is the vehicle's heading up, taken once per free period: the map's own
+            // orientation would leave a north-up map where it is.
+            ::qz::nav::geo::GeoPos vehicle;
+            double heading = 0;
+            readVehicle(vehicle, heading);
+            m_headingInDegreeForFreeMode = 360.0 - heading;
             m_wasLinkedBeforeFree = false;
         }
         m_mapViewerControl->setMapViewRotation(m_mapSessionHandle, m_mapViewInstanceHandle,
@@ -731,6 +735,10 @@ void BLMapCommandBroker::sendTheme(const std::string& url) {
     m_mapViewerControl->setMapViewThemeUrl(m_mapSessionHandle, m_mapViewInstanceHandle, url, nullptr);
 }
 
+void BLMapCommandBroker::tellGuidanceLight(bool night) {
+    if (mapViewId() == MapInfos::MapViewId::PRIMARY && m_guidanceLight) m_guidanceLight(night ? 1 : 0);
+}
+
 void BLMapCommandBroker::showAdasTheme() {
     m_logContext.debug("showAdasTheme called");
     sendTheme(::qz::base::config::Configuration::getSection("IVI")
@@ -812,6 +820,7 @@ void BLMapCommandBroker::applyLight() {
     } else {
         m_mapLightMode = night ? 1 : 0;
         sendTheme(url);
+        tellGuidanceLight(night);
         m_mapSettingList[46] = night ? 0 : 1;
     }
     if (instanceValid())

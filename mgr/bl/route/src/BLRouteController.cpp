@@ -538,15 +538,20 @@ void BLRouteController::onCreateRoute(Ticket engineTicket, RouteHandle routeHand
     }
     m_newRoute = container;
     std::int32_t criterion = m_editRoutePoints.getCurrentRouteCriterion();
-    if (ticket->kind == BLRouteControllerTicket::APPLY_WAYPOINT_LIST_CHANGE) {
-        m_logContext.debug(" oncreateroute ------ApplyWaypointListChange ");
-        container->routeType = Container::ROUTE_TYPE_APPLY_WAYPOINT_LIST_CHANGE;
-    } else if (ticket->kind == BLRouteControllerTicket::SKIP_NEXT_WAYPOINT) {
-        m_logContext.debug(" oncreateroute ------SKIPPED_WAYPOINT ");
-        container->routeType = Container::ROUTE_TYPE_SKIPPED_WAYPOINT;
+    // A change of the route being driven keeps the criterion it is driven with.
+    auto guidedCriterion = [this, &criterion] {
         const RouteContainerPtr& guided =
             m_guidance != nullptr ? m_guidance->getGuidedRoute() : RouteContainerPtr();
         if (guided) criterion = guided->routeCriterion;
+    };
+    if (ticket->kind == BLRouteControllerTicket::APPLY_WAYPOINT_LIST_CHANGE) {
+        m_logContext.debug(" oncreateroute ------ApplyWaypointListChange ");
+        container->routeType = Container::ROUTE_TYPE_APPLY_WAYPOINT_LIST_CHANGE;
+        guidedCriterion();
+    } else if (ticket->kind == BLRouteControllerTicket::SKIP_NEXT_WAYPOINT) {
+        m_logContext.debug(" oncreateroute ------SKIPPED_WAYPOINT ");
+        container->routeType = Container::ROUTE_TYPE_SKIPPED_WAYPOINT;
+        guidedCriterion();
     } else if (ticket->kind == BLRouteControllerTicket::CALCULATE_ALTERNATIVE_ROUTES) {
         container->routeType = Container::ROUTE_TYPE_ALTERNATIVE;
         const std::int32_t tollRoads = m_routeSettings.routeOptions.optionTollRoads;
@@ -571,6 +576,14 @@ void BLRouteController::onCreateRoute(Ticket engineTicket, RouteHandle routeHand
     }
     ticket->routeHandle = routeHandle;
     container->routeCriterion = criterion;
+    // The engine calculates with the waypoints' criteria: the current destination's must be
+    // the one the route is said to have.
+    if (criterion != m_editRoutePoints.getCurrentRouteCriterion()) {
+        m_editRoutePoints.setWaypointRouteCriterion(
+            static_cast<std::size_t>(m_editRoutePoints.getCurrentWaypointIndex()), criterion);
+        m_logContext.debug(" oncreateroute from m_editRoutePoints.setRouteCriterion routeCriterion = %d",
+                           criterion);
+    }
 
     pellium::route::WaypointDescriptions waypoints;
     m_editRoutePoints.buildEngineWaypoints(waypoints);

@@ -145,6 +145,8 @@ public:
     // The settings are about to be written: the points go with them.
     void updateSettings(LocalMapSettings& settings) override;
     BLMapTracking* tracker() { return m_mapTracker.get(); }
+    // The ring size the tracker is made with.
+    std::uint32_t trackingMaxPoints() const { return m_mapTrackingMaxPoints; }
     // The main view tells it whether the view follows the vehicle; not owned.
     void setGuidanceViewBroker(BLGuidanceViewCommandBroker* broker) { m_guidanceViewBroker = broker; }
     // The engine's guidance view is shown (or no longer): a linked full-width view moves its
@@ -267,6 +269,7 @@ public:
 
     void setVehicleSource(const VehicleSource& source) override { m_vehicleSource = source; }
     void setGuidanceSource(const GuidanceSource& source) override { m_guidanceSource = source; }
+    void setGuidanceLightSink(const GuidanceLightSink& sink) override { m_guidanceLight = sink; }
     void setDisplayTimeOffsetSource(const DisplayTimeOffsetSource& source) override {
         m_displayTimeOffset = source;
     }
@@ -485,6 +488,8 @@ private:
     void applyLight();
     void setSunSimulationUtcOffset(std::int32_t hours);
     void sendTheme(const std::string& url);
+    // The view turned to day or night: the main view's light is the guidance view's too.
+    void tellGuidanceLight(bool night);
 
     // Screen modes and visibility.
     struct Window {
@@ -760,6 +765,7 @@ private:
 
     // Touch and gestures.
     GuidanceSource m_guidanceSource;
+    GuidanceLightSink m_guidanceLight;
     DisplayTimeOffsetSource m_displayTimeOffset;
     MapInfos::TouchActions m_touchActions;
     MapInfos::PitchRange m_pitchRange;
@@ -819,6 +825,8 @@ private:
     std::uint32_t m_itemsReceived = 0;
     std::uint32_t m_itemsAnswered = 0;
     std::uint16_t m_callCounter = 0;
+    // The store holds a pick whose detail answers are still out; a reset drops that pick.
+    bool m_pickAwaitingDetails = false;
     std::int32_t m_distanceUnitSystem = 0;
     VehicleSource m_vehicleSource;
     TimerSubscription* m_pickingDistanceTimer = nullptr;

@@ -74,15 +74,14 @@ public:
     void guidanceStateChanged(bool active) override {
         m_guidanceViewBroker->guidanceStateChanged(active ? 1 : 0);
     }
-    // Other controllers: one route on the main view, fitted; or no routes there.
-    void displayRoute(const RouteContainerPtr& route);
-    void hideRoutes();
 
     // A touch event of the map window, offered to every view.
     bool handleTouchEvent(const TouchEvent& event) override;
     // The vehicle's position and heading for every view's picked objects.
     void setVehicleSource(const IBLMapCommandBroker::VehicleSource& source);
     void setGuidanceSource(const IBLMapCommandBroker::GuidanceSource& source);
+    // Told the main view's light whenever it turns (0 day, 1 night).
+    void setGuidanceLightSink(const IBLMapCommandBroker::GuidanceLightSink& sink);
     void setDisplayTimeOffsetSource(const IBLMapCommandBroker::DisplayTimeOffsetSource& source);
     using TimerMgr = IBLMapCommandBroker::TimerMgr;
 
@@ -119,6 +118,8 @@ public:
 #undef QZ_MAP_DECLARE_ATTRIBUTE
 
     // IBLMapController.
+    void displayRoute(const RouteContainerPtr& route) override;
+    void hideRoutes() override;
     std::uint8_t getHighlightedRouteIndex() override { return m_highlightedRouteIndex; }
     bool persistSettings() override;
     void requestCrossHairPosition(ICrossHairRequester& requester) override;

@@ -136,6 +136,10 @@ public:
     // Whether guidance runs: a two-finger drag tilts a 3D map only outside guidance.
     using GuidanceSource = std::function<bool()>;
     virtual void setGuidanceSource(const GuidanceSource&) {}
+    // Where the main view's light goes when it turns (0 day, 1 night): the guidance view's
+    // picture takes the same theme.
+    using GuidanceLightSink = std::function<void(std::int32_t night)>;
+    virtual void setGuidanceLightSink(const GuidanceLightSink&) {}
     // The display time's offset from UTC in seconds (the time provider's); the sun simulation
     // takes its whole hours.
     using DisplayTimeOffsetSource = std::function<std::int32_t()>;

@@ -3,10 +3,12 @@
 // What other BL parts reach of the map controller; every call runs on the main manager's agent
 // and returns at once.
 
+#include "common/BLRouteContainer.h"
 #include "geo/GeoPos.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace bl {
@@ -26,6 +28,10 @@ protected:
 
 class IBLMapController {
 public:
+    // One route on the main view, framed as its camera mode frames routes; an empty one is
+    // not drawn. hideRoutes takes the main view's routes away.
+    virtual void displayRoute(const std::shared_ptr<common::BLRouteContainer>& route) = 0;
+    virtual void hideRoutes() = 0;
     // The route index of the last accepted HighlightRoute, 0 before any.
     virtual std::uint8_t getHighlightedRouteIndex() = 0;
     // Writes the map settings; false while they are still being read.

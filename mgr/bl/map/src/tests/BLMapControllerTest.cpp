@@ -301,6 +301,30 @@ TEST_F(MapControllerTest, ASubscriberAtEveryViewIsEndedOnceAndHearsNothingAfterw
     onMain([&] { EXPECT_EQ(scale.values().size(), 2u); });
 }
 
+// A subscriber that signs in late hears every view's value, the main view's last: one that
+// keeps a single value keeps the main view's, also where only the main view publishes.
+TEST_F(MapControllerTest, ALateSubscriberEndsWithTheMainViewsValue) {
+    qz::base::config::Configuration::loadString("[main]\nuse_cluster = true\n");
+    bringUp();
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->broker(ViewId::FOUR) != nullptr; }));
+    onMain([this] {
+        m_controller->settings().poiCategoryIds = {1011, 7309, 7311, 7315};
+        main().applyMapIconSettings();
+    });
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
+    Probe<Map::MapIconSettingsRecord> icons;
+    Probe<Map::LinkedModeRecord> linked;
+    signIn<Map::MapIconSettingsRecord, void>(&Map::signInMapIconSettings, icons);
+    signIn<Map::LinkedModeRecord, void>(&Map::signInLinkedMode, linked);
+    onMain([&] {
+        ASSERT_EQ(icons.values().size(), 3u);
+        EXPECT_EQ(icons.values().back().mapIconSettings.enabledMapPOICategories.size(), 4u);
+        ASSERT_EQ(linked.values().size(), 3u);
+        EXPECT_EQ(linked.values().back().mapViewId, ViewId::PRIMARY);
+        EXPECT_TRUE(linked.values().back().isInLinkedMode);
+    });
+}
+
 TEST_F(MapControllerTest, ASessionThatNeverComesIsAskedForAgainThenTheViewIsGivenUp) {
     // The engine never answers the main view's session requests.
     control::setReply<pellium::mapviewer::Session>("CreateSession", nullptr);

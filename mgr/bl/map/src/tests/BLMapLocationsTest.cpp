@@ -452,20 +452,33 @@ TEST_F(MapLocationTest, TheIlluminationSwitchTrafficLightsAndVicsLayersReachTheV
     qz::base::config::Configuration::loadString(
         "[IVI]\nmap_style_main_day = day.style\nmap_style_main_night = night.style\n");
     bringUp();
-    // Automatic light: the switch at night brings the night theme, by day the day theme.
+    std::vector<int> guidanceLight;
+    onMain([&] {
+        m_controller->setGuidanceLightSink([&guidanceLight](std::int32_t night) { guidanceLight.push_back(night); });
+    });
+    // Automatic light: the switch at night brings the night theme, by day the day theme, to
+    // the map and, once, to the guidance view.
     for (const auto& step : {std::make_pair(0, "night.style"), std::make_pair(1, "day.style")}) {
         forgetRequests();
         onMain([&] { m_controller->SetIllumiSwitch(step.first); });
         const auto themes = mainViewRequests("SetMapViewThemeUrl", main());
         ASSERT_EQ(themes.size(), 1u);
         EXPECT_EQ(themes[0][0], step.second);
-        onMain([&] { EXPECT_EQ(main().mapSetting(46), step.first); });
+        onMain([&] {
+            EXPECT_EQ(main().mapSetting(46), step.first);
+            EXPECT_EQ(guidanceLight, std::vector<int>{1 - step.first});
+            guidanceLight.clear();
+        });
     }
     // A fixed light does not follow the switch.
     onMain([this] { m_controller->settings().mapSettings.mapLightMode = 1; });
     forgetRequests();
     onMain([this] { m_controller->SetIllumiSwitch(0); });
     EXPECT_TRUE(requests("SetMapViewThemeUrl").empty());
+    onMain([&] {
+        EXPECT_TRUE(guidanceLight.empty());
+        m_controller->setGuidanceLightSink({});
+    });
 
     const struct {
         int mode;

@@ -279,14 +279,16 @@ TEST_F(MapRouteDisplayTest, TheOverviewFramesTheRoutesInTheConfiguredRectangle) 
     bringUp();
     ASSERT_EQ(showMain(MapInfos::MapCameraMode::ROUTE_OVERVIEW), RESULT);
     forgetRequests();
-    onMain([&] { m_controller->displayRoute(makeRoute(5, 1)); });
+    // As other controllers reach the map.
+    bl::mgr::map::IBLMapController& services = *m_controller;
+    onMain([&] { services.displayRoute(makeRoute(5, 1)); });
     EXPECT_EQ(mainRouteRequests(),
               (std::vector<std::string>{"DisplayRouteEx 5 0",
                                         "FitMapViewToContent 40,20,760,460 0 0 1 routes=5 0"}));
     // Hidden for another controller; an empty route never reaches the engine.
     onMain([&] {
-        m_controller->hideRoutes();
-        m_controller->displayRoute(nullptr);
+        services.hideRoutes();
+        services.displayRoute(nullptr);
     });
     EXPECT_EQ(mainRouteRequests(), (std::vector<std::string>{"HideRoute 5"}));
 }

@@ -205,6 +205,101 @@ TEST_F(MapControllerTest, PickedElementsAreKeptByGroupUpToTheirLimits) {
     EXPECT_EQ(list[20].geoCoordinate.latitude, 41.0);
 }
 
+// A pick asked for before the last one was published drops that one: the newest is published
+// and its distances are followed, whichever way the engine's answers and the picks interleave.
+TEST_F(MapControllerTest, OverlappingPicksEndInTheLastOneWithItsDistancesFollowed) {
+    namespace mapviewer = pellium::mapviewer;
+    // The test hands the broker the engine's answers itself, in the order it wants.
+    control::setReply<mapviewer::MapViewerControl>("PickPosition",
+                                                   [](mapviewer::MapViewerControl::IListener&, pellium::Ticket) {});
+    bringUp();
+    double vehicleLatitude = 48.128171;
+    onMain([&] {
+        m_controller->setVehicleSource([&vehicleLatitude](double& latitude, double& longitude,
+                                                          double& heading) {
+            latitude = vehicleLatitude;
+            longitude = 11.576124;
+            heading = 0;
+            return true;
+        });
+    });
+    Probe<Map::PickingResultsRecord> picked;
+    Probe<Map::PickingResultDistanceUpdateRecord> distances;
+    signIn<Map::PickingResultsRecord, void>(&Map::signInPickingResults, picked);
+    signIn<Map::PickingResultDistanceUpdateRecord, void>(&Map::signInPickingResultDistanceUpdate,
+                                                         distances);
+    // A POI whose details the engine answers later (with an error: the stand-in knows no id).
+    mapviewer::PickedElements elements(1);
+    elements[0].kind = 2;
+    elements[0].position = {48.137154, 11.576124};
+    elements[0].value = mapviewer::ElementPoi{{'x'}};
+    const struct {
+        const char* name;
+        const char* steps;  // P: PickInMap, A: the engine's answer to the oldest open pick
+    } cases[] = {{"both asked before the engine answers", "PPAA"},
+                 {"the second asked while the first's details are out", "PAPA"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = valuesOf(picked, ViewId::PRIMARY).size();
+        onMain([&] {
+            // One job: no detail answer comes in between.
+            for (const char* step = c.steps; *step != 0; ++step) {
+                if (*step == 'A') {
+                    main().onPickPosition(reinterpret_cast<BLMapCommandBroker::Ticket>(&main()), elements);
+                    continue;
+                }
+                auto record = std::make_shared<Map::PickInMapRecord>();
+                m_records.push_back(record);
+                record->m_Argument.posX = 400;
+                record->m_Argument.posY = 240;
+                static_cast<Map&>(*m_controller).PickInMap(Map::Call<Map::PickInMapRecord>(record.get()));
+            }
+        });
+        ASSERT_TRUE(waitOnMain([&] {
+            return countOf(picked, ViewId::PRIMARY) > before && m_timers.running() == 1;
+        }));
+        EXPECT_EQ(valuesOf(picked, ViewId::PRIMARY).back().pickingResults.pickingResultList.size(), 1u);
+        const std::size_t updates = valuesOf(distances, ViewId::PRIMARY).size();
+        vehicleLatitude -= 0.009;
+        onMain([this] { m_timers.fire(); });
+        EXPECT_EQ(valuesOf(distances, ViewId::PRIMARY).size(), updates + 1);
+        ASSERT_EQ(call<Map::ReleasePickInMapRecord>(&Map::ReleasePickInMap), RESULT);
+        ASSERT_TRUE(waitOnMain([this] { return m_timers.running() == 0; }));
+    }
+}
+
+// Heading up while the camera is free turns the map to the vehicle's heading, taken at the
+// first such request after the camera was freed and kept for the rest of that free period.
+TEST_F(MapControllerTest, HeadingUpWhileFreeTurnsToTheVehiclesHeadingTakenOnce) {
+    bringUp();
+    double vehicleHeading = 30;
+    onMain([&] {
+        m_controller->setVehicleSource([&vehicleHeading](double& latitude, double& longitude,
+                                                         double& heading) {
+            latitude = 48.1;
+            longitude = 11.5;
+            heading = vehicleHeading;
+            return true;
+        });
+    });
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
+    auto represent = [this](MapInfos::MapOrientation orientation) {
+        return call<Map::SetMapRepresentationRecord>(&Map::SetMapRepresentation, [orientation](auto& r) {
+            r.m_Argument.mapRepresentation.mapOrientation = orientation;
+            r.m_Argument.mapRepresentation.mapPitch = MapInfos::MapPitch::_2D;
+        });
+    };
+    // North up, then freed: the map faces north, the vehicle 30 degrees east of it.
+    ASSERT_EQ(represent(MapInfos::MapOrientation::NORTH_UP), RESULT);
+    ASSERT_EQ(call<Map::SwitchToFreeModeRecord>(&Map::SwitchToFreeMode), RESULT);
+    forgetRequests();
+    ASSERT_EQ(represent(MapInfos::MapOrientation::HEAD_UP), RESULT);
+    vehicleHeading = 90;
+    ASSERT_EQ(represent(MapInfos::MapOrientation::HEAD_UP), RESULT);
+    EXPECT_EQ(moves(main(), {"SetMapViewRotation"}),
+              (std::vector<std::string>{"SetMapViewRotation 330 0", "SetMapViewRotation 330 0"}));
+}
+
 TEST_F(MapControllerTest, ScreenPointsBecomeGeoPositionsAndTheCrossHairIsSwitchedOnce) {
     bringUp();
     Probe<Map::TransformedViewPositionsInfoRecord> transformed;
@@ -854,7 +949,14 @@ TEST_F(MapControllerTest, TheLightModePicksTheThemeAndTheSunAndTheTextSizePicksT
     qz::base::config::Configuration::loadString(
         "[IVI]\nmap_style_main_day = day.style\nmap_style_main_night = night.style\n"
         "map_style_Emphasize_Roads_Night = roads-night.style\n");
+    create();
+    // The guidance view's picture takes the main view's light whenever it turns.
+    std::vector<int> guidanceLight;
+    onMain([&] {
+        m_controller->setGuidanceLightSink([&guidanceLight](std::int32_t night) { guidanceLight.push_back(night); });
+    });
     bringUp();
+    onMain([&] { guidanceLight.clear(); });
     const struct {
         const char* name;
         int lightMode;  // AUTO 0, DAY 1, NIGHT 2
@@ -866,15 +968,16 @@ TEST_F(MapControllerTest, TheLightModePicksTheThemeAndTheSunAndTheTextSizePicksT
         std::vector<std::string> fonts;
         int shownLight;  // 0 day, 1 night
         int setting46;
+        std::vector<int> guidance;  // what the guidance view was told
     } steps[] = {
-        {"day as shown", 1, 1, 0, true, {}, {}, {"0:1.22", "100:0.732"}, 0, -1},
-        {"night", 2, 2, 0, true, {"night.style"}, {"2015-06-01 00:00:00", "1"}, {"0:0.81", "100:0.486"}, 1, 0},
-        {"night again", 2, 0, 0, true, {}, {}, {"0:1", "100:0.6"}, 1, 0},
-        {"automatic by day", 0, 0, 0, true, {"day.style"}, {"2015-06-01 12:00:00", "0"}, {"0:1", "100:0.6"}, 0, 1},
-        {"night of another style", 2, 0, 1, true, {"roads-night.style"}, {"2015-06-01 00:00:00", "1"}, {"0:1", "100:0.6"}, 1, 0},
-        {"unknown text size", 2, 7, 1, true, {}, {}, {}, 1, 0},
+        {"day as shown", 1, 1, 0, true, {}, {}, {"0:1.22", "100:0.732"}, 0, -1, {}},
+        {"night", 2, 2, 0, true, {"night.style"}, {"2015-06-01 00:00:00", "1"}, {"0:0.81", "100:0.486"}, 1, 0, {1}},
+        {"night again", 2, 0, 0, true, {}, {}, {"0:1", "100:0.6"}, 1, 0, {}},
+        {"automatic by day", 0, 0, 0, true, {"day.style"}, {"2015-06-01 12:00:00", "0"}, {"0:1", "100:0.6"}, 0, 1, {0}},
+        {"night of another style", 2, 0, 1, true, {"roads-night.style"}, {"2015-06-01 00:00:00", "1"}, {"0:1", "100:0.6"}, 1, 0, {1}},
+        {"unknown text size", 2, 7, 1, true, {}, {}, {}, 1, 0, {}},
         // Without a style the view stays in its light; the sun still moves.
-        {"day without styles", 1, 0, 0, false, {}, {"2015-06-01 12:00:00", "0"}, {"0:1", "100:0.6"}, 1, 0},
+        {"day without styles", 1, 0, 0, false, {}, {"2015-06-01 12:00:00", "0"}, {"0:1", "100:0.6"}, 1, 0, {}},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
@@ -903,8 +1006,11 @@ TEST_F(MapControllerTest, TheLightModePicksTheThemeAndTheSunAndTheTextSizePicksT
         onMain([&] {
             EXPECT_EQ(main().lightMode(), step.shownLight);
             EXPECT_EQ(main().mapSetting(46), step.setting46);
+            EXPECT_EQ(guidanceLight, step.guidance);
+            guidanceLight.clear();
         });
     }
+    onMain([this] { m_controller->setGuidanceLightSink({}); });
     // The HMI asks for the light each view shows: the main view night, the third view day.
     Probe<Map::MapLightModeChangedRecord> light;
     signIn<Map::MapLightModeChangedRecord, void>(&Map::signInMapLightModeChanged, light);
@@ -953,6 +1059,43 @@ TEST(MapTracking, EveryPointHasItsLevelsDotsAndTheirIdsFromItsCounter) {
     // One degree of latitude, and 40 m east at 48 degrees north.
     EXPECT_NEAR(BLMapTracking::haversineDistance(48.0, 11.0, 49.0, 11.0), 111195.0, 1.0);
     EXPECT_NEAR(BLMapTracking::haversineDistance(48.0, 11.0, 48.0, 11.000537), 40.0, 0.1);
+}
+
+// The ring of tracked points has the configured size when it is a sensible one; any other
+// value gives the default and a warning.
+TEST_F(MapControllerTest, TheTrackingRingSizeIsTakenOnlyWithinItsBounds) {
+    const struct {
+        const char* value;  // null: the key is absent
+        std::uint32_t size;
+        bool warned;
+    } cases[] = {{nullptr, 3000, false}, {"5", 5, false},         {"100000", 100000, false},
+                 {"0", 3000, true},      {"-1", 3000, true},      {"100001", 3000, true},
+                 {"4294967295", 3000, true}, {"many", 3000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value != nullptr ? c.value : "absent");
+        if (m_controller) {
+            onMain([this] { m_controller->onStop(0); });
+            onMain([this] { m_controller.reset(); });
+        }
+        // On the agent that reads the configuration.
+        onMain([&] {
+            qz::base::config::Configuration::clear();
+            if (c.value != nullptr)
+                qz::base::config::Configuration::loadString(
+                    std::string("[IVI]\nmap_tracking_max_points = ") + c.value + "\n");
+        });
+        const std::size_t before = m_capture.lines().size();
+        // Read once the engine is connected.
+        bringUp();
+        onMain([&] { EXPECT_EQ(main().trackingMaxPoints(), c.size); });
+        std::size_t warnings = 0;
+        const auto lines = m_capture.lines();
+        for (std::size_t i = before; i < lines.size(); ++i)
+            if (lines[i].m_Level == qz::base::log::LEVEL_WARN &&
+                lines[i].m_Text.find("map_tracking_max_points") != std::string::npos)
+                ++warnings;
+        EXPECT_EQ(warnings > 0, c.warned);
+    }
 }
 
 class MapTrackingTest : public MapControllerTest {

@@ -1641,6 +1641,54 @@ TEST_F(RouteControllerTest, AWaypointIsSkippedOrInsertedAndTheRouteCalculatedAga
     });
 }
 
+// The route being driven, calculated again without its next waypoint or after a change of its
+// waypoint list, keeps the criterion it is driven with: the new route says so, and so does the
+// waypoint it heads for, with which the engine calculated it.
+TEST_F(RouteControllerTest, AChangedGuidedRouteKeepsTheCriterionItIsDrivenWith) {
+    using Container = bl::mgr::common::BLRouteContainer;
+    const std::int32_t driven = bl::mgr::common::BLRoute::ROUTE_CRITERION_SHORT;
+    const struct {
+        const char* name;
+        bool skip;
+    } cases[] = {{"next waypoint skipped", true}, {"waypoint list changed", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        onMain([&] { m_status.clear(); });
+        ASSERT_EQ(RESULT, startTour({{48.1, 11.6}, {48.2, 11.6}, {48.3, 11.6}}));
+        ASSERT_TRUE(waitForFinal());
+        onMain([&] {
+            bl::mgr::common::BLRoute calculated;
+            ASSERT_EQ(m_controller->getCalculatedRoute(calculated), 1);
+            ASSERT_NE(calculated.getCurrentRouteCriterion(), driven);
+            auto guided = std::make_shared<Container>(nullptr, 0);
+            guided->routeCriterion = driven;
+            m_guidance.guided = guided;
+            m_guidance.active = true;
+            m_status.clear();
+        });
+        if (c.skip) {
+            onMain([&] { m_controller->skipNextWaypoint(); });
+        } else {
+            ASSERT_EQ(RESULT, call<Routing::DeleteWaypointsRecord>(&Routing::DeleteWaypoints, [](auto& r) {
+                          r.m_Argument.waypointIndexList = {1};
+                          r.m_Argument.waypointEditMode = RouteInfos::WaypointEditMode::WITHOUT_RECALCULATION;
+                      }));
+            ASSERT_EQ(RESULT, call<Routing::ApplyWaypointListChangeRecord>(&Routing::ApplyWaypointListChange));
+        }
+        ASSERT_TRUE(waitForFinal());
+        EXPECT_EQ(lastStatus(), Status::COMPLETED);
+        onMain([&] {
+            ASSERT_TRUE(m_controller->getCurrentRoute());
+            EXPECT_EQ(m_controller->getCurrentRoute()->routeCriterion, driven);
+            bl::mgr::common::BLRoute calculated;
+            ASSERT_EQ(m_controller->getCalculatedRoute(calculated), 1);
+            EXPECT_EQ(calculated.getCurrentRouteCriterion(), driven);
+            m_guidance.guided.reset();
+            m_guidance.active = false;
+        });
+    }
+}
+
 }  // namespace
 
 // A stored route comes from the destination memory with its own criteria, and is calculated
