@@ -46,20 +46,6 @@ RouteInfos::RouteListElementType elementTypeOf(const RouteListElement& element) 
     return RouteInfos::RouteListElementType::INVALID;
 }
 
-// The length of the element's leading item (cm).
-std::int32_t elementLengthOf(const RouteListElement& element) {
-    static const std::vector<std::int32_t> order{WAYPOINT,    FERRY,      MOTORWAY_ENTRY,
-                                                 MOTORWAY_EXIT, MOTORWAY_JUNCTION, PARKING_AREA,
-                                                 TOLL_BOOTH,  ROAD_NAME,  MANEUVER};
-    const RouteListItem* item = nullptr;
-    for (std::int32_t type : order) {
-        if ((item = itemOfType(element, type)) != nullptr) break;
-    }
-    if (item == nullptr && !element.items.empty()) item = &element.items.front().second;
-    if (item == nullptr) return 0;
-    return static_cast<std::int32_t>(item->startOfEvent) - static_cast<std::int32_t>(item->endOfEvent);
-}
-
 RouteInfos::RouteInfoPropertyPresence present() { return RouteInfos::RouteInfoPropertyPresence::PRESENT; }
 
 using Properties = RouteInfos::RouteInfoProperties;
@@ -150,7 +136,7 @@ RouteInfos::RouteListElementInfo BLRouteListHandler::routeListElement(const Rout
     const std::int32_t distanceM = BLUnitFormatter::roundDistance(static_cast<std::int32_t>(h));
     info.distanceToStartOfElementAsValue = distanceM;
     info.distanceToStartOfElement = BLUnitFormatter::formatMeters(static_cast<std::uint32_t>(distanceM));
-    std::int32_t length = elementLengthOf(element);
+    std::int32_t length = getElementLength(element, TURN_LIST_TYPES);
     if (car && !element.items.empty() &&
         static_cast<std::int64_t>(*car) < element.items.front().second.startOfEvent) {
         length = *car - key;
