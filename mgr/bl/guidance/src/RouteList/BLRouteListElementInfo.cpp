@@ -112,7 +112,13 @@ std::string BLRouteListHandler::nameOf(const RouteListElement& element, ElementS
     if (state.name) return *state.name;
     RouteListNameSource source = locationSourceOf(element, state);
     const RouteListItem* waypoint = itemOfType(element, WAYPOINT);
-    if (waypoint != nullptr && m_waypointName) m_waypointName(numberOf(*waypoint), source.waypointText);
+    if (waypoint != nullptr) {
+        if (m_routeSource.calculatedRoute) {
+            source.waypointText = waypointTextOf(element, *waypoint);
+        } else if (m_waypointName) {
+            m_waypointName(numberOf(*waypoint), source.waypointText);
+        }
+    }
     RouteListNameInfo info;
     getNameInfo(info, element, element.key, *m_elements.snapshot().quarters, REQUESTED_TYPES, m_language, source);
     state.name = info.name;
