@@ -159,9 +159,17 @@ RouteInfos::RouteListElementInfo BLRouteListHandler::routeListElement(const Rout
         }
         std::int32_t toStart = travelTime - s;
         if (toStart < 0) {
-            m_logContext.error("minus travel time, routeTravelTime: %d, element to endOfRoute: %d",
-                               travelTime, s);
-            // The car is inside the element already: nothing is left to its start.
+            // Inside the element the car has passed its start: its time there lies behind. Only
+            // an element still ahead with more time left than the car has is the engine's fault.
+            const bool inside = car && !element.items.empty() &&
+                                static_cast<std::int64_t>(*car) < element.items.front().second.startOfEvent;
+            if (inside) {
+                m_logContext.debug("minus travel time, routeTravelTime: %d, element to endOfRoute: %d",
+                                   travelTime, s);
+            } else {
+                m_logContext.error("minus travel time, routeTravelTime: %d, element to endOfRoute: %d",
+                                   travelTime, s);
+            }
             toStart = 0;
         }
         info.timeToStartOfElement = BLUnitFormatter::formatTime(toStart, BLUnitFormatter::TIME_LAYOUT_DURATION);

@@ -18,6 +18,7 @@
 #include "guidancetest/FakeGuidanceController.h"
 #include "lifecycle/FakeConfiguration.h"
 #include "qztest/Agents.h"
+#include "qztest/LogCapture.h"
 #include "qztest/ManualTimers.h"
 
 #include <gtest/gtest.h>
@@ -462,6 +463,44 @@ TEST_F(RouteListHandlerTest, TheListFollowsTheCar) {
     const auto& home = m_client.lists.back().routeListElementInfos.back();
     EXPECT_DOUBLE_EQ(home.distanceToStartOfElementAsValue, 10);
     EXPECT_EQ(home.timeToStartOfElementSecond, 1u);
+}
+
+// Inside an element the car has passed its start, so its time to the start is below zero:
+// nothing wrong. An element ahead with more time left than the car has is the engine's fault.
+TEST_F(RouteListHandlerTest, ANegativeTimeToAnElementIsAnErrorOnlyAheadOfTheCar) {
+    confirmRoadBook();
+    answerTravelTimes(0);
+    m_handler.requestRouteList(0, 0, 10);
+    struct Step {
+        const char* what;
+        uint32_t carCm;
+        uint32_t divisor;  // the car's travel time: its distance divided by this
+        std::size_t errors;
+    };
+    const std::vector<Step> steps{
+        {"inside Alpha, 70 s left", 70000, 1000, 0},
+        {"inside Alpha, 10 s left: Beta ahead needs 60 s", 90000, 9000, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        qztest::LogCapture capture;
+        const std::size_t before = m_roadBook.travelTimes.size();
+        roadbook::VehiclePosition position;
+        position.m_RouteHandle = 3;
+        position.uid = {7, 0};
+        position.carPositionCm = step.carCm;
+        m_handler.setVehiclePositionInformation({position});
+        ASSERT_EQ(m_roadBook.travelTimes.size(), before + 1);
+        answerTravelTimes(before, step.divisor);
+        const auto& list = nextList();
+        ASSERT_EQ(list.routeListElementInfos.size(), 4u);
+        EXPECT_EQ(list.routeListElementInfos[1].timeToStartOfElementSecond, 0u);
+        std::size_t errors = 0;
+        for (const std::string& text : capture.texts(qz::base::log::LEVEL_ERROR)) {
+            errors += text.find("minus travel time") != std::string::npos;
+        }
+        EXPECT_EQ(errors, step.errors);
+    }
 }
 
 // The end of a demo drive puts the car back at the route's start (the destination's distance)
