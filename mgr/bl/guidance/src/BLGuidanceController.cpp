@@ -278,7 +278,7 @@ void BLGuidanceController::subscribeEngine() {
     m_guidanceControl->subscribeGuidanceStatusChanged();
     m_guidanceControl->subscribeWaypointReached();
     m_guidanceControl->subscribeActiveRouteChanged();
-    m_roadBook->subscribeVehiclePositionInformation();
+    if (m_roadBookEnabled) m_roadBook->subscribeVehiclePositionInformation();
 }
 
 void BLGuidanceController::unsubscribeEngine() {
