@@ -2,6 +2,7 @@
 
 #include "guidance/BLManeuverDataHandler.h"
 
+#include "config/Configuration.h"
 #include "guidance/BLManeuverConvert.h"
 #include "mainmanager/IInterfaceFactory.h"
 
@@ -473,12 +474,10 @@ void BLManeuverData::onGetManeuversListNotProcessed(Ticket ticket) { takeKey(tic
 
 BLManeuverDataHandler::BLManeuverDataHandler(const qz::core::ResourcesBinder& binder,
                                              main::IInterfaceFactory* factory,
-                                             BLManeuverData::WaypointLookup waypoints,
-                                             RegisterNotifications registerNotifications)
+                                             BLManeuverData::WaypointLookup waypoints)
     : IListenerAdaptor(binder),
       m_logContext("bl::mgr::guidance::BLManeuverDataHandler"),
       m_interfaceFactory(factory),
-      m_registerNotifications(std::move(registerNotifications)),
       m_maneuverData(binder, factory, std::move(waypoints)) {}
 
 BLManeuverDataHandler::~BLManeuverDataHandler() {
@@ -549,7 +548,9 @@ void BLManeuverDataHandler::subscribeRoadBook(std::uint8_t routeHandle, int subs
     }
     store.setSubscriptionKind(subscriptionKind);
     m_RouteHandle = routeHandle;
-    if (m_roadBook != nullptr && m_registerNotifications && m_registerNotifications()) {
+    if (m_roadBook != nullptr && qz::base::config::Configuration::getSection("IVI_REG_ENABLE")
+                                     .getValue("maneuver_roadbook")
+                                     .asBool(0, false)) {
         m_logContext.debug("subscribeRoadBook registerVehicle and registerProgress");
         m_roadBook->registerProgress();
         m_roadBook->registerSubscriptionUpdate();

@@ -9,11 +9,14 @@
 #include "guidance/BLManeuverDataHandler.h"
 #include "guidance/BLManeuverListHandler.h"
 
+#include "config/Configuration.h"
 #include "core/ResourcesBinder.h"
+#include "qztest/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -148,6 +151,39 @@ TEST_F(ManeuverListTest, EachKindSubscribesItsRoleAndTypes) {
         EXPECT_EQ(m_roadbook.subscriptions.back().types, c.types) << c.kind;
         EXPECT_EQ(BLRoadBookData::getInstance().getSubscriptionKind(), c.kind);
     }
+}
+
+TEST_F(ManeuverListTest, TheManeuverRoadBookSwitchAsksForTheRoadBooksProgress) {
+    struct Case {
+        const char* configuration;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"", {"Subscribe"}},
+        {"[IVI_REG_ENABLE]\nmaneuver_roadbook = false\n", {"Subscribe"}},
+        {"[IVI_REG_ENABLE]\nmaneuver_roadbook = true\n",
+         {"Subscribe", "RegisterProgress", "RegisterSubscriptionUpdate"}},
+    };
+    for (const Case& c : cases) {
+        qz::base::config::Configuration::loadString(c.configuration);
+        m_roadbook.calls.clear();
+        m_handler.subscribeRoadBook(5, 0);
+        EXPECT_EQ(m_roadbook.calls, c.calls) << c.configuration;
+    }
+    // The first batch of the road book, then the progress that follows it: both are stored.
+    roadbook::RouteUid id;
+    id.m_Uid = 1;
+    std::vector<roadbook::ProgressInformation> first;
+    for (int32_t type : {1, 2, 1000, 1001, 1003, 1004, 1100, 2000, 1006}) first.push_back(progress(type, 5000, {}));
+    first[0] = progress(1, 5000, {{1, 6000}});
+    m_handler.onSubscribe(m_roadbook.subscriptions.back().ticket, 40, 5, id, 1, first);
+    EXPECT_EQ(stored(), (std::vector<std::uint32_t>{6000}));
+    std::vector<roadbook::ProgressInformation> rest;
+    for (int32_t type : {1, 2, 1000, 1001, 1003, 1004, 1100, 2000, 1006}) rest.push_back(progress(type, 0, {}));
+    rest[0] = progress(1, 0, {{2, 0}});
+    m_handler.onProgressNotification(5, id, rest);
+    EXPECT_EQ(stored(), (std::vector<std::uint32_t>{0, 6000}));
+    qz::base::config::Configuration::loadString("");
 }
 
 TEST_F(ManeuverListTest, ABatchWaitsForEveryTypeAndManeuversGetTheirSymbols) {
