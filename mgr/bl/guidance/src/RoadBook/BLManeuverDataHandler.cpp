@@ -33,6 +33,7 @@ PoiItemData poiItemData(const pellium::location::PoiItemEx& poi, bool onRoute) {
     data.name = poi.name;
     for (const pellium::location::PoiAttribute& attribute : poi.attributes) {
         PoiItemData::Attribute copy;
+        copy.m_Name = attribute.name;
         copy.m_AttrId = attribute.type;
         copy.m_Type = static_cast<std::uint16_t>(attribute.type);
         if (const std::string* text = std::get_if<std::string>(&attribute.value)) copy.m_Value = *text;
@@ -365,6 +366,8 @@ void BLManeuverData::onResolveLocationId(std::uint32_t requestId, std::int32_t,
     element.elementType = key->elementType;
     element.data = poiItemData(*poi, key->onRoute == 1);
     element.name = poi->name;
+    element.latitude = poi->latitude;
+    element.longitude = poi->longitude;
     notifyElements({{distance, element}});
 }
 

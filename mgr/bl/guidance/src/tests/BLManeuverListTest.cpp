@@ -247,6 +247,9 @@ TEST_F(ManeuverListTest, FacilitiesAreResolvedOneByOneAndLandAtTheirOwnDistances
     pellium::location::PoiItemEx poi;
     poi.name = "Ulm-Nord";
     poi.iconName = "interchange.png";
+    poi.latitude = 48.42;
+    poi.longitude = 9.96;
+    poi.attributes = {{500, 1, std::string("A 8"), "Motorway"}};
     // Not this requester's request, an address, an error: nothing is stored.
     m_handler.maneuverData().onResolveLocationId(ids["Ulm-Nord"] + 1000, 2, poi);
     m_handler.maneuverData().onResolveLocationId(ids["Ulm-West"], 1, pellium::location::AddressDetails());
@@ -260,6 +263,11 @@ TEST_F(ManeuverListTest, FacilitiesAreResolvedOneByOneAndLandAtTheirOwnDistances
     const PoiItemData& data = std::get<PoiItemData>(element.data);
     EXPECT_EQ("interchange.png", data.iconPath);
     EXPECT_FALSE(data.onRoute);
+    // Where it is and what its attributes are called, as the maneuver list shows them.
+    EXPECT_DOUBLE_EQ(48.42, element.latitude);
+    EXPECT_DOUBLE_EQ(9.96, element.longitude);
+    ASSERT_EQ(1u, data.attributes.size());
+    EXPECT_EQ("Motorway", data.attributes[0].m_Name);
     EXPECT_EQ(0u, m_handler.maneuverData().pendingLocations());
 
     // The answers of a road book given up are dropped.
