@@ -564,6 +564,8 @@ roadbook::VehiclePosition at(std::uint8_t route, std::uint32_t uid, std::uint32_
 }
 
 TEST_F(ManeuverListTest, ThePointsAskedForGetTheirTimesAsTheCarAdvances) {
+    // Asked at every position, as a drive does: nothing of it is a warning.
+    qztest::LogCapture capture;
     // The points follow the route the list follows (route 5, calculation {3, 4}).
     m_list.onRouteUidChanged({3, 4});
     m_list.setVehiclePosition(5, 2000);
@@ -613,6 +615,7 @@ TEST_F(ManeuverListTest, ThePointsAskedForGetTheirTimesAsTheCarAdvances) {
         m_update.setVehiclePositionInformation({at(5, 3, step.car)});
         EXPECT_EQ(m_roadbook.travelTimes.size() - before, step.asks ? 1u : 0u) << step.car;
     }
+    EXPECT_TRUE(capture.texts(qz::base::log::LEVEL_WARN, "bl::mgr::guidance::BLManeuverUpdateHandler").empty());
     // An error answer only frees its request.
     m_update.onGetRemainingTravelTimeError(m_roadbook.travelTimes.back().ticket);
     EXPECT_EQ(m_observer.pointTimes.size(), 1u);
