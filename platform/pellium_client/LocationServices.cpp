@@ -208,12 +208,14 @@ private:
             location::PoiItemEx poi;
             poi.name = "Cafe am Marienplatz";
             poi.iconName = "poi_cafe";
-            poi.attributes = {{1, 1, std::string("Cafe am Marienplatz")},
-                              {3, 1, std::string("Marienplatz 8, 80331 Munich")},
-                              {4, 1, std::string("+49 89 2900810")},
-                              {7, 1, std::string("www.cafe-marienplatz.example")},
-                              {9, 1, std::string("Coffee and cake by the town hall")},
-                              {177, 12, id}};
+            poi.latitude = 48.1374;
+            poi.longitude = 11.5755;
+            poi.attributes = {{1, 1, std::string("Cafe am Marienplatz"), "Name"},
+                              {3, 1, std::string("Marienplatz 8, 80331 Munich"), "Address"},
+                              {4, 1, std::string("+49 89 2900810"), "Phone"},
+                              {7, 1, std::string("www.cafe-marienplatz.example"), "Web address"},
+                              {9, 1, std::string("Coffee and cake by the town hall"), "Description"},
+                              {177, 12, id, "Location id"}};
             answer = poi;
             kind = 2;
             return true;
@@ -240,8 +242,11 @@ private:
                 if ("Toll " + interchange.name != text) continue;
                 location::PoiItemEx poi;
                 poi.name = interchange.name + " toll plaza";
+                // Just before the exit it is paid for.
+                poi.latitude = interchange.latitude;
+                poi.longitude = interchange.longitude;
                 poi.iconName = "toll_plaza.png";
-                poi.attributes = {{1, 1, poi.name}, {177, 12, id}};
+                poi.attributes = {{1, 1, poi.name, "Name"}, {177, 12, id, "Location id"}};
                 answer = poi;
                 kind = 2;
                 return true;
@@ -251,8 +256,10 @@ private:
             if (interchange.name != text) continue;
             location::PoiItemEx poi;
             poi.name = interchange.name;
+            poi.latitude = interchange.latitude;
+            poi.longitude = interchange.longitude;
             poi.iconName = interchange.isJunction ? "motorway_junction.png" : "motorway_interchange.png";
-            poi.attributes = {{1, 1, interchange.name}, {177, 12, id}};
+            poi.attributes = {{1, 1, interchange.name, "Name"}, {177, 12, id, "Location id"}};
             answer = poi;
             kind = 2;
             return true;

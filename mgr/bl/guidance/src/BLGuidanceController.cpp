@@ -55,13 +55,7 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
       m_waypointHandler(binder, interfaceFactory),
       m_maneuverInfoHandler(binder, interfaceFactory),
       m_routeListHandler(
-          binder, interfaceFactory, this,
-          [this](std::uint64_t number, std::string& name) {
-              double latitude = 0;
-              double longitude = 0;
-              return waypointLocation(number, name, latitude, longitude);
-          },
-          nullptr,
+          binder, interfaceFactory, this, nullptr, nullptr,
           // The route list's arrival times of day follow the same clock as the other arrivals.
           clock ? BLRouteListHandler::Clock([this] { return secondsOfDay(m_clock()); })
                 : BLRouteListHandler::Clock()),
@@ -84,6 +78,15 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
                  },
                  [this] { m_logContext.debug("NaviSignalADStatusSubscription, onCancel"); }) {
     m_settings = &m_guidanceSettings;
+    if (m_routeController != nullptr) {
+        BLRouteListHandler::RouteSource routes;
+        routes.currentRoute = [this] { return m_routeController->getCurrentRoute(); };
+        routes.alternativeRoute = [this](std::uint32_t index) { return m_routeController->getAlternativeRoute(index); };
+        routes.calculatedRoute = [this](common::BLRoute& route) {
+            return m_routeController->getCalculatedRoute(route) != 0;
+        };
+        m_routeListHandler.setRouteSource(std::move(routes));
+    }
     setMonotonicClock(nullptr);
     setOperationState(lcm::OPERATION_STATE_INITIAL);
 }
@@ -275,7 +278,7 @@ void BLGuidanceController::subscribeEngine() {
     m_guidanceControl->subscribeGuidanceStatusChanged();
     m_guidanceControl->subscribeWaypointReached();
     m_guidanceControl->subscribeActiveRouteChanged();
-    m_roadBook->subscribeVehiclePositionInformation();
+    if (m_roadBookEnabled) m_roadBook->subscribeVehiclePositionInformation();
 }
 
 void BLGuidanceController::unsubscribeEngine() {

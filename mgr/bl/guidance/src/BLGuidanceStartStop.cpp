@@ -24,6 +24,7 @@ bool BLGuidanceController::isGuidanceActive() {
 }
 
 void BLGuidanceController::newRouteAvailable(const RouteContainerPtr& route) {
+    m_routeListHandler.newRouteAvailable(route);
     if (!route) {
         m_logContext.warn("newRouteAvailable, pRouteContainer is null");
         return;

@@ -35,6 +35,8 @@ struct PoiAttribute {
     uint32_t type = 0;
     uint32_t valueType = 0;
     AttributeValue value;
+    // What the attribute is called, for showing it.
+    std::string name;
 };
 // A further picture of a POI (kind 0: none).
 struct PoiIconEntry {
@@ -43,6 +45,9 @@ struct PoiIconEntry {
 };
 struct PoiItemEx {
     std::string name;
+    // Where it is (degrees); 0, 0 when the engine does not know.
+    double latitude = 0;
+    double longitude = 0;
     std::string iconName;
     std::string categoryName;
     std::string brandIcon;

@@ -216,12 +216,11 @@ class BLManeuverDataHandler
 public:
     typedef ::qz::sdk::com::quellor::pellium::roadbook::ProgressInformation ProgressInformation;
     typedef ::qz::sdk::com::quellor::pellium::Ticket Ticket;
-    // Whether the road book's own notifications (progress, recalculation) are asked for.
-    typedef std::function<bool()> RegisterNotifications;
 
+    // The road book's own notifications (progress, recalculation) are asked for with every
+    // subscription while "maneuver_roadbook" ([IVI_REG_ENABLE]) is on.
     BLManeuverDataHandler(const qz::core::ResourcesBinder& binder, main::IInterfaceFactory* factory,
-                          BLManeuverData::WaypointLookup waypoints,
-                          RegisterNotifications registerNotifications = nullptr);
+                          BLManeuverData::WaypointLookup waypoints);
     ~BLManeuverDataHandler();
 
     void start();
@@ -273,7 +272,6 @@ private:
     std::set<IBLRoadbookObserver*> m_observers;
     common::BLLogContext m_logContext;
     main::IInterfaceFactory* const m_interfaceFactory;
-    RegisterNotifications m_registerNotifications;
     ::qz::sdk::com::quellor::pellium::roadbook::Roadbook* m_roadBook = nullptr;
     std::uint8_t m_RouteHandle = 0;
     std::uint32_t m_subscriptionHandle = 0;

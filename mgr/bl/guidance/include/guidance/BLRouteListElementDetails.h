@@ -54,6 +54,10 @@ struct RouteListTrafficSection {
 
 // Where the element starts: the start of its first item (0 without items).
 std::int32_t getStartPosition(const RouteListElement& element);
+// The length (cm) of the element's leading item: the first of waypoint, ferry, motorway entry,
+// exit and junction, parking area, toll booth, road name and maneuver that it holds and the
+// filter admits (an empty filter admits every type); else its first item (0 without items).
+std::int32_t getElementLength(const RouteListElement& element, const std::vector<std::int32_t>& filter);
 // The stretch of item `index`; false (section untouched) when the element has no such item.
 bool getRouteSection(const common::BLLogContext& log, const RouteListElement& element,
                      std::uint32_t index, RouteSection& section);

@@ -10,6 +10,7 @@
 // takes back only those, and drops the ones of a road book it has thrown away.
 
 #include "comm/Callback.h"
+#include "common/BLRoute.h"
 #include "comm/DynamicProxy.h"
 #include "common/BLLogContext.h"
 #include "core/ResourcesBinder.h"
@@ -83,6 +84,14 @@ public:
     typedef std::function<bool(std::uint64_t number, std::string& name)> WaypointName;
     // Monotonic milliseconds and the time of day in seconds (arrival times).
     typedef std::function<std::uint64_t()> Clock;
+    // What the handler reads of the route controller: its current route, its alternatives
+    // (zero-based) and its calculated route (the waypoints and the current destination index).
+    // A part left unset reads as none.
+    struct RouteSource {
+        std::function<RouteContainerPtr()> currentRoute;
+        std::function<RouteContainerPtr(std::uint32_t index)> alternativeRoute;
+        std::function<bool(common::BLRoute& route)> calculatedRoute;
+    };
 
     // Kinds of a travel-time request.
     enum TravelTimeKind : std::int32_t {
@@ -114,6 +123,8 @@ public:
     // IBLConfigurationObserver: a new locale names every location again.
     void onUpdate(const TConfigurationPropertyIds& propertyId) override;
     void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
+    // Borrowed: the route controller outlives the handler.
+    void setRouteSource(RouteSource source) { m_routeSource = std::move(source); }
 
     void registerRouteListClient(IRouteListClient* client);
     void deregisterRouteListClient(IRouteListClient* client);
@@ -129,6 +140,9 @@ public:
     // waypoint. False without the facility, or (with the identifier set) without a waypoint.
     bool getFirstHighwayEntryOnRoute(std::vector<std::uint8_t>& locationId, std::uint32_t& waypointIndex) const;
     bool getLastHighwayExitOnRoute(std::vector<std::uint8_t>& locationId, std::uint32_t& waypointIndex) const;
+    // The route controller has a new current route: a list waiting for a road book takes it
+    // when it is the guided one (a route removed and calculated again without a new guidance).
+    void newRouteAvailable(const RouteContainerPtr& route);
     // The route controller's current route is gone.
     void removeRoute(const RouteContainerPtr& route);
     // The route-list element of that indexInRouteList: the subscribed calculation, the
@@ -265,6 +279,14 @@ private:
     };
 
     void subscribeRoadBook(const RouteContainerPtr& route, std::int32_t routePathRole);
+    // Index 0 the current route, n the alternative n - 1: subscribed when it is the guided one.
+    void subscribeToRouteIndex(std::uint32_t index);
+    // The calculated route's current destination: the waypoints the road book counts from.
+    void updateCurrentDestinationIndex() const;
+    // The name of the element's waypoint item: the calculated route's waypoint that the
+    // engine's number names (counted from the current destination, the vehicle's start 0),
+    // the last waypoint for the destination; empty when the route has none.
+    std::string waypointTextOf(const RouteListElement& element, const RouteListItem& waypoint) const;
     void unsubscribeRoadbook();
     // A subscription the engine will not make (error, not processed): no route is subscribed.
     void failSubscription(Ticket ticket, const char* line);
@@ -366,7 +388,9 @@ private:
     bool m_flagOfNotifyRouteList = true;
     bool m_avoidElementsFailed = false;
     bool m_isSendRouteInfo = false;
-    std::optional<std::uint32_t> m_currentDestinationIndex;
+    // Read from the calculated route once when unknown.
+    mutable std::optional<std::uint32_t> m_currentDestinationIndex;
+    RouteSource m_routeSource;
 
     // Elements and what was asked of them.
     BLRouteListElements m_elements;

@@ -2,6 +2,7 @@
 
 #include "guidance/BLManeuverDataHandler.h"
 
+#include "config/Configuration.h"
 #include "guidance/BLManeuverConvert.h"
 #include "mainmanager/IInterfaceFactory.h"
 
@@ -32,6 +33,7 @@ PoiItemData poiItemData(const pellium::location::PoiItemEx& poi, bool onRoute) {
     data.name = poi.name;
     for (const pellium::location::PoiAttribute& attribute : poi.attributes) {
         PoiItemData::Attribute copy;
+        copy.m_Name = attribute.name;
         copy.m_AttrId = attribute.type;
         copy.m_Type = static_cast<std::uint16_t>(attribute.type);
         if (const std::string* text = std::get_if<std::string>(&attribute.value)) copy.m_Value = *text;
@@ -364,6 +366,8 @@ void BLManeuverData::onResolveLocationId(std::uint32_t requestId, std::int32_t,
     element.elementType = key->elementType;
     element.data = poiItemData(*poi, key->onRoute == 1);
     element.name = poi->name;
+    element.latitude = poi->latitude;
+    element.longitude = poi->longitude;
     notifyElements({{distance, element}});
 }
 
@@ -473,12 +477,10 @@ void BLManeuverData::onGetManeuversListNotProcessed(Ticket ticket) { takeKey(tic
 
 BLManeuverDataHandler::BLManeuverDataHandler(const qz::core::ResourcesBinder& binder,
                                              main::IInterfaceFactory* factory,
-                                             BLManeuverData::WaypointLookup waypoints,
-                                             RegisterNotifications registerNotifications)
+                                             BLManeuverData::WaypointLookup waypoints)
     : IListenerAdaptor(binder),
       m_logContext("bl::mgr::guidance::BLManeuverDataHandler"),
       m_interfaceFactory(factory),
-      m_registerNotifications(std::move(registerNotifications)),
       m_maneuverData(binder, factory, std::move(waypoints)) {}
 
 BLManeuverDataHandler::~BLManeuverDataHandler() {
@@ -549,7 +551,9 @@ void BLManeuverDataHandler::subscribeRoadBook(std::uint8_t routeHandle, int subs
     }
     store.setSubscriptionKind(subscriptionKind);
     m_RouteHandle = routeHandle;
-    if (m_roadBook != nullptr && m_registerNotifications && m_registerNotifications()) {
+    if (m_roadBook != nullptr && qz::base::config::Configuration::getSection("IVI_REG_ENABLE")
+                                     .getValue("maneuver_roadbook")
+                                     .asBool(0, false)) {
         m_logContext.debug("subscribeRoadBook registerVehicle and registerProgress");
         m_roadBook->registerProgress();
         m_roadBook->registerSubscriptionUpdate();

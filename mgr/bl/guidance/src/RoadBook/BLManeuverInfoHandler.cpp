@@ -12,6 +12,9 @@ namespace roadbook = pellium::roadbook;
 namespace {
 constexpr std::int32_t AT_VEHICLE = 0;
 constexpr std::int32_t AT_MANEUVER = 1;
+// The car's position and the distance to the maneuver come in separate reports, so a maneuver
+// at the route's end may seem a little beyond it while the car moves.
+constexpr std::uint64_t MANEUVER_BEYOND_END_CM = 100000;
 
 // A number, never an address nobody owns; only compared.
 pellium::Ticket newHandlerTicket() {
@@ -96,13 +99,20 @@ void BLManeuverInfoHandler::updateDistanceTraveTime(const NextManeuverRecord& re
     const std::uint32_t maneuverPosition =
         m_DistanceToEnd > ahead ? static_cast<std::uint32_t>(m_DistanceToEnd - ahead) : 0;
     if (maneuverPosition == 0 || m_DistanceToEnd == 0 || record.distanceManeuver == 0) {
-        m_logContext.warn("updateDistanceTraveTime distance:%u m_DistanceToEnd:%u", maneuverPosition,
-                          m_DistanceToEnd);
+        // Before the car's first position, at the maneuver and at a maneuver at the route's end
+        // there is nothing to ask; a maneuver beyond the route's end is wrong.
+        if (m_DistanceToEnd != 0 && ahead > m_DistanceToEnd + MANEUVER_BEYOND_END_CM) {
+            m_logContext.warn("updateDistanceTraveTime distance:%u m_DistanceToEnd:%u", maneuverPosition,
+                              m_DistanceToEnd);
+        } else {
+            m_logContext.debug("updateDistanceTraveTime distance:%u m_DistanceToEnd:%u", maneuverPosition,
+                               m_DistanceToEnd);
+        }
         return;
     }
     m_Uid = uid.m_Uid;
     m_Watermark = uid.m_Watermark;
-    m_logContext.warn("updateDistanceTraveTime m_DistanceToEnd: %u distanceToManeuver: %u m_Uid: %u m_Watermark: %u",
+    m_logContext.debug("updateDistanceTraveTime m_DistanceToEnd: %u distanceToManeuver: %u m_Uid: %u m_Watermark: %u",
                       m_DistanceToEnd, maneuverPosition, m_Uid, m_Watermark);
     m_requests.clear();
     m_requests[m_DistanceToEnd] = AT_VEHICLE;
@@ -124,7 +134,7 @@ void BLManeuverInfoHandler::onGetRemainingTravelTime(Ticket ticket, std::uint8_t
         if (found == m_requests.end()) continue;
         (found->second == AT_VEHICLE ? atVehicle : atManeuver) = time.travelTimeS;
     }
-    m_logContext.warn("BLManeuverInfoHandler::onGetRemainingTravelTime traveTimeToEnd: %u traveTimeToManeuver: %u",
+    m_logContext.debug("BLManeuverInfoHandler::onGetRemainingTravelTime traveTimeToEnd: %u traveTimeToManeuver: %u",
                       atVehicle, atManeuver);
     if (atVehicle == 0 || atManeuver == 0 || atManeuver >= atVehicle) return;
     m_record.traveTimeToManeuver = atVehicle - atManeuver;

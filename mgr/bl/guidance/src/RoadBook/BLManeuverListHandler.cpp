@@ -200,7 +200,7 @@ void BLManeuverUpdateHandler::updateDistanceTraveTime(std::uint32_t car) {
         point.ETATime = 0;
         point.isETA = false;
         distances.push_back(point.DistanceToEnd);
-        m_logContext.warn("updateDistanceTraveTime m_DistanceToEnd = %u m_DistanceToDestination = %s",
+        m_logContext.debug("updateDistanceTraveTime m_DistanceToEnd = %u m_DistanceToDestination = %s",
                           point.DistanceToEnd, point.DistanceToDestination.c_str());
         points.push_back(std::move(point));
     }

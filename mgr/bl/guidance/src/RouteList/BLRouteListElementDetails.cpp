@@ -5,6 +5,7 @@
 #include "common/BLLogContext.h"
 #include "guidance/BLManeuverConvert.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace bl {
@@ -19,6 +20,26 @@ double metres(std::int32_t cm) { return cm / 100.0; }
 
 std::int32_t getStartPosition(const RouteListElement& element) {
     return element.items.empty() ? 0 : static_cast<std::int32_t>(element.items.front().second.startOfEvent);
+}
+
+std::int32_t getElementLength(const RouteListElement& element, const std::vector<std::int32_t>& filter) {
+    using namespace routelisttype;
+    static const std::vector<std::int32_t> order{WAYPOINT,      FERRY,        MOTORWAY_ENTRY,
+                                                 MOTORWAY_EXIT, MOTORWAY_JUNCTION, PARKING_AREA,
+                                                 TOLL_BOOTH,    ROAD_NAME,    MANEUVER};
+    const RouteListItem* item = nullptr;
+    for (std::int32_t type : order) {
+        if (!filter.empty() && std::find(filter.begin(), filter.end(), type) == filter.end()) continue;
+        const auto found = std::find_if(element.items.begin(), element.items.end(),
+                                        [type](const auto& entry) { return entry.first == type; });
+        if (found != element.items.end()) {
+            item = &found->second;
+            break;
+        }
+    }
+    if (item == nullptr && !element.items.empty()) item = &element.items.front().second;
+    if (item == nullptr) return 0;
+    return static_cast<std::int32_t>(item->startOfEvent) - static_cast<std::int32_t>(item->endOfEvent);
 }
 
 bool getRouteSection(const common::BLLogContext& log, const RouteListElement& element,

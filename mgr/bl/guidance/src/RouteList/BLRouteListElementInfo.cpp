@@ -46,20 +46,6 @@ RouteInfos::RouteListElementType elementTypeOf(const RouteListElement& element) 
     return RouteInfos::RouteListElementType::INVALID;
 }
 
-// The length of the element's leading item (cm).
-std::int32_t elementLengthOf(const RouteListElement& element) {
-    static const std::vector<std::int32_t> order{WAYPOINT,    FERRY,      MOTORWAY_ENTRY,
-                                                 MOTORWAY_EXIT, MOTORWAY_JUNCTION, PARKING_AREA,
-                                                 TOLL_BOOTH,  ROAD_NAME,  MANEUVER};
-    const RouteListItem* item = nullptr;
-    for (std::int32_t type : order) {
-        if ((item = itemOfType(element, type)) != nullptr) break;
-    }
-    if (item == nullptr && !element.items.empty()) item = &element.items.front().second;
-    if (item == nullptr) return 0;
-    return static_cast<std::int32_t>(item->startOfEvent) - static_cast<std::int32_t>(item->endOfEvent);
-}
-
 RouteInfos::RouteInfoPropertyPresence present() { return RouteInfos::RouteInfoPropertyPresence::PRESENT; }
 
 using Properties = RouteInfos::RouteInfoProperties;
@@ -126,7 +112,13 @@ std::string BLRouteListHandler::nameOf(const RouteListElement& element, ElementS
     if (state.name) return *state.name;
     RouteListNameSource source = locationSourceOf(element, state);
     const RouteListItem* waypoint = itemOfType(element, WAYPOINT);
-    if (waypoint != nullptr && m_waypointName) m_waypointName(numberOf(*waypoint), source.waypointText);
+    if (waypoint != nullptr) {
+        if (m_routeSource.calculatedRoute) {
+            source.waypointText = waypointTextOf(element, *waypoint);
+        } else if (m_waypointName) {
+            m_waypointName(numberOf(*waypoint), source.waypointText);
+        }
+    }
     RouteListNameInfo info;
     getNameInfo(info, element, element.key, *m_elements.snapshot().quarters, REQUESTED_TYPES, m_language, source);
     state.name = info.name;
@@ -150,7 +142,7 @@ RouteInfos::RouteListElementInfo BLRouteListHandler::routeListElement(const Rout
     const std::int32_t distanceM = BLUnitFormatter::roundDistance(static_cast<std::int32_t>(h));
     info.distanceToStartOfElementAsValue = distanceM;
     info.distanceToStartOfElement = BLUnitFormatter::formatMeters(static_cast<std::uint32_t>(distanceM));
-    std::int32_t length = elementLengthOf(element);
+    std::int32_t length = getElementLength(element, TURN_LIST_TYPES);
     if (car && !element.items.empty() &&
         static_cast<std::int64_t>(*car) < element.items.front().second.startOfEvent) {
         length = *car - key;
@@ -167,9 +159,17 @@ RouteInfos::RouteListElementInfo BLRouteListHandler::routeListElement(const Rout
         }
         std::int32_t toStart = travelTime - s;
         if (toStart < 0) {
-            m_logContext.error("minus travel time, routeTravelTime: %d, element to endOfRoute: %d",
-                               travelTime, s);
-            // The car is inside the element already: nothing is left to its start.
+            // Inside the element the car has passed its start: its time there lies behind. Only
+            // an element still ahead with more time left than the car has is the engine's fault.
+            const bool inside = car && !element.items.empty() &&
+                                static_cast<std::int64_t>(*car) < element.items.front().second.startOfEvent;
+            if (inside) {
+                m_logContext.debug("minus travel time, routeTravelTime: %d, element to endOfRoute: %d",
+                                   travelTime, s);
+            } else {
+                m_logContext.error("minus travel time, routeTravelTime: %d, element to endOfRoute: %d",
+                                   travelTime, s);
+            }
             toStart = 0;
         }
         info.timeToStartOfElement = BLUnitFormatter::formatTime(toStart, BLUnitFormatter::TIME_LAYOUT_DURATION);

@@ -104,8 +104,18 @@ void BLRouteListHandler::stop() {
     m_logContext.debug("Stopping");
     if (m_guidanceController != nullptr) m_guidanceController->deregisterGuidanceCtrlClient(this);
     m_routeListClients.clear();
-    // The engine keeps a subscription until it is ended: end it here.
-    unsubscribeRoadbook();
+    // The engine's subscription is not ended here (the engine goes with the stop), but none
+    // of it is kept: a new start subscribes afresh and takes no answer of this one.
+    m_subscriptionHandle = 0;
+    m_subscribeTicket = nullptr;
+    m_subscribeTickets.clear();
+    m_scanTicket = nullptr;
+    m_subscribedRouteHandle = 0;
+    m_routePathRole = 0;
+    m_routeIdentification = {};
+    m_rangeWithRouteList.clear();
+    m_rangeWithoutRouteList.clear();
+    m_positionNotificationsOn = false;
     resetElementData();
     m_subscribedRoute.reset();
     m_guidedRoute.reset();

@@ -93,6 +93,13 @@ void BLRouteListHandler::onRecalculateForAvoidElementsStatus(std::uint32_t statu
     m_flagOfNotifyRouteList = true;
     if (status == 0) {
         m_logContext.debug("RecalculateForAvoidElementsSuccessful");
+        if (m_routeSource.currentRoute && m_routeSource.currentRoute()) {
+            m_logContext.debug("AvoidElementsSuccessful");
+        } else {
+            // Nothing was calculated to show: the avoidance failed after all.
+            m_logContext.debug("can't get the CurrentRoute");
+            m_avoidElementsFailed = true;
+        }
     } else if (status == 1) {
         m_avoidElementsFailed = true;
     } else {

@@ -22,8 +22,6 @@ const std::vector<std::int32_t> HIGHWAY_TYPES{MOTORWAY_ENTRY, MOTORWAY_EXIT, MOT
                                               SERVICE_AREA, PARKING_AREA, TOLL_BOOTH};
 constexpr std::int32_t MOTORWAY_SECTION = 1006;
 constexpr std::int32_t TOLL_ROAD_ENTRY = 1103;
-const std::vector<std::int32_t> TURN_LIST_TYPES{ROAD_NAME,  MOTORWAY_ENTRY, MOTORWAY_EXIT,
-                                                MOTORWAY_JUNCTION, TOLL_BOOTH, WAYPOINT, FERRY};
 
 bool inTurnList(const RouteListElement& element) {
     const bool turnType = std::any_of(TURN_LIST_TYPES.begin(), TURN_LIST_TYPES.end(),

@@ -4,6 +4,8 @@
 #include "guidance/BLRouteListHandler.h"
 #include "RouteListHandlerTypes.h"
 
+#include <algorithm>
+
 namespace bl {
 namespace mgr {
 namespace guidance {
@@ -27,6 +29,66 @@ void BLRouteListHandler::guidedRouteChanged(const RouteContainerPtr& route) {
         subscribeRoadBook(route, 1);
     }
     m_guidedRoute = route;
+}
+
+void BLRouteListHandler::newRouteAvailable(const RouteContainerPtr& route) {
+    const unsigned handle = route ? route->getRouteHandle() : 0u;
+    if (m_routeListStarted && !m_subscribedRoute) {
+        m_logContext.debug("newRouteAvailable: handle=%u", handle);
+        subscribeToRouteIndex(m_routeIndex);
+    } else if (m_highwayListStarted && !m_subscribedRoute) {
+        m_logContext.debug("newRouteAvailable: handle=%u", handle);
+        subscribeToRouteIndex(0);
+    } else {
+        m_logContext.debug("newRouteAvailable: but not relevant handle=%u", handle);
+    }
+}
+
+void BLRouteListHandler::subscribeToRouteIndex(std::uint32_t index) {
+    RouteContainerPtr route;
+    if (index == 0) {
+        m_logContext.debug("subscribeToRouteIndex(0) current route");
+        if (m_routeSource.currentRoute) route = m_routeSource.currentRoute();
+    } else {
+        m_logContext.debug("subscribeToRouteIndex(%u) alternative", index);
+        if (m_routeSource.alternativeRoute) route = m_routeSource.alternativeRoute(index - 1);
+    }
+    if (!route) {
+        m_logContext.warn("startRouteListInfo: No alternative route found for index=%u", index);
+        return;
+    }
+    // Only the guided route's road book is followed.
+    if (m_guidedRoute && m_guidedRoute->getRouteHandle() == route->getRouteHandle()) {
+        m_logContext.debug("startRouteListInfo: subscribing for GUIDED route handle: %d",
+                           static_cast<int>(m_guidedRoute->getRouteHandle()));
+        subscribeRoadBook(m_guidedRoute, 1);
+    }
+}
+
+void BLRouteListHandler::updateCurrentDestinationIndex() const {
+    common::BLRoute route;
+    if (!m_routeSource.calculatedRoute || !m_routeSource.calculatedRoute(route)) {
+        // No calculated route: the road book counts from its first waypoint.
+        m_currentDestinationIndex = 0;
+    } else {
+        m_currentDestinationIndex = static_cast<std::uint32_t>(std::max(0, route.getCurrentWaypointIndex()));
+    }
+    m_logContext.debug("updateCurrentDestinationIndex m_currentDestinationIndex:%u", *m_currentDestinationIndex);
+}
+
+std::string BLRouteListHandler::waypointTextOf(const RouteListElement& element,
+                                               const RouteListItem& waypoint) const {
+    common::BLRoute route;
+    if (!m_routeSource.calculatedRoute || !m_routeSource.calculatedRoute(route)) return {};
+    if (!m_currentDestinationIndex) updateCurrentDestinationIndex();
+    const auto& waypoints = route.getWaypoints();
+    const std::size_t first = *m_currentDestinationIndex;
+    if (first >= waypoints.size()) return {};
+    // The destination is the route's last place, whatever the engine numbers it.
+    if (element.key == 0) return waypoints.back().location.getDescription();
+    const std::uint64_t number = numberOf(waypoint);
+    if (number == 0 || number > waypoints.size() - first) return {};
+    return waypoints[first + static_cast<std::size_t>(number - 1)].location.getDescription();
 }
 
 void BLRouteListHandler::removeRoute(const RouteContainerPtr& route) {
@@ -72,6 +134,7 @@ void BLRouteListHandler::subscribeRoadBook(const RouteContainerPtr& route,
     m_subscribedRoute = route;
     m_routePathRole = routePathRole;
     m_subscribedRouteHandle = handle;
+    if (route) updateCurrentDestinationIndex();
 }
 
 void BLRouteListHandler::unsubscribeRoadbook() {
@@ -182,6 +245,7 @@ void BLRouteListHandler::onSubscriptionUpdate(const std::vector<std::uint32_t>& 
             client->notifyGuidedRoutePathChanged(uid.m_Uid);
         }
         resetElementData();
+        updateCurrentDestinationIndex();
         m_logContext.warn("RouteUid changed! Need to update data.");
     }
 }

@@ -31,6 +31,11 @@ inline const std::vector<std::int32_t> REQUESTED_TYPES{WAYPOINT,       ROAD_NAME
                                                        1103,           TOLL_BOOTH,     START_OF_ROUTE,
                                                        MANEUVER,       TRAFFIC_FLOW};
 
+// What the route list (the turn list) shows.
+inline const std::vector<std::int32_t> TURN_LIST_TYPES{ROAD_NAME,         MOTORWAY_ENTRY, MOTORWAY_EXIT,
+                                                       MOTORWAY_JUNCTION, TOLL_BOOTH,     WAYPOINT,
+                                                       FERRY};
+
 inline std::uint64_t numberOf(const RouteListItem& item) { return item.waypointIndex.value_or(0); }
 
 inline const RouteListItem* itemOfType(const RouteListElement& element, std::int32_t type) {

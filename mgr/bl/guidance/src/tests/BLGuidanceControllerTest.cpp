@@ -388,7 +388,11 @@ TEST_F(GuidanceWithoutRoadBookTest, GuidanceRunsWithoutArrival) {
         return !finals.empty() && finals.back().isFinalDestinationReached;
     }));
     onMain([this] {
-        for (const auto& c : control::calls("roadbook::Roadbook")) EXPECT_FALSE(guidedRoadBook(c));
+        for (const auto& c : control::calls("roadbook::Roadbook")) {
+            EXPECT_FALSE(guidedRoadBook(c));
+            // Nor is the vehicle's position on it followed.
+            EXPECT_NE(c.operation, "SubscribeVehiclePositionInformation");
+        }
         for (const auto& v : m_arrival.values()) EXPECT_TRUE(v.arrivalInfos.arrivalInfos.empty());
         EXPECT_FALSE(m_next.values().back().nextManeuverInfos.turnToStreets.empty() &&
                      m_next.values().size() < 3);

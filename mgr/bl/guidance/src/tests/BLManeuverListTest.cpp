@@ -9,11 +9,14 @@
 #include "guidance/BLManeuverDataHandler.h"
 #include "guidance/BLManeuverListHandler.h"
 
+#include "config/Configuration.h"
 #include "core/ResourcesBinder.h"
+#include "qztest/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -150,6 +153,39 @@ TEST_F(ManeuverListTest, EachKindSubscribesItsRoleAndTypes) {
     }
 }
 
+TEST_F(ManeuverListTest, TheManeuverRoadBookSwitchAsksForTheRoadBooksProgress) {
+    struct Case {
+        const char* configuration;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"", {"Subscribe"}},
+        {"[IVI_REG_ENABLE]\nmaneuver_roadbook = false\n", {"Subscribe"}},
+        {"[IVI_REG_ENABLE]\nmaneuver_roadbook = true\n",
+         {"Subscribe", "RegisterProgress", "RegisterSubscriptionUpdate"}},
+    };
+    for (const Case& c : cases) {
+        qz::base::config::Configuration::loadString(c.configuration);
+        m_roadbook.calls.clear();
+        m_handler.subscribeRoadBook(5, 0);
+        EXPECT_EQ(m_roadbook.calls, c.calls) << c.configuration;
+    }
+    // The first batch of the road book, then the progress that follows it: both are stored.
+    roadbook::RouteUid id;
+    id.m_Uid = 1;
+    std::vector<roadbook::ProgressInformation> first;
+    for (int32_t type : {1, 2, 1000, 1001, 1003, 1004, 1100, 2000, 1006}) first.push_back(progress(type, 5000, {}));
+    first[0] = progress(1, 5000, {{1, 6000}});
+    m_handler.onSubscribe(m_roadbook.subscriptions.back().ticket, 40, 5, id, 1, first);
+    EXPECT_EQ(stored(), (std::vector<std::uint32_t>{6000}));
+    std::vector<roadbook::ProgressInformation> rest;
+    for (int32_t type : {1, 2, 1000, 1001, 1003, 1004, 1100, 2000, 1006}) rest.push_back(progress(type, 0, {}));
+    rest[0] = progress(1, 0, {{2, 0}});
+    m_handler.onProgressNotification(5, id, rest);
+    EXPECT_EQ(stored(), (std::vector<std::uint32_t>{0, 6000}));
+    qz::base::config::Configuration::loadString("");
+}
+
 TEST_F(ManeuverListTest, ABatchWaitsForEveryTypeAndManeuversGetTheirSymbols) {
     // Only the maneuvers reported: nothing is asked yet.
     confirm(1, {progress(2, 5000, {{0, 9000}, {1, 6000}, {2, 4000}})});
@@ -211,6 +247,9 @@ TEST_F(ManeuverListTest, FacilitiesAreResolvedOneByOneAndLandAtTheirOwnDistances
     pellium::location::PoiItemEx poi;
     poi.name = "Ulm-Nord";
     poi.iconName = "interchange.png";
+    poi.latitude = 48.42;
+    poi.longitude = 9.96;
+    poi.attributes = {{500, 1, std::string("A 8"), "Motorway"}};
     // Not this requester's request, an address, an error: nothing is stored.
     m_handler.maneuverData().onResolveLocationId(ids["Ulm-Nord"] + 1000, 2, poi);
     m_handler.maneuverData().onResolveLocationId(ids["Ulm-West"], 1, pellium::location::AddressDetails());
@@ -224,6 +263,11 @@ TEST_F(ManeuverListTest, FacilitiesAreResolvedOneByOneAndLandAtTheirOwnDistances
     const PoiItemData& data = std::get<PoiItemData>(element.data);
     EXPECT_EQ("interchange.png", data.iconPath);
     EXPECT_FALSE(data.onRoute);
+    // Where it is and what its attributes are called, as the maneuver list shows them.
+    EXPECT_DOUBLE_EQ(48.42, element.latitude);
+    EXPECT_DOUBLE_EQ(9.96, element.longitude);
+    ASSERT_EQ(1u, data.attributes.size());
+    EXPECT_EQ("Motorway", data.attributes[0].m_Name);
     EXPECT_EQ(0u, m_handler.maneuverData().pendingLocations());
 
     // The answers of a road book given up are dropped.
@@ -520,6 +564,8 @@ roadbook::VehiclePosition at(std::uint8_t route, std::uint32_t uid, std::uint32_
 }
 
 TEST_F(ManeuverListTest, ThePointsAskedForGetTheirTimesAsTheCarAdvances) {
+    // Asked at every position, as a drive does: nothing of it is a warning.
+    qztest::LogCapture capture;
     // The points follow the route the list follows (route 5, calculation {3, 4}).
     m_list.onRouteUidChanged({3, 4});
     m_list.setVehiclePosition(5, 2000);
@@ -569,6 +615,7 @@ TEST_F(ManeuverListTest, ThePointsAskedForGetTheirTimesAsTheCarAdvances) {
         m_update.setVehiclePositionInformation({at(5, 3, step.car)});
         EXPECT_EQ(m_roadbook.travelTimes.size() - before, step.asks ? 1u : 0u) << step.car;
     }
+    EXPECT_TRUE(capture.texts(qz::base::log::LEVEL_WARN, "bl::mgr::guidance::BLManeuverUpdateHandler").empty());
     // An error answer only frees its request.
     m_update.onGetRemainingTravelTimeError(m_roadbook.travelTimes.back().ticket);
     EXPECT_EQ(m_observer.pointTimes.size(), 1u);

@@ -8,6 +8,7 @@
 #include "guidancetest/FakeGuidanceController.h"
 
 #include "core/ResourcesBinder.h"
+#include "qztest/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -328,6 +329,41 @@ TEST(ManeuverInfoHandler, PassesOnOnlyAnAnswerOfItsOwnRequestWithTwoUsableTimes)
     ASSERT_EQ(1u, world.observer.records.size());
     EXPECT_EQ("Side Street", world.observer.records[0].turnToStreets);
     EXPECT_EQ(70u, world.observer.records[0].traveTimeToManeuver);
+}
+
+// A drive builds a next-maneuver record many times a second: before the car's first position,
+// at the maneuver, at the destination (the maneuver at the route's end) and on the way to it
+// nothing is wrong; only a maneuver well beyond the route's end is.
+TEST(ManeuverInfoHandler, WarnsOnlyOfAManeuverBeyondTheRoutesEnd) {
+    ManeuverInfoWorld world;
+    world.handler.startGuidance(3);
+    struct Step {
+        const char* what;
+        std::uint32_t carCm;  // 0: no position yet
+        std::uint32_t maneuverM;
+        std::size_t warnings;
+    };
+    const std::vector<Step> steps{
+        {"no position yet", 0, 1200, 0},
+        {"on the way", 500000, 1200, 0},
+        {"at the maneuver", 500000, 0, 0},
+        {"the destination ahead", 500000, 5000, 0},
+        {"the destination a little beyond, the car's position older", 500000, 5400, 0},
+        {"two kilometres beyond the route's end", 500000, 7000, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        qztest::LogCapture capture;
+        if (step.carCm != 0) world.at(step.carCm);
+        world.maneuverIn(step.maneuverM);
+        for (const auto& request : world.roadBook.travelTimes) {
+            world.handler.onGetRemainingTravelTime(request.ticket, 3, {7, 1},
+                                                   {{request.distances[0], 900}, {request.distances[1], 840}});
+        }
+        world.roadBook.travelTimes.clear();
+        EXPECT_EQ(capture.texts(qz::base::log::LEVEL_WARN, "bl::mgr::guidance::BLManeuverInfoHandler").size(),
+                  step.warnings);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -105,6 +106,42 @@ TEST(RouteListElementDetails, AnElementsSectionIsThatOfItsItemAndItsStartThatOfT
     EXPECT_EQ(section.m_Start, 7);
     EXPECT_EQ(section.m_End, 8);
     EXPECT_EQ(getStartPosition(RouteListElement()), 0);
+}
+
+TEST(RouteListElementDetails, AnElementsLengthIsThatOfItsLeadingItemOfTheTypesTheListShows) {
+    auto item = [](std::int32_t type, std::uint32_t start, std::uint32_t end) {
+        RouteListItem u;
+        u.startOfEvent = start;
+        u.endOfEvent = end;
+        return std::make_pair(type, u);
+    };
+    // What the route list shows: road names, motorway entries, exits and junctions, toll
+    // booths, waypoints and ferries.
+    const std::vector<std::int32_t> turnList{1510, 1003, 1004, 1005, 1100, 1, 2000};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::int32_t, RouteListItem>> items;
+        std::vector<std::int32_t> filter;
+        std::int32_t length;
+    };
+    const Case cases[] = {
+        {"a toll booth with a parking area at its end", {item(1100, 85000, 80000), item(1001, 80000, 80000)},
+         turnList, 5000},
+        {"a toll booth with a service area at its end", {item(1100, 85000, 80000), item(1000, 80000, 80000)},
+         turnList, 5000},
+        {"the parking area leads when every type counts", {item(1100, 85000, 80000), item(1001, 80000, 80000)},
+         {}, 0},
+        {"a road name behind its maneuver", {item(2, 30000, 30000), item(1510, 90000, 30000)}, turnList, 60000},
+        {"a ferry before its road name", {item(1510, 90000, 30000), item(2000, 50000, 30000)}, turnList, 20000},
+        {"none of the listed types: the first item", {item(3001, 40000, 10000), item(2, 10000, 10000)},
+         turnList, 30000},
+        {"no items", {}, turnList, 0},
+    };
+    for (const Case& c : cases) {
+        RouteListElement element;
+        element.items = c.items;
+        EXPECT_EQ(getElementLength(element, c.filter), c.length) << c.what;
+    }
 }
 
 }  // namespace

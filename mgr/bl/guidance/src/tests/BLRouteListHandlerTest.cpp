@@ -9,6 +9,8 @@
 #include "FakeRoadbook.h"
 #include "guidance/BLRouteListHandler.h"
 
+#include "common/BLLocation.h"
+#include "common/BLRoute.h"
 #include "common/BLRouteContainer.h"
 #include "core/Agents.h"
 #include "core/Memory.h"
@@ -16,6 +18,7 @@
 #include "guidancetest/FakeGuidanceController.h"
 #include "lifecycle/FakeConfiguration.h"
 #include "qztest/Agents.h"
+#include "qztest/LogCapture.h"
 #include "qztest/ManualTimers.h"
 
 #include <gtest/gtest.h>
@@ -462,6 +465,44 @@ TEST_F(RouteListHandlerTest, TheListFollowsTheCar) {
     EXPECT_EQ(home.timeToStartOfElementSecond, 1u);
 }
 
+// Inside an element the car has passed its start, so its time to the start is below zero:
+// nothing wrong. An element ahead with more time left than the car has is the engine's fault.
+TEST_F(RouteListHandlerTest, ANegativeTimeToAnElementIsAnErrorOnlyAheadOfTheCar) {
+    confirmRoadBook();
+    answerTravelTimes(0);
+    m_handler.requestRouteList(0, 0, 10);
+    struct Step {
+        const char* what;
+        uint32_t carCm;
+        uint32_t divisor;  // the car's travel time: its distance divided by this
+        std::size_t errors;
+    };
+    const std::vector<Step> steps{
+        {"inside Alpha, 70 s left", 70000, 1000, 0},
+        {"inside Alpha, 10 s left: Beta ahead needs 60 s", 90000, 9000, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        qztest::LogCapture capture;
+        const std::size_t before = m_roadBook.travelTimes.size();
+        roadbook::VehiclePosition position;
+        position.m_RouteHandle = 3;
+        position.uid = {7, 0};
+        position.carPositionCm = step.carCm;
+        m_handler.setVehiclePositionInformation({position});
+        ASSERT_EQ(m_roadBook.travelTimes.size(), before + 1);
+        answerTravelTimes(before, step.divisor);
+        const auto& list = nextList();
+        ASSERT_EQ(list.routeListElementInfos.size(), 4u);
+        EXPECT_EQ(list.routeListElementInfos[1].timeToStartOfElementSecond, 0u);
+        std::size_t errors = 0;
+        for (const std::string& text : capture.texts(qz::base::log::LEVEL_ERROR)) {
+            errors += text.find("minus travel time") != std::string::npos;
+        }
+        EXPECT_EQ(errors, step.errors);
+    }
+}
+
 // The end of a demo drive puts the car back at the route's start (the destination's distance)
 // and asks the times from there; before that distance is known nothing is asked.
 TEST_F(RouteListHandlerTest, TheEndOfADemoDrivePutsTheCarBackAtTheRoutesStart) {
@@ -542,18 +583,90 @@ TEST_F(RouteListHandlerTest, ErrorAnswersReleaseTheElementsWithoutTimes) {
     EXPECT_EQ(list.routeListElementInfos[1].timeToStartOfElement, "");
 }
 
-TEST_F(RouteListHandlerTest, StopAndARemovedRouteEndTheEngineSubscription) {
+TEST_F(RouteListHandlerTest, ARemovedRouteEndsTheEngineSubscriptionAndStopLeavesIt) {
     confirmRoadBook();
     m_handler.removeRoute(std::make_shared<bl::mgr::common::BLRouteContainer>(nullptr, 4));
     EXPECT_TRUE(m_roadBook.unsubscribed.empty());
     m_handler.removeRoute(m_route);
     EXPECT_EQ(m_roadBook.unsubscribed, std::vector<uint32_t>{11});
     EXPECT_EQ(m_client.lists.back().routeListElementInfos.size(), 1u);
-    // A new guided route is subscribed again; stop ends that one too.
+    // A new guided route is subscribed again; stop sends nothing to the engine, and after a new
+    // start the route is subscribed afresh.
     m_handler.guidedRouteChanged(m_route);
     m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 12, 3, {7, 0}, 1, roadBook());
+    m_roadBook.calls.clear();
     m_handler.stop();
-    EXPECT_EQ(m_roadBook.unsubscribed, (std::vector<uint32_t>{11, 12}));
+    EXPECT_TRUE(m_roadBook.calls.empty());
+    EXPECT_EQ(m_handler.subscriptionHandle(), 0u);
+    m_handler.start(&m_roadBook, &m_location);
+    m_handler.guidedRouteChanged(m_route);
+    EXPECT_EQ(m_roadBook.calls.front(), "Subscribe");
+}
+
+// The route controller removes the route and calculates it again (an avoidance, a setting)
+// without guidance starting anew: the new current route, still the guided one, fills the list.
+TEST_F(RouteListHandlerTest, ANewRouteAfterARemovedOneFillsTheListWithoutAGuidanceRestart) {
+    IBLRouteListControl::RouteContainerPtr current;
+    BLRouteListHandler::RouteSource routes;
+    routes.currentRoute = [&current] { return current; };
+    m_handler.setRouteSource(routes);
+    confirmRoadBook();
+    answerTravelTimes(0);
+    EXPECT_EQ(nextList().routeListElementInfos.size(), 4u);
+    m_handler.removeRoute(m_route);
+    EXPECT_EQ(m_client.lists.back().routeListElementInfos.size(), 1u);
+    // Not yet calculated again: nothing to subscribe.
+    m_handler.newRouteAvailable(nullptr);
+    ASSERT_EQ(m_roadBook.subscriptions.size(), 1u);
+    // A current route that is not the guided one is not followed.
+    current = std::make_shared<bl::mgr::common::BLRouteContainer>(nullptr, 4);
+    m_handler.newRouteAvailable(current);
+    ASSERT_EQ(m_roadBook.subscriptions.size(), 1u);
+    current = m_route;
+    m_handler.newRouteAvailable(current);
+    ASSERT_EQ(m_roadBook.subscriptions.size(), 2u);
+    EXPECT_EQ(m_roadBook.subscriptions.back().route, 3);
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 12, 3, {7, 0}, 1, roadBook());
+    answerLocations();
+    answerTravelTimes(1);
+    EXPECT_EQ(nextList().routeListElementInfos.size(), 4u);
+    // Subscribed: a further new route changes nothing.
+    m_handler.newRouteAvailable(current);
+    EXPECT_EQ(m_roadBook.subscriptions.size(), 2u);
+}
+
+// Waypoints are named by the calculated route's waypoints, counted from its current
+// destination as the engine counts them; the destination is the route's last place.
+TEST_F(RouteListHandlerTest, WaypointsAreTheCalculatedRoutesFromItsCurrentDestination) {
+    bl::mgr::common::BLRoute calculated;
+    for (const char* name : {"Passed", "Ulm", "Augsburg", "Home"}) {
+        bl::mgr::common::BLLocation location;
+        location.setDescription(name);
+        calculated.insertWaypoint(calculated.getNumberOfWaypoints(), location,
+                                  bl::mgr::route::LocalRouteSettings(), false);
+    }
+    calculated.setCurrentWaypointIndex(1);
+    BLRouteListHandler::RouteSource routes;
+    routes.calculatedRoute = [&calculated](bl::mgr::common::BLRoute& route) {
+        route = calculated;
+        return true;
+    };
+    m_handler.setRouteSource(routes);
+    m_handler.guidedRouteChanged(m_route);
+    // The engine's waypoints 1 and 2 on the way, 3 the destination.
+    std::vector<roadbook::ProgressInformation> book = roadBook();
+    book[0] = {roadbook::ELEMENT_WAYPOINT, 0,
+               {updateItem(80000, 80000, "", 1), updateItem(60000, 60000, "", 2), updateItem(0, 0, "", 3)}};
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
+    answerLocations();
+    answerTravelTimes(0);
+    std::vector<std::string> waypoints;
+    for (const auto& info : nextList().routeListElementInfos) {
+        if (info.elementType == Type::WAYPOINT || info.elementType == Type::DESTINATION) {
+            waypoints.push_back(info.roadInfo);
+        }
+    }
+    EXPECT_EQ(waypoints, (std::vector<std::string>{"Ulm", "Augsburg", "Home"}));
 }
 
 TEST_F(RouteListHandlerTest, AConfirmationNoLongerWantedIsUnsubscribed) {
@@ -565,6 +678,10 @@ TEST_F(RouteListHandlerTest, AConfirmationNoLongerWantedIsUnsubscribed) {
 }
 
 TEST_F(RouteListHandlerTest, AvoidanceStatusesGateAndMarkTheLists) {
+    IBLRouteListControl::RouteContainerPtr current = m_route;
+    BLRouteListHandler::RouteSource routes;
+    routes.currentRoute = [&current] { return current; };
+    m_handler.setRouteSource(routes);
     confirmRoadBook();
     answerTravelTimes(0);
     struct Case {
@@ -580,6 +697,13 @@ TEST_F(RouteListHandlerTest, AvoidanceStatusesGateAndMarkTheLists) {
         {"after the failure", [] {}, {4}, RouteInfos::ActivityStatus::INACTIVE},
         {"recalculated", [this] { m_handler.onRecalculateForAvoidElementsStatus(0); }, {0xFFFF, 4},
          RouteInfos::ActivityStatus::INACTIVE},
+        // Calculated, but the route controller has no route to show: failed after all.
+        {"recalculated without a route",
+         [this, &current] {
+             current = nullptr;
+             m_handler.onRecalculateForAvoidElementsStatus(0);
+         },
+         {0xFFFF, 4}, RouteInfos::ActivityStatus::NO_DETOUR_POSSIBLE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

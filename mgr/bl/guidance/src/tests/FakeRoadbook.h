@@ -6,6 +6,7 @@
 #include "pellium/roadbook/Roadbook.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -70,21 +71,31 @@ public:
     RequestId subscribe(RouteHandle route, int32_t role, const std::vector<int32_t>& types,
                                  const std::pair<int32_t, int32_t>&, Ticket ticket) override {
         subscriptions.push_back({route, role, types, ticket});
+        calls.push_back("Subscribe");
         return 1;
     }
     RequestId unsubscribe(uint32_t handle, Ticket) override {
         unsubscribed.push_back(handle);
+        calls.push_back("Unsubscribe");
         return 1;
     }
-    RequestId registerProgress() override { return 1; }
-    RequestId unregisterProgress() override { return 1; }
-    RequestId registerSubscriptionUpdate() override { return 1; }
-    RequestId unregisterSubscriptionUpdate() override { return 1; }
+    RequestId registerProgress() override { return call("RegisterProgress"); }
+    RequestId unregisterProgress() override { return call("UnregisterProgress"); }
+    RequestId registerSubscriptionUpdate() override { return call("RegisterSubscriptionUpdate"); }
+    RequestId unregisterSubscriptionUpdate() override { return call("UnregisterSubscriptionUpdate"); }
 
     std::vector<Subscription> subscriptions;
     std::vector<TravelTimes> travelTimes;
     std::vector<uint32_t> unsubscribed;
     std::vector<Search> searches;
+    // The subscription operations in the order they came.
+    std::vector<std::string> calls;
+
+private:
+    RequestId call(const char* operation) {
+        calls.push_back(operation);
+        return 1;
+    }
 };
 
 }  // namespace testing
