@@ -58,6 +58,11 @@ std::int32_t getStartPosition(const RouteListElement& element);
 // exit and junction, parking area, toll booth, road name and maneuver that it holds and the
 // filter admits (an empty filter admits every type); else its first item (0 without items).
 std::int32_t getElementLength(const RouteListElement& element, const std::vector<std::int32_t>& filter);
+// The element's route-list type (RouteInfos::RouteListElementType): a waypoint, whatever the
+// filter, is the destination at position 0 and a waypoint elsewhere; otherwise the first of toll
+// booth, motorway entry, exit and junction, service area, parking area, ferry and road name that
+// it holds and the filter admits (an empty filter admits every type); INVALID (0) for none.
+std::int32_t getElementType(const RouteListElement& element, const std::vector<std::int32_t>& filter);
 // The stretch of item `index`; false (section untouched) when the element has no such item.
 bool getRouteSection(const common::BLLogContext& log, const RouteListElement& element,
                      std::uint32_t index, RouteSection& section);

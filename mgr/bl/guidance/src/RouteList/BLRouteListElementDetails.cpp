@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace bl {
 namespace mgr {
@@ -40,6 +41,25 @@ std::int32_t getElementLength(const RouteListElement& element, const std::vector
     if (item == nullptr && !element.items.empty()) item = &element.items.front().second;
     if (item == nullptr) return 0;
     return static_cast<std::int32_t>(item->startOfEvent) - static_cast<std::int32_t>(item->endOfEvent);
+}
+
+std::int32_t getElementType(const RouteListElement& element, const std::vector<std::int32_t>& filter) {
+    using namespace routelisttype;
+    using Type = ::qz::iface::mgr::com::quellor::navigation::RouteInfos::RouteListElementType;
+    if (element.holds(WAYPOINT)) {
+        return static_cast<std::int32_t>(element.key == 0 ? Type::DESTINATION : Type::WAYPOINT);
+    }
+    static const std::vector<std::pair<std::int32_t, Type>> order{
+        {TOLL_BOOTH, Type::TOLLGATE_IN},     {MOTORWAY_ENTRY, Type::INTERCHANGE_IN},
+        {MOTORWAY_EXIT, Type::INTERCHANGE_OUT}, {MOTORWAY_JUNCTION, Type::JUNCTION},
+        {SERVICE_AREA, Type::SERVICEAREA},   {PARKING_AREA, Type::PARKINGAREA},
+        {FERRY, Type::FERRY},                {ROAD_NAME, Type::ROADNAME},
+    };
+    for (const auto& entry : order) {
+        if (!filter.empty() && std::find(filter.begin(), filter.end(), entry.first) == filter.end()) continue;
+        if (element.holds(entry.first)) return static_cast<std::int32_t>(entry.second);
+    }
+    return static_cast<std::int32_t>(Type::INVALID);
 }
 
 bool getRouteSection(const common::BLLogContext& log, const RouteListElement& element,

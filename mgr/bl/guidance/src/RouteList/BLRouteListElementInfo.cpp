@@ -24,28 +24,6 @@ constexpr std::int32_t AUTO_TRAIN = 2001;
 
 using common::BLUnitFormatter;
 
-// The element's route-list type: a waypoint first, then the facility it holds.
-RouteInfos::RouteListElementType elementTypeOf(const RouteListElement& element) {
-    if (element.holds(WAYPOINT)) {
-        return element.key == 0 ? RouteInfos::RouteListElementType::DESTINATION
-                                : RouteInfos::RouteListElementType::WAYPOINT;
-    }
-    static const std::vector<std::pair<std::int32_t, RouteInfos::RouteListElementType>> order{
-        {TOLL_BOOTH, RouteInfos::RouteListElementType::TOLLGATE_IN},
-        {MOTORWAY_ENTRY, RouteInfos::RouteListElementType::INTERCHANGE_IN},
-        {MOTORWAY_EXIT, RouteInfos::RouteListElementType::INTERCHANGE_OUT},
-        {MOTORWAY_JUNCTION, RouteInfos::RouteListElementType::JUNCTION},
-        {SERVICE_AREA, RouteInfos::RouteListElementType::SERVICEAREA},
-        {PARKING_AREA, RouteInfos::RouteListElementType::PARKINGAREA},
-        {FERRY, RouteInfos::RouteListElementType::FERRY},
-        {ROAD_NAME, RouteInfos::RouteListElementType::ROADNAME},
-    };
-    for (const auto& entry : order) {
-        if (element.holds(entry.first)) return entry.second;
-    }
-    return RouteInfos::RouteListElementType::INVALID;
-}
-
 RouteInfos::RouteInfoPropertyPresence present() { return RouteInfos::RouteInfoPropertyPresence::PRESENT; }
 
 using Properties = RouteInfos::RouteInfoProperties;
@@ -135,7 +113,7 @@ RouteInfos::RouteListElementInfo BLRouteListHandler::routeListElement(const Rout
     const std::optional<std::int32_t> car = m_position.carPosition();
     RouteInfos::RouteListElementInfo info;
     info.indexInRouteList = index;
-    info.elementType = elementTypeOf(element);
+    info.elementType = static_cast<RouteInfos::RouteListElementType>(getElementType(element, TURN_LIST_TYPES));
     // The maneuver's icon; a facility's own icon below replaces it.
     info.turnListIconType = static_cast<Extension::TurnIconType>(turnIconAt(key));
     info.roadInfo = nameOf(element, state);

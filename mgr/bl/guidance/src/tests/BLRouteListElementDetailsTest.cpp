@@ -108,7 +108,9 @@ TEST(RouteListElementDetails, AnElementsSectionIsThatOfItsItemAndItsStartThatOfT
     EXPECT_EQ(getStartPosition(RouteListElement()), 0);
 }
 
-TEST(RouteListElementDetails, AnElementsLengthIsThatOfItsLeadingItemOfTheTypesTheListShows) {
+// The length is that of the leading item, the type that of the first facility, both among the
+// types the list shows; a waypoint is one whatever the list shows.
+TEST(RouteListElementDetails, AnElementsLengthAndTypeAreThoseOfTheTypesTheListShows) {
     auto item = [](std::int32_t type, std::uint32_t start, std::uint32_t end) {
         RouteListItem u;
         u.startOfEvent = start;
@@ -118,29 +120,45 @@ TEST(RouteListElementDetails, AnElementsLengthIsThatOfItsLeadingItemOfTheTypesTh
     // What the route list shows: road names, motorway entries, exits and junctions, toll
     // booths, waypoints and ferries.
     const std::vector<std::int32_t> turnList{1510, 1003, 1004, 1005, 1100, 1, 2000};
+    // Route-list element types.
+    constexpr std::int32_t INVALID = 0, SERVICEAREA = 1, TOLLGATE_IN = 4, WAYPOINT = 10,
+                           DESTINATION = 11, FERRY = 12, ROADNAME = 13;
     struct Case {
         const char* what;
         std::vector<std::pair<std::int32_t, RouteListItem>> items;
         std::vector<std::int32_t> filter;
         std::int32_t length;
+        std::int32_t type;
+        std::int32_t position = 30000;
     };
     const Case cases[] = {
         {"a toll booth with a parking area at its end", {item(1100, 85000, 80000), item(1001, 80000, 80000)},
-         turnList, 5000},
+         turnList, 5000, TOLLGATE_IN},
         {"a toll booth with a service area at its end", {item(1100, 85000, 80000), item(1000, 80000, 80000)},
-         turnList, 5000},
+         turnList, 5000, TOLLGATE_IN},
         {"the parking area leads when every type counts", {item(1100, 85000, 80000), item(1001, 80000, 80000)},
-         {}, 0},
-        {"a road name behind its maneuver", {item(2, 30000, 30000), item(1510, 90000, 30000)}, turnList, 60000},
-        {"a ferry before its road name", {item(1510, 90000, 30000), item(2000, 50000, 30000)}, turnList, 20000},
+         {}, 0, TOLLGATE_IN},
+        {"a road name behind its maneuver", {item(2, 30000, 30000), item(1510, 90000, 30000)}, turnList, 60000,
+         ROADNAME},
+        {"a ferry before its road name", {item(1510, 90000, 30000), item(2000, 50000, 30000)}, turnList, 20000,
+         FERRY},
+        {"a service area on a named road", {item(1000, 50000, 50000), item(1510, 90000, 30000)}, turnList,
+         60000, ROADNAME},
+        {"the service area when every type counts", {item(1000, 50000, 50000), item(1510, 90000, 30000)}, {},
+         60000, SERVICEAREA},
+        {"a waypoint the filter leaves out", {item(1510, 90000, 30000), item(1, 30000, 30000)}, {1510}, 60000,
+         WAYPOINT},
+        {"the destination", {item(1, 0, 0)}, turnList, 0, DESTINATION, 0},
         {"none of the listed types: the first item", {item(3001, 40000, 10000), item(2, 10000, 10000)},
-         turnList, 30000},
-        {"no items", {}, turnList, 0},
+         turnList, 30000, INVALID},
+        {"no items", {}, turnList, 0, INVALID},
     };
     for (const Case& c : cases) {
         RouteListElement element;
+        element.key = c.position;
         element.items = c.items;
         EXPECT_EQ(getElementLength(element, c.filter), c.length) << c.what;
+        EXPECT_EQ(getElementType(element, c.filter), c.type) << c.what;
     }
 }
 
