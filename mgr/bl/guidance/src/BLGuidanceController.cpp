@@ -43,10 +43,9 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
       m_clock(clock ? std::move(clock) : std::function<std::int64_t()>(&systemSeconds)),
       m_connector(this, binder.getAgent()),
       m_maneuverDataHandler(binder, interfaceFactory,
-                            [this](std::uint64_t number, std::string& name, double& latitude,
-                                   double& longitude) {
-                                return waypointLocation(number, name, latitude, longitude);
-                            }),
+                            BLManeuverData::waypointsOf([this](common::BLRoute& route) {
+                                return calculatedRoute(route);
+                            })),
       m_maneuverTraveTime(binder, interfaceFactory),
       m_maneuverUpdateHandler(binder, interfaceFactory),
       m_maneuverListHandler(m_maneuverTraveTime, m_maneuverUpdateHandler),

@@ -102,17 +102,11 @@ void BLGuidanceController::skipWayPoint(std::uint32_t distanceCm) {
     if (m_dist2firstWaypoint < 0 && m_waypointInfoList.size() >= 2) removeWaypoint();
 }
 
-bool BLGuidanceController::waypointLocation(std::uint64_t number, std::string& name,
-                                            double& latitude, double& longitude) const {
-    // The calculated route's list starts with the first place after the vehicle's position,
-    // which the engine counts as location 0.
-    const auto& waypoints = m_locationList.getWaypoints();
-    if (number == 0 || number > waypoints.size()) return false;
-    const common::BLLocation& location = waypoints[static_cast<std::size_t>(number - 1)].location;
-    name = location.getDescription();
-    latitude = location.getLatitude();
-    longitude = location.getLongitude();
-    return true;
+bool BLGuidanceController::calculatedRoute(common::BLRoute& route) const {
+    // The route controller's current destination moves on as waypoints are reached.
+    if (m_routeController != nullptr && m_routeController->getCalculatedRoute(route) != 0) return true;
+    route = m_locationList;
+    return !route.getWaypoints().empty();
 }
 
 // The points of the guided route reached so far, its start included: what a resumed route

@@ -521,9 +521,9 @@ private:
     void startRoadBookHandlers();
     void stopRoadBookHandlers();
     void subscribeGuidedRoadBook();
-    // The name and position of the guided route's location `number` (0 the vehicle's start).
-    bool waypointLocation(std::uint64_t number, std::string& name, double& latitude,
-                          double& longitude) const;
+    // The route controller's calculated route, or the one guidance started with when it has
+    // none.
+    bool calculatedRoute(common::BLRoute& route) const;
 
     main::IInterfaceFactory* const m_interfaceFactory;
     route::IBLRouteController* const m_routeController;

@@ -11,6 +11,7 @@
 // and to the other handlers are left alone.
 
 #include "common/BLLogContext.h"
+#include "common/BLRoute.h"
 #include "core/ResourcesBinder.h"
 #include "guidance/BLRoadBookData.h"
 #include "mainmanager/IListenerAdaptor.h"
@@ -133,6 +134,12 @@ public:
     typedef std::function<bool(std::uint64_t number, std::string& name, double& latitude,
                                double& longitude)>
         WaypointLookup;
+    // The calculated route as it is now; false when there is none.
+    typedef std::function<bool(common::BLRoute& route)> CalculatedRoute;
+    // Waypoints named from the calculated route, counted from its current destination as the
+    // engine counts them (the vehicle's start 0): waypoint n is the route's place
+    // current + n - 1.
+    static WaypointLookup waypointsOf(CalculatedRoute calculatedRoute);
 
     BLManeuverData(const qz::core::ResourcesBinder& binder, main::IInterfaceFactory* factory,
                    WaypointLookup waypoints);

@@ -85,6 +85,22 @@ BLManeuverData::BLManeuverData(const qz::core::ResourcesBinder& binder,
       m_interfaceFactory(factory),
       m_waypoints(std::move(waypoints)) {}
 
+BLManeuverData::WaypointLookup BLManeuverData::waypointsOf(CalculatedRoute calculatedRoute) {
+    return [calculatedRoute = std::move(calculatedRoute)](std::uint64_t number, std::string& name,
+                                                          double& latitude, double& longitude) {
+        common::BLRoute route;
+        if (!calculatedRoute || !calculatedRoute(route)) return false;
+        const auto& waypoints = route.getWaypoints();
+        const std::size_t first = static_cast<std::size_t>(std::max(0, route.getCurrentWaypointIndex()));
+        if (number == 0 || first >= waypoints.size() || number > waypoints.size() - first) return false;
+        const common::BLLocation& location = waypoints[first + static_cast<std::size_t>(number - 1)].location;
+        name = location.getDescription();
+        latitude = location.getLatitude();
+        longitude = location.getLongitude();
+        return true;
+    };
+}
+
 BLManeuverData::~BLManeuverData() {
     stop();
     for (const auto& entry : m_pending) delete static_cast<BLManeuverDataKey*>(entry.first);

@@ -9,6 +9,8 @@
 #include "guidance/BLManeuverDataHandler.h"
 #include "guidance/BLManeuverListHandler.h"
 
+#include "common/BLLocation.h"
+#include "common/BLRoute.h"
 #include "config/Configuration.h"
 #include "core/ResourcesBinder.h"
 #include "qztest/LogCapture.h"
@@ -229,6 +231,44 @@ roadbook::UpdateInformation facility(const std::string& id, std::int32_t onRoute
     u.detail = roadbook::PositionInfo{onRoute};
     u.StartOfEvent = u.EndOfEvent = at;
     return u;
+}
+
+// Waypoints are named by the calculated route's places, counted from its current destination
+// as the engine counts them; a number beyond the route names nothing.
+TEST(ManeuverListWaypoints, WaypointsAreTheCalculatedRoutesFromItsCurrentDestination) {
+    bl::mgr::common::BLRoute calculated;
+    for (const char* name : {"Passed", "Ulm", "Augsburg", "Home"}) {
+        bl::mgr::common::BLLocation location;
+        location.setDescription(name);
+        calculated.insertWaypoint(calculated.getNumberOfWaypoints(), location,
+                                  bl::mgr::route::LocalRouteSettings(), false);
+    }
+    calculated.setCurrentWaypointIndex(1);
+    BLRoadBookData::getInstance().clearData();
+    FakeRoadbook roadbook;
+    FakeGuidance guidance;
+    FakeLocation location;
+    BLManeuverDataHandler handler(qz::core::ResourcesBinder(), nullptr,
+                                  BLManeuverData::waypointsOf([&calculated](bl::mgr::common::BLRoute& route) {
+                                      route = calculated;
+                                      return true;
+                                  }));
+    handler.start(&roadbook, &guidance, &location);
+    handler.subscribeRoadBook(5, 0);
+    std::vector<roadbook::ProgressInformation> book;
+    for (int32_t type : {1000, 1001, 1003, 1004, 1100, 2000, 1006}) book.push_back(progress(type, 0, {}));
+    book.push_back(progress(2, 0, {}));
+    book.push_back(progress(1, 0, {{1, 80000}, {2, 60000}, {3, 0}, {4, 50000}}));
+    roadbook::RouteUid id;
+    id.m_Uid = 1;
+    handler.onSubscribe(roadbook.subscriptions.back().ticket, 40, 5, id, 1, book);
+    std::map<std::uint32_t, std::string> names;
+    for (const auto& e : BLRoadBookData::getInstance().elements()) names[e.first] = e.second.name;
+    EXPECT_EQ(names, (std::map<std::uint32_t, std::string>{
+                         {0, "Home"}, {50000, ""}, {60000, "Augsburg"}, {80000, "Ulm"}}));
+    handler.stop();
+    BLRoadBookData::getInstance().clearData();
+    BLRoadBookData::getInstance().setSubscriptionKind(0);
 }
 
 TEST_F(ManeuverListTest, FacilitiesAreResolvedOneByOneAndLandAtTheirOwnDistances) {
