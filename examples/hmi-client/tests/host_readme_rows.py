@@ -1,13 +1,15 @@
 #!/usr/bin/python3
-"""The README's table of the example client, one command of it per run, each as a newcomer
-meets it: a host just started as the main command starts it (scripts/run-main.sh: the shipped
-configuration, no further options, a persistency folder of its own; only the JSON port is a
-free one here), no `startup` before, and the command as written, its placeholders filled in
-(PLACEHOLDERS), run twice in a row, with the client's --follow keeping the drives short (a
-drive longer than that is stopped by it: FOLLOWED). Each run must succeed, or fail saying what
-the host needs ("<command> needs ...") where its row names that option. A command that needs host options or request files (QZ_...=FILE) then runs twice
-more on a host started with them, and must succeed; one that needs a medium folder or another
-client beside it is judged by what it says (each has a host test of its own).
+"""The README's table of the example client, each command as a newcomer meets it: a host just
+started as the main command starts it (scripts/run-main.sh: the shipped configuration, no
+further options, a persistency folder of its own; only the JSON port is a free one here), no
+`startup` before, and the command as written, its placeholders filled in (PLACEHOLDERS), run
+twice in a row (after the command its row says it follows, AFTER), with the client's --follow
+keeping the drives short (a drive longer than that is stopped by it: FOLLOWED). Each run must
+succeed, or fail saying what the host needs ("<command> needs ...") where its row names that
+option. A command that needs host options or request files (QZ_...=FILE) then runs twice more
+on a host started with them, beside the command of its row that serves the BL (SERVES), and
+must succeed; one that needs a medium folder or another client beside it is judged by what it
+says (each has a host test of its own).
 
     host_readme_rows.py <qz_host> <qz_vorel.ini> <hmi_client.py> <README.md> [NAME...]
     host_readme_rows.py --list <README.md>
