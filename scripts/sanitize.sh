@@ -45,10 +45,10 @@ ASAN_OPEN=(
   'Manager\.PortZeroWithRemotesStartsOnlyTheValidClients'
 )
 TSAN_OPEN=()
-# Left out of the ASan stage for good: the README's client table run as written, row by row, on
-# one host (over ten minutes of guided drives at the shipped demo speed). Every command of it
-# also runs in its own host test, which this stage runs; the plain stage runs the table.
-ASAN_PLAIN_ONLY=('HmiClient\.HostReadmeRows')
+# Left out of the ASan stage for good: the README's client table run as written, each command
+# twice on hosts of its own (some 45 tests, 90 host starts). Every command of it also runs in
+# its own host test, which this stage runs; the plain stage runs the table.
+ASAN_PLAIN_ONLY=('HmiClient\.HostReadmeRows\..*')
 
 supp="$top/scripts/sanitizers"
 with_supp() {  # <options> <tool>: appends the tool's suppressions file when there is one

@@ -87,8 +87,15 @@ async def guide(client, via, destination, stop, arrivals=False, views=False, cou
     shown_symbol = None
     shown_view = None
     decision_lanes = ""
+    deadline = follow_deadline(client)
     while True:
-        message = await client.take(lambda m: m.get("type") == "signal" and m.get("signal") in names)
+        message = await take_followed(
+            client, deadline, lambda m: m.get("type") == "signal" and m.get("signal") in names,
+            "awaited message")
+        if message is None:
+            await stop_followed(client)
+            deadline = None
+            continue
         name = message["signal"].rpartition(".")[2]
         args = message.get("args", {})
         if name == "LaneInfos":
@@ -255,28 +262,63 @@ async def start_guided_tour(client, via, destination, names):
     await start_guidance(client)
 
 
-async def while_guided(client, names, follow):
-    """Hands each value of the named signals to follow(name, args) until guidance ends."""
-    watched = tuple(names) + (GUIDANCE + ".GuidanceActive",)
+def follow_deadline(client):
+    """When a guided drive followed from now is to be stopped (time.monotonic()), or None to
+    follow it to its end; says which."""
     if client.follow is None:
         print("following the drive until guidance ends (--follow SECONDS stops sooner)",
               flush=True)
-    else:
-        print("following the drive for %g s at most (--follow)" % client.follow, flush=True)
-    deadline = None if client.follow is None else time.monotonic() + client.follow
+        return None
+    print("following the drive for %g s at most (--follow)" % client.follow, flush=True)
+    return time.monotonic() + client.follow
+
+
+async def take_followed(client, deadline, accept, what, wait=None):
+    """client.take(accept, what) before the deadline (None: none): the message, or None once the
+    deadline has come. wait: the longest wait for one message (the session's timeout unless
+    given)."""
+    return await followed(client, deadline, lambda: client.take(accept, what), wait)
+
+
+async def followed(client, deadline, awaited, wait=None):
+    """The wait that awaited() starts, before the deadline (None: none): its result, or None
+    once the deadline has come. wait: its longest time (the session's timeout unless given)."""
+    wait = client.timeout if wait is None else wait
+    limited = False
+    if deadline is not None:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            return None
+        limited = left <= wait
+        wait = min(wait, left)
+    try:
+        with client.following(wait):
+            return await awaited()
+    except Timeout:
+        if limited:
+            return None
+        raise
+
+
+async def stop_followed(client):
+    """Guidance stopped once the drive was followed as long as --follow says."""
+    print("followed for %g s: guidance stopped (--follow)" % client.follow, flush=True)
+    await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
+
+
+async def while_guided(client, names, follow, deadline=False):
+    """Hands each value of the named signals to follow(name, args) until guidance ends; the
+    deadline of --follow starts now unless given (None: to the end)."""
+    watched = tuple(names) + (GUIDANCE + ".GuidanceActive",)
+    if deadline is False:
+        deadline = follow_deadline(client)
     while True:
-        left = None if deadline is None else deadline - time.monotonic()
-        try:
-            with client.following(left):
-                message = await client.take(lambda m: m.get("type") == "signal" and
-                                            m.get("signal") in watched,
-                                            "change while guided (%s)" % ", ".join(
-                                                n.rsplit(".", 1)[-1] for n in watched))
-        except Timeout:
-            if deadline is None or time.monotonic() < deadline:
-                raise
-            print("followed for %g s: guidance stopped (--follow)" % client.follow, flush=True)
-            await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
+        message = await take_followed(
+            client, deadline, lambda m: m.get("type") == "signal" and m.get("signal") in watched,
+            "change while guided (%s)" % ", ".join(n.rsplit(".", 1)[-1] for n in watched),
+            wait=3600.0)
+        if message is None:
+            await stop_followed(client)
             deadline = None
             continue
         args = message.get("args", {})

@@ -29,7 +29,7 @@ import asyncio
 
 from .session import COMPONENT
 from .interfaces import GUIDANCE, ROUTE_INFOS, ROUTING
-from .guidance import start_guided_tour, while_guided
+from .guidance import follow_deadline, followed, start_guided_tour, stop_followed, while_guided
 from .routing import calculate_tour, destination_metres, highway_pair_text
 from .arguments import NEAR_TO, NEAR_VIA, add_place
 
@@ -231,8 +231,9 @@ async def highway_list(client, destination, page_size):
     def infos(message):
         return message.get("args", {}).get("highwayListInfos", {})
 
-    async def window(start, count):
-        # The list answering this request: its window starts at start.
+    async def window(start, count, deadline=False):
+        # The list answering this request: its window starts at start. With a deadline (None:
+        # none), a drive's wait for it, None once the deadline has come.
         await client.request(COMPONENT, ROUTE_INFOS + ".RequestHighwayList",
                              {"startIndex": start, "numOfElements": count})
 
@@ -241,12 +242,27 @@ async def highway_list(client, destination, page_size):
             total = infos(message).get("totalNumberOfElements", 0)
             return total > start and infos(message).get("activeElementIndex") == start and \
                 len(listed) == min(count, total - start)
-        return infos(await client.signal(ROUTE_INFOS + ".HighwayListInfos", answers))
+        name = ROUTE_INFOS + ".HighwayListInfos"
+        if deadline is False:
+            return infos(await client.signal(name, answers))
+        message = await followed(client, deadline, lambda: client.signal(name, answers), 3600.0)
+        return None if message is None else infos(message)
 
     # The list fills once the car is on the motorway; till then it comes empty (a while, at a
-    # slow demo speed).
-    with client.following():
-        entries = (await window(0, 100))["highwayListElements"]
+    # slow demo speed). --follow counts from the start of guidance, this wait included.
+    deadline = follow_deadline(client)
+    filled = await window(0, 100, deadline)
+    if filled is None:
+        print("highway list: the car not on the motorway yet", flush=True)
+        await stop_followed(client)
+        await client.signal(GUIDANCE + ".GuidanceActive",
+                            lambda m: m.get("args", {}).get("isGuidanceActive") is False)
+        print("guidance active: false", flush=True)
+        await client.request(COMPONENT, ROUTE_INFOS + ".StopHighwayEntryExit")
+        await client.request(COMPONENT, ROUTE_INFOS + ".StopHighwayListInfo")
+        print("highway list stopped", flush=True)
+        return
+    entries = filled["highwayListElements"]
     # By now the road book's scan of the route has long named them.
     newer = client.latest(pair_name)
     if newer is not None and both_ends(newer):
@@ -276,7 +292,7 @@ async def highway_list(client, destination, page_size):
         seen["last"] = names
         while len(shown) > len(names):
             print("passed: %s (%d left)" % (shown.pop(0), len(shown)), flush=True)
-    await while_guided(client, (ROUTE_INFOS + ".HighwayListInfos",), follow)
+    await while_guided(client, (ROUTE_INFOS + ".HighwayListInfos",), follow, deadline)
     await client.request(COMPONENT, ROUTE_INFOS + ".StopHighwayEntryExit")
     await client.request(COMPONENT, ROUTE_INFOS + ".StopHighwayListInfo")
     # Emptied by the stop, or already by the end of guidance (a list that stays empty comes

@@ -19,6 +19,7 @@ from .interfaces import GUIDANCE, LOCATION_INPUT, ROUTING, SPEECH
 from .address import set_current_location
 from .routing import calculate_tour, start_guidance
 from .arguments import NEAR_TO, NEAR_VIA, add_place
+from .guidance import follow_deadline, stop_followed, take_followed
 
 
 async def speak(client, count):
@@ -96,17 +97,22 @@ async def voice_guidance(client, via, destination, quiet, stop=False):
     names = (SPEECH + ".Announcements", GUIDANCE + ".GuidanceActive")
     repeated = False
     guiding = True
+    deadline = follow_deadline(client)
     while True:
         # A guided drive's roads take minutes between two announcements (a drive's wait).
         try:
-            with client.following(None if guiding else quiet):
-                message = await client.take(
-                    lambda m: m.get("type") == "signal" and m.get("signal") in names,
-                    "announcement or the end of guidance")
+            message = await take_followed(
+                client, deadline if guiding else None,
+                lambda m: m.get("type") == "signal" and m.get("signal") in names,
+                "announcement or the end of guidance", wait=3600.0 if guiding else quiet)
         except asyncio.TimeoutError:
             if guiding:
                 raise Failure("guidance went quiet before its end")
             break
+        if message is None:
+            await stop_followed(client)
+            deadline = None
+            continue
         args = message.get("args", {})
         if message["signal"] == GUIDANCE + ".GuidanceActive":
             if args.get("isGuidanceActive") is False and guiding:

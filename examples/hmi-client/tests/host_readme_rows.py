@@ -1,14 +1,22 @@
 #!/usr/bin/python3
-"""The README's table of the example client, row by row, against one host started as the main
-command starts it (scripts/run-main.sh: the shipped configuration, no further options, a
-persistency folder of its own; only the JSON port is a free one here). Every command of the
-table runs as written, in the table's order, its placeholders filled in (PLACEHOLDERS), with
-the client's --follow to keep the drives short; each must succeed, or fail saying what the host
-needs ("<command> needs ...") where its row names that option.
+"""The README's table of the example client, each command as a newcomer meets it: a host just
+started as the main command starts it (scripts/run-main.sh: the shipped configuration, no
+further options, a persistency folder of its own; only the JSON port is a free one here), no
+`startup` before, and the command as written, its placeholders filled in (PLACEHOLDERS), run
+twice in a row (after the command its row says it follows, AFTER), with the client's --follow
+keeping the drives short (a drive longer than that is stopped by it: FOLLOWED). Each run must
+succeed, or fail saying what the host needs ("<command> needs ...") where its row names that
+option. A command that needs host options or request files (QZ_...=FILE) then runs twice more
+on a host started with them, beside the command of its row that serves the BL (SERVES), and
+must succeed; one that needs a medium folder or another client beside it is judged by what it
+says (each has a host test of its own).
 
-    host_readme_rows.py <qz_host> <qz_vorel.ini> <hmi_client.py> <README.md>
+    host_readme_rows.py <qz_host> <qz_vorel.ini> <hmi_client.py> <README.md> [NAME...]
+    host_readme_rows.py --list <README.md>
 
-Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
+NAME is a command's name as --list prints them, one a line (the build makes a test of each);
+without one every command runs in turn. Exit status 0 on success, 77 when python3-websockets is
+missing (the test is then skipped).
 """
 
 import os
@@ -18,9 +26,6 @@ import subprocess
 import sys
 import tempfile
 import time
-
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import host_destination_memory as hosting  # noqa: E402  (exits 77 without python3-websockets)
 
 # What the table's placeholders stand for here.
 PLACEHOLDERS = [
@@ -35,67 +40,214 @@ PLACEHOLDERS = [
     ("--login TOKEN", "--login example-token"),
 ]
 # Seconds a command follows a guided drive (--follow).
-FOLLOW = 30
+FOLLOW = 10
+# The commands whose drive lasts longer than that: each stops it once followed that long.
+FOLLOWED = ("road", "guide", "drive", "route-list", "highway-list", "speech")
+STOPPED = "followed for %g s: guidance stopped (--follow)" % FOLLOW
 # A command's refusal: what the host needs, with the option or variable that gives it.
 NEEDS = re.compile(r"^(\S+) needs (.*)$", re.M)
 OPTION = re.compile(r"(--[A-Za-z_]+\.[A-Za-z_]+=\S+|QZ_[A-Z_]+=|guide)")
+# What a needs line asks of the host that a test can give it: options, and request files.
+HOST_OPTION = re.compile(r"--[A-Za-z_]+\.[A-Za-z_]+=[^\s,;()]+")
+REQUEST_FILE = re.compile(r"\b(QZ_[A-Z_]+)=FILE\b")
+# Needs beyond those: a medium folder, a client beside that drives (guidance must speak: its
+# pauses are longer than a wait).
+MEDIUM = re.compile(r"\bQZ_[A-Z_]+=FOLDER\b")
+ANOTHER_CLIENT = "another client"
+# What a row tells of a command: the command it is typed after.
+AFTER = re.compile(r"\(after `([^`]+)`\)")
+# The commands that serve the BL until they are stopped: one works when it still serves after
+# SERVING seconds; with what it needs, it serves the other commands of its row.
+SERVES = ("framework-side",)
+SERVING = 10
+
+
+class Command:
+    """One command of the table: its name (its words as written, "route-via-watch", unique),
+    the command with its placeholders filled in, its row, the commands typed before it and
+    those of its row that serve it."""
+
+    def __init__(self, name, command, row, after):
+        self.name, self.command, self.row, self.after = name, command, row, after
+        self.servers = []
+
+
+def filled(written):
+    for placeholder, value in PLACEHOLDERS:
+        written = written.replace(placeholder, value)
+    return written
 
 
 def table_rows(readme):
-    """(command, row) for each command of the client's table, in order."""
+    """A Command for each command of the client's table, in order."""
     with open(readme, encoding="utf-8") as f:
         text = f.read()
     table = text.split("## The example HMI client", 1)[1].split("\n## ", 1)[0]
-    rows = []
+    rows, names = [], set()
     for line in table.splitlines():
         cells = line.split("|")
         if len(cells) < 4 or cells[1].strip() in ("area", "---"):
             continue
-        for command in re.findall(r"`([^`]+)`", cells[2]):
-            for placeholder, value in PLACEHOLDERS:
-                command = command.replace(placeholder, value)
-            rows.append((command, line))
+        commands = re.findall(r"`([^`]+)`", cells[2])
+        # What a row shows is told command by command, one clause each, when they match up.
+        clauses = cells[3].split(";")
+        if len(clauses) != len(commands):
+            clauses = [cells[3]] * len(commands)
+        first = len(rows)
+        for written, clause in zip(commands, clauses):
+            name = "-".join(re.findall(r"(?<![\w.'{])[a-z][a-z-]*(?![\w.])",
+                                       written.replace("--", "")))
+            while name in names:
+                name += "-again"
+            names.add(name)
+            rows.append(Command(name, filled(written), line,
+                                [filled(c) for c in AFTER.findall(clause)]))
+        for entry in rows[first:]:
+            entry.servers = [other.command for other in rows[first:]
+                             if other is not entry and other.command in SERVES]
     return rows
 
 
+def start_client(client, port, command, environment):
+    return subprocess.Popen([sys.executable, client, "--port", str(port), "--follow", str(FOLLOW)]
+                            + shlex.split(command), stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True, env=environment)
+
+
+def run_client(client, port, command, environment, servers=()):
+    """One run of the command, the servers beside it: the run and its time (a server's run
+    succeeds when it still serves after SERVING seconds)."""
+    began = time.monotonic()
+    beside = [start_client(client, port, server, environment) for server in servers]
+    process = start_client(client, port, command, environment)
+    try:
+        stdout, stderr = process.communicate(timeout=SERVING if command in SERVES else 240)
+        status = process.returncode
+    except subprocess.TimeoutExpired:
+        if command not in SERVES:
+            raise
+        process.kill()
+        stdout, stderr = process.communicate()
+        status = 0
+    finally:
+        for other in beside + [process]:
+            if other.poll() is None:
+                other.kill()
+            other.communicate()
+    run = subprocess.CompletedProcess(process.args, status, stdout, stderr)
+    return run, time.monotonic() - began
+
+
+def needed(run, row):
+    """The needs line of a failed run when its row names the option it gives, else None."""
+    needs = NEEDS.findall(run.stderr)
+    option = OPTION.search(needs[0][1]) if needs else None
+    return needs[0][1] if option and option.group(1) in row else None
+
+
+def twice(hosting, host, config, client, command, extra=(), environment=None, servers=()):
+    """The command run twice in a row on a host just started (with the extra arguments and
+    environment, and the servers beside it), after the commands its row says it follows: the
+    two runs and their times."""
+    with tempfile.TemporaryDirectory() as state, tempfile.TemporaryFile(mode="w+") as log:
+        environment = dict(environment or os.environ, QZ_PERSISTENCY_DIR=state)
+        process, port = hosting.start_host(
+            lambda p: [host, "--config+=" + config, "--interface.json_port=%d" % p] + list(extra),
+            log, environment)
+        try:
+            for before in command.after:
+                run, took = run_client(client, port, before, environment)
+                if run.returncode != 0:
+                    return [(run, took)]
+            runs = [run_client(client, port, command.command, environment, servers)
+                    for _ in range(2)]
+        except BaseException:
+            hosting.kill_host(process, log)
+            raise
+        if process.poll() is not None:
+            hosting.kill_host(process, log)
+            raise SystemExit("%s: the host ended during the runs" % command.command)
+        hosting.stop_host(process, log)
+    return runs
+
+
+def failure(command, how, run):
+    return "%s (%s, status %d):\n%s%s" % (command, how, run.returncode, run.stdout[-1500:],
+                                         run.stderr[-1500:])
+
+
+def check(hosting, host, config, client, entry):
+    """What is wrong with the command on a host just started, run twice, or None."""
+    command = entry.command
+    runs = twice(hosting, host, config, client, entry)
+    if len(runs) == 1:
+        return failure(command, "the command before it, %s" % " ".join(entry.after), runs[0][0])
+    needs = None
+    for n, (run, took) in enumerate(runs, 1):
+        if run.returncode == 0:
+            if command.split()[0] in FOLLOWED and STOPPED not in run.stdout:
+                return failure(command, "run %d, not stopped after %g s of the drive"
+                               % (n, FOLLOW), run)
+            print("ok (%.0f s, run %d): %s" % (took, n, command), flush=True)
+            continue
+        said = needed(run, entry.row)
+        if said is None:
+            return failure(command, "run %d" % n, run)
+        print("needs %s (%.0f s, run %d): %s" % (said, took, n, command), flush=True)
+        needs = said
+    if needs is None:
+        return None
+    if runs[0][0].returncode != runs[1][0].returncode:
+        return "%s: one run succeeded, the other said it needs %s" % (command, needs)
+    if MEDIUM.search(needs) or ANOTHER_CLIENT in needs:
+        return None
+    options = HOST_OPTION.findall(needs)
+    files = REQUEST_FILE.findall(needs)
+    if not options and not files:
+        return "%s: what it needs is nothing a host is started with: %s" % (command, needs)
+    with tempfile.TemporaryDirectory() as folder:
+        environment = dict(os.environ)
+        for variable in files:
+            path = os.path.join(folder, variable.lower())
+            open(path, "w").close()
+            environment[variable] = path
+        given = " ".join(options + ["%s=FILE" % v for v in files] +
+                         ["`%s` beside" % server for server in entry.servers])
+        runs = twice(hosting, host, config, client, entry, options, environment, entry.servers)
+        for n, (run, took) in enumerate(runs, 1):
+            if run.returncode != 0:
+                return failure(command, "with %s, run %d" % (given, n), run)
+            print("ok with %s (%.0f s, run %d): %s" % (given, took, n, command), flush=True)
+    return None
+
+
 def main():
+    if sys.argv[1:2] == ["--list"]:
+        for entry in table_rows(sys.argv[2]):
+            print(entry.name)
+        return
     host, config, client, readme = sys.argv[1:5]
     rows = table_rows(readme)
     if len(rows) < 40:
         raise SystemExit("the table has only %d commands" % len(rows))
+    wanted = sys.argv[5:]
+    unknown = set(wanted) - {entry.name for entry in rows}
+    if unknown:
+        raise SystemExit("no command of the table is named %s" % ", ".join(sorted(unknown)))
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import host_destination_memory as hosting  # (exits 77 without python3-websockets)
     failures = []
-    with tempfile.TemporaryDirectory() as state, tempfile.TemporaryFile(mode="w+") as log:
-        process, port = hosting.start_host(
-            lambda p: [host, "--config+=" + config, "--interface.json_port=%d" % p],
-            log, dict(os.environ, QZ_PERSISTENCY_DIR=state))
-        try:
-            for command, row in rows:
-                # The drives are followed for a while, not to their ends (minutes each at the
-                # shipped demo speed): CI time.
-                began = time.monotonic()
-                run = subprocess.run([sys.executable, client, "--port", str(port),
-                                      "--follow", str(FOLLOW)] + shlex.split(command),
-                                     capture_output=True, text=True, timeout=700)
-                took = time.monotonic() - began
-                if run.returncode == 0:
-                    print("ok (%.0f s): %s" % (took, command), flush=True)
-                    continue
-                needs = NEEDS.findall(run.stderr)
-                option = OPTION.search(needs[0][1]) if needs else None
-                if option and option.group(1) in row:
-                    print("needs %s (%.0f s): %s" % (option.group(1), took, command), flush=True)
-                    continue
-                failures.append("%s (%d): %s%s" % (command, run.returncode, run.stdout[-1500:],
-                                                   run.stderr[-1500:]))
-                sys.stderr.write("FAILED: %s\n%s%s\n" % (command, run.stdout, run.stderr))
-        except BaseException:
-            hosting.kill_host(process, log)
-            raise
-        hosting.stop_host(process, log)
+    for entry in rows:
+        if wanted and entry.name not in wanted:
+            continue
+        wrong = check(hosting, host, config, client, entry)
+        if wrong:
+            failures.append(wrong)
+            sys.stderr.write("FAILED: %s\n" % wrong)
     if failures:
-        raise SystemExit("%d of %d rows failed:\n%s" % (len(failures), len(rows),
-                                                        "\n".join(failures)))
-    print("every row of the table ran: %d commands" % len(rows))
+        raise SystemExit("%d commands failed:\n%s" % (len(failures), "\n".join(failures)))
+    print("ran as written, twice on a host just started: %s"
+          % (", ".join(wanted) if wanted else "every command of the table (%d)" % len(rows)))
 
 
 if __name__ == "__main__":
