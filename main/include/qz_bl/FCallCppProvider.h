@@ -15,6 +15,7 @@
 #include "application/Desire.h"
 #include "application/IManagerFactory.h"
 #include "comm/DynamicProxy.h"
+#include "core/Memory.h"
 #include "core/UniquePtr.h"
 #include "log/Context.h"
 
@@ -27,6 +28,15 @@ namespace qz {
 namespace iface {
 namespace adaptor {
 namespace fcallcpp {
+
+// Where the in-process clients and their calls take their storage: the host resets a client
+// whenever it likes, after the stop that destroyed the deployment's own model too, so this model
+// lives as long as the process (it is never destroyed). Like the deployment's, it is the C
+// library's allocator.
+inline core::memory::Model* clientModel() {
+    static core::memory::Model* const model = new core::memory::DefaultModel;
+    return model;
+}
 
 template <class Provider>
 class FCallCppProvider : public app::manager::Common {
@@ -59,7 +69,7 @@ public:
     bool connectResources(app::deploy::DeployInfo& info) override {
         comm::DynamicProxy<ManagerInterface> proxy;
         const bool bound = info.getProxy(proxy, std::string());
-        auto created = ProviderPtr::create(getModel(), proxy, getModel(), getAgent());
+        auto created = ProviderPtr::create(getModel(), proxy, clientModel(), getAgent());
         // The earlier provider goes only once the new one is in place and no getter uses it.
         {
             std::lock_guard<std::mutex> lock(s_mutex);

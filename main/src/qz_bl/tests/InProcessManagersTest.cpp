@@ -296,7 +296,8 @@ TEST_F(InProcessManagers, RunningFacadeKeepsItsImplementationUntilNullReplacesIt
 }
 
 // Host threads taking clients and handing in services while deployments start and stop: each
-// getter answers a client that works or null, never one of a provider being destroyed.
+// getter answers a client that works or null, never one of a provider being destroyed, and a
+// client outlives the deployment that made it.
 TEST_F(InProcessManagers, GettersAndSettersDuringStopsGetAWorkingClientOrNull) {
     std::atomic<bool> done{false};
     std::atomic<int> made{0};
@@ -327,6 +328,13 @@ TEST_F(InProcessManagers, GettersAndSettersDuringStopsGetAWorkingClientOrNull) {
     EXPECT_EQ(g_ClientsOfAProviderGoing.load(), 0);
     EXPECT_EQ(g_ProvidersGone.load(), g_Providers.load());
     EXPECT_EQ(newClient(), nullptr);
+
+    // A client the host still holds at a stop is reset after it, its deployment gone.
+    auto d = deploy("{ \"Name\": \"BLTestInProcessPublisher\" }, { \"Name\": \"FCallCppProviderBLTest\" }");
+    ClientService* kept = newClient();
+    ASSERT_NE(kept, nullptr);
+    stop(d);
+    kept->reset();
 }
 
 }  // namespace
