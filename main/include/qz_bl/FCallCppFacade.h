@@ -18,8 +18,8 @@
 #include "core/Memory.h"
 #include "core/UniquePtr.h"
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
 
@@ -33,15 +33,21 @@ class FCallCppFacade : public app::manager::Common {
 public:
     explicit FCallCppFacade(const core::ResourcesBinder& binder)
         : Common(binder),
-          m_facade(core::memory::pointer::unique::UniquePtr<Facade>::create(getModel(), getAgent())) {
-        FCallCppFacade* none = nullptr;
-        s_instance.compare_exchange_strong(none, this);
+          m_facade(FacadePtr::create(getModel(), getAgent())) {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (s_instance == nullptr) s_instance = this;
     }
+    // A setter still attaching to this manager's facade finishes first; later ones find no
+    // manager.
     ~FCallCppFacade() override {
-        FCallCppFacade* self = this;
-        s_instance.compare_exchange_strong(self, nullptr);
+        FacadePtr doomed;
+        {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            if (s_instance == this) s_instance = nullptr;
+            doomed.swap(m_facade);
+        }
         // The facade detaches the implementation in its own destructor.
-        m_facade.reset();
+        doomed.reset();
     }
 
     // Without a facade (no storage) nothing is published.
@@ -52,22 +58,30 @@ public:
         comm::DynamicProxy<ManagerInterface> proxy(local, &m_facade->getMaster());
         resources.emplace_back(app::manager::resourceName<ManagerInterface>(),
                                std::make_shared<app::manager::ProxyConjunction<ManagerInterface>>(proxy));
-        ClientInterface* pending = s_implementation.load();
-        if (current() == this && pending != nullptr) attach(*m_facade, pending);
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (s_instance == this && s_implementation != nullptr) attach(*m_facade, s_implementation);
     }
 
+    // Only on the manager's own agent, or while no stop can run.
     Facade* getFacade() const { return m_facade.get(); }
-    static FCallCppFacade* current() { return s_instance.load(); }
+    static FCallCppFacade* current() {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        return s_instance;
+    }
 
     // The application object's setter: keeps the implementation for later deployments and
-    // attaches it to the running facade. False when the running facade refused it.
+    // attaches it to the running facade. False when the running facade refused it. Any host
+    // thread, also during a stop: the lock keeps the manager and its facade from going meanwhile.
     static bool setImplementation(ClientInterface* implementation) {
+        std::lock_guard<std::mutex> lock(s_mutex);
         s_implementation = implementation;
-        FCallCppFacade* manager = current();
-        if (manager == nullptr || !manager->m_facade) return true;
-        return attach(*manager->m_facade, implementation);
+        if (s_instance == nullptr || !s_instance->m_facade) return true;
+        return attach(*s_instance->m_facade, implementation);
     }
-    static ClientInterface* pendingImplementation() { return s_implementation.load(); }
+    static ClientInterface* pendingImplementation() {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        return s_implementation;
+    }
 
 private:
     static bool attach(Facade& facade, ClientInterface* implementation) {
@@ -79,15 +93,20 @@ private:
         }
     }
 
-    core::memory::pointer::unique::UniquePtr<Facade> m_facade;
-    static std::atomic<FCallCppFacade*> s_instance;
-    static std::atomic<ClientInterface*> s_implementation;
+    using FacadePtr = core::memory::pointer::unique::UniquePtr<Facade>;
+    FacadePtr m_facade;
+    // Guards the three below against the setters.
+    static std::mutex s_mutex;
+    static FCallCppFacade* s_instance;
+    static ClientInterface* s_implementation;
 };
 
 template <class F, class M, class C>
-std::atomic<FCallCppFacade<F, M, C>*> FCallCppFacade<F, M, C>::s_instance{nullptr};
+std::mutex FCallCppFacade<F, M, C>::s_mutex;
 template <class F, class M, class C>
-std::atomic<C*> FCallCppFacade<F, M, C>::s_implementation{nullptr};
+FCallCppFacade<F, M, C>* FCallCppFacade<F, M, C>::s_instance = nullptr;
+template <class F, class M, class C>
+C* FCallCppFacade<F, M, C>::s_implementation = nullptr;
 
 }  // namespace fcallcpp
 }  // namespace adaptor

@@ -15,11 +15,12 @@
 #include "application/Desire.h"
 #include "application/IManagerFactory.h"
 #include "comm/DynamicProxy.h"
+#include "core/Memory.h"
 #include "core/UniquePtr.h"
 #include "log/Context.h"
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <typeinfo>
 
@@ -28,6 +29,15 @@ namespace iface {
 namespace adaptor {
 namespace fcallcpp {
 
+// Where the in-process clients and their calls take their storage: the host resets a client
+// whenever it likes, after the stop that destroyed the deployment's own model too, so this model
+// lives as long as the process (it is never destroyed). Like the deployment's, it is the C
+// library's allocator.
+inline core::memory::Model* clientModel() {
+    static core::memory::Model* const model = new core::memory::DefaultModel;
+    return model;
+}
+
 template <class Provider>
 class FCallCppProvider : public app::manager::Common {
 public:
@@ -35,13 +45,19 @@ public:
     using ClientInterface = typename Provider::ClientInterface;
 
     explicit FCallCppProvider(const core::ResourcesBinder& binder) : Common(binder) {
-        FCallCppProvider* none = nullptr;
-        s_instance.compare_exchange_strong(none, this);
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (s_instance == nullptr) s_instance = this;
     }
+    // A getter still creating a client on this manager's provider finishes first; later ones
+    // find no manager.
     ~FCallCppProvider() override {
-        FCallCppProvider* self = this;
-        s_instance.compare_exchange_strong(self, nullptr);
-        m_provider.reset();
+        ProviderPtr doomed;
+        {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            if (s_instance == this) s_instance = nullptr;
+            doomed.swap(m_provider);
+        }
+        doomed.reset();
     }
 
     void declareResources(app::manager::DesireList& desires) override {
@@ -53,34 +69,47 @@ public:
     bool connectResources(app::deploy::DeployInfo& info) override {
         comm::DynamicProxy<ManagerInterface> proxy;
         const bool bound = info.getProxy(proxy, std::string());
-        auto created = core::memory::pointer::unique::UniquePtr<Provider>::create(getModel(), proxy, getModel(),
-                                                                                   getAgent());
-        // The earlier provider goes only once the new one is in place.
-        m_provider.swap(created);
+        auto created = ProviderPtr::create(getModel(), proxy, clientModel(), getAgent());
+        // The earlier provider goes only once the new one is in place and no getter uses it.
+        {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            m_provider.swap(created);
+        }
         created.reset();
         if (!bound) base::log::ContextStandard(typeid(*this)).warn("assign failed");
         return true;
     }
 
+    // Only on the manager's own agent, or while no stop can run.
     Provider* getProvider() const { return m_provider.get(); }
-    static FCallCppProvider* current() { return s_instance.load(); }
+    static FCallCppProvider* current() {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        return s_instance;
+    }
 
-    // A new client of the current manager's provider, or null when there is none.
+    // A new client of the current manager's provider, or null when there is none. Any host
+    // thread, also during a stop: the lock keeps the manager and its provider from going while
+    // the client is made; the client copies what it needs of the provider (its proxy, its agent).
     static ClientInterface* createClient() {
-        FCallCppProvider* manager = current();
-        Provider* provider = manager ? manager->getProvider() : nullptr;
+        std::lock_guard<std::mutex> lock(s_mutex);
+        Provider* provider = s_instance ? s_instance->m_provider.get() : nullptr;
         if (provider == nullptr) return nullptr;
         // The client holds a reference to itself until the host's reset.
         return provider->createClient().get();
     }
 
 private:
-    core::memory::pointer::unique::UniquePtr<Provider> m_provider;
-    static std::atomic<FCallCppProvider*> s_instance;
+    using ProviderPtr = core::memory::pointer::unique::UniquePtr<Provider>;
+    ProviderPtr m_provider;
+    // Guards s_instance and the current manager's m_provider against the getters.
+    static std::mutex s_mutex;
+    static FCallCppProvider* s_instance;
 };
 
 template <class Provider>
-std::atomic<FCallCppProvider<Provider>*> FCallCppProvider<Provider>::s_instance{nullptr};
+std::mutex FCallCppProvider<Provider>::s_mutex;
+template <class Provider>
+FCallCppProvider<Provider>* FCallCppProvider<Provider>::s_instance = nullptr;
 
 }  // namespace fcallcpp
 }  // namespace adaptor

@@ -9,6 +9,7 @@
 #include "common/BLKPI.h"
 #include "common/CallBounds.h"
 #include "config/Configuration.h"
+#include "config/SecretSettings.h"
 #include "deploy/Deploy.h"
 #include "log/Context.h"
 #include "log/LoggingInitialization.h"
@@ -69,26 +70,9 @@ std::string joined(const std::vector<std::string>& entries) {
     return text;
 }
 
-// Settings that hold credentials: the command line's log line shows their names only.
-const char* const kSecretSettings[] = {"TPEG.tpeg_appid", "TPEG.tpeg_appcode",
-                                       "NaviCloud.bearer_token"};
-
-std::string withoutSecrets(const std::string& argument) {
-    for (const char* secret : kSecretSettings) {
-        const std::string name = std::string("--") + secret;
-        if (argument.compare(0, name.size(), name) != 0) continue;
-        const std::string rest = argument.substr(name.size());
-        if (rest.compare(0, 1, "=") == 0) return name + "=***";
-        if (rest.compare(0, 2, "+=") == 0) return name + "+=***";
-    }
-    return argument;
-}
-
+// The command line's log line shows the names of secret settings, never their values.
 std::string loggable(const std::vector<std::string>& entries) {
-    std::vector<std::string> shown;
-    shown.reserve(entries.size());
-    for (const std::string& e : entries) shown.push_back(withoutSecrets(e));
-    return joined(shown);
+    return joined(base::config::maskedArguments(entries));
 }
 
 bool readScript(const std::string& path, std::string& text) {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -375,6 +376,38 @@ TEST_F(BringUp, AStopDuringBringUpIsHonoured) {
     EXPECT_EQ(0u, echo->count(READY));
     EXPECT_EQ(1u, engineCalls("qz_pellium_stop"));
     EXPECT_EQ(1u, engineCalls("qz_pellium_unload"));
+}
+
+// Host threads that take in-process clients and hand in services while a stop runs: each getter
+// answers a client that works or null, never one of a provider being destroyed; after the stop
+// only null.
+TEST_F(BringUp, GettersAndSettersDuringAStopAnswerAWorkingClientOrNull) {
+    bl->setArguments(arguments(true));
+    ASSERT_EQ(0, bl->start());
+    ASSERT_TRUE(echo->waitFor(READY));
+    std::atomic<bool> stopped{false};
+    std::atomic<int> made{0};
+    std::vector<std::thread> hosts;
+    for (int i = 0; i < 3; ++i) {
+        hosts.emplace_back([&] {
+            while (!stopped) {
+                if (Lifecycle* lifecycle = bl->getLifecycle()) {
+                    lifecycle->GetVersion(nullptr);
+                    lifecycle->reset();
+                    ++made;
+                }
+                bl->setVicsOnHorizon(nullptr);
+            }
+        });
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (made < 30 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(0, bl->stop());
+    stopped = true;
+    for (std::thread& host : hosts) host.join();
+    EXPECT_GE(made, 30);
+    EXPECT_EQ(nullptr, bl->getLifecycle());
 }
 
 // A second start after a stop works on the new engine objects only.

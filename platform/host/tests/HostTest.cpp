@@ -162,6 +162,35 @@ INSTANTIATE_TEST_SUITE_P(Signals, HostProcess, ::testing::Values(SIGTERM, SIGINT
                              return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
                          });
 
+// Every context at DEBUG, secrets on the command line (one given twice, so that the store logs
+// its overwrite, one among the update library's arguments): the host's log names them, never
+// their values.
+TEST(HostStart, SecretsOnTheCommandLineNeverReachTheLog) {
+    qztest::TempDir dir;
+    int port = 0;
+    const std::unique_ptr<Host> started =
+        startServing({shippedConfiguration(), "--main.PersistencyPath=" + dir.file("persist"),
+                      "--DLT.Context=.* D0F", "--https.proxy_password=proxyPw0123",
+                      "--TPEG.tpeg_appcode=appCode0123456789abcd",
+                      "--TPEG.tpeg_appcode=appCode0123456789wxyz", "--IVI.dbupdate_enabled=true",
+                      "--IVI.dbupdates_arguments+=--vorel.dbupdate_incremental_passwd=dbuPw0123"},
+                     dir.file("host.log"), port);
+    ASSERT_TRUE(started) << qztest::readFile(dir.file("host.log"));
+    started->signal(SIGTERM);
+    EXPECT_EQ(started->wait(), 0) << qztest::readFile(dir.file("host.log"));
+    const std::string log = qztest::readFile(dir.file("host.log"));
+    EXPECT_NE(log.find("--https.proxy_password=*** --TPEG.tpeg_appcode=***"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Key 'tpeg_appcode': overwrite *** with {\"***\"}"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("using ini arguments: --vorel.dbupdate_incremental_passwd=***"),
+              std::string::npos)
+        << log;
+    for (const char* secret : {"proxyPw0123", "appCode0123", "dbuPw0123"}) {
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret << "\n" << log;
+    }
+}
+
 TEST(HostStart, MissingDeployScriptExitsWithStatus2AndSaysWhy) {
     qztest::TempDir dir;
     const std::string missing = dir.file("none.json");

@@ -2,6 +2,7 @@
 
 #include "ConfigLog.h"
 #include "DecryptionFilters.h"
+#include "config/SecretSettings.h"
 #include "os/File.h"
 #include "os/Path.h"
 #include "strings/StringUtils.h"
@@ -13,6 +14,7 @@
 #include <exception>
 
 #include <sys/stat.h>
+#include <vector>
 
 namespace qz {
 namespace base {
@@ -76,19 +78,25 @@ void ConfigurationImpl::Loader::parseCommandLine(int argc, char* argv[]) {
     if (!argv) {
         return;
     }
+    std::vector<std::string> arguments;
     for (int index = 1; index < argc; ++index) {
-        m_Line = index;
-        parseOption(argv[index] ? std::string(argv[index]) : std::string());
+        arguments.push_back(argv[index] ? std::string(argv[index]) : std::string());
+    }
+    // The warnings show what a log may show of them.
+    const std::vector<std::string> shown = maskedArguments(arguments);
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        m_Line = static_cast<int>(index) + 1;
+        parseOption(arguments[index], shown[index]);
     }
 }
 
-void ConfigurationImpl::Loader::parseOption(const std::string& argument) {
+void ConfigurationImpl::Loader::parseOption(const std::string& argument, const std::string& shown) {
     if (argument.empty()) {
         return;
     }
     if (argument.compare(0, 2, "--") != 0) {
         detail::configurationLog().warn("skipping invalid command line option: '%s'",
-                                        argument.c_str());
+                                        shown.c_str());
         return;
     }
     const std::string option = argument.substr(2);

@@ -41,7 +41,8 @@ private:
     Loader(const Loader& parent);
 
     void parseLine(std::string line);
-    void parseOption(const std::string& argument);
+    // shown: the argument as log lines may show it.
+    void parseOption(const std::string& argument, const std::string& shown);
     void assign(std::string key, std::string value, bool overwrite, bool unconditional);
     std::string substitute(const std::string& value, SubstResult& status);
     std::string resolveReference(const std::string& name, SubstResult& status);

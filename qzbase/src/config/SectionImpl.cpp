@@ -1,7 +1,7 @@
 #include "config/ConfigurationImpl.h"
 
 #include "ConfigLog.h"
-#include "SecretKeys.h"
+#include "config/SecretSettings.h"
 
 #include <boost/make_shared.hpp>
 
@@ -16,19 +16,33 @@ const ISectionPtr& SectionImpl::empty() {
     return section;
 }
 
+namespace {
+
+// A value as the log lines show it: each element masked by the one rule for secrets.
+std::string shown(const std::string& key, const IValue& value) {
+    if (isSecretKey(key)) return MASKED_VALUE;
+    std::string text("{");
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (i > 0) text += ',';
+        text += '"' + maskedValue(key, value.get(i, std::string())) + '"';
+    }
+    return text + '}';
+}
+
+}  // namespace
+
 void SectionImpl::set(const std::string& key, const std::string& value, bool overwrite) {
     const auto found = m_Values.find(key);
     if (found != m_Values.end()) {
-        const bool secret = detail::isSecretKey(key);
         if (!overwrite) {
             detail::sectionLog().debug("Key '%s': not set with {\"%s\"}", key.c_str(),
-                                       secret ? detail::MASKED_VALUE : value.c_str());
+                                       maskedValue(key, value).c_str());
             return;
         }
         if (detail::sectionLog().isDebugEnabled()) {
-            const std::string old = secret ? detail::MASKED_VALUE : found->second->toString();
             detail::sectionLog().debug("Key '%s': overwrite %s with {\"%s\"}", key.c_str(),
-                                       old.c_str(), secret ? detail::MASKED_VALUE : value.c_str());
+                                       shown(key, *found->second).c_str(),
+                                       maskedValue(key, value).c_str());
         }
         // The key is stored again under the spelling of this assignment.
         m_Values.erase(found);
@@ -61,8 +75,7 @@ void SectionImpl::dump() const {
     }
     log.debug("Section %s contains %zu values", m_Name.c_str(), m_Values.size());
     for (const auto& entry : m_Values) {
-        const std::string text =
-            detail::isSecretKey(entry.first) ? detail::MASKED_VALUE : entry.second->toString();
+        const std::string text = shown(entry.first, *entry.second);
         log.debug("%s.%s = %s", m_Name.c_str(), entry.first.c_str(), text.c_str());
     }
 }

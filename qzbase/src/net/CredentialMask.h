@@ -1,7 +1,9 @@
 #pragma once
 
 // Masks the credentials in HTTP header text before it is traced: the value of every
-// Authorization and Proxy-Authorization line, after its scheme word, becomes "***".
+// Authorization and Proxy-Authorization line, after its scheme word, becomes "***", and so
+// does the value of every query parameter that the configuration's rule names secret
+// (config/SecretSettings.h), such as "app_code" in a request line.
 
 #include <string>
 

@@ -9,12 +9,15 @@
 #include "strings/StringUtils.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 #include <vector>
 
 namespace qz {
@@ -258,15 +261,55 @@ bool removeStoreFile(const std::string& path) {
     return true;
 }
 
-void keepAside(const log::Context& log, const std::string& path, const char* reason) {
-    const std::string aside = path + ASIDE_SUFFIX;
-    if (::rename(path.c_str(), aside.c_str()) == 0) {
-        syncDirectory(directoryOf(path));
-        log.error("'%s' %s; kept as '%s'", path.c_str(), reason, aside.c_str());
-    } else {
-        log.error("'%s' %s; could not be kept aside: %s", path.c_str(), reason,
-                  std::strerror(errno));
+std::string asideName(const std::string& path, std::size_t copy) {
+    return copy == 0 ? path + ASIDE_SUFFIX : path + ASIDE_SUFFIX + "." + std::to_string(copy);
+}
+
+namespace {
+
+// Renames without replacing: an earlier copy set aside is never lost, and a directory there
+// never fails the move. False with errno EEXIST when the name is taken.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
     }
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: look first (nothing else renames in the store's folder).
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
+
+void keepAside(const log::Context& log, const std::string& path, const char* reason) {
+    int error = 0;
+    for (std::size_t copy = 0; copy < ASIDE_COPIES; ++copy) {
+        const std::string aside = asideName(path, copy);
+        if (renameNoReplace(path, aside)) {
+            syncDirectory(directoryOf(path));
+            log.error("'%s' %s; kept as '%s'", path.c_str(), reason, aside.c_str());
+            return;
+        }
+        error = errno;
+        if (error != EEXIST) break;
+    }
+    if (error == EEXIST) {
+        // Every name is taken: the place is needed more than one more copy of a damaged file.
+        std::error_code failed;
+        std::filesystem::remove_all(path, failed);
+        if (!failed) {
+            syncDirectory(directoryOf(path));
+            log.error("'%s' %s; removed, %zu copies are kept aside already", path.c_str(), reason,
+                      ASIDE_COPIES);
+            return;
+        }
+        error = failed.value();
+    }
+    log.error("'%s' %s; could not be kept aside: %s", path.c_str(), reason, std::strerror(error));
 }
 
 int probeDirectory(const std::string& directory) {

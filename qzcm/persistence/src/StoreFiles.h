@@ -45,7 +45,7 @@ enum class ReadResult {
 // bytes without field data); one without a digest must be exactly the single data field that
 // earlier stores wrote, so that a damaged byte outside the value (a tag or a length) cannot
 // make a checked file pass as an unchecked one. Anything else, and a directory or other
-// non-file in the file's place, is moved to "<path>.bad" and reported at ERROR. A missing file
+// non-file in the file's place, is set aside (keepAside) and reported at ERROR. A missing file
 // gives "read can't open '%s'" at WARN.
 ReadResult readContainer(const log::Context& log, const std::string& path,
                          ByteVector::DataVector& message);
@@ -59,8 +59,16 @@ bool writeContainer(const log::Context& log, const std::string& path,
 // Deletes the file when there is one and makes the deletion durable. True when no file is left.
 bool removeStoreFile(const std::string& path);
 
-// Moves a damaged file (or whatever stands in its place) to "<path>.bad" for inspection and
-// logs why at ERROR.
+// Copies of damaged files kept beside a settings file at most: "<path>.bad", then
+// "<path>.bad.1" up to "<path>.bad.99".
+constexpr std::size_t ASIDE_COPIES = 100;
+
+// The name of a set-aside copy: "<path>.bad" for the first, "<path>.bad.<copy>" after it.
+std::string asideName(const std::string& path, std::size_t copy);
+
+// Moves a damaged file (or whatever stands in its place) to the first free set-aside name for
+// inspection, never replacing an earlier copy, and logs why at ERROR. With every name taken it
+// is removed instead, so that the place is free for the next write in any case.
 void keepAside(const log::Context& log, const std::string& path, const char* reason);
 
 // Whether a file name is that of a write's temporary ("<file>.persistency.bin.tmp" and eight

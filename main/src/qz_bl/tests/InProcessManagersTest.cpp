@@ -15,8 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace qztest_bl {
 
@@ -40,6 +43,7 @@ using qz::core::memory::pointer::refcounted::RefCountedPtr;
 std::atomic<int> g_Providers{0};
 std::atomic<int> g_ProvidersGone{0};
 std::atomic<bool> g_LastBound{false};
+std::atomic<int> g_ClientsOfAProviderGoing{0};
 
 // A client that keeps itself alive until reset, as the generated clients do.
 class TestClient : public ClientService {
@@ -60,8 +64,12 @@ public:
         ++g_Providers;
         g_LastBound = proxy.isBound();
     }
-    ~TestProvider() { ++g_ProvidersGone; }
+    ~TestProvider() {
+        m_Alive = false;
+        ++g_ProvidersGone;
+    }
     RefCountedPtr<ClientService> createClient() {
+        if (!m_Alive) ++g_ClientsOfAProviderGoing;
         auto client = RefCountedPtr<TestClient>::create(m_Model);
         if (client) client->m_Self = client;
         return client;
@@ -70,6 +78,7 @@ public:
 private:
     qz::comm::DynamicProxy<IManagerService> m_Proxy;
     qz::core::memory::Model* m_Model;
+    std::atomic<bool> m_Alive{true};
 };
 
 // A facade with the attach rules of the external-service facades.
@@ -284,6 +293,48 @@ TEST_F(InProcessManagers, RunningFacadeKeepsItsImplementationUntilNullReplacesIt
     stop(d);
     EXPECT_EQ(second.removed.load(), 1);
     FCallCppFacadeBLTest::setImplementation(nullptr);
+}
+
+// Host threads taking clients and handing in services while deployments start and stop: each
+// getter answers a client that works or null, never one of a provider being destroyed, and a
+// client outlives the deployment that made it.
+TEST_F(InProcessManagers, GettersAndSettersDuringStopsGetAWorkingClientOrNull) {
+    std::atomic<bool> done{false};
+    std::atomic<int> made{0};
+    std::vector<std::thread> hosts;
+    for (int i = 0; i < 3; ++i) {
+        hosts.emplace_back([&] {
+            while (!done) {
+                if (ClientService* client = newClient()) {
+                    client->addListener(nullptr);
+                    client->reset();
+                    ++made;
+                }
+                FCallCppFacadeBLTest::setImplementation(nullptr);
+            }
+        });
+    }
+    for (int round = 0; round < 20; ++round) {
+        auto d = deploy("{ \"Name\": \"BLTestInProcessPublisher\" }, { \"Name\": \"FCallCppProviderBLTest\" },"
+                        " { \"Name\": \"FCallCppFacadeBLTest\" }");
+        const int before = made;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (made < before + 10 && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+        stop(d);
+    }
+    done = true;
+    for (std::thread& host : hosts) host.join();
+    EXPECT_GE(made.load(), 200);
+    EXPECT_EQ(g_ClientsOfAProviderGoing.load(), 0);
+    EXPECT_EQ(g_ProvidersGone.load(), g_Providers.load());
+    EXPECT_EQ(newClient(), nullptr);
+
+    // A client the host still holds at a stop is reset after it, its deployment gone.
+    auto d = deploy("{ \"Name\": \"BLTestInProcessPublisher\" }, { \"Name\": \"FCallCppProviderBLTest\" }");
+    ClientService* kept = newClient();
+    ASSERT_NE(kept, nullptr);
+    stop(d);
+    kept->reset();
 }
 
 }  // namespace

@@ -250,12 +250,13 @@ TEST_F(StartStop, TheCommandLinesLogLineShowsCredentialsByNameOnly) {
     configure(script("good.json"), {"--TPEG.tpeg_appid=APPID0123456789abcdef",
                                     "--TPEG.tpeg_appcode+=CODE0123456789abcdefgh",
                                     "--NaviCloud.bearer_token=aaa.bbb.ccc",
+                                    "--https.proxy_password=hunter2",
                                     "--NaviCloud.poi_service_url=https://poi.example.invalid"});
     ASSERT_EQ(m_Bl->start(), 0);
     EXPECT_TRUE(log().waitFor(" --TPEG.tpeg_appid=*** --TPEG.tpeg_appcode+=*** "
-                              "--NaviCloud.bearer_token=*** "
+                              "--NaviCloud.bearer_token=*** --https.proxy_password=*** "
                               "--NaviCloud.poi_service_url=https://poi.example.invalid'"));
-    for (const char* secret : {"APPID0123", "CODE0123", "aaa.bbb"}) {
+    for (const char* secret : {"APPID0123", "CODE0123", "aaa.bbb", "hunter2"}) {
         EXPECT_FALSE(log().contains(secret)) << secret;
     }
 }

@@ -3,6 +3,7 @@
 #include "comm/Interface.h"
 #include "common/LifecycleNumbers.h"
 #include "config/Configuration.h"
+#include "config/SecretSettings.h"
 #include "ControllerListeners.h"
 #include "dbu/UpdateMedia.h"
 #include "mainmanager/IInterfaceFactory.h"
@@ -196,7 +197,7 @@ std::shared_ptr<qz::sdk::DBULibrary> startLibrary(const std::vector<std::string>
     const char* const prefix = "[ZTDBU] StartDBU: ";
     log.debug("[ZTDBU] StartDBU");
     if (arguments.empty()) log.debug("[ZTDBU] ini arguments missing");
-    for (const std::string& argument : arguments)
+    for (const std::string& argument : qz::base::config::maskedArguments(arguments))
         log.debug("[ZTDBU] using ini arguments: %s", argument.c_str());
     std::shared_ptr<qz::sdk::DBULibrary> library(qz_sdk_createDBU(), [](qz::sdk::DBULibrary* l) {
         if (l != nullptr) {

@@ -107,14 +107,28 @@ std::size_t SpeedSocketServer::clientCount() const {
 }
 
 void SpeedSocketServer::run() {
+    std::vector<pollfd> waits;
     for (;;) {
-        pollfd waits[2] = {{m_listen, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        ::poll(waits, 2, 100);
+        // The clients are watched too: one that closes frees its place at once, not only at the
+        // next failing write, so closed connections never keep a reader out.
+        std::vector<int> clients;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            clients = m_clients;
+        }
+        waits.assign({{m_listen, POLLIN, 0}, {m_wake[0], POLLIN, 0}});
+        for (int client : clients) waits.push_back({client, POLLIN | POLLRDHUP, 0});
+        ::poll(waits.data(), waits.size(), 100);
         if (waits[1].revents & POLLIN) {
             char drain[64];
             while (::read(m_wake[0], drain, sizeof drain) > 0) {
             }
         }
+        std::vector<int> closed;
+        for (std::size_t i = 2; i < waits.size(); ++i) {
+            if (waits[i].revents != 0 && !readAndDiscard(waits[i].fd)) closed.push_back(waits[i].fd);
+        }
+        drop(closed);
         std::deque<std::string> texts;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -124,6 +138,18 @@ void SpeedSocketServer::run() {
         // Clients accepted before the texts go out receive them.
         if (waits[0].revents & POLLIN) acceptClients();
         for (const std::string& text : texts) sendToAll(text);
+    }
+}
+
+bool SpeedSocketServer::readAndDiscard(int socket) {
+    // Nothing a client sends means anything; one read per wake-up, so a chatty client costs no
+    // more than one buffer's worth per round.
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) return true;
+        if (n < 0 && errno == EINTR) continue;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
 }
 
@@ -165,6 +191,10 @@ void SpeedSocketServer::sendToAll(const std::string& text) {
     for (int client : clients) {
         if (!sendAll(client, text)) dropped.push_back(client);
     }
+    drop(dropped);
+}
+
+void SpeedSocketServer::drop(const std::vector<int>& dropped) {
     if (dropped.empty()) return;
     std::lock_guard<std::mutex> lock(m_mutex);
     for (int client : dropped) {

@@ -1,6 +1,7 @@
 #include "ConfigLog.h"
 #include "ConfigTestSupport.h"
 #include "config/ConfigurationImpl.h"
+#include "config/SecretSettings.h"
 
 #include "qztest/TempDir.h"
 
@@ -70,6 +71,52 @@ TEST(ConfigCommandLine, EachOptionFormStoresItsValue) {
         EXPECT_EQ(c.expected, elementsOf(configuration, c.section, c.key));
     }
     ::unsetenv("QZ_CONFIG_TEST_VAR");
+}
+
+// The values of secret settings never reach a log line, in any form of argument; the store
+// keeps them.
+TEST(ConfigCommandLine, SecretValuesNeverReachTheLog) {
+    struct MaskCase {
+        std::vector<std::string> arguments;
+        std::vector<std::string> shown;
+    };
+    const MaskCase cases[] = {
+        {{"--https.proxy_password=pw1", "--https.proxy=host:8080"},
+         {"--https.proxy_password=***", "--https.proxy=host:8080"}},
+        {{"--TPEG.tpeg_appcode+=pw2", "--TPEG.tpeg_appid=pw3", "--TPEG.tpeg_proxy_name=pw4"},
+         {"--TPEG.tpeg_appcode+=***", "--TPEG.tpeg_appid=***", "--TPEG.tpeg_proxy_name=***"}},
+        {{"--vorel.dbupdate_incremental_key=pw5", "--vorel.dbupdate_export_public_key=pub.pem"},
+         {"--vorel.dbupdate_incremental_key=***", "--vorel.dbupdate_export_public_key=pub.pem"}},
+        {{"--NaviCloud.Bearer_Token=pw6", "-api_key=pw7", "--secret?=pw8"},
+         {"--NaviCloud.Bearer_Token=***", "-api_key=***", "--secret?=***"}},
+        // A value given apart from its key, and a key without one before an option.
+        {{"--https.proxy_password", "pw9", "--token", "--k=v"},
+         {"--https.proxy_password", "***", "--token", "--k=v"}},
+        // Arguments handed on to another program, as values of a setting.
+        {{"--IVI.dbupdates_arguments+=--vorel.dbupdate_incremental_passwd=pw3",
+          "--IVI.pos_arguments+=--first", "--IVI.pos_arguments+=-x=--appid=pw4"},
+         {"--IVI.dbupdates_arguments+=--vorel.dbupdate_incremental_passwd=***",
+          "--IVI.pos_arguments+=--first", "--IVI.pos_arguments+=-x=--appid=***"}},
+    };
+    for (const MaskCase& c : cases) {
+        EXPECT_EQ(c.shown, maskedArguments(c.arguments));
+
+        LogCapture log;
+        ConfigurationImpl configuration;
+        std::vector<std::string> twice{"prog"};
+        for (int round = 0; round < 2; ++round)
+            twice.insert(twice.end(), c.arguments.begin(), c.arguments.end());
+        Arguments args(twice);
+        configuration.parseCommandLine(args.argc(), args.argv());
+        configuration.dump(true);
+        const std::string logged = log.all();
+        for (int n = 1; n <= 9; ++n)
+            EXPECT_EQ(logged.find("pw" + std::to_string(n)), std::string::npos) << logged;
+    }
+    ConfigurationImpl configuration;
+    Arguments args({"prog", "--https.proxy_password=pw1"});
+    configuration.parseCommandLine(args.argc(), args.argv());
+    EXPECT_EQ(Elements{"pw1"}, elementsOf(configuration, "https", "proxy_password"));
 }
 
 TEST(ConfigCommandLine, NullOrEmptyArgumentVectorsAreHarmless) {

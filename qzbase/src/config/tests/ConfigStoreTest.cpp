@@ -286,6 +286,9 @@ TEST(ConfigStore, SecretValuesAreMaskedInTheLogAndPrintedInFull) {
         {"password", true},      {"db_Passwd", true}, {"SECRET_key", true},
         {"bearerToken", true},   {"Credentials", true}, {"user", false},
         {"pass", false},         {"port", false},
+        {"tpeg_appcode", true},  {"tpeg_appid", true}, {"tpeg_proxy_name", true},
+        {"dbupdate_incremental_username", true}, {"dbupdate_incremental_key", true},
+        {"dbupdate_export_public_key", false},
     };
     for (const SecretCase& c : cases) {
         SCOPED_TRACE(c.key);

@@ -231,7 +231,7 @@ TEST_F(Https, VerboseTraceMasksCredentials) {
     EXPECT_EQ(std::string::npos, trace.find("SECRET-TOKEN-123"));
 }
 
-TEST(CredentialMask, HidesAuthorizationValuesOnly) {
+TEST(CredentialMask, HidesAuthorizationValuesAndSecretQueryValuesOnly) {
     struct Case {
         const char* text;
         const char* masked;
@@ -244,6 +244,12 @@ TEST(CredentialMask, HidesAuthorizationValuesOnly) {
          "GET / HTTP/1.1\r\nAuthorization: Bearer ***\r\nAccept: */*\r\n"},
         {"X-Authorization-Hint: none\n", "X-Authorization-Hint: none\n"},
         {"", ""},
+        // Secret settings in a request line's query.
+        {"POST /tpeg/1.0/initsession?app_id=ID0123&app_code=CODE0123 HTTP/1.1\r\n",
+         "POST /tpeg/1.0/initsession?app_id=***&app_code=*** HTTP/1.1\r\n"},
+        {"GET /a?page=2&token=abc#top HTTP/1.1\r\nHost: h?x=1\r\n",
+         "GET /a?page=2&token=***#top HTTP/1.1\r\nHost: h?x=1\r\n"},
+        {"GET /a?token&password= HTTP/1.1", "GET /a?token&password= HTTP/1.1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

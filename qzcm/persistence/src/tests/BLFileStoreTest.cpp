@@ -351,6 +351,79 @@ TEST_F(BLFileStore, ANonFileInPlaceOfTheFileIsSetAside) {
     }
 }
 
+// Whatever earlier copies already lie aside, a directory in the file's place goes to the next
+// free name (the earlier copies untouched) and the value written is read back by a new store;
+// with every name taken it is removed. A damaged file read goes to the next free name too.
+TEST_F(BLFileStore, SettingAsideNeverFailsOnEarlierCopies) {
+    const std::string path = fileOf("k");
+    const auto aside = [&path](int copy) {
+        return copy == 0 ? path + ".bad" : path + ".bad." + std::to_string(copy);
+    };
+    struct Earlier {
+        const char* what;
+        int copies;          // ".bad", ".bad.1", ... as files holding their own names
+        bool directoryFirst;  // ".bad" a directory with a file in it
+        const char* logged;   // the end of the ERROR line
+    };
+    const Earlier cases[] = {
+        {"a file", 1, false, "kept as '.bad.1'"},
+        {"a directory", 1, true, "kept as '.bad.1'"},
+        {"two files", 2, false, "kept as '.bad.2'"},
+        {"every name", 100, false, "removed, 100 copies are kept aside already"},
+    };
+    for (const Earlier& c : cases) {
+        for (const bool reading : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (reading ? ", read" : ", write"));
+            std::filesystem::remove_all(directory());
+            ::mkdir(directory().c_str(), 0700);
+            for (int copy = 0; copy < c.copies; ++copy) {
+                if (copy == 0 && c.directoryFirst) {
+                    ::mkdir(aside(0).c_str(), 0700);
+                    m_Temp.write("persist/" + aside(0).substr(directory().size() + 1) + "/x", "x");
+                } else {
+                    m_Temp.write("persist/" + aside(copy).substr(directory().size() + 1),
+                                 std::to_string(copy));
+                }
+            }
+            if (reading) {
+                m_Temp.write("persist/" + path.substr(directory().size() + 1), "damaged");
+            } else {
+                ::mkdir(path.c_str(), 0700);
+                m_Temp.write("persist/" + path.substr(directory().size() + 1) + "/inner", "x");
+            }
+            std::string logged = c.logged;
+            if (logged.compare(0, 9, "kept as '") == 0) logged.insert(9, path);
+            const auto saying = [&] {
+                std::size_t n = 0;
+                for (const std::string& text : m_Log.texts(LEVEL_ERROR))
+                    n += text.compare(0, path.size() + 2, "'" + path + "'") == 0 &&
+                         text.size() >= logged.size() &&
+                         text.compare(text.size() - logged.size(), logged.size(), logged) == 0;
+                return n;
+            };
+            const std::size_t before = saying();
+
+            std::vector<std::uint8_t> out;
+            if (reading) {
+                EXPECT_FALSE(FilePersistency("k").read(out));
+                EXPECT_FALSE(exists(path));
+            } else {
+                ASSERT_TRUE(FilePersistency("k").write(bytes("v")));
+                ASSERT_TRUE(FilePersistency("k").read(out));
+                EXPECT_EQ(bytes("v"), out);
+            }
+            EXPECT_EQ(before + 1, saying()) << testing::PrintToString(m_Log.texts(LEVEL_ERROR));
+            for (int copy = c.directoryFirst ? 1 : 0; copy < c.copies; ++copy) {
+                EXPECT_EQ(std::to_string(copy), qztest::readFile(aside(copy))) << copy;
+            }
+            if (c.copies < 100) {
+                EXPECT_TRUE(exists(aside(c.copies)));
+            }
+            EXPECT_FALSE(exists(aside(c.copies + 1)));
+        }
+    }
+}
+
 // Writes cut short by a crash leave their temporaries behind ("<file>.tmp" and eight hex
 // digits, some of 0 bytes): the next write removes them, and so does a start; a temporary that
 // a write still holds (locked, as every write holds its own) is left alone.

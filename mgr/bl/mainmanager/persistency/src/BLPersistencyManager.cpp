@@ -33,8 +33,16 @@ const std::uint32_t DEFAULT_WRITE_DELAY_US = 300000000;
 bool isSettingsFileName(const std::string& name) {
     using qz::base::strings::endsWith;
     static const std::string FILE_SUFFIX = ".persistency.bin";
-    return endsWith(name, FILE_SUFFIX, false) || endsWith(name, FILE_SUFFIX + ".bad", false) ||
-           FilePersistency::isTemporaryName(name);
+    static const std::string ASIDE = FILE_SUFFIX + ".bad";
+    if (endsWith(name, FILE_SUFFIX, false) || endsWith(name, ASIDE, false) ||
+        FilePersistency::isTemporaryName(name)) {
+        return true;
+    }
+    // Later copies set aside: "<file>.bad.<n>".
+    const std::string::size_type dot = name.rfind('.');
+    return dot != std::string::npos && dot + 1 < name.size() &&
+           name.find_first_not_of("0123456789", dot + 1) == std::string::npos &&
+           endsWith(name.substr(0, dot), ASIDE, false);
 }
 
 // Answers with the result record as filled, or with an error.
@@ -280,13 +288,16 @@ bool BLPersistencyManager::write(const std::string& key, const Bytes& data) {
     // A value still held for the key is older than this one and must not follow it.
     m_writeBuffer.erase(stored);
     m_log.debug("BLPersistencyManager::Write %s", stored.c_str());
-    if (!FilePersistency(stored).write(data)) {
+    if (FilePersistency(stored).write(data)) {
+        m_log.debug("BL Write key=%s len=%zu", key.c_str(), data.size());
+    } else if (alreadyStored(stored, data)) {
+        m_log.debug("BL Write failed key=%s, its file holds the value already", key.c_str());
+    } else {
         m_log.debug("BL Write failed key=%s", key.c_str());
         // Without a folder nothing is ever stored: there is nothing to try again.
         if (!configuredDirectory().empty()) holdFailed(stored, key, data);
         return false;
     }
-    m_log.debug("BL Write key=%s len=%zu", key.c_str(), data.size());
     startTimer();
     m_timerActive = m_timerRunning;
     return true;
@@ -469,6 +480,12 @@ bool BLPersistencyManager::flush(bool onlyFailed) {
             m_log.debug("BL bufferWriteToFlash Write key=%s len=%zu", held.key.c_str(),
                         held.data.size());
             it = m_writeBuffer.erase(it);
+        } else if (alreadyStored(it->first, held.data)) {
+            // Unchanged since its file was written (a stop writes every controller's settings):
+            // nothing to keep, nothing lost.
+            m_log.debug("BL bufferWriteToFlash Write failed key=%s, its file holds the value already",
+                        held.key.c_str());
+            it = m_writeBuffer.erase(it);
         } else {
             // Kept and tried again: the caller was told it was stored. Said once per value;
             // the store warns at every try.
@@ -479,6 +496,13 @@ bool BLPersistencyManager::flush(bool onlyFailed) {
         }
     }
     return allWritten;
+}
+
+bool BLPersistencyManager::alreadyStored(const std::string& stored, const Bytes& data) {
+    // An empty value deletes the file; a file that is not there is not proof enough of that.
+    if (data.empty()) return false;
+    Bytes onDisk;
+    return FilePersistency(stored).read(onDisk) && onDisk == data;
 }
 
 void BLPersistencyManager::holdFailed(const std::string& stored, const std::string& key,

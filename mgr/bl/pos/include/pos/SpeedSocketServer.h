@@ -6,7 +6,8 @@
 //
 // The setter only queues the text; a thread of the server's own accepts clients and writes to
 // them, so a slow or dead client never holds up the caller. A client whose write fails or does
-// not finish within the send time-out is dropped. Writes use MSG_NOSIGNAL, so a closed peer
+// not finish within the send time-out is dropped, and so is one that closes its end (the thread
+// watches every client; what a client sends is read and thrown away). Writes use MSG_NOSIGNAL, so a closed peer
 // yields EPIPE instead of SIGPIPE without touching the process's signal handling.
 
 #include <condition_variable>
@@ -52,6 +53,10 @@ private:
     void acceptClients();
     void sendToAll(const std::string& text);
     static bool sendAll(int socket, const std::string& text);
+    // False when the client has closed its end (or its socket failed).
+    static bool readAndDiscard(int socket);
+    // Only on the server thread.
+    void drop(const std::vector<int>& clients);
 
     int m_listen = -1;
     int m_wake[2] = {-1, -1};

@@ -1,6 +1,6 @@
 // The speed socket server over real loopback connections: the texts back to back, every
-// client in turn, dead and silent clients dropped, the client cap, and a setter that never
-// waits.
+// client in turn, dead and silent clients dropped, closed ones freeing their places, the client
+// cap, and a setter that never waits.
 
 #include "pos/SpeedSocketServer.h"
 
@@ -132,6 +132,30 @@ TEST(SpeedSocketServer, ClientsAreCappedAndSilentOnesNeverBlockTheSetter) {
     // A setter that waited for a client would take a whole send time-out at least.
     EXPECT_LT(slowest, std::chrono::milliseconds(SpeedSocketServer::SEND_TIMEOUT_MS));
     for (int s : clients) ::close(s);
+}
+
+// Connections closed without a write in between free their places: a full set opened and
+// closed at once does not keep the next reader out, and a client that sends stays served.
+TEST(SpeedSocketServer, ClosedConnectionsFreeTheirPlacesWithoutAWrite) {
+    SpeedSocketServer server;
+    ASSERT_TRUE(server.start(0));
+    std::vector<int> gone;
+    for (std::size_t i = 0; i < SpeedSocketServer::MAX_CLIENTS; ++i)
+        gone.push_back(connectTo(server.port()));
+    ASSERT_TRUE(waitForClients(server, SpeedSocketServer::MAX_CLIENTS));
+    for (int s : gone) ::close(s);
+    EXPECT_TRUE(waitForClients(server, 0));
+
+    const int chatty = connectTo(server.port());
+    const int reader = connectTo(server.port());
+    ASSERT_TRUE(waitForClients(server, 2));
+    const std::string noise(10000, 'x');
+    ASSERT_EQ(static_cast<ssize_t>(noise.size()), ::send(chatty, noise.data(), noise.size(), 0));
+    server.setVelocity(7);
+    for (int s : {chatty, reader})
+        EXPECT_EQ(SpeedSocketServer::message(7), readText(s, SpeedSocketServer::message(7).size()));
+    EXPECT_EQ(2u, server.clientCount());
+    for (int s : {chatty, reader}) ::close(s);
 }
 
 TEST(SpeedSocketServer, StopClosesEveryClient) {

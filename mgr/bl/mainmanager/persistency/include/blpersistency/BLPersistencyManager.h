@@ -215,6 +215,9 @@ private:
     // Writes the held values (with onlyFailed those whose write failed); true when none failed.
     bool flush(bool onlyFailed);
     void holdFailed(const std::string& stored, const std::string& key, const Bytes& data);
+    // Whether the file of a storage key already holds exactly this value: a write of it that
+    // failed loses nothing.
+    static bool alreadyStored(const std::string& stored, const Bytes& data);
     void retryLater();
     void stopRetry();
     // Logs the values still unsaved and counts them for the application's stop.

@@ -340,6 +340,62 @@ TEST_F(PersistencyManager, AFinishWithWritesStillFailingSaysWhatWasNotSaved) {
     EXPECT_EQ(0u, takeUnsavedSettings());
 }
 
+// A stop writes every controller's settings, changed or not: on a folder that takes no writes
+// only the changed value is counted and named as not saved or lost, whether the writes went to
+// their files at once (delay 0) or were held; the unchanged ones stay as their files hold them.
+TEST_F(PersistencyManager, AStopOnAFailingFolderCountsOnlyTheValuesReallyLost) {
+    const std::vector<std::string> unchanged{"a", "b", "c", "d", "e", "f", "g"};
+    for (const char* delay : {"0", "300000000"}) {
+        SCOPED_TRACE(std::string("delay ") + delay);
+        m_manager.reset();
+        takeUnsavedSettings();
+        QZ_SMALL_FOLDER(folder, directory());
+        qz::base::config::Configuration::loadString(std::string("[main]\nPersistenceWriteDelay = ") +
+                                                    delay + "\n");
+        restart();
+        for (const std::string& key : unchanged) ASSERT_TRUE(m_manager->write(key, bytes(key + "1")));
+        ASSERT_TRUE(m_manager->write("x", bytes("x1")));
+        m_manager->onTimerExpiry();
+        ASSERT_EQ("x1", onDisk("x.User_0"));
+
+        ASSERT_TRUE(folder.setReadOnly(true));
+        for (const std::string& key : unchanged) EXPECT_TRUE(m_manager->write(key, bytes(key + "1")));
+        // Held at the default delay, so taken; at delay 0 its file failed.
+        EXPECT_EQ(std::string(delay) != "0", m_manager->write("x", bytes("x2")));
+        m_manager->finish();
+        EXPECT_TRUE(m_Log.has(LEVEL_ERROR, "1 settings value(s) not saved, their files could not "
+                                           "be written: x.User_0"));
+        EXPECT_EQ(1u, takeUnsavedSettings());
+        m_manager.reset();
+        EXPECT_TRUE(m_Log.has(LEVEL_ERROR, "1 settings value(s) lost, their files could not be "
+                                           "written: x.User_0"));
+        EXPECT_EQ(1u, takeUnsavedSettings());
+        for (const std::string& key : unchanged) EXPECT_EQ(key + "1", onDisk(key + ".User_0"));
+        ASSERT_TRUE(folder.setReadOnly(false));
+    }
+}
+
+// Whatever already lies beside a settings file, a directory in its place does not keep the
+// value from its file: it is there for the next manager.
+TEST_F(PersistencyManager, AValueWrittenWhileADirectoryStandsInItsPlaceIsThereAfterARestart) {
+    for (const char* delay : {"0", "300000000"}) {
+        SCOPED_TRACE(std::string("delay ") + delay);
+        qz::base::config::Configuration::loadString(std::string("[main]\nPersistenceWriteDelay = ") +
+                                                    delay + "\n");
+        restart();
+        const std::string path = fileOf(std::string("station.") + delay + ".User_0");
+        ASSERT_EQ(0, ::mkdir(path.c_str(), 0700));
+        m_Temp.write("persist/" + path.substr(directory().size() + 1) + "/inner", "x");
+        m_Temp.write("persist/" + path.substr(directory().size() + 1) + ".bad", "earlier");
+        EXPECT_TRUE(m_manager->write(std::string("station.") + delay, bytes("v")));
+        m_manager->finish();
+        restart();
+        EXPECT_EQ("v", readBack(std::string("station.") + delay));
+        EXPECT_EQ("earlier", qztest::readFile(path + ".bad"));
+        EXPECT_EQ(0u, takeUnsavedSettings());
+    }
+}
+
 TEST_F(PersistencyManager, ClearDeletesTheFileAndForgetsAHeldValue) {
     struct ClearCase {
         bool remove;
@@ -369,6 +425,8 @@ TEST_F(PersistencyManager, FactoryRestoreRemovesEverySettingsFileAndNothingElse)
     m_Temp.write("persist/ByteVector.DataVector-b.User_2.persistency.bin", "\x0A\x01" "b");
     m_Temp.write("persist/ByteVector.DataVector-c.User_0.PERSISTENCY.BIN", "");
     m_Temp.write("persist/ByteVector.DataVector-d.User_0.persistency.bin.bad", "x");
+    m_Temp.write("persist/ByteVector.DataVector-d.User_0.persistency.bin.bad.12", "x");
+    m_Temp.write("persist/d.persistency.bin.bad.old", "x");
     m_Temp.write("persist/ByteVector.DataVector-e.User_0.persistency.bin.tmp0a1b2c3d", "x");
     m_Temp.write("persist/languageCode.txt", "15\n");
     m_Temp.write("persist/x.persistency.bin.old", "x");
@@ -379,7 +437,8 @@ TEST_F(PersistencyManager, FactoryRestoreRemovesEverySettingsFileAndNothingElse)
     recordStatus(&who, pushes);
     EXPECT_TRUE(m_manager->restoreFactorySettings());
     EXPECT_EQ((std::vector<Status>{Status::NONE, Status::NONE, Status::READ_WRITE}), pushes);
-    EXPECT_EQ((std::vector<std::string>{"languageCode.txt", "sub", "x.persistency.bin.old"}),
+    EXPECT_EQ((std::vector<std::string>{"d.persistency.bin.bad.old", "languageCode.txt", "sub",
+                                        "x.persistency.bin.old"}),
               entries(directory()));
     EXPECT_TRUE(m_Log.has(LEVEL_DEBUG, "File remove sucessful path = " + directory() +
                                            "/ByteVector.DataVector-b.User_2.persistency.bin"));

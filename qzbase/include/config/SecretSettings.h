@@ -1,0 +1,36 @@
+#pragma once
+
+// The one rule for every log line that shows configuration or program arguments: the values of
+// secret settings (credentials, app codes, tokens, passwords) never reach a log. Only log lines
+// mask; the store and its printout keep the real values.
+
+#include <string>
+#include <vector>
+
+namespace qz {
+namespace base {
+namespace config {
+
+// What log lines show in place of a secret value.
+extern const char* const MASKED_VALUE;
+
+// Whether a setting's value is secret, by its key without the section (any letter case): a key
+// containing "password", "passwd", "secret", "token", "credential", "appcode", "app_code",
+// "appid", "app_id", "apikey", "api_key", "username", "user_name", "proxy_name", "proxy_user" or
+// "private_key", and the keys listed beside them in SecretKeys.cpp.
+bool isSecretKey(const std::string& key);
+
+// A setting's value as a log line may show it: MASKED_VALUE for a secret key; a value that is
+// itself an argument ("-...=...", as the arguments handed on to other programs are) masked as
+// maskedArguments does; anything else unchanged.
+std::string maskedValue(const std::string& key, const std::string& value);
+
+// Program arguments as a log line may show them: in "--[section.]key=value" (also "+=", "?=")
+// the value as maskedValue shows it, and the whole argument after one that names a secret key
+// without a value (a value given apart, which the loader refuses) becomes MASKED_VALUE.
+// Anything else is unchanged.
+std::vector<std::string> maskedArguments(const std::vector<std::string>& arguments);
+
+}  // namespace config
+}  // namespace base
+}  // namespace qz
