@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -444,29 +445,49 @@ TEST(Server, ALargeFrameTakesBoundedMemoryAndOtherClientsWaitLittle) {
     EXPECT_TRUE(other.probe(1));
 }
 
+// Whatever a peer that stops reading makes the server queue, the answers it leaves unread or
+// the pongs of its pings (which carry no payload), it cannot make it buffer without end: it is
+// closed, and the others are served.
 TEST(Server, ClosesAConnectionWhosePeerStopsReadingAndServesTheOthers) {
-    ScopedLogRecorder log;
-    WebsocketSettings settings;
-    settings.maxBufferedBytes = 64 * 1024;
-    ServedTask served(freePort(), settings);
-    served.start();
-    RawClient stalled(served.port(), 4096);
-    ASSERT_TRUE(stalled.isUpgraded());
-    ASSERT_TRUE(served.waitConnections(1));
     const Json::Value chunk(std::string(16 * 1024, 'x'));
     const MessageAddress address("PelliumBL", "com.quellor.navigation.Test", "Status");
-    // Far more than the kernel's buffers hold: the rest must wait in the endpoint.
-    for (int round = 0; round < 200 && !log->count(base::log::LEVEL_WARN, "peer does not read");
-         ++round)
-        served.runner().run([&] {
-            for (int i = 0; i < 64; ++i)
-                served.task().sendSignal(address, chunk, false, ALL_CONNECTIONS);
-        });
-    EXPECT_TRUE(log->waitFor(base::log::LEVEL_WARN, "closing connection whose peer does not read"));
-    TestClient other(served.port());
-    EXPECT_TRUE(other.probe(9));
-    stalled.closeSocket();
-    EXPECT_TRUE(served.waitConnections(1));
+    std::string pings;
+    for (int i = 0; i < 1000; ++i) pings += RawClient::encodeFrame(RawClient::PING, "");
+    struct Case {
+        const char* name;
+        int rounds;  // far more than the kernel's buffers hold: the rest must wait in the endpoint
+        std::function<bool(ServedTask&, RawClient&)> round;  // false once the peer is cut
+    } cases[] = {
+        {"answers", 200,
+         [&](ServedTask& served, RawClient&) {
+             served.runner().run([&] {
+                 for (int i = 0; i < 64; ++i)
+                     served.task().sendSignal(address, chunk, false, ALL_CONNECTIONS);
+             });
+             return true;
+         }},
+        {"pongs", 1000, [&](ServedTask&, RawClient& stalled) { return stalled.sendRaw(pings); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedLogRecorder log;
+        WebsocketSettings settings;
+        settings.maxBufferedBytes = 64 * 1024;
+        ServedTask served(freePort(), settings);
+        served.start();
+        RawClient stalled(served.port(), 4096);
+        ASSERT_TRUE(stalled.isUpgraded());
+        ASSERT_TRUE(served.waitConnections(1));
+        for (int round = 0; round < c.rounds && !log->count(base::log::LEVEL_WARN, "peer does not read");
+             ++round)
+            if (!c.round(served, stalled)) break;
+        EXPECT_TRUE(
+            log->waitFor(base::log::LEVEL_WARN, "closing connection whose peer does not read"));
+        TestClient other(served.port());
+        EXPECT_TRUE(other.probe(9));
+        stalled.closeSocket();
+        EXPECT_TRUE(served.waitConnections(1));
+    }
 }
 
 TEST(Server, FramesAboveTheMessageLimitCloseOnlyTheirConnection) {
