@@ -37,6 +37,17 @@ constexpr std::size_t KEPT_TEXT = 4096;
 // After a text this long the freed tree is handed back to the system: the allocator would keep
 // its pages for the process's lifetime (a frame of a million values takes about 100 MB).
 constexpr std::size_t TRIMMED_TEXT = std::size_t(1) << 20;
+// What a line (cut at 1023 characters) shows of a text that is not read.
+constexpr std::size_t SHOWN_TEXT = 900;
+
+// A line that passed its limiter already: the peer limiters go by count and time, never by the
+// line's text, so the text is made only for a line that is written.
+class Passed : public base::log::Limiter {
+public:
+    explicit Passed(std::string report) { m_Report = std::move(report); }
+    bool check(const char*) override { return false; }
+    std::string getReport() override { return m_Report; }
+};
 
 // A member read as text: missing or null is "", a number its decimal text, a boolean "true" or
 // "false". False for an array or an object, which have no text form.
@@ -352,7 +363,15 @@ void DefaultCommunicationTask::readAndDispatch(ReceivedMessage& message,
     const char* end = begin + text.size();
     // Strict JSON only, within the values one message may hold.
     if (!message.read(begin, end, getSettings().maxValues)) {
-        QZ_PEER_LINE(m_MessageLog, warnArg, "invalid JSON object: %s", redacted(text).c_str());
+        // A refused text costs no more than the scan that refused it: the line shows its start
+        // as sent, and nothing of it is made when the line is dropped.
+        const char* const line = "invalid JSON object: %s";
+        base::log::Limiter* limiter = peerLines(line);
+        if (m_MessageLog.isWarnEnabled() && !(limiter && limiter->check(nullptr))) {
+            Passed passed(limiter ? limiter->getReport() : std::string());
+            m_MessageLog.warnArg(limiter ? &passed : nullptr, line,
+                                 redactedStart(text, SHOWN_TEXT).c_str());
+        }
         sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE,
                          MalformedMessage, std::string(), connection);
         return;
