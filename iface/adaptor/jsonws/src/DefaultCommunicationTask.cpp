@@ -1,6 +1,7 @@
 #include "jsonws/DefaultCommunicationTask.h"
 
 #include "jsonws/BuiltinError.h"
+#include "jsonws/InterfaceStatusProvider.h"
 #include "jsonws/Provider.h"
 #include "jsonws/Sensitive.h"
 #include "CompactWriter.h"
@@ -592,7 +593,11 @@ void DefaultCommunicationTask::setRegistered(uint32_t connection, const std::str
         queue->setRegistered(signal, registered, atThePeer);
 }
 
-void DefaultCommunicationTask::markAnswered(uint32_t connection) {
+void DefaultCommunicationTask::markAnswered(uint32_t connection, const MessageAddress& address) {
+    // What a peer says of the interfaces it offers makes it serve this side only where it
+    // offers one (the external service handler tells the queue); an empty list is what any
+    // client may answer.
+    if (address.interface == InterfaceStatusProvider::INTERFACE_NAME) return;
     if (core::AutoPtr<IMessageQueue> queue = findConnection(connection)) queue->answered();
 }
 
@@ -635,7 +640,7 @@ void DefaultCommunicationTask::dispatchResult(const ReceivedMessage& message,
     if (!findPending(message, address, connection, text, handler)) return;
     // An error answers too, but any client may send one: a peer serves this side once it
     // delivers what was asked.
-    markAnswered(connection);
+    markAnswered(connection, address);
     handler->onResult(valueOf(message, ReceivedMessage::ARGS));
 }
 
@@ -656,7 +661,7 @@ void DefaultCommunicationTask::dispatchSignal(const ReceivedMessage& message,
         return;
     }
     core::AutoPtr<ISignalReceiveHandler> handler = it->second;
-    markAnswered(connection);
+    markAnswered(connection, address);
     handler->onSignal(valueOf(message, ReceivedMessage::ARGS));
 }
 
