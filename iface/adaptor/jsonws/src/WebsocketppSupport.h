@@ -286,8 +286,11 @@ struct Connections {
     }
 
     // After the grace, shuts the socket of a connection that is still open down: the library
-    // then ends it as a lost connection. The timer goes with the connection, so that it never
-    // holds the event loop beyond the last close.
+    // then ends it as a lost connection. Its close resets the connection, dropping what is left
+    // unsent: the system would otherwise keep the socket with its buffers for minutes, trying
+    // to send them to a peer that reads nothing (and one that goes on writing would wait as
+    // long). The timer goes with the connection, so that it never holds the event loop beyond
+    // the last close.
     template <class Endpoint>
     void cutIfStillOpen(Endpoint& endpoint, const base::log::Context& log, const Handle& handle,
                         long graceMs = STALLED_CLOSE_GRACE_MS) {
@@ -302,6 +305,8 @@ struct Connections {
             if (missing || !connection) return;
             log.warn("dropping connection whose peer does not answer the closing frame");
             boost::system::error_code ignored;
+            connection->get_raw_socket().set_option(boost::asio::socket_base::linger(true, 0),
+                                                    ignored);
             connection->get_raw_socket().shutdown(boost::asio::ip::tcp::socket::shutdown_both,
                                                   ignored);
         });
