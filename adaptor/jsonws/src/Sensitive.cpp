@@ -100,6 +100,20 @@ std::string redacted(const std::string& text) {
     return Json::writeString(writer, root);
 }
 
+std::string redactedStart(const std::string& text, std::size_t shown) {
+    if (text.size() <= shown) return redacted(text);
+    std::size_t end = shown;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80) --end;
+    const std::string size = " (" + std::to_string(text.size()) + " bytes)";
+    const std::string start = text.substr(0, end);
+    for (const auto& key : keys()) {
+        if (start.find('"' + key + '"') != std::string::npos) {
+            return "(withheld: may hold sensitive values)" + size;
+        }
+    }
+    return start + "..." + size;
+}
+
 }  // namespace jsonws
 }  // namespace adaptor
 }  // namespace iface

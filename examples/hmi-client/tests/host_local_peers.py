@@ -5,7 +5,10 @@
 - a handshake with a forged Origin header (as a browser's page sends) is refused with 403,
   while the same handshake without one is served;
 - with every place of the connection limit held by idle peers, a new client is served at once
-  (the peer idle the longest gives way).
+  (the peer idle the longest gives way);
+- with the framework side on, where every peer is asked which interfaces it serves, peers that
+  answer none (HMI clients, as the example client's session does) stay clients: more of them
+  than the limit leave room for a new one.
 
     host_local_peers.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -85,6 +88,43 @@ async def idle_peers_give_way(port):
             await peer.close()
 
 
+async def serving_nothing_gives_way(port):
+    uri = "ws://127.0.0.1:%d/" % port
+    peers = []
+    try:
+        for number in range(1, LIMIT + 3):
+            try:
+                peer = await websockets.connect(uri, ping_interval=None)
+            except websockets.exceptions.InvalidStatusCode as e:
+                raise SystemExit("peer %d of %d refused (%d): the peers that serve nothing "
+                                 "held the places" % (number, LIMIT + 2, e.status_code))
+            peers.append(peer)
+            while True:
+                asked = json.loads(await asyncio.wait_for(peer.recv(), 20))
+                if asked.get("type") == "request":
+                    break
+            await peer.send(json.dumps({"type": "result", "component": asked.get("component"),
+                                        "method": asked.get("method"),
+                                        "token": asked.get("token"), "args": {"list": []}}))
+            # Answered behind the answer: the host has read it.
+            await peer.send(json.dumps(GET_VERSION))
+            while json.loads(await asyncio.wait_for(peer.recv(), 20)).get("type") != "result":
+                pass
+        async with websockets.connect(uri, ping_interval=None) as fresh:
+            await fresh.send(json.dumps(GET_VERSION))
+            answer = {"type": "request"}
+            while answer.get("type") in ("request", "register"):  # what the host asks of it
+                answer = json.loads(await asyncio.wait_for(fresh.recv(), 20))
+            if answer.get("type") != "result":
+                raise SystemExit("the new client was answered %s" % answer)
+        gone = [p for p in peers if p.closed]
+        print("%d peers that serve nothing: a new client served, %d gave way"
+              % (len(peers), len(gone)))
+    finally:
+        for peer in peers:
+            await peer.close()
+
+
 def main():
     host, config = sys.argv[1:3]
     refuses_wildcards(host, config)
@@ -101,6 +141,9 @@ def main():
                        "idle, room for a new client"):
             if wanted not in text:
                 raise SystemExit("the host did not log: %s" % wanted)
+    with hosting.running_host(host, config, ["--interface.json_framework_side=true"]) as (_, port,
+                                                                                          _log):
+        asyncio.run(serving_nothing_gives_way(port))
     print("ok")
 
 

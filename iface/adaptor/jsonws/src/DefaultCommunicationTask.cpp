@@ -1,6 +1,7 @@
 #include "jsonws/DefaultCommunicationTask.h"
 
 #include "jsonws/BuiltinError.h"
+#include "jsonws/InterfaceStatusProvider.h"
 #include "jsonws/Provider.h"
 #include "jsonws/Sensitive.h"
 #include "CompactWriter.h"
@@ -37,6 +38,17 @@ constexpr std::size_t KEPT_TEXT = 4096;
 // After a text this long the freed tree is handed back to the system: the allocator would keep
 // its pages for the process's lifetime (a frame of a million values takes about 100 MB).
 constexpr std::size_t TRIMMED_TEXT = std::size_t(1) << 20;
+// What a line (cut at 1023 characters) shows of a text that is not read.
+constexpr std::size_t SHOWN_TEXT = 900;
+
+// A line that passed its limiter already: the peer limiters go by count and time, never by the
+// line's text, so the text is made only for a line that is written.
+class Passed : public base::log::Limiter {
+public:
+    explicit Passed(std::string report) { m_Report = std::move(report); }
+    bool check(const char*) override { return false; }
+    std::string getReport() override { return m_Report; }
+};
 
 // A member read as text: missing or null is "", a number its decimal text, a boolean "true" or
 // "false". False for an array or an object, which have no text form.
@@ -352,7 +364,15 @@ void DefaultCommunicationTask::readAndDispatch(ReceivedMessage& message,
     const char* end = begin + text.size();
     // Strict JSON only, within the values one message may hold.
     if (!message.read(begin, end, getSettings().maxValues)) {
-        QZ_PEER_LINE(m_MessageLog, warnArg, "invalid JSON object: %s", redacted(text).c_str());
+        // A refused text costs no more than the scan that refused it: the line shows its start
+        // as sent, and nothing of it is made when the line is dropped.
+        const char* const line = "invalid JSON object: %s";
+        base::log::Limiter* limiter = peerLines(line);
+        if (m_MessageLog.isWarnEnabled() && !(limiter && limiter->check(nullptr))) {
+            Passed passed(limiter ? limiter->getReport() : std::string());
+            m_MessageLog.warnArg(limiter ? &passed : nullptr, line,
+                                 redactedStart(text, SHOWN_TEXT).c_str());
+        }
         sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE,
                          MalformedMessage, std::string(), connection);
         return;
@@ -573,7 +593,11 @@ void DefaultCommunicationTask::setRegistered(uint32_t connection, const std::str
         queue->setRegistered(signal, registered, atThePeer);
 }
 
-void DefaultCommunicationTask::markAnswered(uint32_t connection) {
+void DefaultCommunicationTask::markAnswered(uint32_t connection, const MessageAddress& address) {
+    // What a peer says of the interfaces it offers makes it serve this side only where it
+    // offers one (the external service handler tells the queue); an empty list is what any
+    // client may answer.
+    if (address.interface == InterfaceStatusProvider::INTERFACE_NAME) return;
     if (core::AutoPtr<IMessageQueue> queue = findConnection(connection)) queue->answered();
 }
 
@@ -616,7 +640,7 @@ void DefaultCommunicationTask::dispatchResult(const ReceivedMessage& message,
     if (!findPending(message, address, connection, text, handler)) return;
     // An error answers too, but any client may send one: a peer serves this side once it
     // delivers what was asked.
-    markAnswered(connection);
+    markAnswered(connection, address);
     handler->onResult(valueOf(message, ReceivedMessage::ARGS));
 }
 
@@ -637,7 +661,7 @@ void DefaultCommunicationTask::dispatchSignal(const ReceivedMessage& message,
         return;
     }
     core::AutoPtr<ISignalReceiveHandler> handler = it->second;
-    markAnswered(connection);
+    markAnswered(connection, address);
     handler->onSignal(valueOf(message, ReceivedMessage::ARGS));
 }
 

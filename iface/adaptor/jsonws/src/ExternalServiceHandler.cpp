@@ -137,6 +137,7 @@ void ExternalServiceHandler::onConnectionClosed(uint32_t connection) {
 void ExternalServiceHandler::addRemoteInterface(const InterfaceKey& key, uint32_t connection) {
     // The first connection that offers an interface keeps it.
     if (!m_Remote.emplace(key, connection).second) return;
+    markOffering(connection);
     bindFacades(key, connection);
 }
 
@@ -149,7 +150,16 @@ void ExternalServiceHandler::updateRemoteInterface(const InterfaceKey& key, uint
     auto it = m_Remote.find(key);
     if (it == m_Remote.end() || it->second != connection) return;
     m_Remote.erase(it);
+    markOffering(connection);
     bindFacades(key, 0);
+}
+
+void ExternalServiceHandler::markOffering(uint32_t connection) {
+    core::AutoPtr<IMessageQueue> queue = m_Task->findConnection(connection);
+    if (!queue) return;
+    bool offering = false;
+    for (const auto& entry : m_Remote) offering = offering || entry.second == connection;
+    queue->setOffering(offering);
 }
 
 void ExternalServiceHandler::bindFacades(const InterfaceKey& key, uint32_t connection) {

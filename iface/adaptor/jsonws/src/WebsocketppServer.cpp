@@ -11,6 +11,8 @@
 #include <boost/asio/io_service.hpp>
 #include <boost/asio/ip/address.hpp>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -214,6 +216,11 @@ void WebsocketppServer::Impl::install() {
         detail::guarded(log, "failed receiving message", [&] { onMessage(h, std::move(m)); });
     });
     endpoint.set_tcp_post_init_handler([this](Handle h) { detail::disableNagle(endpoint, h); });
+    // The pong is queued by connections, never by the library (false).
+    endpoint.set_ping_handler([this](Handle h, std::string payload) {
+        connections.pinged(endpoint, owner.m_Log, h, payload, settings.maxBufferedBytes);
+        return false;
+    });
 }
 
 namespace {
@@ -535,6 +542,12 @@ void WebsocketppServer::Impl::onFail(Handle handle) {
 void WebsocketppServer::Impl::onClose(Handle handle) {
     handshakes.erase(handle);
     leaving.erase(handle);
+    // The frames a peer left unread are freed with its connection, after this handler: then
+    // their memory goes back to the system, which the allocator would keep for the process's
+    // lifetime.
+#ifdef __GLIBC__
+    if (connections.overflowed.count(handle)) boost::asio::post(*io, [] { malloc_trim(0); });
+#endif
     connections.closed(owner.m_Log, owner.m_Task, handle);
     if (finished()) stopped();
 }

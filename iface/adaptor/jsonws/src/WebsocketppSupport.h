@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <map>
@@ -52,6 +53,9 @@ constexpr const char* GOING_AWAY_REASON = "bye bye...";
 // read cannot hold the stop for the library's 5 s.
 constexpr long STALLED_CLOSE_GRACE_MS = 500;
 constexpr long SHUTDOWN_CLOSE_GRACE_MS = 1000;
+// What a queued frame costs beside its payload: the message, its header and the queues'
+// entries (a pong without payload took about 290 bytes).
+constexpr std::size_t QUEUED_FRAME_COST = 256;
 
 // Runs one call into the library; an exception is logged at WARN as "<what> (websocketpp
 // error: ...)", "(unexpected exception: ...)" or "(unknown unexpected exception)". False
@@ -120,6 +124,19 @@ struct Connections {
     std::map<Handle, std::shared_ptr<void>, HandleLess> paused;
     // Cancels the pending cut of a closing connection.
     std::map<Handle, std::function<void()>, HandleLess> cuts;
+    // The pongs queued on a connection and not written yet, oldest first, with what each
+    // costs. The library's buffered amount counts payloads only, and a pong mostly has none:
+    // a peer that pings without reading would make it queue pongs without end. A pong is
+    // written once the library lets its frame go.
+    struct UnsentPong {
+        std::weak_ptr<void> frame;
+        std::size_t cost;
+    };
+    struct UnsentPongs {
+        std::deque<UnsentPong> frames;
+        std::size_t bytes = 0;
+    };
+    std::map<Handle, UnsentPongs, HandleLess> pongs;
 
     // Sends one text frame on the endpoint thread. A connection whose unsent frames would
     // exceed the cap is closed (1008): its peer does not read, and buffering for it without end
@@ -194,7 +211,7 @@ struct Connections {
         websocketpp::lib::error_code ec;
         auto connection = endpoint.get_con_from_hdl(handle, ec);
         check(ec);
-        const std::size_t buffered = connection->get_buffered_amount();
+        const std::size_t buffered = connection->get_buffered_amount() + unsentPongBytes(handle);
         if (buffered == 0 || buffered + size <= maxBuffered) return connection;
         log.warn("closing connection whose peer does not read (%zu bytes wait to be sent)",
                  buffered);
@@ -209,12 +226,49 @@ struct Connections {
         return {};
     }
 
-    // A server's text frame as the library would make it: final, unmasked, uncompressed.
+    // What the pongs of the connection that are not written yet cost.
+    std::size_t unsentPongBytes(const Handle& handle) {
+        auto it = pongs.find(handle);
+        if (it == pongs.end()) return 0;
+        UnsentPongs& unsent = it->second;
+        while (!unsent.frames.empty() && unsent.frames.front().frame.expired()) {
+            unsent.bytes -= unsent.frames.front().cost;
+            unsent.frames.pop_front();
+        }
+        if (!unsent.frames.empty()) return unsent.bytes;
+        pongs.erase(it);
+        return 0;
+    }
+
+    // Answers a server connection's ping with its pong, queued here instead of by the library
+    // and counted with the connection's unsent frames: a peer that pings without reading is
+    // closed (1008) like one that does not read its answers, and pings reaching a connection
+    // closed that way go unanswered. A ping comes only on a connection of the framing made
+    // here (the oldest drafts have none).
+    template <class Endpoint>
+    void pinged(Endpoint& endpoint, const base::log::Context& log, const Handle& handle,
+                const std::string& payload, std::size_t maxBuffered) {
+        guarded(log, "failed answering a ping", [&] {
+            const std::size_t cost = payload.size() + QUEUED_FRAME_COST;
+            auto connection = admit(endpoint, log, handle, cost, maxBuffered);
+            if (!connection) return;
+            auto message = connection->get_message(websocketpp::frame::opcode::pong, 0);
+            frame(*message, payload.size(), websocketpp::frame::opcode::pong);
+            message->get_raw_payload() = payload;
+            check(connection->send(message));
+            UnsentPongs& unsent = pongs[handle];
+            unsent.frames.push_back(UnsentPong{message, cost});
+            unsent.bytes += cost;
+        });
+    }
+
+    // A server's frame as the library would make it: final, unmasked, uncompressed.
     template <class Message>
-    static void frame(Message& message, std::size_t size) {
+    static void frame(Message& message, std::size_t size,
+                      websocketpp::frame::opcode::value op = websocketpp::frame::opcode::text) {
         using namespace websocketpp::frame;
-        message.set_header(prepare_header(basic_header(opcode::text, size, true, false, false),
-                                          extended_header(size)));
+        message.set_header(
+            prepare_header(basic_header(op, size, true, false, false), extended_header(size)));
         message.set_prepared(true);
     }
 
@@ -232,8 +286,11 @@ struct Connections {
     }
 
     // After the grace, shuts the socket of a connection that is still open down: the library
-    // then ends it as a lost connection. The timer goes with the connection, so that it never
-    // holds the event loop beyond the last close.
+    // then ends it as a lost connection. Its close resets the connection, dropping what is left
+    // unsent: the system would otherwise keep the socket with its buffers for minutes, trying
+    // to send them to a peer that reads nothing (and one that goes on writing would wait as
+    // long). The timer goes with the connection, so that it never holds the event loop beyond
+    // the last close.
     template <class Endpoint>
     void cutIfStillOpen(Endpoint& endpoint, const base::log::Context& log, const Handle& handle,
                         long graceMs = STALLED_CLOSE_GRACE_MS) {
@@ -248,6 +305,8 @@ struct Connections {
             if (missing || !connection) return;
             log.warn("dropping connection whose peer does not answer the closing frame");
             boost::system::error_code ignored;
+            connection->get_raw_socket().set_option(boost::asio::socket_base::linger(true, 0),
+                                                    ignored);
             connection->get_raw_socket().shutdown(boost::asio::ip::tcp::socket::shutdown_both,
                                                   ignored);
         });
@@ -260,6 +319,7 @@ struct Connections {
                 const Handle& handle) {
         overflowed.erase(handle);
         paused.erase(handle);
+        pongs.erase(handle);
         auto cut = cuts.find(handle);
         if (cut != cuts.end()) {
             cut->second();

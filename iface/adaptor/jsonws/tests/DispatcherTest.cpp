@@ -3,6 +3,7 @@
 
 #include "jsonws/DefaultCommunicationTask.h"
 #include "jsonws/InterfaceStatusProvider.h"
+#include "jsonws/Sensitive.h"
 
 #include "qztest/TempDir.h"
 
@@ -260,6 +261,45 @@ TEST_F(Dispatcher, BadInputOfEveryKindIsAnsweredAndTheConnectionServesOn) {
         }
         // Whatever came before, the same connection still gets its next reply.
         EXPECT_EQ("after", parseReply(sent.back())["token"].asString());
+    }
+}
+
+// A text refused before any tree is made is not read for its line either: the line shows its
+// start as sent and its size, or withholds them when a sensitive key stands in that start.
+// (Read whole, the text with the key further on would be written anew with the value masked.)
+TEST_F(Dispatcher, ARefusedTextIsLoggedByItsStartAsSent) {
+    ASSERT_TRUE(addSensitiveKeys({"refusedTextPin"}));
+    ScopedLogRecorder log;
+    std::string values = "[1";
+    // More than a message may hold, refused by the scan of its commas.
+    for (std::size_t i = 0; i < WebsocketSettings().maxValues + 100; ++i) values += ",1";
+    values += "]";
+    const std::string start =
+        "{ \"type\" : \"request\", \"component\" : \"PelliumBL\", \"method\" : "
+        "\"com.quellor.navigation.Test.Echo\", \"token\" : 1, \"args\" : { ";
+    const std::string pin = "\"refusedTextPin\" : \"4711\"";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string shown;  // what the line shows before the size
+    } cases[] = {
+        {"key after the start", start + "\"list\" : " + values + ", " + pin + " } }", ""},
+        {"key in the start", start + pin + ", \"list\" : " + values + " } }",
+         "(withheld: may hold sensitive values)"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.shown.empty()) c.shown = c.text.substr(0, 900) + "...";
+        log->clear();
+        queue->clear();
+        receive(c.text, queue);
+        ASSERT_EQ(1u, queue->sent().size());
+        EXPECT_EQ("MalformedMessage", parseReply(queue->sent()[0])["builtinError"].asString());
+        const std::string line = "invalid JSON object: " + c.shown + " (" +
+                                 std::to_string(c.text.size()) + " bytes)";
+        EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN, line));
+        for (const LogRecorder::Line& written : log->lines())
+            EXPECT_EQ(std::string::npos, written.text.find("4711")) << written.text;
     }
 }
 

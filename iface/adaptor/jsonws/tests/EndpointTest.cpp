@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -60,8 +61,8 @@ void registerAtPeers(ServedTask& served, std::initializer_list<uint32_t> connect
 }
 
 // As the framework side's peer: answers this side's request (it comes before the registration)
-// and waits until the task has read the answer.
-void answerAsked(TestClient& peer) {
+// offering the interface, and waits until the task has read the answer.
+void answerAsked(TestClient& peer, const std::string& interface) {
     const Json::Value request = peer.nextJson();
     ASSERT_EQ("request", request["type"].asString());
     ASSERT_EQ("register", peer.nextJson()["type"].asString());
@@ -70,7 +71,10 @@ void answerAsked(TestClient& peer) {
     result["component"] = request["component"];
     result["method"] = request["method"];
     result["token"] = request["token"];
-    result["args"] = Json::Value(Json::objectValue);
+    Json::Value offered(Json::objectValue);
+    offered["component"] = "Framework";
+    offered["interfaces"].append(interface);
+    result["args"]["list"].append(offered);
     peer.send(compact(result));
     ASSERT_TRUE(peer.probe(1));
 }
@@ -285,20 +289,22 @@ TEST(Server, StoppingClosesEveryConnectionWithGoingAway) {
     EXPECT_EQ(1u, log->count(base::log::LEVEL_DEBUG, "stopped websocket server on port"));
 }
 
-// Peers that serve this side (they hold its registration and have said something) never give
-// way: beyond the limit a new client is refused until one of them goes.
+// Peers that serve this side (they hold its registration and offer an interface it uses) never
+// give way: beyond the limit a new client is refused until one of them goes.
 TEST(Server, RefusesConnectionsBeyondTheLimitWhenEveryPeerServesThisSide) {
     WebsocketSettings settings;
     settings.maxConnections = 2;
     ServedTask served(freePort(), settings);
+    // With a facade every peer is asked what it serves, as on the framework side.
+    auto facade = makeCounted<Facade>("Framework", "com.quellor.navigation.Remote");
+    served.runner().run([&] { EXPECT_TRUE(served.task().registerFacade(facade)); });
     served.start();
     auto first = std::make_unique<TestClient>(served.port());
     TestClient second(served.port());
     ASSERT_TRUE(first->isOpen() && second.isOpen());
     ASSERT_TRUE(served.waitConnections(2));
-    registerAtPeers(served, {1, 2});
-    answerAsked(*first);
-    answerAsked(second);
+    answerAsked(*first, "com.quellor.navigation.Remote");
+    answerAsked(second, "com.quellor.navigation.Other");
     RawClient third(served.port());
     EXPECT_FALSE(third.isUpgraded());
     EXPECT_NE(std::string::npos, third.handshakeResponse().find("503"))
@@ -307,8 +313,9 @@ TEST(Server, RefusesConnectionsBeyondTheLimitWhenEveryPeerServesThisSide) {
     ASSERT_TRUE(served.waitConnections(1));
     TestClient fourth(served.port());
     EXPECT_TRUE(fourth.isOpen());
-    EXPECT_TRUE(fourth.probe(4));
+    answerAsked(fourth, "com.quellor.navigation.Remote");  // served, after it was asked
     EXPECT_TRUE(second.probe(2));
+    served.runner().run([&] { served.task().unregisterFacade(facade); });
 }
 
 // Silent peers cannot lock a new client out, whatever holds them: those that only listen (a
@@ -444,29 +451,49 @@ TEST(Server, ALargeFrameTakesBoundedMemoryAndOtherClientsWaitLittle) {
     EXPECT_TRUE(other.probe(1));
 }
 
+// Whatever a peer that stops reading makes the server queue, the answers it leaves unread or
+// the pongs of its pings (which carry no payload), it cannot make it buffer without end: it is
+// closed, and the others are served.
 TEST(Server, ClosesAConnectionWhosePeerStopsReadingAndServesTheOthers) {
-    ScopedLogRecorder log;
-    WebsocketSettings settings;
-    settings.maxBufferedBytes = 64 * 1024;
-    ServedTask served(freePort(), settings);
-    served.start();
-    RawClient stalled(served.port(), 4096);
-    ASSERT_TRUE(stalled.isUpgraded());
-    ASSERT_TRUE(served.waitConnections(1));
     const Json::Value chunk(std::string(16 * 1024, 'x'));
     const MessageAddress address("PelliumBL", "com.quellor.navigation.Test", "Status");
-    // Far more than the kernel's buffers hold: the rest must wait in the endpoint.
-    for (int round = 0; round < 200 && !log->count(base::log::LEVEL_WARN, "peer does not read");
-         ++round)
-        served.runner().run([&] {
-            for (int i = 0; i < 64; ++i)
-                served.task().sendSignal(address, chunk, false, ALL_CONNECTIONS);
-        });
-    EXPECT_TRUE(log->waitFor(base::log::LEVEL_WARN, "closing connection whose peer does not read"));
-    TestClient other(served.port());
-    EXPECT_TRUE(other.probe(9));
-    stalled.closeSocket();
-    EXPECT_TRUE(served.waitConnections(1));
+    std::string pings;
+    for (int i = 0; i < 1000; ++i) pings += RawClient::encodeFrame(RawClient::PING, "");
+    struct Case {
+        const char* name;
+        int rounds;  // far more than the kernel's buffers hold: the rest must wait in the endpoint
+        std::function<bool(ServedTask&, RawClient&)> round;  // false once the peer is cut
+    } cases[] = {
+        {"answers", 200,
+         [&](ServedTask& served, RawClient&) {
+             served.runner().run([&] {
+                 for (int i = 0; i < 64; ++i)
+                     served.task().sendSignal(address, chunk, false, ALL_CONNECTIONS);
+             });
+             return true;
+         }},
+        {"pongs", 1000, [&](ServedTask&, RawClient& stalled) { return stalled.sendRaw(pings); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedLogRecorder log;
+        WebsocketSettings settings;
+        settings.maxBufferedBytes = 64 * 1024;
+        ServedTask served(freePort(), settings);
+        served.start();
+        RawClient stalled(served.port(), 4096);
+        ASSERT_TRUE(stalled.isUpgraded());
+        ASSERT_TRUE(served.waitConnections(1));
+        for (int round = 0; round < c.rounds && !log->count(base::log::LEVEL_WARN, "peer does not read");
+             ++round)
+            if (!c.round(served, stalled)) break;
+        EXPECT_TRUE(
+            log->waitFor(base::log::LEVEL_WARN, "closing connection whose peer does not read"));
+        TestClient other(served.port());
+        EXPECT_TRUE(other.probe(9));
+        stalled.closeSocket();
+        EXPECT_TRUE(served.waitConnections(1));
+    }
 }
 
 TEST(Server, FramesAboveTheMessageLimitCloseOnlyTheirConnection) {

@@ -456,6 +456,42 @@ TEST_F(Facades, NewConnectionsAreAskedAndTheFirstOfferKeepsTheFacade) {
     EXPECT_EQ(first->getConnectionId(), facade->getConnection());
 }
 
+// A peer serves this side only while this side uses an interface it offers: one that answers
+// that it serves none (as HMI clients do) is idle like any client, and gives way to a new one.
+TEST_F(Facades, APeerServesThisSideOnlyWhileItOffersAnInterface) {
+    const std::string remote =
+        "[{\"component\":\"PelliumBL\",\"interfaces\":[\"com.quellor.navigation.Remote\"]}]";
+    const auto flagged = [](const char* flag) {
+        return "[{\"component\":\"PelliumBL\",\"interfaces\":[[\"com.quellor.navigation."
+               "Remote\"," +
+               std::string(flag) + "]]}]";
+    };
+    struct Case {
+        const char* name;
+        std::string available;             // the answer to GetAvailableInterfaces
+        std::vector<std::string> updates;  // UpdateInterface values after it
+        bool serves;
+    } cases[] = {
+        {"an empty list", "[]", {}, false},
+        {"a component without interfaces", "[{\"component\":\"PelliumBL\",\"interfaces\":[]}]",
+         {},
+         false},
+        {"empty updates", "[]", {"[]", "[]"}, false},
+        {"an interface", remote, {}, true},
+        {"an interface made available later", "[]", {flagged("true")}, true},
+        {"its interface withdrawn", remote, {flagged("false")}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto queue = open();
+        answerAvailable(queue, c.available);
+        for (const std::string& list : c.updates) update(queue, list);
+        EXPECT_EQ(c.serves, queue->servesThisSide());
+        EXPECT_EQ(!c.serves, queue->isIdle());
+        close(queue);
+    }
+}
+
 TEST_F(Facades, MalformedUpdatesApplyTheirWellFormedEntriesAndLogOnce) {
     auto queue = open();
     update(queue,

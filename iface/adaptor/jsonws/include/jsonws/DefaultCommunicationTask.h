@@ -87,8 +87,9 @@ private:
                         const std::string& text, uint32_t connection);
     void dispatchError(const ReceivedMessage& message, const std::string& component,
                        const std::string& text, uint32_t connection);
-    // The peer delivered what this side asked (a result or a signal value).
-    void markAnswered(uint32_t connection);
+    // The peer delivered what this side asked (a result or a signal value) of an interface it
+    // serves.
+    void markAnswered(uint32_t connection, const MessageAddress& address);
     bool findPending(const ReceivedMessage& message, const MessageAddress& address,
                      uint32_t connection, const std::string& text,
                      core::AutoPtr<IMethodCallResultHandler>& handler);

@@ -68,6 +68,8 @@ public:
 
 private:
     void bindFacades(const InterfaceKey& key, uint32_t connection);
+    // Tells the connection's queue whether this side uses an interface it offers.
+    void markOffering(uint32_t connection);
 
     base::log::Context m_Log;
     JsonWsCommunicationTask* m_Task;

@@ -81,8 +81,11 @@ public:
     }
     bool hasRegistrations() const { return m_HasRegistrations.load(); }
 
-    // Task agent: the peer delivered what this side asked (a result, a signal value).
+    // Task agent: the peer delivered what this side asked (a result, a signal value), other
+    // than its interfaces: a peer that serves none is a client like any other.
     void answered() { m_Answered.store(true); }
+    // Task agent: this side uses an interface the peer offers (or no longer uses any).
+    void setOffering(bool offering) { m_Offering.store(offering); }
 
     // Endpoint thread: the connection opened; its peer sent a message.
     void opened(std::chrono::steady_clock::time_point when) { m_Opened = m_LastHeard = when; }
@@ -90,9 +93,12 @@ public:
     std::chrono::steady_clock::time_point openedAt() const { return m_Opened; }
     std::chrono::steady_clock::time_point lastHeard() const { return m_LastHeard; }
     // Endpoint thread: the peer holds this side's registration and has delivered what this side
-    // asked: it serves this side. What this side asked of a peer that never delivered anything
-    // makes it nothing.
-    bool servesThisSide() const { return m_Answered.load() && m_HasAtThePeer.load(); }
+    // asked, or offers an interface this side uses: it serves this side. What this side asked
+    // of a peer that never delivered anything, or that only told it serves nothing, makes it
+    // nothing.
+    bool servesThisSide() const {
+        return (m_Answered.load() || m_Offering.load()) && m_HasAtThePeer.load();
+    }
     // Endpoint thread: nothing of the connection is in flight and it holds no registration
     // (none of its own; this side's only where the peer serves it); it has been so since
     // lastHeard at the latest.
@@ -131,6 +137,7 @@ private:
     std::atomic<bool> m_HasRegistrations{false};
     std::atomic<bool> m_HasAtThePeer{false};
     std::atomic<bool> m_Answered{false};
+    std::atomic<bool> m_Offering{false};
     // Endpoint thread only.
     std::chrono::steady_clock::time_point m_Opened{};
     std::chrono::steady_clock::time_point m_LastHeard{};

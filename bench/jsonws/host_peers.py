@@ -1,0 +1,138 @@
+#!/usr/bin/python3
+"""What two kinds of local peer cost the shipped host (the host started as the README's main
+command starts it, JSON on a free port):
+
+- pings: one peer with a small receive buffer sends empty pings and reads nothing, and connects
+  again whenever the host cuts it, until it sent them all (2 million unless told); the host's
+  resident memory before, at its peak and a while after the peer left, and how often it was
+  cut;
+- a large refused request: one request of 8 MB holding 4 million values (under the frame limit,
+  far over the values a message may hold); how long until it is answered, the host's resident
+  peak above where it was, and the longest wait of another client's GetVersion meanwhile.
+
+    bench/jsonws/host_peers.py <qz_host> <qz_vorel.ini> [pings]
+
+Needs python3-websockets (exit 77 without it). Figures are printed, nothing is checked.
+"""
+
+import asyncio
+import json
+import os
+import socket
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "examples", "hmi-client", "tests"))
+import host_destination_memory as hosting  # noqa: E402  (exits 77 without python3-websockets)
+import websockets  # noqa: E402
+
+GET_VERSION = {"type": "request", "component": "PelliumBL",
+               "method": "com.quellor.navigation.Lifecycle.GetVersion"}
+
+
+def status_kb(pid, key):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith(key):
+                return int(line.split()[1])
+    return -1
+
+
+def reset_peak(pid):
+    with open("/proc/%d/clear_refs" % pid, "w") as refs:
+        refs.write("5")
+
+
+def handshake(port, receive_buffer):
+    s = socket.socket()
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+    s.connect(("127.0.0.1", port))
+    s.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+              b"Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+              b"Sec-WebSocket-Version: 13\r\n\r\n")
+    answer = b""
+    while b"\r\n\r\n" not in answer:
+        chunk = s.recv(4096)
+        if not chunk:
+            raise SystemExit("no handshake answer")
+        answer += chunk
+    if not answer.startswith(b"HTTP/1.1 101"):
+        raise SystemExit("handshake refused: %r" % answer[:60])
+    return s
+
+
+def unread_pings(pid, port, count):
+    """A peer that the host cuts connects again and pings on, until `count` pings are out."""
+    before = status_kb(pid, "VmRSS:")
+    reset_peak(pid)
+    batch = b"\x89\x80\x00\x00\x00\x00" * 10000  # empty masked pings (mask 0)
+    sent = 0
+    cuts = 0
+    started = time.monotonic()
+    while sent < count:
+        peer = handshake(port, 4096)
+        try:
+            while sent < count:
+                peer.sendall(batch)
+                sent += 10000
+        except OSError:
+            cuts += 1
+        finally:
+            peer.close()
+    seconds = time.monotonic() - started
+    time.sleep(2)
+    after = status_kb(pid, "VmRSS:")
+    peak = status_kb(pid, "VmHWM:")
+    print("unread pings: %d sent in %.1f s by %d connections, %d of them cut; resident %d MB "
+          "before, peak +%d MB, +%d MB 2 s after the peer left"
+          % (sent, seconds, cuts + (1 if sent >= count else 0), cuts, before // 1024,
+             (peak - before) // 1024, (after - before) // 1024))
+
+
+async def large_refused_request(pid, port):
+    uri = "ws://127.0.0.1:%d/" % port
+    text = json.dumps(dict(GET_VERSION, token=1))[:-1] + ',"args":[' + \
+        ",".join(["1"] * 4000000) + "]}"
+    async with websockets.connect(uri, ping_interval=None, max_size=None) as big, \
+            websockets.connect(uri, ping_interval=None) as other:
+        await other.send(json.dumps(dict(GET_VERSION, token=0)))
+        await other.recv()
+        before = status_kb(pid, "VmRSS:")
+        reset_peak(pid)
+        waits = []
+        done = asyncio.Event()
+
+        async def probe():
+            token = 1
+            while not done.is_set():
+                token += 1
+                sent = time.monotonic()
+                await other.send(json.dumps(dict(GET_VERSION, token=token)))
+                await other.recv()
+                waits.append(time.monotonic() - sent)
+
+        prober = asyncio.ensure_future(probe())
+        started = time.monotonic()
+        await big.send(text)
+        answer = json.loads(await big.recv())
+        took = time.monotonic() - started
+        done.set()
+        await prober
+        peak = status_kb(pid, "VmHWM:")
+    print("large request of %.1f MB: %s after %.2f s; resident peak +%d MB; another client's "
+          "longest wait %.2f s (%d answers)"
+          % (len(text) / 1e6, answer.get("builtinError", answer.get("type")), took,
+             (peak - before) // 1024, max(waits) if waits else 0.0, len(waits)))
+
+
+def main():
+    host, config = sys.argv[1:3]
+    pings = int(sys.argv[3]) if len(sys.argv) > 3 else 2000000
+    with hosting.running_host(host, config) as (process, port, _):
+        unread_pings(process.pid, port, pings)
+        asyncio.run(large_refused_request(process.pid, port))
+
+
+if __name__ == "__main__":
+    main()
