@@ -188,6 +188,29 @@ inline std::string requestFrame(const std::string& method, int token, const std:
            "\",\"token\":" + std::to_string(token) + (args.empty() ? "" : ",\"args\":" + args) + "}";
 }
 
+// Puts the engine's vehicle where the next route starts (Position SetPositionByCoordinates):
+// the stand-in's routes start at the vehicle, in Ulm until it is moved. Asked again, from
+// token on, while the navigation starts and refuses calls; false without a result.
+inline bool placeVehicle(HmiClient& client, int& token, double latitude, double longitude) {
+    const std::string args = "{\"geoCoordinate\":{\"latitude\":" + std::to_string(latitude) +
+                             ",\"longitude\":" + std::to_string(longitude) + "},\"heading\":0}";
+    for (const int last = token + 60; token < last; std::this_thread::sleep_for(std::chrono::milliseconds(500))) {
+        const int asked = token++;
+        client.send(requestFrame("com.quellor.navigation.Position.SetPositionByCoordinates", asked, args));
+        HmiClient::Message reply;
+        if (!client.take(
+                [asked](const Json::Value& v) {
+                    return (v["type"].asString() == "result" || v["type"].asString() == "error") &&
+                           v["token"].asInt() == asked;
+                },
+                reply, std::chrono::seconds(10)))
+            continue;
+        if (reply.value["type"].asString() == "result") return true;
+    }
+    std::fprintf(stderr, "the vehicle was not placed\n");
+    return false;
+}
+
 inline double percentile(std::vector<double> values, double fraction) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());

@@ -88,9 +88,12 @@ bool measure(qz::sdk::PelliumBL* bl, int subscribers, Figures& figures) {
         if (ok) {
             driver.send(registerFrame(ROUTING + ".RouteCalculationStatus"));
             driver.send(registerFrame(GUIDANCE + ".GuidanceActive"));
+            // From Munich, some twenty kilometres through both stops.
+            int token = 1;
+            ok = qzbench::placeVehicle(driver, token, 48.137154, 11.576124);
             // Asked again while the navigation starts and refuses calls.
             bool accepted = false;
-            for (int token = 1; !accepted && token <= 60; ++token) {
+            for (const int last = token + 60; ok && !accepted && token <= last; ++token) {
                 driver.send("{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"" + ROUTING +
                             ".StartTourCalculation\",\"token\":" + std::to_string(token) +
                             ",\"args\":{\"tour\":[" + stop("waypoint", 48.2) + "," +

@@ -942,6 +942,13 @@ int run(const Options& options) {
     }
 
     step("STARTED");
+    // The stand-in's routes start at the vehicle: where the tour below begins, in Ulm.
+    if (!caller.call(NAV + "Position.SetPositionByCoordinates",
+                     "{\"geoCoordinate\":{\"latitude\":48.3985,\"longitude\":9.9919},\"heading\":0}",
+                     patience)) {
+        fail("the vehicle was not placed");
+        return 1;
+    }
     // The three HMIs sign in to everything; with forceSend each registration answers at once,
     // so a message for every signal says that all of them are in place.
     for (auto& client : clients) {
@@ -966,7 +973,7 @@ int run(const Options& options) {
     driver.watch(GUIDANCE + ".GuidanceActive");
     step("registered");
 
-    // A route through a via stop, from where the engine's vehicle stands (Ulm).
+    // A route through a via stop, from where the vehicle was put (Ulm).
     const std::string tour = options.check ? stop("via", 48.4033, 9.9988) + "," + stop("destination", 48.4083, 10.0058)
                                            : stop("via", 48.4315, 10.0359) + "," + stop("destination", 48.4615, 10.0959);
     const auto calculate = [&] {

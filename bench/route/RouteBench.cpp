@@ -1,7 +1,7 @@
 // A route calculation over JSON as an HMI sees it: the built libqz_bl_sh.so loaded as a host
 // loads it (shipped configuration and deploy script, the stand-in engine), one WebSocket client
-// signed in to RouteCalculationStatus asking for a route to a place some 150 m from the
-// stand-in's start, so that the engine's calculation takes no time of its own. Each round
+// signed in to RouteCalculationStatus asking for a route to a place some 150 m from where it
+// put the vehicle, so that the engine's calculation takes no time of its own. Each round
 // times StartTourCalculation from the request frame to the COMPLETED status frame (the route
 // controller's request chain: CreateRoute, waypoints, transportation means, CalculateRoute, the
 // engine's success), then a Lifecycle GetVersion from request to result over the same
@@ -31,7 +31,9 @@ const std::string ROUTING = "com.quellor.navigation.Routing";
 const std::string LIFECYCLE = "com.quellor.navigation.Lifecycle";
 
 
-// Some 150 m north-east of the stand-in's start.
+// Where the vehicle is put, and a stop some 150 m north-east of it.
+const double START_LATITUDE = 48.137154;
+const double START_LONGITUDE = 11.576124;
 const std::string TOUR =
     "{\"tour\":[{\"location\":{\"name\":\"near\",\"coordinate\":{\"latitude\":48.1383,"
     "\"longitude\":11.5775},\"locationDetails\":{\"phoneNumber\":\"\",\"address\":\"\","
@@ -101,7 +103,8 @@ bool measure(qz::sdk::PelliumBL* bl, int rounds, Figures& figures) {
                         ".RouteCalculationStatus\",\"forceSend\":false}");
             // Asked again while the navigation starts and refuses calls.
             bool accepted = false;
-            for (; !accepted && token <= 60; ++token) {
+            ok = qzbench::placeVehicle(client, token, START_LATITUDE, START_LONGITUDE);
+            for (const int last = token + 60; ok && !accepted && token <= last; ++token) {
                 client.clear();
                 client.send(requestFrame(ROUTING + ".StartTourCalculation", token, TOUR));
                 HmiClient::Message reply;

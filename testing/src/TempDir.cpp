@@ -51,10 +51,27 @@ std::string readFile(const std::string& path)
     return out.str();
 }
 
+// The testdata/ folder beside the sources of the running executable: a test executable lies in
+// the build folder that mirrors the source folder it was declared in. Empty when it lies
+// elsewhere.
+static std::string besideTheSources()
+{
+    std::error_code error;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    if (error) return std::string();
+    const fs::path relative = exe.parent_path().lexically_relative(QZ_BUILD_ROOT);
+    if (relative.empty() || *relative.begin() == "..") return std::string();
+    const fs::path folder = fs::path(QZ_SOURCE_ROOT) / relative / "testdata";
+    return fs::is_directory(folder, error) ? folder.string() : std::string();
+}
+
 std::string testData(const std::string& relative)
 {
+    // $QZ_TESTDATA as CTest sets it; then beside the sources, so that the executable run by
+    // itself from any folder finds its fixtures; then below the working folder.
     const char* dir = std::getenv("QZ_TESTDATA");
-    std::string base = dir ? dir : "testdata";
+    std::string base = dir ? dir : besideTheSources();
+    if (base.empty()) base = "testdata";
     return relative.empty() ? base : base + "/" + relative;
 }
 

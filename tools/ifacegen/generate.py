@@ -167,6 +167,11 @@ def loaded_modules(root):
     return modules
 
 
+def _row_text(row):
+    name, enabled = row
+    return name if enabled is None else "%s(Enabled %s)" % (name, enabled)
+
+
 def check_deploy(args):
     """0 when the deploy script's adaptor rows are the manifest's; with --update, rewrites
     them when they differ."""
@@ -175,8 +180,8 @@ def check_deploy(args):
     manifest = served.load(args.manifest, args.root, loaded_modules(args.root))
     with open(args.deploy, encoding="utf-8") as f:
         text = f.read()
-    have = [name for _, name in served.deploy_rows(text)]
-    want = manifest.instances()
+    have = served.deploy_row_texts(text)
+    want = manifest.rows()
     if have == want:
         return 0
     if args.update:
@@ -188,7 +193,8 @@ def check_deploy(args):
         return 0
     print("ifacegen: %s: adaptor rows differ from %s\n  have: %s\n  want: %s\n"
           "  (generate.py --root idl --manifest %s --deploy %s --update rewrites them)"
-          % (args.deploy, args.manifest, " ".join(have), " ".join(want), args.manifest,
+          % (args.deploy, args.manifest, " ".join(map(_row_text, have)),
+             " ".join(map(_row_text, want)), args.manifest,
              args.deploy), file=sys.stderr)
     return 1
 

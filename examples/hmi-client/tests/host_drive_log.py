@@ -2,8 +2,8 @@
 """The shipped log of a normal run: the host started as shipped (its configuration and log
 levels), the client's start-up road, a guided drive to its destination at the shipped demo
 speed (`guide`: some twenty kilometres near Ulm, two minutes or so, with its announcements),
-and a stop with SIGTERM. The log holds no ERROR line but those of ALLOWED_ERRORS, and the WARN
-lines that remain are counted by text (printed, for the record).
+and a stop with SIGTERM. The log holds no ERROR line and at most WARN_BOUND WARN lines (counted
+by text and printed, for the record).
 
     host_drive_log.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -20,19 +20,11 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import host_destination_memory as hosting  # noqa: E402  (exits 77 without python3-websockets)
 
-# ERROR lines a normal run may log, each with why: lines the design gives at ERROR for what this
-# machine does not have, the framework side (no framework peer, [interface] json_framework_side
-# off), and the traffic binding's line at every start.
-ALLOWED_ERRORS = [re.compile(pattern) for pattern in (
-    # Nothing publishes the framework interfaces without the framework side: every desire of
-    # their providers (and the main manager's of Adas) is reported missing.
-    r"^Desired '[^']+' PROXY 'N2qz5iface3mgr3com7quellor9framework\d+\w+E' not available$",
-    # The guidance and map controllers without the framework's Adas.
-    r"^m_FrameworkAdas connection not possible !$",
-    # Traffic and TrafficInfoExtension are published by both traffic controllers' proxies.
-    r"^Desired '[^']+' PROXY 'N2qz5iface3mgr3com7quellor10navigation(7Traffic|20TrafficInfoExtension)E' "
-    r"ambiguous '[^']+'$",
-)]
+# A first start warns some twenty times, each line once: the settings files not written yet,
+# the connection changes that come before the lifecycle can take them, what this machine does
+# not have (the speed socket's port, the platform's vehicle identifier, update media), the
+# stop's own line. A line per request, per second or per maneuver of the drive would exceed it.
+WARN_BOUND = 30
 LEVEL = re.compile(r"^\S*::(ERROR|WARN|FATAL) (.*)$")
 
 
@@ -65,14 +57,17 @@ def main():
         if level == "WARN":
             # Counted by context and text, the numbers left out.
             warnings[context + " " + re.sub(r"\d+", "N", message)] += 1
-        elif not any(allowed.match(message.strip('"')) for allowed in ALLOWED_ERRORS):
+        else:
             errors.append(line)
     print("WARN lines: %d" % sum(warnings.values()))
     for warning, count in warnings.most_common():
         print("%6d %s" % (count, warning))
     if errors:
         raise SystemExit("%d ERROR lines:\n%s" % (len(errors), "\n".join(errors)))
-    print("no ERROR line in a start, a guided drive and a stop")
+    if sum(warnings.values()) > WARN_BOUND:
+        raise SystemExit("more than %d WARN lines" % WARN_BOUND)
+    print("no ERROR line and at most %d WARN lines in a start, a guided drive and a stop"
+          % WARN_BOUND)
 
 
 if __name__ == "__main__":

@@ -11,6 +11,8 @@ from .model import DescriptionError
 MODULE_NAME = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 ADAPTORS = ("fcallcpp", "jsonws", "jsonfacade")
 HEADER_PATH = "idl/served/ServedInterfaces.h"
+# The deployment reads it from the configuration as it reads the script.
+PEER_SERVED_ENABLED = "${interface.json_framework_side}"
 
 
 def is_module_name(stem):
@@ -75,6 +77,13 @@ class Entry:
         """A peer may serve the interface: its JSON facade manager is registered and deployed."""
         return self.json and "jsonfacade" in self.deploy
 
+    @property
+    def enabled(self):
+        """The "Enabled" text of the entry's deploy rows, None for always. Only a peer serves
+        an interface with a JSON facade, and only with the framework side on: without it its
+        managers would have nothing to bind and each start would report their desires missing."""
+        return PEER_SERVED_ENABLED if self.json_facade else None
+
 
 class Manifest:
     def __init__(self, path, facades, providers):
@@ -94,6 +103,11 @@ class Manifest:
         rows += ["JsonWsProvider" + e.name for e in self.providers if "jsonws" in e.deploy]
         rows += ["JsonWsFacade" + e.name for e in self.providers if e.json_facade]
         return rows
+
+    def rows(self):
+        """The deploy rows as (instance name, "Enabled" text or None)."""
+        enabled = {n: e.enabled for e in self.entries() for n in e.instances()}
+        return [(n, enabled.get(n)) for n in self.instances()]
 
 
 def _fail(path, where, message):
@@ -227,7 +241,7 @@ def header(manifest):
 
 
 DEPLOY_ROW = re.compile(r'^(\s*)\{\s*"Name"\s*:\s*"((?:FCallCppFacade|FCallCppProvider|JsonWsProvider|JsonWsFacade)'
-                        r'[A-Za-z0-9_]*)"\s*\}(,?)\s*$')
+                        r'[A-Za-z0-9_]*)"\s*(?:,\s*"Enabled"\s*:\s*"([^"]*)"\s*)?\}(,?)\s*$')
 
 
 def deploy_rows(text):
@@ -240,6 +254,17 @@ def deploy_rows(text):
     return rows
 
 
+def deploy_row_texts(text):
+    """The adaptor rows of a deploy script's text: [(instance name, "Enabled" text or None)]."""
+    return [(m.group(2), m.group(3)) for m in map(DEPLOY_ROW.match, text.splitlines()) if m]
+
+
+def _row(indent, name, enabled):
+    if enabled is None:
+        return '%s{ "Name": "%s" },' % (indent, name)
+    return '%s{ "Name": "%s", "Enabled": "%s" },' % (indent, name, enabled)
+
+
 def updated_deploy(text, manifest):
     """The deploy script's text with its adaptor rows replaced by the manifest's, where the
     first of them stood; None when it has none to replace."""
@@ -250,7 +275,7 @@ def updated_deploy(text, manifest):
     first = rows[0][0]
     indent = DEPLOY_ROW.match(lines[first]).group(1)
     keep = [l for i, l in enumerate(lines) if i not in {r[0] for r in rows}]
-    fresh = ['%s{ "Name": "%s" },' % (indent, name) for name in manifest.instances()]
+    fresh = [_row(indent, name, enabled) for name, enabled in manifest.rows()]
     at = first - sum(1 for r in rows if r[0] < first)
     # The last row of the list has no comma.
     if fresh and (at >= len(keep) or keep[at].lstrip().startswith("]")):

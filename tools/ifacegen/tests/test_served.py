@@ -120,6 +120,15 @@ class Manifest(unittest.TestCase):
         text = '{"Instances": [\n  { "Name": "JsonWsFacadeOld" },\n  { "Name": "A" }\n]}\n'
         self.assertEqual(manifest.instances() + ["A"],
                          [r["Name"] for r in json.loads(served.updated_deploy(text, manifest))["Instances"]])
+        # Only with the framework side on: without it nothing serves them.
+        rows = json.loads(served.updated_deploy(text, manifest))["Instances"]
+        self.assertEqual({"JsonWsProviderBeta", "JsonWsFacadeBeta", "FCallCppProviderBeta"},
+                         {r["Name"] for r in rows if r.get("Enabled") == "${interface.json_framework_side}"})
+        self.assertEqual(["FCallCppProviderAlpha", "A"], [r["Name"] for r in rows if "Enabled" not in r])
+        # A row that lost its condition differs from the manifest's.
+        plain = served.updated_deploy(text, manifest).replace(', "Enabled": "${interface.json_framework_side}"', "")
+        self.assertEqual(manifest.instances(), [n for _, n in served.deploy_rows(plain)])
+        self.assertNotEqual(manifest.rows(), served.deploy_row_texts(plain))
         # Without the kind the table is empty and no row is written.
         self.assertIn("#define QZ_BL_JSONWS_FACADES(X)\n", served.header(self.load(self.GOOD)))
 

@@ -271,9 +271,9 @@ std::function<std::int64_t()> BLMainManager::displayClock() {
 std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     const qz::core::ResourcesBinder& binder) {
     using namespace slots;
-    // Both traffic controllers serve Traffic and TrafficInfoExtension. The deployment binds a
-    // consumer to the first publication (and reports the others as ambiguous): the TPEG
-    // controller's, unless [main] traffic_source = vics puts the VICS controller's first.
+    // Both traffic controllers serve Traffic and TrafficInfoExtension; only the proxy of the
+    // one the configuration chooses publishes them (the TPEG controller's, unless [main]
+    // traffic_source = vics), the first of the two slots. The other still runs.
     const bool vicsServesTraffic = qz::base::config::Configuration::getSection("main")
                                        .getValue("traffic_source")
                                        .asString(0, "tpeg") == "vics";
@@ -546,12 +546,19 @@ void BLMainManager::declareResources(qz::app::manager::DesireList& desires) {
     Desire::addAgent(desires, DBU_MONITOR_TAG, 0);
     Desire::addPointer<PersistenceProvider>(desires);
     Desire::addPointer<PersistencyControlProvider>(desires);
-    Desire::addProxy<FrameworkAdas>(desires);
+    // Only the framework side serves Adas; without it nothing could meet the desire.
+    if (isFrameworkSideOn()) Desire::addProxy<FrameworkAdas>(desires);
+}
+
+bool BLMainManager::isFrameworkSideOn() {
+    return qz::base::config::Configuration::getSection("interface").getBool("json_framework_side",
+                                                                            false);
 }
 
 void BLMainManager::provideResources(qz::app::manager::ConjunctionList& resources) {
-    // The publication order by slot; "Traffic" stands for both traffic slots, in slot order,
-    // each publishing both of its interfaces.
+    // The publication order by slot; "Traffic" stands for the first traffic slot, the chosen
+    // source, publishing both of its interfaces. A second publication would only be reported as
+    // ambiguous at every start: the deployment binds every consumer to the first.
     static const char* const order[] = {
         "NavDataUpdate", "DestinationMemory", "Engineering", "FreeTextSearch", "Guidance",
         "Lifecycle", "LocationInput", "Map", "POI", "Position", "Routing", "SafetyExtension",
@@ -560,10 +567,11 @@ void BLMainManager::provideResources(qz::app::manager::ConjunctionList& resource
     for (const std::string name : order) {
         for (const std::unique_ptr<ControllerSlot>& slot : m_slots) {
             const std::string slotName = slot->name();
-            const bool match = name == "Traffic"
-                                   ? slotName == TPEG_TRAFFIC_SLOT || slotName == VICS_TRAFFIC_SLOT
-                                   : slotName == name;
-            if (match) slot->publish(resources);
+            const bool traffic = slotName == TPEG_TRAFFIC_SLOT || slotName == VICS_TRAFFIC_SLOT;
+            if (name == "Traffic" ? traffic : slotName == name) {
+                slot->publish(resources);
+                if (traffic) break;
+            }
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "log/Context.h"
 #include "log/LogGlobals.h"
 #include "os/StackTrace.h"
+#include "qztest/OwnProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -74,16 +75,19 @@ TEST_F(AssertionHandler, NonFatalWritesOneFatalLevelLineAndGoesOn) {
 }
 
 TEST_F(AssertionHandler, RepeatedAssertionIsWrittenAtExponentialGaps) {
-    std::vector<int> written;
-    for (int i = 1; i <= 10; ++i) {
+    // The assertion lines share one limiter per process, which counts the earlier tests' lines.
+    qztest::inOwnProcess([&] {
+        std::vector<int> written;
+        for (int i = 1; i <= 10; ++i) {
+            m_Logger->clear();
+            assertionFailed("src/b.cpp", 7, "x", nullptr);
+            if (!lines("qz::base::log::ASSERTION").empty()) written.push_back(i);
+        }
+        EXPECT_EQ((std::vector<int>{1, 2, 4, 8}), written);
         m_Logger->clear();
-        assertionFailed("src/b.cpp", 7, "x", nullptr);
-        if (!lines("qz::base::log::ASSERTION").empty()) written.push_back(i);
-    }
-    EXPECT_EQ((std::vector<int>{1, 2, 4, 8}), written);
-    m_Logger->clear();
-    assertionFailed("src/b.cpp", 8, "y", nullptr);
-    EXPECT_EQ(1u, lines("qz::base::log::ASSERTION").size()) << "a different text passes at once";
+        assertionFailed("src/b.cpp", 8, "y", nullptr);
+        EXPECT_EQ(1u, lines("qz::base::log::ASSERTION").size()) << "a different text passes at once";
+    });
 }
 
 TEST_F(AssertionHandler, DisabledFatalBitSilencesTheLine) {

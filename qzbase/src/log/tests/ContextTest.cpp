@@ -42,12 +42,13 @@ using namespace qz::base::log;
 using qztest::LogRecord;
 using qztest::RecordingLogger;
 
-// Every test starts with its own recording back end and no echo.
+// Every test starts with its own recording back end, no echo and no pattern masks.
 class LogContext : public ::testing::Test {
 protected:
     void SetUp() override {
         setOutputMask(0xD0F & ~uint32_t(OUTPUT_ECHO));
         ensureGlobalContextLogging();
+        Context::getContextLogging()->clearPatternMasks();
         m_Logger = std::make_shared<RecordingLogger>();
         setMessageLogger(m_Logger);
         m_Logger->clear();

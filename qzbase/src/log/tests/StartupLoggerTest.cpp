@@ -5,6 +5,7 @@
 #include "log/Context.h"
 #include "log/DltTender.h"
 #include "log/LogGlobals.h"
+#include "qztest/OwnProcess.h"
 #include "strings/Hash.h"
 
 #include <gtest/gtest.h>
@@ -149,34 +150,37 @@ TEST(StartupQueue, ReplayedAnchorsAreCopies) {
 
 // The process's own queue: lines written before any back end is installed.
 TEST(StartupQueue, LinesBeforeSetupAreReplayedInOrderUpToTheBound) {
-    setOutputMask(0xD0F & ~uint32_t(OUTPUT_ECHO));
-    ContextStandard context("early.context", 3343);
-    for (int i = 0; i < 1200; ++i) context.debug("early %d", i);
-    const std::shared_ptr<IMessageLogger> startup = getCurrentMessageLogger(false);
-    ASSERT_TRUE(startup);
+    // The queue is made once per process, by the first line without a back end.
+    qztest::inOwnProcess([&] {
+        setOutputMask(0xD0F & ~uint32_t(OUTPUT_ECHO));
+        ContextStandard context("early.context", 3343);
+        for (int i = 0; i < 1200; ++i) context.debug("early %d", i);
+        const std::shared_ptr<IMessageLogger> startup = getCurrentMessageLogger(false);
+        ASSERT_TRUE(startup);
 
-    auto target = std::make_shared<RecordingLogger>();
-    setMessageLogger(target);
-    const auto records = target->records();
-    ASSERT_FALSE(records.empty());
-    // The context's announcement and translation take two places of the thousand.
-    EXPECT_EQ("Queue saved:1000 lost:202 (startup)", records[0].m_Text);
-    std::vector<std::string> lines;
-    for (const LogRecord& record : records) {
-        if (record.m_Kind == LogRecord::TEXT && record.m_Name == "early.context") {
-            lines.push_back(record.m_Text);
+        auto target = std::make_shared<RecordingLogger>();
+        setMessageLogger(target);
+        const auto records = target->records();
+        ASSERT_FALSE(records.empty());
+        // The context's announcement and translation take two places of the thousand.
+        EXPECT_EQ("Queue saved:1000 lost:202 (startup)", records[0].m_Text);
+        std::vector<std::string> lines;
+        for (const LogRecord& record : records) {
+            if (record.m_Kind == LogRecord::TEXT && record.m_Name == "early.context") {
+                lines.push_back(record.m_Text);
+            }
         }
-    }
-    ASSERT_EQ(998u, lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ("early " + std::to_string(i), lines[i]);
+        ASSERT_EQ(998u, lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ("early " + std::to_string(i), lines[i]);
 
-    // Without a back end lines go to the same queue again; no second one is made.
-    setMessageLogger(nullptr);
-    EXPECT_EQ(startup, getCurrentMessageLogger(true));
-    context.debug("late");
-    auto second = std::make_shared<RecordingLogger>();
-    setMessageLogger(second);
-    EXPECT_EQ("late", second->texts().back());
+        // Without a back end lines go to the same queue again; no second one is made.
+        setMessageLogger(nullptr);
+        EXPECT_EQ(startup, getCurrentMessageLogger(true));
+        context.debug("late");
+        auto second = std::make_shared<RecordingLogger>();
+        setMessageLogger(second);
+        EXPECT_EQ("late", second->texts().back());
+    });
 }
 
 }  // namespace

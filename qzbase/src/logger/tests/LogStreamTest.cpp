@@ -6,6 +6,7 @@
 #include "log/LogFileStream.h"
 #include "log/StorageHeader.h"
 #include "qztest/DltDaemon.h"
+#include "qztest/OwnProcess.h"
 #include "qztest/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -156,19 +157,23 @@ TEST(LogContentQueue, ReadyOutputGetsBodiesAtOnce) {
 }
 
 TEST(LogContentQueue, FlushWithoutOutputReportsAndDiscards) {
-    qztest::RecordingScope log;
-    auto queue = LogContentQueue::create(2);
-    queue->write(bytes("a"), 1);
-    queue->write(bytes("b"), 1);
-    queue->write(bytes("c"), 1);
-    queue->flushQueue();
-    EXPECT_EQ(0u, queue->queuedCount());
-    EXPECT_EQ(0u, queue->lostCount());
-    bool reported = false;
-    for (const qztest::Logged& record : log->all()) {
-        if (record.m_Text.find("m_LogStream != 0") != std::string::npos) reported = true;
-    }
-    EXPECT_TRUE(reported);
+    // The queue reports through a context of the process, which a released registry leaves
+    // switched off for the rest of the process.
+    qztest::inOwnProcess([&] {
+        qztest::RecordingScope log;
+        auto queue = LogContentQueue::create(2);
+        queue->write(bytes("a"), 1);
+        queue->write(bytes("b"), 1);
+        queue->write(bytes("c"), 1);
+        queue->flushQueue();
+        EXPECT_EQ(0u, queue->queuedCount());
+        EXPECT_EQ(0u, queue->lostCount());
+        bool reported = false;
+        for (const qztest::Logged& record : log->all()) {
+            if (record.m_Text.find("m_LogStream != 0") != std::string::npos) reported = true;
+        }
+        EXPECT_TRUE(reported);
+    });
 }
 
 TEST(LogContentQueue, CapacityZeroStillKeepsTheNewestBody) {

@@ -7,6 +7,7 @@
 #include "log/LogContentQueue.h"
 #include "log/LogFileStream.h"
 #include "log/LoggerImplementation.h"
+#include "qztest/OwnProcess.h"
 #include "qztest/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -210,11 +211,14 @@ TEST_F(LogBagTest, DefinitionsSetPatternMasks) {
 }
 
 TEST_F(LogBagTest, EntryWithoutBlankIsReportedAndSkipped) {
-    Context context("qz::bag::B");
-    LogBag::parseContextDefinitions({"qz::bag::B 2", "qz::bag::B", "qz::bag::B\t1"});
-    EXPECT_EQ(0x1u, maskOf(context));
-    EXPECT_EQ((std::vector<std::string>{"Invalid 'Context' definition: qz::bag::B"}),
-              m_Log->texts("qz::base::log::LogBag"));
+    // A released registry leaves the bag's own context switched off for the rest of the process.
+    qztest::inOwnProcess([&] {
+        Context context("qz::bag::B");
+        LogBag::parseContextDefinitions({"qz::bag::B 2", "qz::bag::B", "qz::bag::B\t1"});
+        EXPECT_EQ(0x1u, maskOf(context));
+        EXPECT_EQ((std::vector<std::string>{"Invalid 'Context' definition: qz::bag::B"}),
+                  m_Log->texts("qz::base::log::LogBag"));
+    });
 }
 
 TEST_F(LogBagTest, MaskTextSkipsCommentsAndEmptyLinesSilently) {

@@ -6,6 +6,7 @@
 #include "DltTender.pb.h"
 #include "log/Context.h"
 #include "log/ExtendedHeader.h"
+#include "log/IContextLogging.h"
 #include "log/ILogStream.h"
 #include "log/IMessageLogger.h"
 #include "log/LogGlobals.h"
@@ -96,21 +97,30 @@ private:
     std::vector<Logged> m_Records;
 };
 
-// Installs a recording logger for one test, with echo off; the previous state comes back after.
+// Installs a recording logger for one test, with echo off and no pattern masks (those of the
+// tests before would decide the masks of the contexts made now); the previous state comes back
+// after, without the test's masks.
 class RecordingScope {
 public:
     RecordingScope() : m_Logger(std::make_shared<RecordingLogger>()) {
         qz::base::log::setOutputMask(0xD0F & ~0x100u);
         qz::base::log::ensureGlobalContextLogging();
+        clearPatternMasks();
         qz::base::log::setMessageLogger(m_Logger);
         m_Logger->clear();
     }
-    ~RecordingScope() { qz::base::log::setMessageLogger(nullptr); }
+    ~RecordingScope() {
+        clearPatternMasks();
+        qz::base::log::setMessageLogger(nullptr);
+    }
     RecordingLogger& operator*() const { return *m_Logger; }
     RecordingLogger* operator->() const { return m_Logger.get(); }
     const std::shared_ptr<RecordingLogger>& get() const { return m_Logger; }
 
 private:
+    static void clearPatternMasks() {
+        if (auto registry = qz::base::log::Context::getContextLogging()) registry->clearPatternMasks();
+    }
     std::shared_ptr<RecordingLogger> m_Logger;
 };
 

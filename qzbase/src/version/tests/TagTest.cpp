@@ -2,6 +2,7 @@
 
 #include "log/Context.h"
 #include "qztest/LogCapture.h"
+#include "qztest/OwnProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -66,13 +67,16 @@ TEST(VersionTag, ListHoldsLoadTimeRegistrationsAndEmptyBeyond) {
 }
 
 TEST(VersionTag, DestroyingATagDiscardsTheList) {
-    {
-        Tag local(Tag::Record(Tag::FILE, "local", "", ""));
-        EXPECT_EQ(4u, Tag::count());
-    }
-    EXPECT_EQ(0u, Tag::count());
-    EXPECT_EQ(Tag::UNDEFINED, Tag::at(0).m_Kind);
-    Version::list();  // nothing to list, nothing to fail
+    // The list is gone for the rest of the process.
+    qztest::inOwnProcess([&] {
+        {
+            Tag local(Tag::Record(Tag::FILE, "local", "", ""));
+            EXPECT_EQ(4u, Tag::count());
+        }
+        EXPECT_EQ(0u, Tag::count());
+        EXPECT_EQ(Tag::UNDEFINED, Tag::at(0).m_Kind);
+        Version::list();  // nothing to list, nothing to fail
+    });
 }
 
 TEST(VersionTag, ListingWritesOneNumberedDebugLinePerTag) {

@@ -182,9 +182,13 @@ const char* const FULL_DEPLOYMENT = R"({
                        { "Name": "BLPersistencyManager" },
                        { "Name": "BLMainManager", "ServiceAgent": "bl" } ] })";
 
+// With the framework side on, as a JSON peer would serve Adas.
 class MainManagerDeployed : public testing::Test {
 protected:
-    void SetUp() override { qz::base::config::Configuration::clear(); }
+    void SetUp() override {
+        qz::base::config::Configuration::clear();
+        qz::base::config::Configuration::loadString("[interface]\njson_framework_side = true\n");
+    }
     void TearDown() override { qz::base::config::Configuration::clear(); }
 };
 
@@ -272,8 +276,24 @@ TEST_F(MainManagerDeployed, TheGuidanceAndMapControllersSubscribeTheFrameworksTr
 }
 
 // Without the framework side's Adas the proxy stays unbound, and the wiring still succeeds with
-// every line at 1.
-TEST_F(MainManagerDeployed, WithoutTheFrameworkAdasTheProxyStaysUnboundAndTheWiringHolds) {
+// every line at 1. With the side on that is a fault, reported at ERROR; with it off nothing
+// could serve Adas: neither the desire nor the controllers' lines are errors.
+struct WithoutAdasCase {
+    const char* name;
+    const char* frameworkSide;
+    bool desireReported;
+    std::size_t controllerErrors;
+};
+
+void PrintTo(const WithoutAdasCase& c, std::ostream* os) { *os << c.name; }
+
+class MainManagerWithoutAdas : public MainManagerDeployed,
+                               public testing::WithParamInterface<WithoutAdasCase> {};
+
+TEST_P(MainManagerWithoutAdas, TheProxyStaysUnboundAndTheWiringHolds) {
+    qz::base::config::Configuration::clear();
+    qz::base::config::Configuration::loadString(std::string("[interface]\njson_framework_side = ") +
+                                                GetParam().frameworkSide + "\n");
     qztest::LogCapture log;
     auto deploy = qz::app::deploy::Deploy::create();
     ASSERT_TRUE(deploy->start("deploy.json", R"({
@@ -289,12 +309,25 @@ TEST_F(MainManagerDeployed, WithoutTheFrameworkAdasTheProxyStaysUnboundAndTheWir
     const std::vector<std::string> lines = resultLines(log);
     ASSERT_EQ(9u, lines.size());
     for (const std::string& line : lines) EXPECT_NE(std::string::npos, line.find("= 1")) << line;
+    EXPECT_EQ(GetParam().desireReported,
+              log.contains(qz::base::log::LEVEL_ERROR,
+                           "PROXY 'N2qz5iface3mgr3com7quellor9framework4AdasE' not available"));
     // Both controllers that follow the traffic-jam pilot say that they cannot.
     ASSERT_TRUE(qztest::runOnAgent(manager->getAgent(), [&] { manager->startClient(); }));
-    EXPECT_EQ(2u, log.count(qz::base::log::LEVEL_ERROR, "m_FrameworkAdas connection not possible !"));
+    EXPECT_EQ(GetParam().controllerErrors,
+              log.count(qz::base::log::LEVEL_ERROR, "m_FrameworkAdas connection not possible !"));
+    EXPECT_EQ(2u - GetParam().controllerErrors,
+              log.count(qz::base::log::LEVEL_DEBUG, "m_FrameworkAdas connection not possible !"));
     ASSERT_TRUE(qztest::runOnAgent(manager->getAgent(), [&] { manager->stopClient(0); }));
     deploy->stop();
 }
+
+INSTANTIATE_TEST_SUITE_P(FrameworkSide, MainManagerWithoutAdas,
+                         testing::Values(WithoutAdasCase{"on", "true", true, 2},
+                                         WithoutAdasCase{"off", "false", false, 0}),
+                         [](const testing::TestParamInfo<WithoutAdasCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A missing resource turns every later line to 0 and fails the deployment; the later steps
 // still run and the manager still takes what is there.
@@ -363,15 +396,15 @@ void expectServedBy(const qz::app::manager::ConjunctionList& resources, std::siz
 }
 
 // Each proxy is published under its interface's name with an empty instance name, bound to
-// the proxy itself, in the order of the wiring table: both traffic proxies publish Traffic and
-// TrafficInfoExtension, the TPEG one first, so that the deployment binds every consumer to it.
+// the proxy itself, in the order of the wiring table: only the TPEG proxy publishes Traffic and
+// TrafficInfoExtension, so that no consumer's desire is ambiguous.
 TEST(MainManager, PublishesEachInterfaceThroughItsProxyInTheTablesOrder) {
     namespace navigation = qz::iface::mgr::com::quellor::navigation;
     namespace main = bl::mgr::main;
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(23u, resources.size());
+    ASSERT_EQ(21u, resources.size());
     for (const auto& entry : resources) EXPECT_EQ("", entry.second->taste()) << entry.first;
     expectServedBy<navigation::NavDataUpdate, main::DataBaseUpdateControllerProxy>(resources, 0);
     expectServedBy<navigation::DestinationMemory, main::DestinationMemoryControllerProxy>(resources, 1);
@@ -392,19 +425,17 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxyInTheTablesOrder) {
     expectServedBy<navigation::Speech, main::SpeechControllerProxy>(resources, 13);
     expectServedBy<navigation::Traffic, main::TpegControllerProxy>(resources, 14);
     expectServedBy<navigation::TrafficInfoExtension, main::TpegControllerProxy>(resources, 15);
-    expectServedBy<navigation::Traffic, main::VicsControllerProxy>(resources, 16);
-    expectServedBy<navigation::TrafficInfoExtension, main::VicsControllerProxy>(resources, 17);
-    EXPECT_EQ((proxyOf<navigation::Traffic, main::VicsControllerProxy>(resources[16])),
-              (proxyOf<navigation::TrafficInfoExtension, main::VicsControllerProxy>(resources[17])));
+    EXPECT_EQ((proxyOf<navigation::Traffic, main::TpegControllerProxy>(resources[14])),
+              (proxyOf<navigation::TrafficInfoExtension, main::TpegControllerProxy>(resources[15])));
     // The ADAS controller's proxy is named after it.
-    expectServedBy<navigation::VicsOnHorizon, main::AdasControllerProxy>(resources, 18);
+    expectServedBy<navigation::VicsOnHorizon, main::AdasControllerProxy>(resources, 16);
     // The position controller's attributes for the external agent's subscribers.
     expectServedBy<navigation::NavigationExtAgent, main::NavigationExtAgentControllerProxy>(
-        resources, 19);
-    expectServedBy<navigation::NaviCloud, main::NaviCloudManagerProxy>(resources, 20);
-    expectServedBy<navigation::EvCsPPoi, main::EvCsPPoiControllerProxy>(resources, 21);
+        resources, 17);
+    expectServedBy<navigation::NaviCloud, main::NaviCloudManagerProxy>(resources, 18);
+    expectServedBy<navigation::EvCsPPoi, main::EvCsPPoiControllerProxy>(resources, 19);
     // NavMiddleware passes in every state and is no lifecycle client.
-    expectServedBy<navigation::NavMiddleware, main::NavMiddlewareControllerProxy>(resources, 22);
+    expectServedBy<navigation::NavMiddleware, main::NavMiddlewareControllerProxy>(resources, 20);
 }
 
 // The manager itself, then 17 proxies (neither Lifecycle nor NavMiddleware), in this order.
@@ -425,20 +456,19 @@ TEST(MainManager, RegistersItselfAndSeventeenProxiesAsLifecycleClients) {
                          "bl::mgr::ControllerProxy"}));
 }
 
-// [main] traffic_source = vics puts the VICS proxy's two publications before the TPEG proxy's,
-// so that the JSON side reaches the VICS controller; both proxies stay lifecycle clients.
-TEST(MainManager, TheVicsSourcePublishesTheVicsProxyFirst) {
+// [main] traffic_source = vics publishes the VICS proxy in the TPEG proxy's place, so that the
+// JSON side reaches the VICS controller; both proxies stay lifecycle clients.
+TEST(MainManager, TheVicsSourcePublishesTheVicsProxyInstead) {
     namespace navigation = qz::iface::mgr::com::quellor::navigation;
     qz::base::config::Configuration::loadString("[main]\ntraffic_source = vics\n");
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     qz::base::config::Configuration::clear();
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(23u, resources.size());
+    ASSERT_EQ(21u, resources.size());
     expectServedBy<navigation::Traffic, bl::mgr::main::VicsControllerProxy>(resources, 14);
     expectServedBy<navigation::TrafficInfoExtension, bl::mgr::main::VicsControllerProxy>(resources, 15);
-    expectServedBy<navigation::Traffic, bl::mgr::main::TpegControllerProxy>(resources, 16);
-    expectServedBy<navigation::TrafficInfoExtension, bl::mgr::main::TpegControllerProxy>(resources, 17);
+    expectServedBy<navigation::VicsOnHorizon, bl::mgr::main::AdasControllerProxy>(resources, 16);
     std::vector<std::string> names;
     for (auto* client : manager.lifecycleClients()) names.push_back(client->getClientName());
     EXPECT_EQ(18u, names.size());

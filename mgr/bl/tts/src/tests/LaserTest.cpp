@@ -13,7 +13,7 @@ namespace funit {
 namespace laser {
 namespace {
 
-std::string scripts() { return std::string(std::getenv("QZ_TESTDATA")); }
+std::string scripts() { return qztest::testData(); }
 
 LaserResult run(Laser& laser, const std::string& file, const std::string& function) {
     LaserResult result;

@@ -111,10 +111,12 @@ public:
     static const char* const PELLIUM_STARTER_TAG;
     static const char* const DBU_STARTER_TAG;
     static const char* const DBU_MONITOR_TAG;
-    // The slots of the TPEG and of the VICS controller's proxy, both serving Traffic and
-    // TrafficInfoExtension.
+    // The slots of the TPEG and of the VICS controller's proxy; the first of the two publishes
+    // Traffic and TrafficInfoExtension.
     static const char* const TPEG_TRAFFIC_SLOT;
     static const char* const VICS_TRAFFIC_SLOT;
+    // [interface] json_framework_side: a JSON peer may serve the framework's interfaces.
+    static bool isFrameworkSideOn();
     // The lifecycle's system state at which the manager is drained.
     static constexpr std::int32_t SYSTEM_STATE_STOPPED = lcm::SYSTEM_STATE_STOPPED;
 
