@@ -187,6 +187,12 @@ async def map_view(client, show):
     screen = await client.signal(MAP + ".MapScreenModeChange",
                                  lambda m: m.get("args", {}).get("MapScreenMode") == "DOUBLE")
     print("MapScreenModeChange:", screen["args"]["MapScreenMode"], flush=True)
+    # Back to one view: the BL tells only a change, and the next run splits the view again.
+    await client.request(COMPONENT, MAP + ".SetMapScreenMode", {
+        "MapViewId": "PRIMARY", "MapScreenMode": "SINGLE"})
+    screen = await client.signal(MAP + ".MapScreenModeChange",
+                                 lambda m: m.get("args", {}).get("MapScreenMode") == "SINGLE")
+    print("MapScreenModeChange:", screen["args"]["MapScreenMode"], flush=True)
 
 
 async def map_pick_at(client, x, y):
