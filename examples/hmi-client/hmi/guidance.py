@@ -249,13 +249,19 @@ async def carplay(client, destination, requests):
             await asyncio.sleep(0.25)
         print("StopNavi: carplay demo on: %s" % json.dumps(told), flush=True)
 
-    await stop_navi(["StopNavi"])
-    status, start = await guided_demo(client, destination)
-    await client.signal(status, lambda m: not m.get("invalid") and position_of(m) != start)
-    print("demo drive running", flush=True)
-    await stop_navi(["StartNavi", "StopNavi"], until=True)
-    await client.request(COMPONENT, POSITION + ".StopDemo")
-    print("demo drive stopped", flush=True)
+    try:
+        await stop_navi(["StopNavi"])
+        status, start = await guided_demo(client, destination)
+        await client.signal(status, lambda m: not m.get("invalid") and position_of(m) != start)
+        print("demo drive running", flush=True)
+        await stop_navi(["StartNavi", "StopNavi"], until=True)
+        await client.request(COMPONENT, POSITION + ".StopDemo")
+        print("demo drive stopped", flush=True)
+    finally:
+        # The navigation started again, as the head unit leaves it: a stopped one tells a
+        # further StopNavi nothing, and its map views stay hidden.
+        append_request(requests, "StartNavi")
+    print("StartNavi: the navigation runs again", flush=True)
 
 
 async def start_guided_tour(client, via, destination, names):

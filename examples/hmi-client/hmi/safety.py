@@ -47,6 +47,12 @@ WRONG_WAY = ("the host started with QZ_POS_REQUESTS=FILE in its environment and 
 WARNING_SECONDS = 6
 
 
+def positioning(requests, line):
+    """A line for the host's positioning stand-in, appended to its request file."""
+    with open(requests, "a") as f:
+        f.write(line + "\n")
+
+
 def reminder_text(settings):
     reminder = settings.get("speedLimitReminderSettings", {})
     return "speed limit reminder: %s, highway %s, expressway %s, other roads %s" % (
@@ -146,13 +152,13 @@ async def safety(client, destination, wrong_way, cameras=0, end_demo=False, requ
             print("speed-limit warning: the BL speaks it (the host's log and audio player)",
                   flush=True)
         if wrong_way:
-            with open(requests, "a") as positioning:
-                positioning.write("wrong_way on\n")
+            positioning(requests, "wrong_way on")
             try:
                 events = await client.signal(
                     SAFETY + ".SafeDrivingEventFlags",
                     lambda m: m.get("args", {}).get("safeDrivingEventFlags", 0) & 1)
             except Timeout:
+                positioning(requests, "wrong_way off")
                 raise Needs(WRONG_WAY) from None
             print("safe driving events: %d (wrong way)" % events["args"]["safeDrivingEventFlags"],
                   flush=True)
@@ -161,6 +167,8 @@ async def safety(client, destination, wrong_way, cameras=0, end_demo=False, requ
             await client.signal(SAFETY + ".SafeDrivingEventFlags",
                                 lambda m: not m.get("args", {}).get("safeDrivingEventFlags", 0) & 1)
             print("wrong-way warning cancelled", flush=True)
+            # Driving the right way again: the next wrong-way drive is a change once more.
+            positioning(requests, "wrong_way off")
         for _ in range(cameras):
             try:
                 camera = await client.signal(SAFETY + ".CameraTypeAndSpeed",
