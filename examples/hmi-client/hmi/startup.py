@@ -11,6 +11,7 @@ import asyncio
 import contextlib
 import json
 import os
+import sys
 
 from .session import AVAILABILITY, COMPONENT, READY, Failure, ready
 from .interfaces import LIFECYCLE
@@ -77,14 +78,17 @@ async def bring_up(client):
     if client.state in READY:
         return
     if client.state in ("UNKNOWN", "STOPPED"):
-        print("StateOfOperation: %s: Initialize first, as startup does" % client.state, flush=True)
+        # On stderr, beside the command's own output.
+        print("StateOfOperation: %s: Initialize first, as startup does" % client.state,
+              file=sys.stderr, flush=True)
         with open(INITIALIZE_ARGS, encoding="utf-8") as f:
             await client.request(COMPONENT, LIFECYCLE + ".Initialize", json.load(f))
     else:
-        print("StateOfOperation: %s: waiting until STARTED" % client.state, flush=True)
+        print("StateOfOperation: %s: waiting until STARTED" % client.state, file=sys.stderr,
+              flush=True)
     with client.following(max(client.timeout, 120.0)):
         await client.signal(state, ready)
-    print("StateOfOperation: %s" % client.state, flush=True)
+    print("StateOfOperation: %s" % client.state, file=sys.stderr, flush=True)
 
 
 async def request_when_started(client, method, args=None, attempts=40):
