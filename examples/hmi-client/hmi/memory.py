@@ -15,7 +15,9 @@
                                             gives the changed entry a sound (a warning near it)
     hmi_client.py --port 22529 routes [--store NAME [--to 48.2 11.65] [--calculate-stored]]
                   [--calculate-first] [--delete-first]
-                                            the stored routes by name; --store calculates a route
+                                            the stored routes by name (with none stored, one is
+                                            stored as with --store and calculated again at once);
+                                            --store calculates a route
                                             to the coordinates and stores it under NAME first
                                             (--calculate-stored: and calculates it again at once);
                                             --calculate-first calculates the first stored route
@@ -218,8 +220,16 @@ async def calculate_stored(client, route_id, name):
         raise Failure("the stored route was not calculated")
 
 
+# The name a route gets when there is none stored and none was named.
+FIRST_ROUTE = "Example route"
+
+
 async def routes(client, store, destination, calculate_first, delete_first, calculate_stored_now=False):
     await client.register(COMPONENT, MEMORY + ".StoredRoutes", False)
+    if store is None and not (calculate_first or delete_first) and not await stored_routes(client):
+        # Nothing stored: one route stored and calculated again, as --store would.
+        print("no stored routes: one stored first (--store NAME)", flush=True)
+        store, calculate_stored_now = FIRST_ROUTE, True
     if store is not None:
         for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
             await client.register(COMPONENT, ROUTING + "." + signal, False)

@@ -27,6 +27,7 @@ SHIPPED = [
     (["map"], ["MapScreenModeChange: DOUBLE"]),
     (["address"], ["current location: Illinois, Springfield, Main Street, 12"]),
     (["addressbook"], [re.compile(r"^address book \([1-9]\d*\):$", re.M)]),
+    (["routes"], ["stored routes (1):"]),
     (["safety"], ["speed-limit warning: the BL speaks it"]),
     (["call", "Interface.Operation", "{args}"], ["failed: the arguments '{args}' are not JSON"]),
     (["engineering"], ["engineering needs the host option --engineering.enabled=true"]),
