@@ -26,7 +26,10 @@ signal once per connection; signal() waits for the next value that accept() like
 else arrives meanwhile for later waits; latest() and drop() look at or forget what was kept.
 Every wait gives up after the session's timeout with a Timeout (an asyncio.TimeoutError too)
 that says what was awaited and for how long; following() lengthens it for the waits of a
-guided drive, which `follow` (--follow) may cut short.
+guided drive, which `follow` (--follow) may cut short. A Needs failure names what the host or
+the command line lacks. The session keeps the newest Lifecycle StateOfOperation it received
+(state): the BL refuses most calls unless it is STARTED, with an error that names no cause, and
+an error answer then says so.
 """
 
 import asyncio
