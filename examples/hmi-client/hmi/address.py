@@ -229,17 +229,27 @@ async def address(client, country, city, street, house, crossing=None, postcode=
     await client.request(COMPONENT, LOCATION_INPUT + ".StartFormBasedAddressInput", {
         "context": {"hmiContext": "GUI", "appId": "NAVTGATION", "inputInstanceNumber": 0},
         "resetContents": True})
-    await client.signal(LOCATION_INPUT + ".FormBasedAddressInputInfo",
-                        lambda m: location_value(m, "addressInputInfo").get("isCountrySelectable"))
-    info = None
+    # The input opens with the address entered last (none after a start), level by level again.
+    opened = location_value(await client.signal(LOCATION_INPUT + ".FormBasedAddressInputInfo"),
+                            "addressInputInfo")
+    if opened.get("currentCountry"):
+        print("input opened with the last address: %s" % ", ".join(
+            opened.get(k) for k in ("currentCountry", "currentCity", "currentStreet",
+                                    "currentHouseNumber") if opened.get(k)), flush=True)
+    info = opened_info = None
     for category, value, field in (("COUNTRY", country, "currentCountry"),
                                    ("CITY", city, "currentCity"),
                                    ("STREET", street, "currentStreet"),
                                    ("HOUSE_NUMBER", house, "currentHouseNumber")):
-        if value:
+        if value and opened.get(field) == value and info is None:
+            # Kept from the last input: the levels above it are the same too.
+            print("%s: %s (kept)" % (category, value), flush=True)
+            opened_info = opened
+        elif value:
             info = await address_level(client, category, value, field)
     if crossing:
         info = await cross_road(client, crossing)
+    info = info if info is not None else opened_info
     if info is not None:
         print("valid destination: %s" % str(bool(info.get("isValidDestination"))).lower(),
               flush=True)

@@ -8,7 +8,8 @@ import websockets
 
 from . import (address, cloud, engineering, framework, guidance, maps, memory, middleware, poi,
                position, route_lists, routing, safety, search, speech, startup, traffic, update)
-from .session import Failure, connect
+from .interfaces import LIFECYCLE
+from .session import AVAILABILITY, Failure, Needs, connect
 
 # Each adds its sub-command's parser and sets its "run" (client, options); in the order the
 # usage lists them.
@@ -58,35 +59,27 @@ COMMANDS = (
 )
 
 
-# What a command needs of the host beyond scripts/run-main.sh as shipped: said before it starts
-# and again when it fails.
-FRAMEWORK_SIDE = "the host option --interface.json_framework_side=true"
-VICS_SOURCE = ("the host option --main.traffic_source=vics (as shipped, Traffic and "
-               "TrafficInfoExtension reach the online traffic controller)")
-HOST_NEEDS = {
-    "detour": "the host option --IVI_REG_ENABLE.traffic=true (the engine's traffic alternatives)",
-    "off-route": "the host started with QZ_POS_REQUESTS=FILE in its environment, and the same "
-                 "FILE here (QZ_POS_REQUESTS or --requests FILE)",
-    "carplay": "the host started with QZ_MIDDLEWARE_REQUESTS=FILE in its environment, and the "
-               "same FILE here (QZ_MIDDLEWARE_REQUESTS or --requests FILE)",
-    "map-touch": "the host started with QZ_TOUCH_REQUESTS=FILE in its environment (the stand-in "
-                 "window manager's touches)",
-    "update": "the host option --IVI.dbupdate_enabled=true and a medium the host announces "
-              "(QZ_HOST_MEDIA=FOLDER); mgr/bl/dbu/README.md",
-    "carmaker-update": "the host option --IVI.dbupdate_enabled=true and a medium the host "
-                       "announces (QZ_HOST_MEDIA=FOLDER); mgr/bl/dbu/README.md",
-    "traffic": VICS_SOURCE,
-    "vics": VICS_SOURCE,
-    "framework-side": FRAMEWORK_SIDE,
-    "popup": FRAMEWORK_SIDE,
-    "speak": "an announcement: guidance must speak, from another client beside this one "
-             "(guide or speech)",
-}
+# Commands that talk to the BL in any state: the start-up road itself (position walks it with
+# Initialize "args" of its own), and the framework side (a peer the BL asks, not a client of
+# its navigation).
+ANY_STATE = {"startup", "position", "framework-side"}
+
+
+def needs_started(options):
+    """Whether the command needs the BL STARTED: all but those of ANY_STATE, and a call or a
+    watch of Lifecycle's own (or of which interfaces are served)."""
+    if options.command in ANY_STATE:
+        return False
+    if options.command in ("call", "watch"):
+        return not options.name.startswith((LIFECYCLE + ".", AVAILABILITY + "."))
+    return True
 
 
 async def run(options):
     async with connect(options.host, options.port, options.timeout, options.verbose) as client:
         client.follow = options.follow
+        if needs_started(options):
+            await startup.bring_up(client)
         await options.run(client, options)
 
 
@@ -105,15 +98,18 @@ def main(description):
     for add in COMMANDS:
         add(sub)
     options = parser.parse_args()
-    needs = HOST_NEEDS.get(options.command)
-    if needs:
-        print("%s needs %s" % (options.command, needs), file=sys.stderr, flush=True)
+    # What a command does here without the BL (a file it writes for the host), instead.
+    if getattr(options, "local", None) and options.local(options):
+        print("ok")
+        return 0
     try:
         asyncio.run(run(options))
+    except Needs as error:
+        # What the host or the command line lacks, once the command has found it missing.
+        print("%s needs %s" % (options.command, error), file=sys.stderr)
+        return 1
     except (Failure, asyncio.TimeoutError, OSError, websockets.WebSocketException) as error:
         print("failed:", str(error) or type(error).__name__, file=sys.stderr)
-        if needs:
-            print("%s needs %s" % (options.command, needs), file=sys.stderr)
         return 1
     except KeyboardInterrupt:
         return 0

@@ -13,7 +13,7 @@
 
 import json
 
-from .session import COMPONENT
+from .session import COMPONENT, Needs
 from .interfaces import ENGINEERING, SAFETY
 from .startup import request_when_started, wait_started
 
@@ -48,7 +48,10 @@ async def engineering(client, entry, vics_command, dsss_command=None, expect=Non
     print("selected entry %d" % entry, flush=True)
     print_menu(after)
     if after == before:
-        print("the menu did not change", flush=True)
+        # Entries that change state run only with the engineering menu enabled.
+        await client.request(COMPONENT, ENGINEERING + ".ExitEngineeringMenu")
+        raise Needs("the host option --engineering.enabled=true (entry %d changed nothing: "
+                    "entries that change state run only with it)" % entry)
     if vics_command:
         _, reply = await client.request(COMPONENT, ENGINEERING + ".ExecuteDebugCommand", {
             "debugInterface": "DEBUGINTERFACE_VICS", "id": 0, "debugCommand": vics_command})

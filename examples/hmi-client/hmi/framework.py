@@ -30,9 +30,13 @@ import json
 
 import websockets
 
-from .session import AVAILABILITY, COMPONENT
+from .session import AVAILABILITY, COMPONENT, Failure, Needs
 from .interfaces import ADAS, FRAMEWORK, HOME_TILE, POPUP
 from .startup import wait_until_served
+
+FRAMEWORK_SIDE = "the host option --interface.json_framework_side=true"
+FRAMEWORK_PEER = ("the framework side served beside it: framework-side in another terminal (and "
+                  "the host option --interface.json_framework_side=true)")
 
 
 async def framework_side(client, button, popups, adas=None, serve=()):
@@ -57,6 +61,9 @@ async def framework_side(client, button, popups, adas=None, serve=()):
             await client.send({"type": "signal", "component": FRAMEWORK,
                                "signal": interface + "." + name, "args": args})
 
+    # Whether the BL has the framework side on at all: without it, a framework interface is
+    # answered InvalidMethod, with it (and no side served yet) "server not connected".
+    probe = await client.send_request(COMPONENT, POPUP + ".GetPopupContext")
     while True:
         # Idle as long as the BL keeps the connection: no answer timeout on this side.
         try:
@@ -67,6 +74,10 @@ async def framework_side(client, button, popups, adas=None, serve=()):
             print("<<", text.strip(), flush=True)
         message = json.loads(text)
         kind = message.get("type")
+        if kind in ("result", "error") and message.get("token") == probe:
+            if message.get("builtinError") == "InvalidMethod":
+                raise Needs(FRAMEWORK_SIDE)
+            continue
         if kind in ("register", "unregister") and message.get("component") == FRAMEWORK:
             signal = message.get("signal", "")
             (registered.add if kind == "register" else registered.discard)(signal)
@@ -121,9 +132,22 @@ async def framework_side(client, button, popups, adas=None, serve=()):
                 return
 
 
+async def require_framework_side(client):
+    """Fails naming the host option when the BL has the framework side off."""
+    try:
+        await client.request(COMPONENT, POPUP + ".GetPopupContext")
+    except Failure as error:
+        if '"builtinError": "InvalidMethod"' in str(error):
+            raise Needs(FRAMEWORK_SIDE) from None
+
+
 async def popup(client, title, button, session):
     """Shows a popup of the framework side through the BL and follows its answers."""
-    await wait_until_served(client, [POPUP, HOME_TILE])
+    await require_framework_side(client)
+    try:
+        await wait_until_served(client, [POPUP, HOME_TILE])
+    except Failure:
+        raise Needs(FRAMEWORK_PEER) from None
     for signal in (POPUP + ".ResponseShowPopup", POPUP + ".NotifyPopupResult",
                    HOME_TILE + ".SelectButton"):
         await client.register(COMPONENT, signal, False)

@@ -35,7 +35,7 @@ import json
 import os
 import time
 
-from .session import COMPONENT, Failure, Timeout
+from .session import COMPONENT, Failure, Needs, Timeout
 from .interfaces import GUIDANCE, LIFECYCLE, MIDDLEWARE, POSITION, ROUTING
 from .memory import show
 from .middleware import heartbeat_linked
@@ -174,16 +174,24 @@ async def guide(client, via, destination, stop, arrivals=False, views=False, cou
         raise Failure("the next maneuver outlived guidance: %s" % shown_street)
 
 
-def require_request_file(path):
+# The request files of the host's stand-ins these commands write to.
+POS_REQUESTS = ("the host started with QZ_POS_REQUESTS=FILE in its environment, and the same "
+                "FILE here (QZ_POS_REQUESTS or --requests FILE)")
+MIDDLEWARE_REQUESTS = ("the host started with QZ_MIDDLEWARE_REQUESTS=FILE in its environment, "
+                       "and the same FILE here (QZ_MIDDLEWARE_REQUESTS or --requests FILE)")
+TRAFFIC_ALTERNATIVES = ("the host option --IVI_REG_ENABLE.traffic=true (the engine's traffic "
+                        "alternatives)")
+
+
+def require_request_file(path, needs):
     """Fails unless a request file is named: checked before a command changes anything on the
     host, so that a refused command leaves no guidance running behind it."""
     if not path:
-        raise Failure("no request file named (--requests, or the host's environment variable)")
+        raise Needs(needs)
 
 
 def append_request(path, line):
     """A line for one of the host's stand-ins, appended to the request file it reads."""
-    require_request_file(path)
     with open(path, "a") as requests:
         requests.write(line + "\n")
 
@@ -193,7 +201,7 @@ async def off_route(client, destination, requests):
     positioning reads "off_route" from its request file, QZ_POS_REQUESTS): NotifyActiveRouteChange
     says off the route, and on it again once the engine guides a route anew; guidance is then
     stopped."""
-    require_request_file(requests)
+    require_request_file(requests, POS_REQUESTS)
     name = GUIDANCE + ".NotifyActiveRouteChange"
     await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
     await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
@@ -203,7 +211,12 @@ async def off_route(client, destination, requests):
     await calculate_tour(client, None, destination)
     await start_guidance(client)
     append_request(requests, "off_route")
-    await client.signal(name, lambda m: m.get("args", {}).get("isOffRoute") is True)
+    try:
+        await client.signal(name, lambda m: m.get("args", {}).get("isOffRoute") is True)
+    except Timeout:
+        # The host reads another file, or none: the drive is not left running behind.
+        await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
+        raise Needs(POS_REQUESTS) from None
     print("off route: true", flush=True)
     await client.signal(name, lambda m: m.get("args", {}).get("isOffRoute") is False)
     print("off route: false, a route taken again", flush=True)
@@ -219,7 +232,7 @@ async def carplay(client, destination, requests):
     guidance mutes its voice and tells through Carplay whether the demo drive runs; first with
     none, then, the navigation started again (StartNavi), during a guided demo drive to the
     destination."""
-    require_request_file(requests)
+    require_request_file(requests, MIDDLEWARE_REQUESTS)
     name = GUIDANCE + ".Carplay"
     await client.register(COMPONENT, name, True)
     first = await client.signal(name)
@@ -243,13 +256,19 @@ async def carplay(client, destination, requests):
             await asyncio.sleep(0.25)
         print("StopNavi: carplay demo on: %s" % json.dumps(told), flush=True)
 
-    await stop_navi(["StopNavi"])
-    status, start = await guided_demo(client, destination)
-    await client.signal(status, lambda m: not m.get("invalid") and position_of(m) != start)
-    print("demo drive running", flush=True)
-    await stop_navi(["StartNavi", "StopNavi"], until=True)
-    await client.request(COMPONENT, POSITION + ".StopDemo")
-    print("demo drive stopped", flush=True)
+    try:
+        await stop_navi(["StopNavi"])
+        status, start = await guided_demo(client, destination)
+        await client.signal(status, lambda m: not m.get("invalid") and position_of(m) != start)
+        print("demo drive running", flush=True)
+        await stop_navi(["StartNavi", "StopNavi"], until=True)
+        await client.request(COMPONENT, POSITION + ".StopDemo")
+        print("demo drive stopped", flush=True)
+    finally:
+        # The navigation started again, as the head unit leaves it: a stopped one tells a
+        # further StopNavi nothing, and its map views stay hidden.
+        append_request(requests, "StartNavi")
+    print("StartNavi: the navigation runs again", flush=True)
 
 
 async def start_guided_tour(client, via, destination, names):
@@ -390,7 +409,7 @@ async def detour(client, destination):
     except Timeout:
         # No detour came (the host's traffic off): the drive is not left running behind.
         await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
-        raise
+        raise Needs(TRAFFIC_ALTERNATIVES) from None
     print(detour_text(message["args"]["routeUpdateForDRG"]), flush=True)
     await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
     await client.signal(GUIDANCE + ".GuidanceActive",

@@ -35,19 +35,23 @@ moved by the HMI and by touch.
                                             until it finishes, the cross-hair switched on and off;
                                             after each move the geo position of the view's middle
                                             (TransformViewPositions) and how it changed
-    hmi_client.py --port 22529 map-touch [--wait 30]
+    hmi_client.py --port 22529 map-touch [--wait 30] [--requests FILE]
                                             the main view moved by touch: it lets the finger move
                                             the map and report taps (ConfigureTouch), prints
                                             "touch ready", then the first tap it reports with its
                                             screen point, and how far the map moved once a drag
                                             panned it (the touches come from the map window; the
                                             stand-in reads them from the file QZ_TOUCH_REQUESTS
-                                            names)
+                                            names, one a line: "main begin|update|end WAIT_MS
+                                            [X,Y ...]", fingers in fractions of the window); with
+                                            that file (--requests, or QZ_TOUCH_REQUESTS here too)
+                                            the client writes a tap and a drag there itself
 """
 
 import asyncio
+import os
 
-from .session import COMPONENT, Failure
+from .session import COMPONENT, Failure, Needs, Timeout
 from .interfaces import GUIDANCE, LIFECYCLE, MAP, ROUTING
 from .routing import avoid_areas, calculate, start_guidance
 from .arguments import add_place, add_switches
@@ -182,6 +186,12 @@ async def map_view(client, show):
         "MapViewId": "PRIMARY", "MapScreenMode": "DOUBLE"})
     screen = await client.signal(MAP + ".MapScreenModeChange",
                                  lambda m: m.get("args", {}).get("MapScreenMode") == "DOUBLE")
+    print("MapScreenModeChange:", screen["args"]["MapScreenMode"], flush=True)
+    # Back to one view: the BL tells only a change, and the next run splits the view again.
+    await client.request(COMPONENT, MAP + ".SetMapScreenMode", {
+        "MapViewId": "PRIMARY", "MapScreenMode": "SINGLE"})
+    screen = await client.signal(MAP + ".MapScreenModeChange",
+                                 lambda m: m.get("args", {}).get("MapScreenMode") == "SINGLE")
     print("MapScreenModeChange:", screen["args"]["MapScreenMode"], flush=True)
 
 
@@ -506,9 +516,21 @@ async def map_move(client):
         print("cross-hair %s" % visibility.lower(), flush=True)
 
 
-async def map_touch(client, wait):
+# What the client touches itself when it has the window's touch file: a tap above the middle,
+# then a drag to the right.
+TOUCHES = ["main begin 0 0.5,0.25", "main end 120", "main begin 700 0.5,0.5",
+           "main update 100 0.55,0.5", "main update 100 0.6,0.5", "main update 100 0.7,0.5",
+           "main end 100"]
+TOUCH_NEEDS = ("the host started with QZ_TOUCH_REQUESTS=FILE in its environment (the stand-in "
+               "window manager reads its touches there, one a line: \"main begin|update|end "
+               "WAIT_MS [X,Y ...]\"), and the same FILE here (QZ_TOUCH_REQUESTS or --requests "
+               "FILE): the client then writes a tap and a drag there itself")
+
+
+async def map_touch(client, wait, requests=None):
     """Lets the main view follow the finger and report taps; prints the first tap the view
-    reports and, once a drag has panned the map, how far its centre moved."""
+    reports and, once a drag has panned the map, how far its centre moved. With the window's
+    touch file the client writes the tap and the drag itself."""
     for signal in ("PickingResults", "TouchEventInfo"):
         await client.register(COMPONENT, MAP + "." + signal, False)
     await set_main_view(client, "CARSOR")
@@ -524,8 +546,14 @@ async def map_touch(client, wait):
     before = (await map_pick_at(client, 400, 240))["pickedGeoCoordinate"]
     client.drop(MAP + ".TouchEventInfo")
     print("touch ready", flush=True)
-    info = (await map_value(client, "TouchEventInfo",
-                            lambda a: a["touchEventInfo"]["touchGestureType"] == "TAPPED"))
+    if requests:
+        with open(requests, "a") as touches:
+            touches.write("\n".join(TOUCHES) + "\n")
+    try:
+        info = (await map_value(client, "TouchEventInfo",
+                                lambda a: a["touchEventInfo"]["touchGestureType"] == "TAPPED"))
+    except Timeout:
+        raise Needs(TOUCH_NEEDS) from None
     tap = info["touchEventInfo"]["touchGestureTypeDetail"]["touchGestureTap"]
     point = tap["touchEventScreenCoordinate"]
     print("tapped: %s at %d,%d" % (tap["touchGestureTapType"], point["xPos"], point["yPos"]),
@@ -614,7 +642,11 @@ def add_map_touch(sub):
     touching = sub.add_parser("map-touch", help="the main view moved by touches of its window")
     touching.add_argument("--wait", type=float, default=30.0,
                           help="seconds to wait for the map to move after the tap")
-    touching.set_defaults(run=lambda client, options: map_touch(client, options.wait))
+    touching.add_argument("--requests", metavar="FILE",
+                          help="the host's QZ_TOUCH_REQUESTS file: the client writes a tap and a "
+                               "drag there")
+    touching.set_defaults(run=lambda client, options: map_touch(
+        client, options.wait, options.requests or os.environ.get("QZ_TOUCH_REQUESTS")))
 
 
 def add_map_avoid(sub):

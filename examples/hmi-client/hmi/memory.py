@@ -1,6 +1,10 @@
 """DestinationMemory: the address book, the last destinations and the stored routes.
 
-    hmi_client.py --port 22529 addressbook  the address book sorted by name, the home entry;
+    hmi_client.py --port 22529 addressbook [--add 48.137 11.576]
+                                            the address book sorted by name, the home entry;
+                                            --add stores an entry at the coordinates first (the
+                                            location input's current location, StoreEntryA), as
+                                            does an empty book, which is then shown changed;
                                             --remove-first removes the first entry and waits
                                             for the shorter list; --change-last renames the last
                                             entry (" (changed)") and moves it to the last position;
@@ -11,7 +15,9 @@
                                             gives the changed entry a sound (a warning near it)
     hmi_client.py --port 22529 routes [--store NAME [--to 48.2 11.65] [--calculate-stored]]
                   [--calculate-first] [--delete-first]
-                                            the stored routes by name; --store calculates a route
+                                            the stored routes by name (with none stored, one is
+                                            stored as with --store and calculated again at once);
+                                            --store calculates a route
                                             to the coordinates and stores it under NAME first
                                             (--calculate-stored: and calculates it again at once);
                                             --calculate-first calculates the first stored route
@@ -20,7 +26,8 @@
 """
 
 from .session import COMPONENT, Failure
-from .interfaces import MEMORY, ROUTING
+from .interfaces import LOCATION_INPUT, MEMORY, ROUTING
+from .address import set_current_location
 from .routing import calculate, calculation_info, calculation_status
 from .arguments import add_place, add_switches
 
@@ -108,14 +115,48 @@ async def entry_sounds(client):
         print("  %s %s" % (sound["sound"], sound["addressbookMediaPath"]), flush=True)
 
 
+# Where an entry goes when the book is empty: Munich's centre.
+FIRST_ENTRY = [48.137154, 11.576124]
+
+
+async def add_entry(client, where, entries):
+    """An entry stored at the coordinates (the location input's current location, then
+    StoreEntryA); the book with it."""
+    for signal in ("CurrentLocationString", "LocationDetails"):
+        await client.register(COMPONENT, LOCATION_INPUT + "." + signal, False)
+    await set_current_location(client, COMPONENT, LOCATION_INPUT + ".SetLocationWithCoordinates",
+                               {"latitude": where[0], "longitude": where[1]})
+    await client.register(COMPONENT, MEMORY + ".StoreEntryStatus", False)
+    client.drop(MEMORY + ".StoreEntryStatus")
+    client.drop(MEMORY + ".EntryList")
+    await client.request(COMPONENT, MEMORY + ".StoreEntryA", {"category": "ADDRESS_BOOK"})
+    status = (await client.signal(MEMORY + ".StoreEntryStatus"))["args"][
+        "destinationMemoryStoreEntryStatus"]
+    if status.get("storeEntryStatus") != "STATUS_OK":
+        raise Failure("the entry was not stored: %s" % status.get("storeEntryStatus"))
+    print("stored: %#x" % status["storedEntryId"], flush=True)
+    now = await entry_list(client, "ADDRESS_BOOK", "STORAGEID_FAVOURITE",
+                           "ALPHABETICAL_BY_NAME_ASC")
+    if len(now) != len(entries) + 1:
+        raise Failure("the address book holds %d entries, not %d" % (len(now), len(entries) + 1))
+    return now
+
+
 async def addressbook(client, remove_first, change, store_home, last=False, sounds=False,
-                      sound="NONE"):
+                      sound="NONE", add=None):
     if sounds:
         await entry_sounds(client)
     await client.register(COMPONENT, MEMORY + ".EntryList", False)
     entries = await entry_list(client, "ADDRESS_BOOK", "STORAGEID_FAVOURITE",
                                "ALPHABETICAL_BY_NAME_ASC")
     show("address book", entries)
+    # An empty book gets an entry unless only the history or the sounds were asked for.
+    changing = change or remove_first or store_home or not (last or sounds)
+    if add or (not entries and changing):
+        if not entries:
+            print("the address book is empty: an entry stored first (--add LAT LON)", flush=True)
+        entries = await add_entry(client, add or FIRST_ENTRY, entries)
+        show("address book", entries)
     names = [e["destination"]["name"] for e in entries]
     if names != sorted(names, key=str.lower):
         raise Failure("the address book is not sorted by name")
@@ -179,8 +220,16 @@ async def calculate_stored(client, route_id, name):
         raise Failure("the stored route was not calculated")
 
 
+# The name a route gets when there is none stored and none was named.
+FIRST_ROUTE = "Example route"
+
+
 async def routes(client, store, destination, calculate_first, delete_first, calculate_stored_now=False):
     await client.register(COMPONENT, MEMORY + ".StoredRoutes", False)
+    if store is None and not (calculate_first or delete_first) and not await stored_routes(client):
+        # Nothing stored: one route stored and calculated again, as --store would.
+        print("no stored routes: one stored first (--store NAME)", flush=True)
+        store, calculate_stored_now = FIRST_ROUTE, True
     if store is not None:
         for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
             await client.register(COMPONENT, ROUTING + "." + signal, False)
@@ -213,9 +262,10 @@ def add_addressbook(sub):
     book = sub.add_parser("addressbook", help="the address book and home entries, changed")
     add_switches(book, "--remove-first", "--change-last", "--store-home", "--last", "--sounds")
     book.add_argument("--sound", default="NONE", help="the sound --change-last gives the entry")
+    add_place(book, "--add", help="store an entry at these coordinates first")
     book.set_defaults(run=lambda client, options: addressbook(
         client, options.remove_first, options.change_last, options.store_home, options.last,
-        options.sounds, options.sound))
+        options.sounds, options.sound, options.add))
 
 
 def add_routes(sub):

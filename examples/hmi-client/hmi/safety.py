@@ -1,17 +1,23 @@
 """SafetyExtension: speed-limit and wrong-way warnings and traffic cameras during guidance.
 
-    hmi_client.py --port 22529 safety [--to 48.52 10.07] [--wrong-way] [--cameras N] [--end-demo]
+    hmi_client.py --port 22529 safety [--to 48.52 10.07] [--wrong-way [--requests FILE]]
+                                      [--cameras N] [--end-demo]
                                             the safety settings with the speed-limit reminder,
                                             switched on and applied; then guidance to the
-                                            destination, during which the BL speaks its
-                                            speed-limit warnings; --wrong-way waits for the
+                                            destination until the vehicle has driven faster than
+                                            the reminder speed long enough for the BL to speak
+                                            its speed-limit warning; --wrong-way then has the
+                                            host's positioning report a wrong-way drive (the
+                                            client writes "wrong_way on" into its request file,
+                                            QZ_POS_REQUESTS; the engine's warnings on, host
+                                            option --IVI_REG_ENABLE.warning=true), waits for the
                                             wrong-way event, cancels the warning and sees the
-                                            event cleared; --cameras N waits for N traffic
-                                            cameras along the drive, each with its type and
-                                            speed limit (CameraTypeAndSpeed) and its end;
-                                            --end-demo starts the demo drive with guidance
-                                            and ends it at the first camera; then stops
-                                            guidance
+                                            event cleared; --cameras N instead waits for N
+                                            traffic cameras along the drive (the engine's
+                                            warnings on), each with its type and speed limit
+                                            (CameraTypeAndSpeed) and its end; --end-demo starts
+                                            the demo drive with guidance and ends it at the
+                                            first camera; then stops guidance
     hmi_client.py --port 22529 safety --drive SECONDS [--demo] [--to 48.52 10.07]
                                             guidance to the destination (with --demo as a demo
                                             drive at the road's pace: StartDemo, SetDemoSpeed
@@ -24,12 +30,27 @@
 """
 
 import asyncio
+import os
 import time
 
-from .session import COMPONENT, Failure
+from .session import COMPONENT, Failure, Needs, Timeout
 from .interfaces import GUIDANCE, LIFECYCLE, POSITION, ROUTING, SAFETY
 from .routing import calculate_tour, start_guidance
 from .arguments import NEAR_TO, add_place
+
+
+ENGINE_WARNINGS = "the host option --IVI_REG_ENABLE.warning=true (the engine's warnings)"
+WRONG_WAY = ("the host started with QZ_POS_REQUESTS=FILE in its environment and the host option "
+             "--IVI_REG_ENABLE.warning=true, and the same FILE here (QZ_POS_REQUESTS or "
+             "--requests FILE)")
+# Seconds over the reminder speed after which the BL speaks its warning (it waits five).
+WARNING_SECONDS = 6
+
+
+def positioning(requests, line):
+    """A line for the host's positioning stand-in, appended to its request file."""
+    with open(requests, "a") as f:
+        f.write(line + "\n")
 
 
 def reminder_text(settings):
@@ -103,48 +124,74 @@ async def stop_guidance(client):
     print("guidance active: false", flush=True)
 
 
-async def safety(client, destination, wrong_way, cameras=0, end_demo=False):
+async def safety(client, destination, wrong_way, cameras=0, end_demo=False, requests=None):
+    if wrong_way and not requests:
+        raise Needs(WRONG_WAY)
     await client.register(COMPONENT, SAFETY + ".SafetySettings", True)
     await client.register(COMPONENT, SAFETY + ".SafeDrivingEventFlags", True)
     if cameras:
         await client.register(COMPONENT, SAFETY + ".CameraTypeAndSpeed", True)
     await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
     await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
+    await client.register(COMPONENT, POSITION + ".PositionStatusInfo", True)
     settings = await current_settings(client)
     # Switched on and applied: the settings come back with the reminder on.
-    await switch_reminder(client, settings, True)
+    settings = await switch_reminder(client, settings, True)
 
     await calculate_tour(client, None, destination)
     await start_guidance(client)
     if end_demo:
         await client.request(COMPONENT, POSITION + ".StartDemo")
         print("demo drive started", flush=True)
-
-    if wrong_way:
-        events = await client.signal(
-            SAFETY + ".SafeDrivingEventFlags",
-            lambda m: m.get("args", {}).get("safeDrivingEventFlags", 0) & 1)
-        print("safe driving events: %d (wrong way)" % events["args"]["safeDrivingEventFlags"],
-              flush=True)
-        await client.request(COMPONENT, SAFETY + ".ClearSafeDrivingEventFlag",
-                             {"flag": "WRONGWAY_DRIVING"})
-        await client.signal(SAFETY + ".SafeDrivingEventFlags",
-                            lambda m: not m.get("args", {}).get("safeDrivingEventFlags", 0) & 1)
-        print("wrong-way warning cancelled", flush=True)
-    for _ in range(cameras):
-        camera = await client.signal(SAFETY + ".CameraTypeAndSpeed",
-                                     lambda m: camera_type(m) != "CAMERA_UMKNOWN")
-        print("traffic camera: %s, limit %s km/h" % (camera_type(camera),
-                                                     camera["args"].get("limitedSpeed")),
-              flush=True)
+    try:
+        if not cameras:
+            # Long enough over the reminder speed for the speed-limit warning.
+            client.drop(POSITION + ".PositionStatusInfo")
+            limit = settings.get("speedLimitReminderSettings", {}).get("normalwaySpeed", 0)
+            await over_the_reminder(client, limit, WARNING_SECONDS)
+            print("speed-limit warning: the BL speaks it (the host's log and audio player)",
+                  flush=True)
+        if wrong_way:
+            positioning(requests, "wrong_way on")
+            try:
+                events = await client.signal(
+                    SAFETY + ".SafeDrivingEventFlags",
+                    lambda m: m.get("args", {}).get("safeDrivingEventFlags", 0) & 1)
+            except Timeout:
+                positioning(requests, "wrong_way off")
+                raise Needs(WRONG_WAY) from None
+            print("safe driving events: %d (wrong way)" % events["args"]["safeDrivingEventFlags"],
+                  flush=True)
+            await client.request(COMPONENT, SAFETY + ".ClearSafeDrivingEventFlag",
+                                 {"flag": "WRONGWAY_DRIVING"})
+            await client.signal(SAFETY + ".SafeDrivingEventFlags",
+                                lambda m: not m.get("args", {}).get("safeDrivingEventFlags", 0) & 1)
+            print("wrong-way warning cancelled", flush=True)
+            # Driving the right way again: the next wrong-way drive is a change once more.
+            positioning(requests, "wrong_way off")
+        for _ in range(cameras):
+            try:
+                camera = await client.signal(SAFETY + ".CameraTypeAndSpeed",
+                                             lambda m: camera_type(m) != "CAMERA_UMKNOWN")
+            except Timeout:
+                raise Needs(ENGINE_WARNINGS) from None
+            print("traffic camera: %s, limit %s km/h" % (camera_type(camera),
+                                                         camera["args"].get("limitedSpeed")),
+                  flush=True)
+            if end_demo:
+                # The end of the demo drive takes the camera's warning along.
+                await client.request(COMPONENT, POSITION + ".StopDemo")
+                print("demo drive ended", flush=True)
+                break
+            await client.signal(SAFETY + ".CameraTypeAndSpeed",
+                                lambda m: camera_type(m) == "CAMERA_UMKNOWN")
+            print("traffic camera passed", flush=True)
+    except Failure:
+        # The drive is not left running behind a failed step.
         if end_demo:
-            # The end of the demo drive takes the camera's warning along.
             await client.request(COMPONENT, POSITION + ".StopDemo")
-            print("demo drive ended", flush=True)
-            break
-        await client.signal(SAFETY + ".CameraTypeAndSpeed",
-                            lambda m: camera_type(m) == "CAMERA_UMKNOWN")
-        print("traffic camera passed", flush=True)
+        await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
+        raise
     await stop_guidance(client)
 
 
@@ -181,7 +228,10 @@ async def reminder_drive(client, destination, seconds, demo):
 def add_safety(sub):
     guard = sub.add_parser("safety", help="speed-limit and wrong-way warnings, cameras; the reminder")
     add_place(guard, "--to", NEAR_TO)
-    guard.add_argument("--wrong-way", action="store_true")
+    guard.add_argument("--wrong-way", action="store_true",
+                       help="have the host's positioning report a wrong-way drive")
+    guard.add_argument("--requests", metavar="FILE",
+                       help="the host's QZ_POS_REQUESTS file, for --wrong-way")
     guard.add_argument("--cameras", type=int, default=0, metavar="N",
                        help="traffic cameras to wait for during the drive")
     guard.add_argument("--end-demo", action="store_true",
@@ -193,4 +243,5 @@ def add_safety(sub):
                        help="with --drive: as a demo drive at the road's pace")
     guard.set_defaults(run=lambda client, options: reminder_drive(
         client, options.to, options.drive, options.demo) if options.drive is not None else safety(
-        client, options.to, options.wrong_way, options.cameras, options.end_demo))
+        client, options.to, options.wrong_way, options.cameras, options.end_demo,
+        options.requests or os.environ.get("QZ_POS_REQUESTS")))

@@ -26,7 +26,10 @@ signal once per connection; signal() waits for the next value that accept() like
 else arrives meanwhile for later waits; latest() and drop() look at or forget what was kept.
 Every wait gives up after the session's timeout with a Timeout (an asyncio.TimeoutError too)
 that says what was awaited and for how long; following() lengthens it for the waits of a
-guided drive, which `follow` (--follow) may cut short.
+guided drive, which `follow` (--follow) may cut short. A Needs failure names what the host or
+the command line lacks. The session keeps the newest Lifecycle StateOfOperation it received
+(state): the BL refuses most calls unless it is STARTED, with an error that names no cause, and
+an error answer then says so.
 """
 
 import asyncio
@@ -37,6 +40,16 @@ import websockets
 
 COMPONENT = "PelliumBL"  # the component the BL serves its interfaces under
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
+LIFECYCLE = "com.quellor.navigation.Lifecycle"
+STATE_OF_OPERATION = LIFECYCLE + ".StateOfOperation"
+# The states in which the BL answers every call: STARTED, or NAVDATAUPDATE_FINISHED when it
+# came up after a map-data update.
+READY = ("STARTED", "NAVDATAUPDATE_FINISHED")
+
+
+def ready(message):
+    """Whether a StateOfOperation value says the BL answers every call."""
+    return not message.get("invalid") and message.get("args", {}).get("stateOfOperation") in READY
 
 
 @contextlib.asynccontextmanager
@@ -55,6 +68,11 @@ class Timeout(Failure, asyncio.TimeoutError):
     """A wait that ran out: its text says what was awaited and for how long."""
 
 
+class Needs(Failure):
+    """A step that cannot go on without something the host or this command lacks: its text
+    names that one thing and how to give it (the command line prints "COMMAND needs TEXT")."""
+
+
 class HmiClient:
     """Requests matched to their replies by token; signals kept in arrival order."""
 
@@ -66,6 +84,9 @@ class HmiClient:
         self.next_token = 100
         self.pending = []  # messages received that nobody has taken yet
         self.registered = set()  # (component, signal) registered on this connection
+        # The newest Lifecycle StateOfOperation seen on this connection (None: none yet); the
+        # BL refuses most calls unless it is STARTED, with an error that does not say why.
+        self.state = None
 
     async def send(self, message):
         text = json.dumps(message)
@@ -83,7 +104,11 @@ class HmiClient:
             raise Timeout("no %s within %g s" % (what, self.timeout)) from None
         if self.verbose:
             print("<<", text.strip(), flush=True)
-        return json.loads(text)
+        message = json.loads(text)
+        if message.get("type") == "signal" and message.get("signal") == STATE_OF_OPERATION:
+            self.state = "UNKNOWN" if message.get("invalid") else \
+                message.get("args", {}).get("stateOfOperation")
+        return message
 
     async def take(self, accept, what="awaited message"):
         """The first message, kept or arriving, that accept() likes; what names it when the wait
@@ -126,7 +151,12 @@ class HmiClient:
         reply = await self.take(lambda m: m.get("type") in ("result", "error")
                                 and m.get("token") == token, "answer to " + method)
         if reply["type"] != "result":
-            raise Failure("%s answered %s" % (method, json.dumps(reply)))
+            why = ""
+            if self.state not in (None,) + READY and not method.startswith(LIFECYCLE):
+                # The answer of the BL's state guard carries no description of its own.
+                why = (" (refused: the BL answers calls only while its StateOfOperation is "
+                       "STARTED, and it is %s; startup brings it up)" % self.state)
+            raise Failure("%s answered %s%s" % (method, json.dumps(reply), why))
         return reply
 
     async def request(self, component, method, args=None):

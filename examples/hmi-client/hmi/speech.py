@@ -13,27 +13,45 @@
 """
 
 import asyncio
+import contextlib
 
-from .session import COMPONENT, Failure
+from .session import COMPONENT, Failure, Needs, Timeout
 from .interfaces import GUIDANCE, LOCATION_INPUT, ROUTING, SPEECH
 from .address import set_current_location
 from .routing import calculate_tour, start_guidance
 from .arguments import NEAR_TO, NEAR_VIA, add_place
 from .guidance import follow_deadline, stop_followed, take_followed
 
+SPEAKING = ("an announcement: a guided drive beside it, from another client (hmi_client.py "
+            "guide, or speech, in another terminal)")
+
 
 async def speak(client, count):
     """The announcement parts the navigation pushes to the speech-dialogue side, one line each:
-    its type, whether it was spoken at once, and its texts or record files."""
+    its type, whether it was spoken at once, and its texts or record files. Guidance speaks
+    them: while it is active the parts may be minutes apart and are waited for as long; while
+    it is not, one answer's time, then the command says it needs a guided drive beside it."""
     # The value held so far comes first (the default, marked invalid, before any announcement):
     # from then on every part reaches this client.
-    await client.register(COMPONENT, SPEECH + ".Announcements", True)
-    await client.signal(SPEECH + ".Announcements")
-    print("listening to", SPEECH + ".Announcements", flush=True)
+    announcements, active = SPEECH + ".Announcements", GUIDANCE + ".GuidanceActive"
+    await client.register(COMPONENT, active, True)
+    await client.register(COMPONENT, announcements, True)
+    await client.signal(announcements)
+    guided = (await client.signal(active)).get("args", {}).get("isGuidanceActive") is True
+    print("listening to", announcements, flush=True)
     heard = 0
     while heard < count:
-        message = await client.signal(SPEECH + ".Announcements")
+        try:
+            with client.following() if guided else contextlib.nullcontext():
+                message = await client.take(lambda m: m.get("type") == "signal" and m.get(
+                    "signal") in (announcements, active), "announcement (guidance active: %s)"
+                    % str(guided).lower())
+        except Timeout:
+            raise Needs(SPEAKING) from None
         args = message.get("args", {})
+        if message["signal"] == active:
+            guided = args.get("isGuidanceActive") is True
+            continue
         # The value held before the first announcement.
         if not args.get("contexts"):
             continue

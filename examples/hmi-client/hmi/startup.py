@@ -11,8 +11,9 @@ import asyncio
 import contextlib
 import json
 import os
+import sys
 
-from .session import AVAILABILITY, COMPONENT, Failure
+from .session import AVAILABILITY, COMPONENT, READY, Failure, ready
 from .interfaces import LIFECYCLE
 
 # The "args" of Initialize the client sends unless told otherwise.
@@ -54,9 +55,8 @@ async def startup(client, initialize_args):
 
     await client.request(COMPONENT, LIFECYCLE + ".Initialize", initialize_args)
     print("Initialize: accepted", flush=True)
-    await client.signal(state, lambda m: m.get("args", {}).get("stateOfOperation") == "STARTED"
-                        and not m.get("invalid"))
-    print("StateOfOperation: STARTED", flush=True)
+    started = await client.signal(state, ready)
+    print("StateOfOperation: %s" % started["args"]["stateOfOperation"], flush=True)
 
     token, reply = await client.request(COMPONENT, LIFECYCLE + ".GetVersion")
     if reply.get("token") != token:
@@ -65,6 +65,30 @@ async def startup(client, initialize_args):
     print("GetVersion: %s.%s.%s %s (token %d)" % (
         version.get("MajorNum"), version.get("MinorNum"), version.get("MicroNum"),
         version.get("VersionString", ""), token), flush=True)
+
+
+async def bring_up(client):
+    """The BL STARTED before a command, as an HMI brings it up at its own start: after a host
+    start nothing but Lifecycle answers until Initialize has come (startup, with the shipped
+    "args"). A BL on its way (an update installing, a restart) is waited for instead."""
+    state = LIFECYCLE + ".StateOfOperation"
+    await wait_until_served(client, [LIFECYCLE])
+    await client.register(COMPONENT, state, True)
+    await client.signal(state)
+    if client.state in READY:
+        return
+    if client.state in ("UNKNOWN", "STOPPED"):
+        # On stderr, beside the command's own output.
+        print("StateOfOperation: %s: Initialize first, as startup does" % client.state,
+              file=sys.stderr, flush=True)
+        with open(INITIALIZE_ARGS, encoding="utf-8") as f:
+            await client.request(COMPONENT, LIFECYCLE + ".Initialize", json.load(f))
+    else:
+        print("StateOfOperation: %s: waiting until STARTED" % client.state, file=sys.stderr,
+              flush=True)
+    with client.following(max(client.timeout, 120.0)):
+        await client.signal(state, ready)
+    print("StateOfOperation: %s" % client.state, file=sys.stderr, flush=True)
 
 
 async def request_when_started(client, method, args=None, attempts=40):
@@ -80,21 +104,15 @@ async def request_when_started(client, method, args=None, attempts=40):
 
 
 async def wait_started(client):
-    """Until the newest StateOfOperation is STARTED (registered once per connection)."""
+    """Until the newest StateOfOperation says the BL answers every call (registered once per
+    connection; the session keeps the newest value)."""
     state = LIFECYCLE + ".StateOfOperation"
-    if not getattr(client, "state_registered", False):
+    if (COMPONENT, state) not in client.registered:
         await client.register(COMPONENT, state, True)
-        client.state_registered = True
-        client.last_state = None
-    for message in client.pending:
-        if message.get("type") == "signal" and message.get("signal") == state:
-            client.last_state = None if message.get("invalid") else \
-                message.get("args", {}).get("stateOfOperation")
+        await client.signal(state)
     client.drop(state)
-    if client.last_state != "STARTED":
-        await client.signal(state, lambda m: m.get("args", {}).get("stateOfOperation") == "STARTED"
-                            and not m.get("invalid"))
-        client.last_state = "STARTED"
+    if client.state not in READY:
+        await client.signal(state, ready)
 
 
 def add_startup(sub):
@@ -118,13 +136,31 @@ def add_call(sub):
     call.set_defaults(run=run_call)
 
 
+# A call as it is typed, for the messages of a call that cannot be made.
+CALL_EXAMPLE = "e.g. call com.quellor.navigation.Lifecycle.GetVersion '{}'"
+
+
 async def run_call(client, options):
-    interface, _, _ = options.name.rpartition(".")
+    interface, _, operation = options.name.rpartition(".")
+    if not interface or not operation:
+        raise Failure("%r names no operation: the interface's full name, a dot and the "
+                      "operation (%s)" % (options.name, CALL_EXAMPLE))
+    try:
+        args = json.loads(options.args) if options.args else None
+    except ValueError as error:
+        raise Failure("the arguments %r are not JSON (%s): the operation's \"args\" as a JSON "
+                      "object, quoted for the shell (%s)" % (options.args, error, CALL_EXAMPLE)) \
+            from None
     component = "" if interface == AVAILABILITY else COMPONENT
     if options.wait:
         await wait_until_served(client, [interface])
-    _, reply = await client.request(component, options.name,
-                                    json.loads(options.args) if options.args else None)
+    try:
+        _, reply = await client.request(component, options.name, args)
+    except Failure as error:
+        if '"builtinError": "InvalidMethod"' in str(error):
+            raise Failure("%s: the BL serves no such operation (the interfaces and their "
+                          "operations are under idl/; %s)" % (error, CALL_EXAMPLE)) from None
+        raise
     print(json.dumps(reply, indent=2))
 
 

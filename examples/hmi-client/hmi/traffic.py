@@ -25,8 +25,21 @@ traffic (TrafficInfoExtension).
 
 import json
 
-from .session import COMPONENT, Failure
+from .session import COMPONENT, Failure, Needs
 from .interfaces import LIFECYCLE, TRAFFIC, TRAFFIC_INFO
+
+
+VICS_SOURCE = ("the host option --main.traffic_source=vics (as shipped, Traffic and "
+               "TrafficInfoExtension reach the online traffic controller, which keeps no VICS "
+               "values)")
+
+
+def vics_value(message):
+    """The value of a VICS attribute; the online traffic controller, which the shipped host
+    serves instead, holds none ("invalid")."""
+    if message.get("invalid"):
+        raise Needs(VICS_SOURCE)
+    return message.get("args", {})
 
 
 def details_of(message):
@@ -38,7 +51,7 @@ async def traffic(client, ids, master):
     master switch (changed first when asked)."""
     await client.register(COMPONENT, TRAFFIC + ".TrafficMessageDetailsInfo", False)
     await client.register(COMPONENT, TRAFFIC_INFO + ".VicsSettings", True)
-    settings = (await client.signal(TRAFFIC_INFO + ".VicsSettings")).get("args", {})
+    settings = vics_value(await client.signal(TRAFFIC_INFO + ".VicsSettings"))
     area = settings.get("vicsSettings", {}).get("vicsFmInfoArea", {})
     print("VICS target roads: %s, FM area %s" % (
         settings.get("vicsSettings", {}).get("vicsDisplayTargetRoad"), area.get("Index")),
@@ -79,8 +92,10 @@ async def vics(client, area, pages):
     await client.register(COMPONENT, TRAFFIC_INFO + ".UpdateHistory", False)
     await client.register(COMPONENT, TRAFFIC_INFO + ".UpdatePage", False)
     await client.register(COMPONENT, TRAFFIC + ".TrafficServiceReceptionStatusInfo", True)
-    source = (await client.signal(TRAFFIC_INFO + ".VicsSourceConnection",
-                                  lambda m: m.get("args", {}).get("isConnected"))).get("args", {})
+    source = vics_value(await client.signal(TRAFFIC_INFO + ".VicsSourceConnection"))
+    if not source.get("isConnected"):
+        source = (await client.signal(TRAFFIC_INFO + ".VicsSourceConnection",
+                                      lambda m: m.get("args", {}).get("isConnected")))["args"]
     print("VICS source: %s%s" % (source.get("vicsSource"),
                                  ", connected" if source.get("isConnected") else ""), flush=True)
     settings = (await client.signal(TRAFFIC_INFO + ".VicsSettings")).get("args", {}).get("vicsSettings", {})

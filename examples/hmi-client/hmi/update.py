@@ -6,11 +6,54 @@
                                             an offer cancelled and made again, the list of the
                                             available updates, one selected and installed with
                                             its progress to the end
+    hmi_client.py --port 22529 carmaker-update
+                                            the car maker's update of the announced medium's
+                                            package: the check, the installation with its
+                                            progress, the restart that follows
+    hmi_client.py update --make-medium FOLDER
+                                            (either command) writes a medium and a map folder
+                                            below FOLDER and prints the host's command line that
+                                            announces it, with the host options the update needs
 """
 
-from .session import COMPONENT, Failure
+import json
+import os
+
+from .session import COMPONENT, Failure, Needs, Timeout, ready
 from .interfaces import LIFECYCLE, UPDATE
 from .startup import request_when_started, wait_started
+
+
+# The host options of an update from a medium, the map folder's path filled in.
+UPDATE_OPTIONS = ("--IVI.dbupdate_enabled=true --IVI.dbupdates_arguments=maps "
+                  "--IVI.dbupdate_FURelativePath=NaviUpdate/FU --IVI.dbupdate_dbpath=%s")
+MEDIUM = ("a medium the host announces and the update options: hmi_client.py %s "
+          "--make-medium FOLDER writes one and prints the host's command line "
+          "(QZ_HOST_MEDIA=FOLDER/medium scripts/run-main.sh --IVI.dbupdate_enabled=true and "
+          "three more options; mgr/bl/dbu/README.md)")
+
+
+def make_medium(folder):
+    """A full update on a medium (NaviUpdate: METADATA.JSON and one image) and an empty map
+    folder, below the folder; the host's command line that announces it."""
+    medium, maps = os.path.join(folder, "medium"), os.path.join(folder, "maps")
+    update = os.path.join(medium, "NaviUpdate")
+    os.makedirs(os.path.join(update, "FU"), exist_ok=True)
+    os.makedirs(maps, exist_ok=True)
+    with open(os.path.join(update, "FU", "map.img"), "wb") as f:
+        f.write(b"\0" * 8192)
+    with open(os.path.join(update, "METADATA.JSON"), "w", encoding="utf-8") as f:
+        json.dump({"version": "2026.12", "packages": ["FU/map.img"]}, f)
+    print("medium: %s" % medium, flush=True)
+    print("host: QZ_HOST_MEDIA=%s scripts/run-main.sh %s" % (
+        os.path.abspath(medium), UPDATE_OPTIONS % os.path.abspath(maps)), flush=True)
+
+
+def made_medium(options):
+    """Whether the command only writes a medium (--make-medium), done."""
+    if options.make_medium:
+        make_medium(options.make_medium)
+    return bool(options.make_medium)
 
 
 def update_status(message):
@@ -47,7 +90,10 @@ async def update(client, region=None):
         await client.register(COMPONENT, UPDATE + "." + signal, False)
     # The devices now: the host may have announced its medium before this client came.
     await client.register(COMPONENT, UPDATE + ".NavDataDeviceInfos", True)
-    devices = await client.signal(UPDATE + ".NavDataDeviceInfos", usb_devices)
+    try:
+        devices = await client.signal(UPDATE + ".NavDataDeviceInfos", usb_devices)
+    except Timeout:
+        raise Needs(MEDIUM % "update") from None
     usb = usb_devices(devices)[-1]
     print("medium: device %d %s" % (usb["deviceId"], usb["devicsStatus"]), flush=True)
     await update_offer(client, usb["deviceId"], "RequestAvailableUpdatesB")
@@ -112,8 +158,11 @@ async def carmaker_update(client):
     # The check of the medium may have ended before this client came.
     await client.register(COMPONENT, UPDATE + ".ZTDBUpdateInfos", True)
     await client.register(COMPONENT, UPDATE + ".ZTDBUpdateProgress", False)
-    message = await client.signal(UPDATE + ".ZTDBUpdateInfos", lambda m: m.get("args", {})
-                                  .get("updateInfo") not in (None, "ZTDBU_INFO_NOFILE"))
+    try:
+        message = await client.signal(UPDATE + ".ZTDBUpdateInfos", lambda m: m.get("args", {})
+                                      .get("updateInfo") not in (None, "ZTDBU_INFO_NOFILE"))
+    except Timeout:
+        raise Needs(MEDIUM % "carmaker-update") from None
     info = message["args"]["updateInfo"]
     print("package: %s" % info, flush=True)
     if info != "ZTDBU_INFO_AVAILABLEFILE":
@@ -133,11 +182,9 @@ async def carmaker_update(client):
             break
     # The finished installation restarts the system: the navigation goes and comes back.
     state = LIFECYCLE + ".StateOfOperation"
-    await client.signal(state, lambda m: m.get("invalid") or
-                        m.get("args", {}).get("stateOfOperation") != "STARTED")
+    await client.signal(state, lambda m: not ready(m))
     print("restarting", flush=True)
-    await client.signal(state, lambda m: not m.get("invalid") and
-                        m.get("args", {}).get("stateOfOperation") == "STARTED")
+    await client.signal(state, ready)
     print("restarted", flush=True)
 
 
@@ -146,10 +193,16 @@ def add_update(sub):
                               "announced: listed, installed")
     updating.add_argument("--region", help="install the entry whose region name contains this "
                           "(default: the first entry)")
-    updating.set_defaults(run=lambda client, options: update(client, options.region))
+    updating.add_argument("--make-medium", metavar="FOLDER",
+                          help="write a medium below FOLDER and print the host's command line")
+    updating.set_defaults(run=lambda client, options: update(client, options.region),
+                          local=lambda options: made_medium(options))
 
 
 def add_carmaker_update(sub):
     carmaker = sub.add_parser("carmaker-update", help="the car maker's update from the announced "
                               "medium, installed; waits for the restart")
-    carmaker.set_defaults(run=lambda client, options: carmaker_update(client))
+    carmaker.add_argument("--make-medium", metavar="FOLDER",
+                          help="write a medium below FOLDER and print the host's command line")
+    carmaker.set_defaults(run=lambda client, options: carmaker_update(client),
+                          local=lambda options: made_medium(options))

@@ -6,7 +6,8 @@ positioning, QZ_POS_REQUESTS) and Guidance's NotifyActiveRouteChange says off th
 the engine guides a route again (`off-route`). Then the head unit's StopNavi (a line for the
 stand-in middleware, QZ_MIDDLEWARE_REQUESTS) makes Guidance tell through Carplay that no demo
 drive runs, and, the navigation started again, during a guided demo drive that one runs
-(`carplay`).
+(`carplay`); the client leaves the navigation started (StartNavi), and a second run sees the
+same.
 
     host_guide_active_route.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -60,13 +61,16 @@ def main():
                        ["off route: false", "guidance active: true", "off route: true",
                         "off route: false, a route taken again", "guidance active: false", "ok"],
                        "off-route")
-                expect(run(client, port, ["carplay", "--to", "48.2", "11.65",
-                                           "--requests", middleware]),
-                       ["carplay demo on: false", "middleware connected",
-                        "StopNavi: carplay demo on: false", "guidance active: true",
-                        "demo drive running", "StopNavi: carplay demo on: true",
-                        "demo drive stopped", "ok"],
-                       "carplay")
+                # Twice: the first run leaves the navigation started again, and Carplay as the
+                # demo drive left it.
+                for before in ("false", "true"):
+                    expect(run(client, port, ["carplay", "--to", "48.2", "11.65",
+                                               "--requests", middleware]),
+                           ["carplay demo on: " + before, "middleware connected",
+                            "StopNavi: carplay demo on: false", "guidance active: true",
+                            "demo drive running", "StopNavi: carplay demo on: true",
+                            "demo drive stopped", "StartNavi: the navigation runs again", "ok"],
+                           "carplay")
             except BaseException:
                 kill_host(process, log)
                 raise

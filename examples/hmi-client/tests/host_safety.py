@@ -3,8 +3,8 @@
 speed-limit reminder on over JSON and applies it, then guides to a destination; the stand-in's
 vehicle drives faster than the reminder speed of its road, so the BL speaks the speed-limit
 warning with the current and the limited speed (its text, built by the "warnings" script, is
-in the host's log). The stand-in then reports the vehicle driving the wrong way (through its
-request file, QZ_POS_REQUESTS): the client sees the wrong-way event over JSON and cancels the
+in the host's log). The client then has the stand-in report the vehicle driving the wrong way
+(a line in its request file, QZ_POS_REQUESTS): the client sees the wrong-way event over JSON and cancels the
 warning, which clears the event; the BL spoke the wrong-way warning, and the host's log names
 the connection that cancelled it. Meanwhile the BL's intelligent speed assistance told the
 vehicle's CAN bus (the host's stand-in logs each message) that a route is guided once guidance
@@ -72,21 +72,24 @@ def wait_for_log(log, text, seconds):
 def run_wrong_way(log, client, port, requests):
     watcher = subprocess.Popen(
         # The drive leaves town (under the reminder speed) before the warning: longer waits.
-        client_command(client, port, ["--timeout", "60", "safety", "--wrong-way"]),
+        client_command(client, port, ["--timeout", "60", "safety", "--wrong-way",
+                                      "--requests", requests]),
         stdout=subprocess.PIPE, text=True)
     try:
         lines = wait_for_line(watcher, "guidance active: true", 60)
         wait_for_log(log, CAN_GUIDED, 30)
-        # More than five seconds over the limit on the stand-in's road.
+        # More than five seconds over the limit on the stand-in's road; the client then has
+        # the positioning report the wrong way.
         wait_for_log(log, SPEEDING, 30)
-        with open(requests, "a") as f:
-            f.write("wrong_way on\n")
         lines += wait_for_line(watcher, "ok", 60)
         if watcher.wait(timeout=30) != 0:
             raise SystemExit("the safety command failed")
         expected = ["speed limit reminder: off, highway 120, expressway 80, other roads 60",
                     "speed limit reminder: on, highway 120, expressway 80, other roads 60",
-                    "guidance active: true", "safe driving events: 1 (wrong way)",
+                    "guidance active: true",
+                    "faster than the other roads' reminder speed (60) for 6 s",
+                    "speed-limit warning: the BL speaks it (the host's log and audio player)",
+                    "safe driving events: 1 (wrong way)",
                     "wrong-way warning cancelled", "guidance active: false", "ok"]
         if lines != expected:
             raise SystemExit("the client printed %r" % lines)
