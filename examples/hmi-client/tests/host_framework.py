@@ -82,6 +82,10 @@ def serve_one_popup(client, port):
     if side.returncode != 0 or lines[-1:] != ["ok"]:
         raise SystemExit("the framework side did not end cleanly")
     requests = [line for line in lines if line.startswith("request ")]
+    # The popup command first asks whether the BL has the framework side on at all; that
+    # request reaches the side when the side is already served.
+    if requests[:1] == ["request GetPopupContext null"] and requests[1:2] == REQUESTS[:1]:
+        requests = requests[1:]
     if requests != REQUESTS:
         raise SystemExit("the framework side was asked %r" % requests)
     registered = {line for line in lines if line.startswith("register ")}

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The host as shipped, made night by the HMI (Lifecycle "ConfigureLightMode" NIGHT) and started
 again on the same settings: the map views start in the night's theme, and neither start logs an
-ERROR line but those a normal run may log (host_drive_log.py's ALLOWED_ERRORS).
+ERROR line.
 
     host_map_night_start.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -16,7 +16,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import host_destination_memory as hosting  # noqa: E402  (exits 77 without python3-websockets)
-from host_drive_log import ALLOWED_ERRORS, LEVEL  # noqa: E402
+from host_drive_log import LEVEL  # noqa: E402
 
 NIGHT = ["call", "com.quellor.navigation.Lifecycle.ConfigureLightMode",
          json.dumps({"lightMode": "NIGHT"})]
@@ -26,8 +26,7 @@ def errors_of(log_text):
     found = []
     for line in log_text.splitlines():
         match = LEVEL.match(line)
-        if match and match.group(1) != "WARN" and \
-                not any(allowed.match(match.group(2).strip('"')) for allowed in ALLOWED_ERRORS):
+        if match and match.group(1) != "WARN":
             found.append(line)
     return found
 
