@@ -2,7 +2,7 @@
 """The shipped log of a normal run: the host started as shipped (its configuration and log
 levels), the client's start-up road, a guided drive to its destination at the shipped demo
 speed (`guide`: some twenty kilometres near Ulm, two minutes or so, with its announcements),
-and a stop with SIGTERM. The log holds no ERROR line and at most WARN_BOUND WARN lines (counted
+the maneuver list of another drive followed for 40 s (`drive`), and a stop with SIGTERM. The log holds no ERROR line and at most WARN_BOUND WARN lines (counted
 by text and printed, for the record).
 
     host_drive_log.py <qz_host> <qz_vorel.ini> <hmi_client.py>
@@ -35,13 +35,15 @@ def main():
             lambda p: [host, "--config+=" + config, "--interface.json_port=%d" % p],
             log, dict(os.environ, QZ_PERSISTENCY_DIR=state))
         try:
-            for command in (["startup"], ["guide"]):
+            # The guided drive to its end, then the maneuver list of another drive followed for
+            # a while.
+            for command in (["startup"], ["guide"], ["--follow", "40", "drive"]):
                 run = subprocess.run([sys.executable, client, "--port", str(port)] + command,
                                      capture_output=True, text=True, timeout=600)
                 if run.returncode != 0:
-                    raise SystemExit("%s failed: %s%s" % (command[0], run.stdout, run.stderr))
-            if "guidance active: false" not in run.stdout:
-                raise SystemExit("the drive did not end: %s" % run.stdout)
+                    raise SystemExit("%s failed: %s%s" % (command[-1], run.stdout, run.stderr))
+                if command == ["guide"] and "guidance active: false" not in run.stdout:
+                    raise SystemExit("the drive did not end: %s" % run.stdout)
         except BaseException:
             hosting.kill_host(process, log)
             raise
