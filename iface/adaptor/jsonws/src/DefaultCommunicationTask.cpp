@@ -7,6 +7,7 @@
 #include "CompactWriter.h"
 #include "ReceivedMessage.h"
 
+#include <cstdarg>
 #include <cstring>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -23,9 +24,15 @@ namespace iface {
 namespace adaptor {
 namespace jsonws {
 
-// A line a peer's message causes, through the task's limiter of lines of its format.
-#define QZ_PEER_LINE(log, writer, format, ...) \
-    (log).writer(peerLines(format), format, __VA_ARGS__)
+// A line a peer's message causes, through the task's limiter of lines of its format. Its level
+// and its limiter are asked first: its arguments are made only for a line that is written.
+#define QZ_PEER_LINE(context, level, format, ...)                                                  \
+    do {                                                                                           \
+        PeerLine peerLine_((context).isEnabled(base::log::ENABLE_##level), peerLines(format));     \
+        if (peerLine_)                                                                             \
+            writePeerLine((context), peerLine_.limiter(), base::log::LEVEL_##level, format,        \
+                          __VA_ARGS__);                                                            \
+    } while (false)
 
 namespace {
 
@@ -49,6 +56,37 @@ public:
     bool check(const char*) override { return false; }
     std::string getReport() override { return m_Report; }
 };
+
+// A peer's line asked of its level and its limiter (may be null), true when it is written.
+class PeerLine {
+public:
+    PeerLine(bool enabled, base::log::Limiter* limiter)
+        : m_Written(enabled && !(limiter && limiter->check(nullptr))),
+          m_Limiter(limiter),
+          m_Passed(m_Written && limiter ? limiter->getReport() : std::string()) {}
+    explicit operator bool() const { return m_Written; }
+    // What the line is written with: its report of the lines dropped before it.
+    base::log::Limiter* limiter() { return m_Limiter ? &m_Passed : nullptr; }
+
+private:
+    bool m_Written;
+    base::log::Limiter* m_Limiter;
+    Passed m_Passed;
+};
+
+void writePeerLine(const base::log::Context& log, base::log::Limiter* limiter, int level,
+                   const char* format, ...) QZ_LOG_PRINTF(4, 5);
+void writePeerLine(const base::log::Context& log, base::log::Limiter* limiter, int level,
+                   const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    log.logFormatV(limiter, level, format, args);
+    va_end(args);
+}
+
+// A peer's text as its lines show it: never read again for them (the message was read
+// already, or was refused unread), so a large text costs a line no more than its start.
+std::string shown(const std::string& text) { return redactedStart(text, SHOWN_TEXT); }
 
 // A member read as text: missing or null is "", a number its decimal text, a boolean "true" or
 // "false". False for an array or an object, which have no text form.
@@ -331,7 +369,7 @@ void DefaultCommunicationTask::onConnectionClosed(uint32_t connection) {
 
 void DefaultCommunicationTask::processMessage(const std::string& text, uint32_t connection) {
     if (m_MessageLog.isVerboseEnabled()) {
-        std::string line = "IN c=" + std::to_string(connection) + ": " + redacted(text);
+        std::string line = "IN c=" + std::to_string(connection) + ": " + shown(text);
         m_MessageLog.logText(line.c_str(), nullptr, base::log::LEVEL_VERBOSE);
     }
     if (m_Receiving) {
@@ -364,15 +402,8 @@ void DefaultCommunicationTask::readAndDispatch(ReceivedMessage& message,
     const char* end = begin + text.size();
     // Strict JSON only, within the values one message may hold.
     if (!message.read(begin, end, getSettings().maxValues)) {
-        // A refused text costs no more than the scan that refused it: the line shows its start
-        // as sent, and nothing of it is made when the line is dropped.
-        const char* const line = "invalid JSON object: %s";
-        base::log::Limiter* limiter = peerLines(line);
-        if (m_MessageLog.isWarnEnabled() && !(limiter && limiter->check(nullptr))) {
-            Passed passed(limiter ? limiter->getReport() : std::string());
-            m_MessageLog.warnArg(limiter ? &passed : nullptr, line,
-                                 redactedStart(text, SHOWN_TEXT).c_str());
-        }
+        // A refused text costs no more than the scan that refused it.
+        QZ_PEER_LINE(m_MessageLog, WARN, "invalid JSON object: %s", shown(text).c_str());
         sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE,
                          MalformedMessage, std::string(), connection);
         return;
@@ -382,10 +413,10 @@ void DefaultCommunicationTask::readAndDispatch(ReceivedMessage& message,
     try {
         dispatch(message, text, connection);
     } catch (const std::exception& e) {
-        QZ_PEER_LINE(m_Log, errorArg, "failed to process JSON message (%s): %s", e.what(),
+        QZ_PEER_LINE(m_Log, ERROR, "failed to process JSON message (%s): %s", e.what(),
                      describeMessage(message).c_str());
     } catch (...) {
-        QZ_PEER_LINE(m_Log, errorArg, "failed to process JSON message (unknown exception): %s",
+        QZ_PEER_LINE(m_Log, ERROR, "failed to process JSON message (unknown exception): %s",
                      describeMessage(message).c_str());
     }
 }
@@ -397,7 +428,7 @@ void DefaultCommunicationTask::dispatch(const ReceivedMessage& message, const st
     std::string typeStorage;
     std::string_view type;
     if (!readView(message, ReceivedMessage::TYPE, typeStorage, type)) {
-        QZ_PEER_LINE(m_MessageLog, warnArg, "invalid JSON message: %s", redacted(text).c_str());
+        QZ_PEER_LINE(m_MessageLog, WARN, "invalid JSON message: %s", shown(text).c_str());
         sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE, MalformedMessage,
                          "'type' is not a string", connection);
         return;
@@ -410,7 +441,7 @@ void DefaultCommunicationTask::dispatch(const ReceivedMessage& message, const st
     std::string componentStorage;
     std::string_view component;
     if (!readView(message, ReceivedMessage::COMPONENT, componentStorage, component)) {
-        QZ_PEER_LINE(m_MessageLog, warnArg, "invalid JSON message: %s", redacted(text).c_str());
+        QZ_PEER_LINE(m_MessageLog, WARN, "invalid JSON message: %s", shown(text).c_str());
         // Replies are never answered.
         if (!reply)
             sendBuiltinError(std::string(), std::string(), std::string(),
@@ -436,7 +467,7 @@ void DefaultCommunicationTask::dispatch(const ReceivedMessage& message, const st
         dispatchError(message, name, text, connection);
     } else {
         const std::string typeText(type);
-        QZ_PEER_LINE(m_Log, warnArg, "unsupported message type %s", quoted(typeText).c_str());
+        QZ_PEER_LINE(m_Log, WARN, "unsupported message type %s", quoted(typeText).c_str());
         sendBuiltinError(name, std::string(), std::string(), NULL_VALUE,
                          UnsupportedMessageType, "unsupported message type: '" + typeText + "'",
                          connection);
@@ -450,7 +481,7 @@ void DefaultCommunicationTask::dispatch(const ReceivedMessage& message, const st
 void DefaultCommunicationTask::refuseUnpaired(const ReceivedMessage& message,
                                               std::string_view type, bool reply,
                                               const std::string& text, uint32_t connection) {
-    QZ_PEER_LINE(m_MessageLog, warnArg, "unpaired surrogate in a text: %s", redacted(text).c_str());
+    QZ_PEER_LINE(m_MessageLog, WARN, "unpaired surrogate in a text: %s", shown(text).c_str());
     if (reply) return;
     if (type != "request") {
         sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE,
@@ -480,7 +511,7 @@ void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
     std::string written;
     if (!message.text(ReceivedMessage::METHOD, begin, end)) {
         if (!readText(message, ReceivedMessage::METHOD, written)) {
-            QZ_PEER_LINE(m_MessageLog, warnArg, "invalid JSON message: %s", redacted(text).c_str());
+            QZ_PEER_LINE(m_MessageLog, WARN, "invalid JSON message: %s", shown(text).c_str());
             sendBuiltinError(componentText(), std::string(), std::string(), token,
                              MalformedMessage, "'method' is not a string", connection);
             return;
@@ -493,7 +524,7 @@ void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
     while (dot != begin && *(dot - 1) != '.') --dot;
     if (dot == begin) {
         const std::string method = methodText();
-        QZ_PEER_LINE(m_Log, warnArg, "malformed method name: %s", quoted(method).c_str());
+        QZ_PEER_LINE(m_Log, WARN, "malformed method name: %s", quoted(method).c_str());
         sendBuiltinError(componentText(), method, std::string(), token, InvalidMethod,
                          "malformed method name: '" + method + "'", connection);
         return;
@@ -504,7 +535,7 @@ void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
     auto it = getProviders().find(ProviderKeyView(componentView, interface));
     if (it == getProviders().end()) {
         const std::string component = componentText();
-        QZ_PEER_LINE(m_Log, warnArg, "receiver not found (component=%s, interface=%s)",
+        QZ_PEER_LINE(m_Log, WARN, "receiver not found (component=%s, interface=%s)",
                      component.c_str(), std::string(interface).c_str());
         // The token is echoed, so that the caller can tell which request failed.
         const std::string method = methodText();
@@ -522,14 +553,14 @@ void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
         handled = provider->handleRequest(name, valueOf(message, ReceivedMessage::ARGS), token,
                                           connection);
     } catch (const std::exception& e) {
-        QZ_PEER_LINE(m_Log, errorArg, "failed to process JSON message (%s): %s", e.what(),
+        QZ_PEER_LINE(m_Log, ERROR, "failed to process JSON message (%s): %s", e.what(),
                      describeMessage(message).c_str());
         sendBuiltinError(componentText(), methodText(), std::string(), token, GeneralError,
                          e.what(), connection);
         return;
     }
     if (!handled)
-        QZ_PEER_LINE(m_Log, warnArg, "failed to process JSON message: %s",
+        QZ_PEER_LINE(m_Log, WARN, "failed to process JSON message: %s",
                      describeMessage(message).c_str());
 }
 
@@ -538,7 +569,7 @@ void DefaultCommunicationTask::dispatchRegistration(const ReceivedMessage& messa
                                                     const std::string& text, uint32_t connection) {
     std::string signal;
     if (!readText(message, ReceivedMessage::SIGNAL, signal)) {
-        QZ_PEER_LINE(m_MessageLog, warnArg, "invalid JSON message: %s", redacted(text).c_str());
+        QZ_PEER_LINE(m_MessageLog, WARN, "invalid JSON message: %s", shown(text).c_str());
         sendBuiltinError(component, std::string(), std::string(), NULL_VALUE, MalformedMessage,
                          "'signal' is not a string", connection);
         return;
@@ -546,14 +577,14 @@ void DefaultCommunicationTask::dispatchRegistration(const ReceivedMessage& messa
     MessageAddress address;
     address.component = component;
     if (!MessageAddress::splitWireName(signal, address.interface, address.name)) {
-        QZ_PEER_LINE(m_Log, warnArg, "malformed signal name: %s", quoted(signal).c_str());
+        QZ_PEER_LINE(m_Log, WARN, "malformed signal name: %s", quoted(signal).c_str());
         sendBuiltinError(component, std::string(), signal, NULL_VALUE, InvalidSignal,
                          "malformed method name", connection);
         return;
     }
     auto it = getProviders().find(ProviderKey(component, address.interface));
     if (it == getProviders().end()) {
-        QZ_PEER_LINE(m_Log, warnArg, "receiver not found (component=%s, signal=%s)",
+        QZ_PEER_LINE(m_Log, WARN, "receiver not found (component=%s, signal=%s)",
                      component.c_str(), signal.c_str());
         sendBuiltinError(component, std::string(), signal, NULL_VALUE, InvalidSignal,
                          "signal not found: '" + component + "." + signal + "'", connection);
@@ -570,14 +601,14 @@ void DefaultCommunicationTask::dispatchRegistration(const ReceivedMessage& messa
             handled = provider->handleUnregister(address.name, connection);
         }
     } catch (const std::exception& e) {
-        QZ_PEER_LINE(m_Log, errorArg, "failed to process JSON message (%s): %s", e.what(),
+        QZ_PEER_LINE(m_Log, ERROR, "failed to process JSON message (%s): %s", e.what(),
                      describeMessage(message).c_str());
         sendBuiltinError(component, std::string(), signal, NULL_VALUE, GeneralError, e.what(),
                          connection);
         return;
     }
     if (!handled) {
-        QZ_PEER_LINE(m_Log, warnArg, "failed to process JSON message: %s",
+        QZ_PEER_LINE(m_Log, WARN, "failed to process JSON message: %s",
                      describeMessage(message).c_str());
         return;
     }
@@ -607,14 +638,14 @@ bool DefaultCommunicationTask::findPending(const ReceivedMessage& message,
                                            core::AutoPtr<IMethodCallResultHandler>& handler) {
     uint32_t token = 0;
     if (!readToken(message, token)) {
-        QZ_PEER_LINE(m_Log, warnArg, "dropping reply with an unreadable token: %s",
-                     quoted(redacted(text)).c_str());
+        QZ_PEER_LINE(m_Log, WARN, "dropping reply with an unreadable token: %s",
+                     quoted(shown(text)).c_str());
         return false;
     }
     auto it = m_Pending.find(PendingKey{address, connection, token});
     if (it == m_Pending.end()) {
-        QZ_PEER_LINE(m_Log, warnArg, "unexpected result message: %s",
-                     quoted(redacted(text)).c_str());
+        QZ_PEER_LINE(m_Log, WARN, "unexpected result message: %s",
+                     quoted(shown(text)).c_str());
         return false;
     }
     // Removed before the handler runs: it may send the next request.
@@ -633,7 +664,7 @@ void DefaultCommunicationTask::dispatchResult(const ReceivedMessage& message,
     address.component = component;
     if (!readText(message, ReceivedMessage::METHOD, method) ||
         !MessageAddress::splitWireName(method, address.interface, address.name)) {
-        QZ_PEER_LINE(m_Log, warnArg, "malformed method name: %s", quoted(method).c_str());
+        QZ_PEER_LINE(m_Log, WARN, "malformed method name: %s", quoted(method).c_str());
         return;
     }
     core::AutoPtr<IMethodCallResultHandler> handler;
@@ -652,12 +683,12 @@ void DefaultCommunicationTask::dispatchSignal(const ReceivedMessage& message,
     address.component = component;
     if (!readText(message, ReceivedMessage::SIGNAL, signal) ||
         !MessageAddress::splitWireName(signal, address.interface, address.name)) {
-        QZ_PEER_LINE(m_Log, warnArg, "malformed signal name: %s", quoted(signal).c_str());
+        QZ_PEER_LINE(m_Log, WARN, "malformed signal name: %s", quoted(signal).c_str());
         return;
     }
     auto it = m_Subscriptions.find(SubscriptionKey(address, connection));
     if (it == m_Subscriptions.end()) {
-        QZ_PEER_LINE(m_Log, warnArg, "unexpected signal: %s", redacted(text).c_str());
+        QZ_PEER_LINE(m_Log, WARN, "unexpected signal: %s", shown(text).c_str());
         return;
     }
     core::AutoPtr<ISignalReceiveHandler> handler = it->second;
@@ -675,7 +706,7 @@ void DefaultCommunicationTask::dispatchError(const ReceivedMessage& message,
         std::string method;
         if (!readText(message, ReceivedMessage::METHOD, method) ||
             !MessageAddress::splitWireName(method, address.interface, address.name)) {
-            QZ_PEER_LINE(m_Log, warnArg, "malformed method name: %s", quoted(method).c_str());
+            QZ_PEER_LINE(m_Log, WARN, "malformed method name: %s", quoted(method).c_str());
             return;
         }
         core::AutoPtr<IMethodCallResultHandler> handler;
@@ -689,7 +720,7 @@ void DefaultCommunicationTask::dispatchError(const ReceivedMessage& message,
         int code = GeneralError;
         if (!readText(message, ReceivedMessage::BUILTIN_ERROR, name) ||
             !builtinErrorCode(name, code)) {
-            QZ_PEER_LINE(m_Log, warnArg, "unexpected builtin error: %s", name.c_str());
+            QZ_PEER_LINE(m_Log, WARN, "unexpected builtin error: %s", name.c_str());
             code = GeneralError;
         }
         handler->onBuiltinError(code);
@@ -700,13 +731,13 @@ void DefaultCommunicationTask::dispatchError(const ReceivedMessage& message,
     std::string signal;
     if (!readText(message, ReceivedMessage::SIGNAL, signal) ||
         !MessageAddress::splitWireName(signal, address.interface, address.name)) {
-        QZ_PEER_LINE(m_Log, warnArg, "malformed method name: %s", quoted(signal).c_str());
+        QZ_PEER_LINE(m_Log, WARN, "malformed method name: %s", quoted(signal).c_str());
         return;
     }
     auto it = m_Subscriptions.find(SubscriptionKey(address, connection));
     if (it == m_Subscriptions.end()) {
-        QZ_PEER_LINE(m_Log, warnArg, "unexpected result message: %s",
-                     quoted(redacted(text)).c_str());
+        QZ_PEER_LINE(m_Log, WARN, "unexpected result message: %s",
+                     quoted(shown(text)).c_str());
         return;
     }
     core::AutoPtr<ISignalReceiveHandler> handler = it->second;

@@ -7,8 +7,14 @@
 #include <websocketpp/config/asio_no_tls_client.hpp>
 
 #include <boost/asio/io_service.hpp>
+#include <boost/asio/post.hpp>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <map>
+#include <random>
 #include <set>
 
 namespace qz {
@@ -50,6 +56,7 @@ struct WebsocketppClient::Impl {
     ClientEndpoint endpoint;
     ClientEndpoint::connection_ptr current;
     detail::Connections connections;
+    std::random_device maskingKeys;
 };
 
 class WebsocketppClient::WebsocketppClientMessageQueue : public IMessageQueue {
@@ -102,6 +109,12 @@ void WebsocketppClient::Impl::install() {
         detail::guarded(log, "failed receiving message", [&] { onMessage(h, std::move(m)); });
     });
     endpoint.set_tcp_post_init_handler([this](Handle h) { detail::disableNagle(endpoint, h); });
+    // The pong is queued by connections, never by the library (false), as the server's.
+    endpoint.set_ping_handler([this](Handle h, std::string payload) {
+        connections.pinged(endpoint, owner.m_Log, h, payload, settings.maxBufferedBytes,
+                           &maskingKeys);
+        return false;
+    });
 }
 
 void WebsocketppClient::run() {
@@ -177,6 +190,10 @@ void WebsocketppClient::Impl::onOpen(Handle handle) {
 
 void WebsocketppClient::Impl::onClose(Handle handle) {
     owner.m_Log.debug("disconnected from %s", owner.m_Url.c_str());
+    // As the server's: the frames a peer left unread go back to the system after this handler.
+#ifdef __GLIBC__
+    if (connections.overflowed.count(handle)) boost::asio::post(*io, [] { malloc_trim(0); });
+#endif
     connections.closed(owner.m_Log, owner.m_Task, handle);
 }
 

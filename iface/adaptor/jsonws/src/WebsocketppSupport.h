@@ -30,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -240,21 +241,35 @@ struct Connections {
         return 0;
     }
 
-    // Answers a server connection's ping with its pong, queued here instead of by the library
-    // and counted with the connection's unsent frames: a peer that pings without reading is
-    // closed (1008) like one that does not read its answers, and pings reaching a connection
-    // closed that way go unanswered. A ping comes only on a connection of the framing made
-    // here (the oldest drafts have none).
+    // Answers a connection's ping with its pong, queued here instead of by the library and
+    // counted with the connection's unsent frames: a peer that pings without reading is closed
+    // (1008) like one that does not read its answers, and pings reaching a connection closed
+    // that way go unanswered. A ping comes only on a connection of the framing made here (the
+    // oldest drafts have none). A client's pong is masked with a key of maskingKeys (a
+    // client's frames are masked, with a key its server cannot foresee).
     template <class Endpoint>
     void pinged(Endpoint& endpoint, const base::log::Context& log, const Handle& handle,
-                const std::string& payload, std::size_t maxBuffered) {
+                const std::string& payload, std::size_t maxBuffered,
+                std::random_device* maskingKeys = nullptr) {
         guarded(log, "failed answering a ping", [&] {
             const std::size_t cost = payload.size() + QUEUED_FRAME_COST;
             auto connection = admit(endpoint, log, handle, cost, maxBuffered);
             if (!connection) return;
             auto message = connection->get_message(websocketpp::frame::opcode::pong, 0);
-            frame(*message, payload.size(), websocketpp::frame::opcode::pong);
             message->get_raw_payload() = payload;
+            if (maskingKeys) {
+                using namespace websocketpp::frame;
+                masking_key_type key;
+                key.i = static_cast<uint32_t>((*maskingKeys)());
+                std::string& masked = message->get_raw_payload();
+                byte_mask(masked.begin(), masked.end(), key);
+                message->set_header(
+                    prepare_header(basic_header(opcode::pong, payload.size(), true, true),
+                                   extended_header(payload.size(), key.i)));
+                message->set_prepared(true);
+            } else {
+                frame(*message, payload.size(), websocketpp::frame::opcode::pong);
+            }
             check(connection->send(message));
             UnsentPongs& unsent = pongs[handle];
             unsent.frames.push_back(UnsentPong{message, cost});

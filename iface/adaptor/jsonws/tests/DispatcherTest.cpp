@@ -303,6 +303,65 @@ TEST_F(Dispatcher, ARefusedTextIsLoggedByItsStartAsSent) {
     }
 }
 
+// Every line that shows a peer's text shows a long one by its start as sent and its size: the
+// text was read once, for the message, and is not read again for a line (read again, its value
+// after the start would be written anew, masked). The VERBOSE line of every text too.
+TEST_F(Dispatcher, APeersTextIsLoggedByItsStartAsSent) {
+    ASSERT_TRUE(addSensitiveKeys({"loggedTextPin"}));
+    const std::string messageLog = "qz::iface::adaptor::jsonws::JsonWsCommunicationTask::msg";
+    ASSERT_TRUE(base::log::Context::loadContextMasks(messageLog + " = 0xd1f"));
+    struct Masks {
+        std::string context;
+        ~Masks() { base::log::Context::loadContextMasks(context + " = 0xd0f"); }
+    } masks{messageLog};
+    ScopedLogRecorder log;
+    // The pin stands after the first 900 bytes.
+    const std::string args = "\"args\" : { \"pad\" : \"" + std::string(1000, 'x') +
+                             "\", \"loggedTextPin\" : \"4711\" } }";
+    const std::string echo = "\"com.quellor.navigation.Test.Echo\"";
+    const std::string status = "\"com.quellor.navigation.Test.Status\"";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string line;  // the start of the line before the text
+        bool quoted;
+    } cases[] = {
+        {"unexpected result", "{ \"type\" : \"result\", \"component\" : \"PelliumBL\", "
+                              "\"method\" : " + echo + ", \"token\" : 7, " + args,
+         "unexpected result message: ", true},
+        {"unexpected error", "{ \"type\" : \"error\", \"component\" : \"PelliumBL\", "
+                             "\"signal\" : " + status + ", " + args,
+         "unexpected result message: ", true},
+        {"unreadable token", "{ \"type\" : \"result\", \"component\" : \"PelliumBL\", "
+                             "\"method\" : " + echo + ", \"token\" : -1, " + args,
+         "dropping reply with an unreadable token: ", true},
+        {"unexpected signal", "{ \"type\" : \"signal\", \"component\" : \"PelliumBL\", "
+                              "\"signal\" : " + status + ", " + args,
+         "unexpected signal: ", false},
+        {"component not a string", "{ \"type\" : \"register\", \"component\" : [ ], "
+                                   "\"signal\" : " + status + ", " + args,
+         "invalid JSON message: ", false},
+        {"unpaired surrogate", "{ \"type\" : \"request\", \"component\" : \"PelliumBL\", "
+                               "\"method\" : " + echo + ", \"token\" : 1, "
+                               "\"odd\" : \"\\ud800\", " + args,
+         "unpaired surrogate in a text: ", false},
+    };
+    const std::string connection = std::to_string(queue->getConnectionId());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.text.size(), 1000u);
+        log->clear();
+        receive(c.text, queue);
+        const std::string shown =
+            c.text.substr(0, 900) + "... (" + std::to_string(c.text.size()) + " bytes)";
+        const std::string line = c.line + (c.quoted ? "\"" + shown + "\"" : shown);
+        EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN, line));
+        EXPECT_EQ(1u, log->count(base::log::LEVEL_VERBOSE, "IN c=" + connection + ": " + shown));
+        for (const LogRecorder::Line& written : log->lines())
+            EXPECT_EQ(std::string::npos, written.text.find("4711")) << written.text;
+    }
+}
+
 // A flood of bad calls of every kind is answered call by call, but logs a bounded number of
 // lines: of each kind the first ones, then few, each after dropped ones saying how many were
 // left out.

@@ -736,6 +736,38 @@ TEST(Client, RefusedUrlsAreRetriedEverySecondAndInvalidOnesSkipped) {
     EXPECT_EQ(2u, log->count(base::log::LEVEL_DEBUG, "stopped websocket client on URI"));
 }
 
+// A server that pings and reads nothing cannot make the client queue pongs without end either:
+// the client answers a ping with its payload in a masked pong, as a client's frames are, counts
+// the pongs with its unsent frames, and is closed past the bound.
+TEST(Client, ClosesAConnectionWhosePeerPingsWithoutReading) {
+    ScopedLogRecorder log;
+    RawServer server(4096);
+    ASSERT_NE(0, server.port());
+    WebsocketSettings settings;
+    settings.maxBufferedBytes = 64 * 1024;
+    ServedTask calling(0, settings);
+    ASSERT_TRUE(calling.task().addClient("ws://127.0.0.1:" + std::to_string(server.port())));
+    calling.start();
+    std::unique_ptr<RawClient> peer = server.accept();
+    ASSERT_TRUE(peer && peer->isUpgraded());
+    ASSERT_TRUE(calling.waitConnections(1));
+    ASSERT_TRUE(peer->sendFrame(RawClient::PING, "hello", true, false));
+    RawClient::Frame pong;
+    ASSERT_TRUE(peer->readFrame(pong));
+    EXPECT_EQ(RawClient::PONG, pong.opcode);
+    EXPECT_TRUE(pong.masked);
+    EXPECT_EQ("hello", pong.payload);
+    std::string pings;
+    for (int i = 0; i < 1000; ++i)
+        pings += RawClient::encodeFrame(RawClient::PING, "", true, false);
+    for (int round = 0; round < 1000 && !log->count(base::log::LEVEL_WARN, "peer does not read");
+         ++round)
+        if (!peer->sendRaw(pings)) break;
+    EXPECT_TRUE(log->waitFor(base::log::LEVEL_WARN, "closing connection whose peer does not read"));
+    peer->closeSocket();
+    EXPECT_TRUE(calling.waitConnections(0));
+}
+
 TEST(Client, TwoTasksTalkThroughAFacade) {
     ServedTask remote(freePort());
     remote.start();

@@ -6,6 +6,8 @@
 
 #include <websocketpp/client.hpp>
 #include <websocketpp/config/asio_no_tls_client.hpp>
+#include <websocketpp/base64/base64.hpp>
+#include <websocketpp/sha1/sha1.hpp>
 
 #include <arpa/inet.h>
 #include <netinet/tcp.h>
@@ -432,13 +434,66 @@ bool RawClient::readFrame(Frame& frame, std::chrono::milliseconds wait) {
         for (int i = 2; i < 10; ++i) length = (length << 8) | static_cast<uint8_t>(m_Buffer[i]);
         header = 10;
     }
-    if (!fill(header + length, deadline)) return false;  // servers do not mask
+    frame.masked = (b1 & 0x80) != 0;  // a client's frame
+    if (frame.masked) header += 4;
+    if (!fill(header + length, deadline)) return false;
     frame.fin = (b0 & 0x80) != 0;
     frame.opcode = b0 & 0x0F;
     frame.header = m_Buffer.substr(0, header);
     frame.payload = m_Buffer.substr(header, length);
+    if (frame.masked)
+        for (std::size_t i = 0; i < frame.payload.size(); ++i)
+            frame.payload[i] =
+                static_cast<char>(frame.payload[i] ^ frame.header[header - 4 + i % 4]);
     m_Buffer.erase(0, header + length);
     return true;
+}
+
+RawServer::RawServer(int receiveBuffer) {
+    m_Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Set before listening, so that accepted sockets have it from their first segment.
+    if (receiveBuffer > 0)
+        ::setsockopt(m_Fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof(address);
+    if (::bind(m_Fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::listen(m_Fd, 4) == 0 &&
+        ::getsockname(m_Fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        m_Port = ntohs(address.sin_port);
+}
+
+RawServer::~RawServer() {
+    if (m_Fd >= 0) ::close(m_Fd);
+}
+
+std::unique_ptr<RawClient> RawServer::accept() {
+    pollfd descriptor{m_Fd, POLLIN, 0};
+    const auto wait = std::chrono::milliseconds(FAILURE_BOUND);
+    if (::poll(&descriptor, 1, static_cast<int>(wait.count())) <= 0) return nullptr;
+    std::unique_ptr<RawClient> peer(new RawClient());
+    peer->m_Fd = ::accept(m_Fd, nullptr, nullptr);
+    if (peer->m_Fd < 0) return nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + FAILURE_BOUND;
+    std::string::size_type end;
+    while ((end = peer->m_Buffer.find("\r\n\r\n")) == std::string::npos)
+        if (!peer->fill(peer->m_Buffer.size() + 1, deadline)) return peer;
+    const std::string request = peer->m_Buffer.substr(0, end + 4);
+    peer->m_Buffer.erase(0, end + 4);
+    const std::string name = "Sec-WebSocket-Key: ";
+    const std::string::size_type at = request.find(name);
+    if (at == std::string::npos) return peer;
+    const std::string key =
+        request.substr(at + name.size(), request.find("\r\n", at) - at - name.size()) +
+        "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+    unsigned char digest[20];
+    websocketpp::sha1::calc(key.data(), key.size(), digest);
+    peer->m_Upgraded = peer->sendRaw(
+        "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Accept: " + websocketpp::base64_encode(digest, 20) + "\r\n\r\n");
+    return peer;
 }
 
 int RawClient::readClose() {

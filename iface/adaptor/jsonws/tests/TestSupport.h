@@ -194,8 +194,9 @@ public:
     struct Frame {
         bool fin = false;
         uint8_t opcode = 0;
+        bool masked = false;
         std::string header;  // the frame's bytes before its payload
-        std::string payload;
+        std::string payload;  // unmasked
     };
     enum : uint8_t {
         CONTINUATION = 0x0,
@@ -235,12 +236,32 @@ public:
     void closeSocket();
 
 private:
+    friend class RawServer;
+    RawClient() = default;
     bool fill(std::size_t count, std::chrono::steady_clock::time_point deadline);
 
     int m_Fd = -1;
     bool m_Upgraded = false;
     std::string m_Response;
     std::string m_Buffer;
+};
+
+// A WebSocket server on a free port of 127.0.0.1 that answers opening handshakes by hand, for
+// what a library server never sends. A receive buffer size other than 0 is set on its sockets.
+class RawServer {
+public:
+    explicit RawServer(int receiveBuffer = 0);
+    ~RawServer();
+    RawServer(const RawServer&) = delete;
+    RawServer& operator=(const RawServer&) = delete;
+    uint16_t port() const { return m_Port; }
+    // The next connection, its handshake answered with 101; null when none came in time. Its
+    // frames are written unmasked, as a server's.
+    std::unique_ptr<RawClient> accept();
+
+private:
+    int m_Fd = -1;
+    uint16_t m_Port = 0;
 };
 
 class TestProvider;
