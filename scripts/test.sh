@@ -20,8 +20,8 @@ stage deps "$top/scripts/install-deps.sh"
 stage build "$top/scripts/build.sh"
 if [ "$full" = true ]; then beside asan-build "$top/scripts/sanitize.sh" --build asan; fi
 stage tests ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
-# The framework's test executables once more, each whole from a folder of its own (half a
-# minute): a test that passes only in a process of its own fails here.
+# Every test executable once more, each whole from a folder of its own (about a minute): a test
+# that passes only in a process of its own fails here.
 stage whole "$top/scripts/whole-tests.sh" "$build"
 if [ "$full" = true ]; then
   stage asan-build joined asan-build

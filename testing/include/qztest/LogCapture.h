@@ -2,7 +2,8 @@
 
 // A message logger that keeps every text line (context name, level, text) so that tests can
 // check what the code under test logged. Installing it routes the process's log output here
-// until the object goes.
+// until the object goes. Lines queued before it (earlier tests of the same process, logged with
+// no back end installed) are not taken: the capture holds only what was logged in its lifetime.
 
 #include "log/Context.h"
 #include "log/IMessageLogger.h"
@@ -12,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qztest {
@@ -28,7 +30,11 @@ public:
         qz::base::log::setOutputMask(qz::base::log::DEFAULT_MASK &
                                      ~uint32_t(qz::base::log::OUTPUT_ECHO));
         qz::base::log::ensureGlobalContextLogging();
+        // Installing hands the new back end the start-up queue on this thread, before any
+        // other thread can reach it.
+        m_Logger->skipFrom(std::this_thread::get_id());
         qz::base::log::setMessageLogger(m_Logger);
+        m_Logger->skipFrom(std::thread::id());
     }
     ~LogCapture() { qz::base::log::setMessageLogger(nullptr); }
     LogCapture(const LogCapture&) = delete;
@@ -78,6 +84,7 @@ private:
                      const std::string& text, const std::string&, int level, uint32_t,
                      const NDltTender::DltTender&) override {
             std::lock_guard<std::mutex> lock(m_Mutex);
+            if (std::this_thread::get_id() == m_Skipped) return true;
             m_Lines.push_back({anchor ? anchor->name() : std::string(), level, text});
             return true;
         }
@@ -94,10 +101,15 @@ private:
             std::lock_guard<std::mutex> lock(m_Mutex);
             return m_Lines;
         }
+        void skipFrom(std::thread::id thread) {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Skipped = thread;
+        }
 
     private:
         mutable std::mutex m_Mutex;
         std::vector<LogLine> m_Lines;
+        std::thread::id m_Skipped;
     };
 
     std::shared_ptr<Logger> m_Logger;

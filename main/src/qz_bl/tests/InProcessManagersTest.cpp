@@ -163,6 +163,9 @@ using Deploy = qz::app::deploy::Deploy;
 class InProcessManagers : public ::testing::Test {
 protected:
     void SetUp() override {
+        g_Providers = 0;
+        g_ProvidersGone = 0;
+        g_LastBound = false;
         qz::base::config::Configuration::clear();
         LogCapture::instance().clear();
         qz::base::config::Configuration::loadString(std::string("[DLT]\nLogCallback = ") + LogCapture::NAME + "\n");

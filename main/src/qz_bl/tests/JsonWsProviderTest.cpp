@@ -169,6 +169,9 @@ class JsonWsProviderWiring : public ::testing::TestWithParam<WiringCase> {};
 
 TEST_P(JsonWsProviderWiring, BuildsAndRegistersWhatTheWiringAllows) {
     const WiringCase& c = GetParam();
+    g_Constructed = 0;
+    g_Destroyed = 0;
+    g_Registered = 0;
     qz::base::config::Configuration::clear();
     LogCapture::instance().clear();
     qz::base::config::Configuration::loadString(std::string("[DLT]\nLogCallback = ") + LogCapture::NAME +
