@@ -6,7 +6,9 @@
                                             with their starting letters, the speller's match
                                             and next valid characters for the first letter,
                                             the element selected; then the entered address
-                                            becomes the current location
+                                            becomes the current location. The input opens
+                                            with the address entered last: the levels that
+                                            match are kept, another address clears it first
                   [--crossing "Elm Street"] [--postcode 62701 [--exact]] [--geocode LAT LON]
                                             --crossing finds the street's cross road by its
                                             search text and selects it; --postcode lists the
@@ -219,6 +221,44 @@ async def cross_road(client, crossing):
     return info
 
 
+# The levels of the form, top down: category, field of the entered address, its selectable flag.
+LEVELS = (("COUNTRY", "currentCountry", "isCountrySelectable"),
+          ("CITY", "currentCity", "isCitySelectable"),
+          ("STREET", "currentStreet", "isStreetSelectable"),
+          ("HOUSE_NUMBER", "currentHouseNumber", "isHouseNumberSelectable"),
+          ("CROSS_STREET", "currentCrossStreet", "isCrossStreetSelectable"))
+
+
+def kept_levels(opened, wanted):
+    """How many levels of the opened input serve the wanted address (one value a level, empty
+    where none is wanted): those down to the first that differs, when the input can go on from
+    there; None when it has to be cleared first. The input only offers the levels that come
+    next, so a level already entered cannot be chosen again."""
+    have = [opened.get(field) or "" for _, field, _ in LEVELS]
+    if not any(have):
+        return 0
+    first = next((n for n, value in enumerate(wanted) if value != have[n]), len(wanted))
+    if first == len(wanted):
+        return first
+    if any(have[first:]) or not opened.get(LEVELS[first][2]):
+        return None
+    return first
+
+
+async def clear_input(client):
+    """The form emptied, to be entered from the country on: a hierarchical input of no parts."""
+    client.drop(LOCATION_INPUT + ".FormBasedAddressInputInfo")
+    await client.request(COMPONENT, LOCATION_INPUT + ".StartFormHierarchicalAddressInput", {
+        "context": {"hmiContext": "GUI", "appId": "NAVTGATION", "inputInstanceNumber": 0},
+        "addressElement": []})
+    # The reopened last address may still come in before the emptied one.
+    await client.signal(
+        LOCATION_INPUT + ".FormBasedAddressInputInfo",
+        lambda m: not any(location_value(m, "addressInputInfo").get(field)
+                          for _, field, _ in LEVELS))
+    print("input cleared for another address", flush=True)
+
+
 async def address(client, country, city, street, house, crossing=None, postcode=None,
                   exact=False, geocode=None, route=False, select=None):
     for signal in ("FormBasedAddressInputInfo", "AddressSpellerInfo", "AddressElements",
@@ -236,20 +276,23 @@ async def address(client, country, city, street, house, crossing=None, postcode=
         print("input opened with the last address: %s" % ", ".join(
             opened.get(k) for k in ("currentCountry", "currentCity", "currentStreet",
                                     "currentHouseNumber") if opened.get(k)), flush=True)
-    info = opened_info = None
-    for category, value, field in (("COUNTRY", country, "currentCountry"),
-                                   ("CITY", city, "currentCity"),
-                                   ("STREET", street, "currentStreet"),
-                                   ("HOUSE_NUMBER", house, "currentHouseNumber")):
-        if value and opened.get(field) == value and info is None:
-            # Kept from the last input: the levels above it are the same too.
+    wanted = [value or "" for value in (country, city, street, house, crossing)]
+    kept = kept_levels(opened, wanted)
+    if kept is None:
+        await clear_input(client)
+        kept = 0
+    info = None
+    for (category, field, _), value in zip(LEVELS[:kept], wanted):
+        if value:
             print("%s: %s (kept)" % (category, value), flush=True)
-            opened_info = opened
-        elif value:
+            info = opened
+    for (category, field, _), value in zip(LEVELS[kept:], wanted[kept:]):
+        if not value:
+            continue
+        if category == "CROSS_STREET":
+            info = await cross_road(client, value)
+        else:
             info = await address_level(client, category, value, field)
-    if crossing:
-        info = await cross_road(client, crossing)
-    info = info if info is not None else opened_info
     if info is not None:
         print("valid destination: %s" % str(bool(info.get("isValidDestination"))).lower(),
               flush=True)

@@ -2,9 +2,10 @@
 """A form-based address input through the host with the stand-in engine: the example client
 walks the start-up road, enters country, city, street and house number over JSON with the
 speller's next valid characters and each level's element list, and makes the address the
-current location; a second address is handed to route calculation: as a tour, by
-RestoreRouteCalculation, and by StartRouteCalculation (or guidance's
-StartRouteCalculationAndGuidance) with the set of routes to it.
+current location, and so other addresses after it on the same host; a second address is
+handed to route calculation: as a tour, by RestoreRouteCalculation, and by
+StartRouteCalculation (or guidance's StartRouteCalculationAndGuidance) with the set of routes
+to it.
 
     host_address.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -21,10 +22,21 @@ from host_destination_memory import session  # noqa: E402  (exits 77 without pyt
 
 def main():
     host, config, client = sys.argv[1:4]
+    # On one host: an address, then others after it, each from the input that opens with the
+    # one before (another house on the same street, then another country).
+    springfield = ["address", "--country", "United States", "--city", "Springfield",
+                   "--street", "Main Street", "--house"]
     with tempfile.TemporaryDirectory() as state:
-        output = session(host, config, client, state,
-                         [["address", "--country", "United States", "--city", "Springfield",
-                           "--street", "Main Street", "--house", "12"]])[-1]
+        output, other_house, other_country = session(
+            host, config, client, state,
+            [springfield + ["12"], springfield + ["100"],
+             ["address", "--country", "Germany", "--city", "München", "--street",
+              "Leopoldstraße", "--house", "77"]])[1:]
+    for after, line in ((other_house, "Illinois, Springfield, Main Street, 100 ("),
+                        (other_country, "Bayern, München, Leopoldstraße, 77 (")):
+        if "current location: " + line not in after:
+            raise SystemExit("another address after the first was not entered: %r lacks %r"
+                             % (after, line))
     # A run of its own: a new form-based input continues from the address entered last.
     with tempfile.TemporaryDirectory() as state:
         routed = session(host, config, client, state,
