@@ -6,6 +6,7 @@
 #include "FakeGuidance.h"
 #include "FakeLocation.h"
 #include "FakeRoadbook.h"
+#include "RouteThrough.h"
 #include "guidance/BLManeuverDataHandler.h"
 #include "guidance/BLManeuverListHandler.h"
 
@@ -34,6 +35,7 @@ using FakeRoadbook = bl::mgr::guidance::testing::FakeRoadbook;
 
 using FakeGuidance = bl::mgr::guidance::testing::FakeGuidance;
 using FakeLocation = bl::mgr::guidance::testing::FakeLocation;
+using bl::mgr::guidance::testing::routeThrough;
 
 class Observer : public IBLRoadbookObserver, public IBLManeuverListHandlerObserver {
 public:
@@ -236,14 +238,7 @@ roadbook::UpdateInformation facility(const std::string& id, std::int32_t onRoute
 // Waypoints are named by the calculated route's places, counted from its current destination
 // as the engine counts them; a number beyond the route names nothing.
 TEST(ManeuverListWaypoints, WaypointsAreTheCalculatedRoutesFromItsCurrentDestination) {
-    bl::mgr::common::BLRoute calculated;
-    for (const char* name : {"Passed", "Ulm", "Augsburg", "Home"}) {
-        bl::mgr::common::BLLocation location;
-        location.setDescription(name);
-        calculated.insertWaypoint(calculated.getNumberOfWaypoints(), location,
-                                  bl::mgr::route::LocalRouteSettings(), false);
-    }
-    calculated.setCurrentWaypointIndex(1);
+    bl::mgr::common::BLRoute calculated = routeThrough({"Passed", "Ulm", "Augsburg", "Home"}, 1);
     BLRoadBookData::getInstance().clearData();
     FakeRoadbook roadbook;
     FakeGuidance guidance;

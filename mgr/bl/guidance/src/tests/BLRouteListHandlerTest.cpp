@@ -7,6 +7,7 @@
 #include "FakeGuidance.h"
 #include "FakeLocation.h"
 #include "FakeRoadbook.h"
+#include "RouteThrough.h"
 #include "guidance/BLRouteListHandler.h"
 
 #include "common/BLLocation.h"
@@ -40,6 +41,7 @@ using Ticket = pellium::Ticket;
 
 using FakeRoadbook = bl::mgr::guidance::testing::FakeRoadbook;
 using FakeLocation = bl::mgr::guidance::testing::FakeLocation;
+using bl::mgr::guidance::testing::routeThrough;
 
 class RecordingClient : public IRouteListClient {
 public:
@@ -165,6 +167,14 @@ protected:
         }
         m_location.resolves.clear();
     }
+    // The car at carCm before the end of the guided route (handle 3, uid 7).
+    void carAt(uint32_t carCm) {
+        roadbook::VehiclePosition position;
+        position.m_RouteHandle = 3;
+        position.uid = {7, 0};
+        position.carPositionCm = carCm;
+        m_handler.setVehiclePositionInformation({position});
+    }
     void answerTravelTimes(std::size_t request, uint32_t divisor = 1000) {
         const FakeRoadbook::TravelTimes& asked = m_roadBook.travelTimes.at(request);
         m_handler.onGetRemainingTravelTime(asked.ticket, 3, {7, 0}, timesOf(asked.distances, divisor));
@@ -178,11 +188,7 @@ protected:
         m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
         answerLocations();
         answerTravelTimes(0);
-        roadbook::VehiclePosition position;
-        position.m_RouteHandle = 3;
-        position.uid = {7, 0};
-        position.carPositionCm = carCm;
-        m_handler.setVehiclePositionInformation({position});
+        carAt(carCm);
         answerTravelTimes(1);
     }
     // The next list the clients get: one interval later.
@@ -445,11 +451,7 @@ TEST_F(RouteListHandlerTest, TheListFollowsTheCar) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.carCm);
         const std::size_t before = m_roadBook.travelTimes.size();
-        roadbook::VehiclePosition position;
-        position.m_RouteHandle = 3;
-        position.uid = {7, 0};
-        position.carPositionCm = step.carCm;
-        m_handler.setVehiclePositionInformation({position});
+        carAt(step.carCm);
         ASSERT_EQ(m_roadBook.travelTimes.size(), before + (step.asked ? 1 : 0));
         if (step.asked) {
             EXPECT_EQ(m_roadBook.travelTimes.back().distances, std::vector<uint32_t>{step.carCm});
@@ -485,11 +487,7 @@ TEST_F(RouteListHandlerTest, ANegativeTimeToAnElementIsAnErrorOnlyAheadOfTheCar)
         SCOPED_TRACE(step.what);
         qztest::LogCapture capture;
         const std::size_t before = m_roadBook.travelTimes.size();
-        roadbook::VehiclePosition position;
-        position.m_RouteHandle = 3;
-        position.uid = {7, 0};
-        position.carPositionCm = step.carCm;
-        m_handler.setVehiclePositionInformation({position});
+        carAt(step.carCm);
         ASSERT_EQ(m_roadBook.travelTimes.size(), before + 1);
         answerTravelTimes(before, step.divisor);
         const auto& list = nextList();
@@ -513,12 +511,8 @@ TEST_F(RouteListHandlerTest, TheEndOfADemoDrivePutsTheCarBackAtTheRoutesStart) {
     answerTravelTimes(0);
     const auto& asked = m_roadBook.travelTimes.front().distances;
     const std::uint32_t start = *std::max_element(asked.begin(), asked.end());
-    roadbook::VehiclePosition position;
-    position.m_RouteHandle = 3;
-    position.uid = {7, 0};
-    position.carPositionCm = 1000;
     before = m_roadBook.travelTimes.size();
-    m_handler.setVehiclePositionInformation({position});
+    carAt(1000);
     ASSERT_EQ(m_roadBook.travelTimes.size(), before + 1);
     answerTravelTimes(before);
     before = m_roadBook.travelTimes.size();
@@ -531,11 +525,7 @@ TEST_F(RouteListHandlerTest, TheEndOfADemoDrivePutsTheCarBackAtTheRoutesStart) {
 TEST_F(RouteListHandlerTest, ATravelTimeDriftAsksEveryElementAgainAndStoresTheAnswers) {
     confirmRoadBook();
     answerTravelTimes(0);
-    roadbook::VehiclePosition position;
-    position.m_RouteHandle = 3;
-    position.uid = {7, 0};
-    position.carPositionCm = 90000;
-    m_handler.setVehiclePositionInformation({position});
+    carAt(90000);
     // 20 s left where the base said 100 s: the times of the elements ahead are asked again.
     m_handler.onGetRemainingTravelTime(m_roadBook.travelTimes.at(1).ticket, 3, {7, 0}, {{90000, 20}});
     ASSERT_EQ(m_roadBook.travelTimes.size(), 3u);
@@ -638,14 +628,7 @@ TEST_F(RouteListHandlerTest, ANewRouteAfterARemovedOneFillsTheListWithoutAGuidan
 // Waypoints are named by the calculated route's waypoints, counted from its current
 // destination as the engine counts them; the destination is the route's last place.
 TEST_F(RouteListHandlerTest, WaypointsAreTheCalculatedRoutesFromItsCurrentDestination) {
-    bl::mgr::common::BLRoute calculated;
-    for (const char* name : {"Passed", "Ulm", "Augsburg", "Home"}) {
-        bl::mgr::common::BLLocation location;
-        location.setDescription(name);
-        calculated.insertWaypoint(calculated.getNumberOfWaypoints(), location,
-                                  bl::mgr::route::LocalRouteSettings(), false);
-    }
-    calculated.setCurrentWaypointIndex(1);
+    bl::mgr::common::BLRoute calculated = routeThrough({"Passed", "Ulm", "Augsburg", "Home"}, 1);
     BLRouteListHandler::RouteSource routes;
     routes.calculatedRoute = [&calculated](bl::mgr::common::BLRoute& route) {
         route = calculated;
@@ -1081,11 +1064,7 @@ TEST_F(RouteListHandlerDetailsTest, HighwayFacilitiesShowTheirTollFeeAndTheConge
     ASSERT_EQ(m_guidance.decisionPoints.size(), 1u);
     m_handler.onGetDecisionPointInfo(m_guidance.decisionPoints[0].ticket, {pellium::guidance::DecisionPointInfo()});
     answerTravelTimes(0);
-    roadbook::VehiclePosition position;
-    position.m_RouteHandle = 3;
-    position.uid = {7, 0};
-    position.carPositionCm = 800000;
-    m_handler.setVehiclePositionInformation({position});
+    carAt(800000);
     answerTravelTimes(1);
     // Another listener's fees are not the booth's.
     int foreign = 0;

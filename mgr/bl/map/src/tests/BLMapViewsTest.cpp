@@ -14,14 +14,7 @@ TEST_F(MapControllerTest, APickWritesItsAirDistancesInTheConfiguredUnitSystem) {
     onMain([&] { m_controller->setConfigurationProvider(&configuration); });
     bringUp();
     // The vehicle stands about a kilometre south of the view's centre.
-    onMain([&] {
-        m_controller->setVehicleSource([](double& latitude, double& longitude, double& heading) {
-            latitude = 48.128171;
-            longitude = 11.576124;
-            heading = 0;
-            return true;
-        });
-    });
+    followVehicle({48.128171, 11.576124, 0});
     Probe<Map::PickingResultsRecord> picked;
     signIn<Map::PickingResultsRecord, void>(&Map::signInPickingResults, picked);
     auto pick = [&] {
@@ -65,16 +58,7 @@ TEST_F(MapControllerTest, APickWritesItsAirDistancesInTheConfiguredUnitSystem) {
 TEST_F(MapControllerTest, APickGivesTheElementsUnderThePointWithTheirDetails) {
     bringUp();
     // The vehicle stands about a kilometre south of the view's centre.
-    double vehicleLatitude = 48.128171;
-    onMain([&] {
-        m_controller->setVehicleSource([&vehicleLatitude](double& latitude, double& longitude,
-                                                          double& heading) {
-            latitude = vehicleLatitude;
-            longitude = 11.576124;
-            heading = 0;
-            return true;
-        });
-    });
+    followVehicle({48.128171, 11.576124, 0});
     Probe<Map::PickingResultDistanceUpdateRecord> distances;
     signIn<Map::PickingResultDistanceUpdateRecord, void>(&Map::signInPickingResultDistanceUpdate,
                                                          distances);
@@ -133,7 +117,7 @@ TEST_F(MapControllerTest, APickGivesTheElementsUnderThePointWithTheirDetails) {
     // Once published the distances follow the vehicle: it moves a kilometre further south.
     ASSERT_TRUE(waitOnMain([this] { return m_timers.running() == 1; }));
     const std::size_t updates = valuesOf(distances, ViewId::PRIMARY).size();
-    vehicleLatitude = 48.119188;
+    m_vehicle.latitude = 48.119188;
     onMain([this] { m_timers.fire(); });
     const auto moved = valuesOf(distances, ViewId::PRIMARY);
     ASSERT_EQ(moved.size(), updates + 1);
@@ -213,16 +197,7 @@ TEST_F(MapControllerTest, OverlappingPicksEndInTheLastOneWithItsDistancesFollowe
     control::setReply<mapviewer::MapViewerControl>("PickPosition",
                                                    [](mapviewer::MapViewerControl::IListener&, pellium::Ticket) {});
     bringUp();
-    double vehicleLatitude = 48.128171;
-    onMain([&] {
-        m_controller->setVehicleSource([&vehicleLatitude](double& latitude, double& longitude,
-                                                          double& heading) {
-            latitude = vehicleLatitude;
-            longitude = 11.576124;
-            heading = 0;
-            return true;
-        });
-    });
+    followVehicle({48.128171, 11.576124, 0});
     Probe<Map::PickingResultsRecord> picked;
     Probe<Map::PickingResultDistanceUpdateRecord> distances;
     signIn<Map::PickingResultsRecord, void>(&Map::signInPickingResults, picked);
@@ -260,7 +235,7 @@ TEST_F(MapControllerTest, OverlappingPicksEndInTheLastOneWithItsDistancesFollowe
         }));
         EXPECT_EQ(valuesOf(picked, ViewId::PRIMARY).back().pickingResults.pickingResultList.size(), 1u);
         const std::size_t updates = valuesOf(distances, ViewId::PRIMARY).size();
-        vehicleLatitude -= 0.009;
+        m_vehicle.latitude -= 0.009;
         onMain([this] { m_timers.fire(); });
         EXPECT_EQ(valuesOf(distances, ViewId::PRIMARY).size(), updates + 1);
         ASSERT_EQ(call<Map::ReleasePickInMapRecord>(&Map::ReleasePickInMap), RESULT);
@@ -272,16 +247,7 @@ TEST_F(MapControllerTest, OverlappingPicksEndInTheLastOneWithItsDistancesFollowe
 // first such request after the camera was freed and kept for the rest of that free period.
 TEST_F(MapControllerTest, HeadingUpWhileFreeTurnsToTheVehiclesHeadingTakenOnce) {
     bringUp();
-    double vehicleHeading = 30;
-    onMain([&] {
-        m_controller->setVehicleSource([&vehicleHeading](double& latitude, double& longitude,
-                                                         double& heading) {
-            latitude = 48.1;
-            longitude = 11.5;
-            heading = vehicleHeading;
-            return true;
-        });
-    });
+    followVehicle({48.1, 11.5, 30});
     ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
     auto represent = [this](MapInfos::MapOrientation orientation) {
         return call<Map::SetMapRepresentationRecord>(&Map::SetMapRepresentation, [orientation](auto& r) {
@@ -294,7 +260,7 @@ TEST_F(MapControllerTest, HeadingUpWhileFreeTurnsToTheVehiclesHeadingTakenOnce) 
     ASSERT_EQ(call<Map::SwitchToFreeModeRecord>(&Map::SwitchToFreeMode), RESULT);
     forgetRequests();
     ASSERT_EQ(represent(MapInfos::MapOrientation::HEAD_UP), RESULT);
-    vehicleHeading = 90;
+    m_vehicle.heading = 90;
     ASSERT_EQ(represent(MapInfos::MapOrientation::HEAD_UP), RESULT);
     EXPECT_EQ(moves(main(), {"SetMapViewRotation"}),
               (std::vector<std::string>{"SetMapViewRotation 330 0", "SetMapViewRotation 330 0"}));

@@ -191,6 +191,27 @@ protected:
         return static_cast<BLMapCommandBroker&>(*m_controller->broker(ViewId::THREE));
     }
 
+    // Where the controller finds the vehicle: m_vehicle, read at every request, so a test moves
+    // the vehicle by changing it (the fixture outlives the controller's last request).
+    struct VehiclePlace {
+        double latitude;
+        double longitude;
+        double heading;
+    };
+    VehiclePlace m_vehicle{};
+    void followVehicle(const VehiclePlace& place) {
+        m_vehicle = place;
+        onMain([this] {
+            m_controller->setVehicleSource([this](double& latitude, double& longitude,
+                                                  double& heading) {
+                latitude = m_vehicle.latitude;
+                longitude = m_vehicle.longitude;
+                heading = m_vehicle.heading;
+                return true;
+            });
+        });
+    }
+
     void onMain(std::function<void()> function) { ASSERT_TRUE(qztest::runOnAgent(m_main, function)); }
 
     bool waitOnMain(std::function<bool()> condition) { return qztest::waitOnAgent(m_main, condition); }
