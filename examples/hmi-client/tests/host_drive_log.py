@@ -20,11 +20,12 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import host_destination_memory as hosting  # noqa: E402  (exits 77 without python3-websockets)
 
-# A first start warns some twenty times, each line once: the settings files not written yet,
-# the connection changes that come before the lifecycle can take them, what this machine does
-# not have (the speed socket's port, the platform's vehicle identifier, update media), the
-# stop's own line. A line per request, per second or per maneuver of the drive would exceed it.
-WARN_BOUND = 30
+# A first start warns some dozen times, each line once: the connection changes that come before
+# the lifecycle can take them, what this machine does not have (the speed socket's port, the
+# platform's vehicle identifier, update media), the voice's tone, the stop's own line (settings
+# files not written yet are no warning). A line per request, per second or per maneuver of the
+# drive would exceed it.
+WARN_BOUND = 20
 LEVEL = re.compile(r"^\S*::(ERROR|WARN|FATAL) (.*)$")
 
 

@@ -158,7 +158,8 @@ ReadResult readContainer(const log::Context& log, const std::string& path,
     bool exists = false;
     if (!isFile(path, exists)) {
         if (!exists) {
-            log.warn("read can't open '%s'", path.c_str());
+            // A value never written yet (every setting of a fresh folder): no warning.
+            log.debug("read can't open '%s'", path.c_str());
             return ReadResult::ABSENT;
         }
         keepAside(log, path, NOT_A_FILE);
@@ -167,7 +168,11 @@ ReadResult readContainer(const log::Context& log, const std::string& path,
     // Non-blocking: a FIFO put in the file's place meanwhile must not hold the reader.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        log.warn("read can't open '%s'", path.c_str());
+        if (errno == ENOENT) {
+            log.debug("read can't open '%s'", path.c_str());
+        } else {
+            log.warn("read can't open '%s'", path.c_str());
+        }
         return ReadResult::ABSENT;
     }
     struct stat st {};

@@ -19,6 +19,7 @@
 
 using bl::mgr::persistency::FilePersistency;
 using persisttest::StoreTest;
+using qz::base::log::LEVEL_DEBUG;
 using qz::base::log::LEVEL_ERROR;
 using qz::base::log::LEVEL_WARN;
 
@@ -106,8 +107,11 @@ TEST_F(BLFileStore, WriteCreatesTheDirectoryButReadAndRemoveDoNot) {
     persisttest::setPersistencyPath(directory() + "/deeper/level");
     std::vector<std::uint8_t> out;
     EXPECT_FALSE(FilePersistency("k").read(out));
-    EXPECT_TRUE(m_Log.has(LEVEL_WARN, "read can't open '" + directory() +
-                                          "/deeper/level/ByteVector.DataVector-k.persistency.bin'"));
+    // A value never written is no warning: a fresh folder has none of its files.
+    EXPECT_TRUE(m_Log.has(LEVEL_DEBUG, "read can't open '" + directory() +
+                                           "/deeper/level/ByteVector.DataVector-k.persistency.bin'"));
+    EXPECT_FALSE(m_Log.has(LEVEL_WARN, "read can't open '" + directory() +
+                                           "/deeper/level/ByteVector.DataVector-k.persistency.bin'"));
     EXPECT_TRUE(FilePersistency("k").remove());
     EXPECT_FALSE(exists(directory()));
 
