@@ -1,5 +1,7 @@
 #include "common/TrafficJamPilotSubscription.h"
 
+#include "config/Configuration.h"
+
 #include <utility>
 
 namespace bl {
@@ -14,7 +16,20 @@ TrafficJamPilotSubscription::TrafficJamPilotSubscription(
           [onState](const Adas::TrafficJamPilotStatus& status) {
               if (onState) onState(static_cast<std::int32_t>(status.trafficJamPilotState));
           },
-          std::move(onCancelled)) {}
+          std::move(onCancelled)),
+      m_log(log) {}
+
+bool TrafficJamPilotSubscription::setProxy(const ::qz::comm::DynamicProxy<Adas>& proxy) {
+    if (!proxy.isBound() && !frameworkSideOn()) {
+        m_log.debug("m_FrameworkAdas connection not possible !");
+        return false;
+    }
+    return AttributeSubscription::setProxy(proxy);
+}
+
+bool TrafficJamPilotSubscription::frameworkSideOn() {
+    return ::qz::base::config::Configuration::getSection("interface").getBool("json_framework_side", false);
+}
 
 }  // namespace common
 }  // namespace mgr

@@ -3,8 +3,6 @@
 
 #include "guidance/BLGuidanceController.h"
 
-#include "config/Configuration.h"
-
 namespace bl {
 namespace mgr {
 namespace guidance {
@@ -12,12 +10,6 @@ namespace guidance {
 void BLGuidanceController::setFrameworkAdas(
     const qz::comm::DynamicProxy<common::TrafficJamPilotSubscription::Adas>& adas) {
     m_logContext.debug("BLGuidanceController::setFrameworkAdas, start");
-    // Without the framework side nothing serves Adas: no fault, the pilot never reports.
-    if (!adas.isBound() &&
-        !qz::base::config::Configuration::getSection("interface").getBool("json_framework_side", false)) {
-        m_logContext.debug("m_FrameworkAdas connection not possible !");
-        return;
-    }
     m_trafficJamPilot.setProxy(adas);
 }
 

@@ -2,6 +2,7 @@
 
 #include "application/DeployInfo.h"
 #include "application/IManagerFactory.h"
+#include "common/TrafficJamPilotSubscription.h"
 #include "config/Configuration.h"
 #include "mainmanager/ControllerSlots.h"
 #include "mainmanager/GlobalProjectSettings.h"
@@ -547,12 +548,8 @@ void BLMainManager::declareResources(qz::app::manager::DesireList& desires) {
     Desire::addPointer<PersistenceProvider>(desires);
     Desire::addPointer<PersistencyControlProvider>(desires);
     // Only the framework side serves Adas; without it nothing could meet the desire.
-    if (isFrameworkSideOn()) Desire::addProxy<FrameworkAdas>(desires);
-}
-
-bool BLMainManager::isFrameworkSideOn() {
-    return qz::base::config::Configuration::getSection("interface").getBool("json_framework_side",
-                                                                            false);
+    if (bl::mgr::common::TrafficJamPilotSubscription::frameworkSideOn())
+        Desire::addProxy<FrameworkAdas>(desires);
 }
 
 void BLMainManager::provideResources(qz::app::manager::ConjunctionList& resources) {

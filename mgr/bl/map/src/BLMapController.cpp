@@ -206,12 +206,6 @@ void BLMapController::setTimerMgr(const ::qz::comm::DynamicProxy<TimerMgr>& time
 void BLMapController::setFrameworkAdas(
     const ::qz::comm::DynamicProxy<common::TrafficJamPilotSubscription::Adas>& adas) {
     m_logContext.debug("BLMapController setFrameworkAdas");
-    // Without the framework side nothing serves Adas: no fault, the pilot never reports.
-    if (!adas.isBound() &&
-        !qz::base::config::Configuration::getSection("interface").getBool("json_framework_side", false)) {
-        m_logContext.debug("m_FrameworkAdas connection not possible !");
-        return;
-    }
     m_trafficJamPilot.setProxy(adas);
 }
 

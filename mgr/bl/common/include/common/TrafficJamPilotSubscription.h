@@ -24,6 +24,17 @@ public:
     TrafficJamPilotSubscription(const ::qz::core::ResourcesBinder& binder, BLLogContext& log,
                                 std::function<void(std::int32_t)> onState,
                                 std::function<void()> onCancelled);
+
+    // As the base's, except that an unbound proxy is no fault without the framework side (a
+    // JSON peer serving the framework's interfaces): nothing could serve Adas then, and the
+    // pilot never reports. That case is told at DEBUG.
+    bool setProxy(const ::qz::comm::DynamicProxy<Adas>& proxy);
+
+    // [interface] json_framework_side: a JSON peer may serve the framework's interfaces.
+    static bool frameworkSideOn();
+
+private:
+    BLLogContext& m_log;
 };
 
 }  // namespace common

@@ -6,6 +6,7 @@
 
 #include "common/BLLogContext.h"
 #include "comm/SimpleDynamicProxyMaster.h"
+#include "config/Configuration.h"
 #include "core/AutoPtr.h"
 #include "core/Memory.h"
 #include "idl/testing/framework/Adas.h"
@@ -171,11 +172,25 @@ TEST_F(TrafficJamPilotSubscriptionTest, AnEndedSubscriptionIsMadeAgainOnlyWithTh
     EXPECT_EQ(0, m_cancels);
 }
 
+// With the framework side on, an unbound Adas is a fault; without it nothing could serve Adas,
+// and the same line is DEBUG.
 TEST_F(TrafficJamPilotSubscriptionTest, AnUnboundProxyIsReportedAndNothingIsSignedIn) {
+    qz::base::config::Configuration::loadString("[interface]\njson_framework_side = true\n");
+    create(false);
+    settleBoth();
+    qz::base::config::Configuration::clear();
+    EXPECT_FALSE(m_registered);
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_ERROR, "m_FrameworkAdas connection not possible !"));
+    EXPECT_TRUE(m_server.events().empty());
+}
+
+TEST_F(TrafficJamPilotSubscriptionTest, AnUnboundProxyWithoutTheFrameworkSideIsNoError) {
+    qz::base::config::Configuration::clear();
     create(false);
     settleBoth();
     EXPECT_FALSE(m_registered);
-    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_ERROR, "m_FrameworkAdas connection not possible !"));
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, "m_FrameworkAdas connection not possible !"));
+    EXPECT_FALSE(m_capture.has(qz::base::log::LEVEL_ERROR, "m_FrameworkAdas connection not possible !"));
     EXPECT_TRUE(m_server.events().empty());
 }
 

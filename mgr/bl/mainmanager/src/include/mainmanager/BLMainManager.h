@@ -115,8 +115,6 @@ public:
     // Traffic and TrafficInfoExtension.
     static const char* const TPEG_TRAFFIC_SLOT;
     static const char* const VICS_TRAFFIC_SLOT;
-    // [interface] json_framework_side: a JSON peer may serve the framework's interfaces.
-    static bool isFrameworkSideOn();
     // The lifecycle's system state at which the manager is drained.
     static constexpr std::int32_t SYSTEM_STATE_STOPPED = lcm::SYSTEM_STATE_STOPPED;
 
