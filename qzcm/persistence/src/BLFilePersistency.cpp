@@ -115,6 +115,8 @@ bool FilePersistency::isTemporaryName(const std::string& name) {
     return detail::isTemporaryName(name);
 }
 
+bool FilePersistency::isAsideName(const std::string& name) { return detail::isAsideName(name); }
+
 }  // namespace persistency
 }  // namespace mgr
 }  // namespace bl

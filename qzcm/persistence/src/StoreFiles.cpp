@@ -242,6 +242,16 @@ bool isTemporaryName(const std::string& name) {
            lower.size() == at + sizeof(TEMPORARY_SUFFIX) - 1 + TEMPORARY_DIGITS;
 }
 
+bool isAsideName(const std::string& name) {
+    static const std::string ASIDE = std::string(PATH_SUFFIX) + ASIDE_SUFFIX;
+    if (strings::endsWith(name, ASIDE, false)) return true;
+    // Later copies: "<file>.bad.<n>".
+    const std::string::size_type dot = name.rfind('.');
+    return dot != std::string::npos && dot + 1 < name.size() &&
+           name.find_first_not_of("0123456789", dot + 1) == std::string::npos &&
+           strings::endsWith(name.substr(0, dot), ASIDE, false);
+}
+
 std::size_t removeStaleTemporaries(const log::Context& log, const std::string& directory) {
     std::vector<std::string> names;
     os::Directory::listFiles(directory, names);

@@ -46,7 +46,8 @@ enum class ReadResult {
 // earlier stores wrote, so that a damaged byte outside the value (a tag or a length) cannot
 // make a checked file pass as an unchecked one. Anything else, and a directory or other
 // non-file in the file's place, is set aside (keepAside) and reported at ERROR. A missing file
-// gives "read can't open '%s'" at WARN.
+// gives "read can't open '%s'" at DEBUG (a value never written yet), one that cannot be opened
+// for another reason at WARN.
 ReadResult readContainer(const log::Context& log, const std::string& path,
                          ByteVector::DataVector& message);
 
@@ -74,6 +75,10 @@ void keepAside(const log::Context& log, const std::string& path, const char* rea
 // Whether a file name is that of a write's temporary ("<file>.persistency.bin.tmp" and eight
 // characters).
 bool isTemporaryName(const std::string& name);
+
+// Whether a file name is that of a settings file's copy set aside by keepAside
+// ("<file>.persistency.bin.bad", "<file>.persistency.bin.bad.<n>"), in any letter case.
+bool isAsideName(const std::string& name);
 
 // Deletes the temporaries of interrupted writes directly in the directory, leaving those a
 // write still uses; logs how many went. Returns that number.

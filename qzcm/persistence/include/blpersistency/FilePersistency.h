@@ -49,6 +49,8 @@ public:
     static int probeDirectory(std::string& directory);
     // Whether a name in the persistency directory is that of a write's temporary file.
     static bool isTemporaryName(const std::string& name);
+    // Whether a name in the persistency directory is that of a damaged file's copy set aside.
+    static bool isAsideName(const std::string& name);
 
 private:
     qz::base::log::ContextStandard m_Log;

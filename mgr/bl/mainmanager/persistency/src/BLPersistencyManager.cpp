@@ -33,16 +33,8 @@ const std::uint32_t DEFAULT_WRITE_DELAY_US = 300000000;
 bool isSettingsFileName(const std::string& name) {
     using qz::base::strings::endsWith;
     static const std::string FILE_SUFFIX = ".persistency.bin";
-    static const std::string ASIDE = FILE_SUFFIX + ".bad";
-    if (endsWith(name, FILE_SUFFIX, false) || endsWith(name, ASIDE, false) ||
-        FilePersistency::isTemporaryName(name)) {
-        return true;
-    }
-    // Later copies set aside: "<file>.bad.<n>".
-    const std::string::size_type dot = name.rfind('.');
-    return dot != std::string::npos && dot + 1 < name.size() &&
-           name.find_first_not_of("0123456789", dot + 1) == std::string::npos &&
-           endsWith(name.substr(0, dot), ASIDE, false);
+    return endsWith(name, FILE_SUFFIX, false) || FilePersistency::isAsideName(name) ||
+           FilePersistency::isTemporaryName(name);
 }
 
 // Answers with the result record as filled, or with an error.
