@@ -14,6 +14,7 @@
 
 #include <zlib.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -62,6 +63,15 @@ protected:
         return out;
     }
 
+    // Runs a test in a process of its own with its daemon started there, and ended there.
+    void withDaemon(const std::function<void()>& test) {
+        qztest::inOwnProcess([&] {
+            const Ending ending{m_Daemon};
+            ASSERT_NO_FATAL_FAILURE(start());
+            test();
+        });
+    }
+
     // Waits until count messages arrived on the context id.
     std::vector<DltReceived> waitOn(const std::string& id, size_t count) {
         return onContext(m_Daemon->waitFor(APP,
@@ -95,9 +105,7 @@ std::string randomBytes(size_t n) {
 }
 
 TEST_F(DltLibrary, LinesArriveWithLevelContextIdTextAndTender) {
-    qztest::inOwnProcess([&] {
-        const Ending ending{m_Daemon};
-        ASSERT_NO_FATAL_FAILURE(start());
+    withDaemon([&] {
         install();
         ContextStandard context("qz.test.DltLines", 0x1F | 0x400);
         LimitSame limiter;
@@ -133,9 +141,7 @@ TEST_F(DltLibrary, LinesArriveWithLevelContextIdTextAndTender) {
 }
 
 TEST_F(DltLibrary, HashTranslationGoesOutOnItsOwnContext) {
-    qztest::inOwnProcess([&] {
-        const Ending ending{m_Daemon};
-        ASSERT_NO_FATAL_FAILURE(start());
+    withDaemon([&] {
         install();
         setContextMask("qz\\.test\\.Trans.*", 0x1F | 0x400);
         ContextStandard context("qz.test.Translated", 3343);
@@ -162,9 +168,7 @@ TEST_F(DltLibrary, HashTranslationGoesOutOnItsOwnContext) {
 }
 
 TEST_F(DltLibrary, ProtobufPayloadsAreCutIntoPartsAndCompressed) {
-    qztest::inOwnProcess([&] {
-        const Ending ending{m_Daemon};
-        ASSERT_NO_FATAL_FAILURE(start());
+    withDaemon([&] {
         install();
         Context::setLogContainerMaxSize(1024);
         ASSERT_EQ(924u, DltLibraryLogger::partSize());
@@ -236,9 +240,7 @@ TEST_F(DltLibrary, ProtobufPayloadsAreCutIntoPartsAndCompressed) {
 }
 
 TEST_F(DltLibrary, PartsRefusedByTheLevelAreNotWritten) {
-    qztest::inOwnProcess([&] {
-        const Ending ending{m_Daemon};
-        ASSERT_NO_FATAL_FAILURE(start());
+    withDaemon([&] {
         install();
         Context::setLogContainerMaxSize(1024);
         auto anchor = std::make_shared<Anchor>("qz.test.Refused", "RFSD");
@@ -255,9 +257,7 @@ TEST_F(DltLibrary, PartsRefusedByTheLevelAreNotWritten) {
 }
 
 TEST_F(DltLibrary, AnchorsShareContextsByIdAndUnannouncedLinesAreDropped) {
-    qztest::inOwnProcess([&] {
-        const Ending ending{m_Daemon};
-        ASSERT_NO_FATAL_FAILURE(start());
+    withDaemon([&] {
         install();
         auto first = std::make_shared<Anchor>("qz.test.First", "SHRD");
         auto second = std::make_shared<Anchor>("qz.test.Second", "SHRD");
@@ -277,9 +277,7 @@ TEST_F(DltLibrary, AnchorsShareContextsByIdAndUnannouncedLinesAreDropped) {
 }
 
 TEST_F(DltLibrary, StartupQueueIsReplayedIntoTheLibrary) {
-    qztest::inOwnProcess([&] {
-        const Ending ending{m_Daemon};
-        ASSERT_NO_FATAL_FAILURE(start());
+    withDaemon([&] {
         ContextStandard context("qz.test.Early", 0x1F | 0x400);
         for (int i = 0; i < 20; ++i) context.debug("early %d", i);
         qztest::Required message;
@@ -299,9 +297,7 @@ TEST_F(DltLibrary, StartupQueueIsReplayedIntoTheLibrary) {
 }
 
 TEST_F(DltLibrary, ThreadsLoggingIntoOneContextProduceWholeLines) {
-    qztest::inOwnProcess([&] {
-        const Ending ending{m_Daemon};
-        ASSERT_NO_FATAL_FAILURE(start());
+    withDaemon([&] {
         install();
         ContextStandard context("qz.test.Threads", 0x1F | 0x400);
         constexpr int THREADS = 4;
