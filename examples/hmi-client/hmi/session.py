@@ -38,9 +38,10 @@ import json
 
 import websockets
 
+from .interfaces import LIFECYCLE
+
 COMPONENT = "PelliumBL"  # the component the BL serves its interfaces under
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
-LIFECYCLE = "com.quellor.navigation.Lifecycle"
 STATE_OF_OPERATION = LIFECYCLE + ".StateOfOperation"
 # The states in which the BL answers every call: STARTED, or NAVDATAUPDATE_FINISHED when it
 # came up after a map-data update.

@@ -13,7 +13,7 @@ import json
 import os
 import sys
 
-from .session import AVAILABILITY, COMPONENT, READY, Failure, ready
+from .session import AVAILABILITY, COMPONENT, READY, STATE_OF_OPERATION, Failure, ready
 from .interfaces import LIFECYCLE
 
 # The "args" of Initialize the client sends unless told otherwise.
@@ -47,7 +47,7 @@ async def startup(client, initialize_args):
     await wait_until_served(client, [LIFECYCLE])
     print("served:", LIFECYCLE, flush=True)
 
-    state = LIFECYCLE + ".StateOfOperation"
+    state = STATE_OF_OPERATION
     await client.register(COMPONENT, state, True)
     first = await client.signal(state)
     print("StateOfOperation:", first.get("args", {}).get("stateOfOperation"),
@@ -71,7 +71,7 @@ async def bring_up(client):
     """The BL STARTED before a command, as an HMI brings it up at its own start: after a host
     start nothing but Lifecycle answers until Initialize has come (startup, with the shipped
     "args"). A BL on its way (an update installing, a restart) is waited for instead."""
-    state = LIFECYCLE + ".StateOfOperation"
+    state = STATE_OF_OPERATION
     await wait_until_served(client, [LIFECYCLE])
     await client.register(COMPONENT, state, True)
     await client.signal(state)
@@ -106,7 +106,7 @@ async def request_when_started(client, method, args=None, attempts=40):
 async def wait_started(client):
     """Until the newest StateOfOperation says the BL answers every call (registered once per
     connection; the session keeps the newest value)."""
-    state = LIFECYCLE + ".StateOfOperation"
+    state = STATE_OF_OPERATION
     if (COMPONENT, state) not in client.registered:
         await client.register(COMPONENT, state, True)
         await client.signal(state)

@@ -19,8 +19,8 @@
 import json
 import os
 
-from .session import COMPONENT, Failure, Needs, Timeout, ready
-from .interfaces import LIFECYCLE, UPDATE
+from .session import COMPONENT, STATE_OF_OPERATION, Failure, Needs, Timeout, ready
+from .interfaces import UPDATE
 from .startup import request_when_started, wait_started
 
 
@@ -181,7 +181,7 @@ async def carmaker_update(client):
         if state[1] >= 100:
             break
     # The finished installation restarts the system: the navigation goes and comes back.
-    state = LIFECYCLE + ".StateOfOperation"
+    state = STATE_OF_OPERATION
     await client.signal(state, lambda m: not ready(m))
     print("restarting", flush=True)
     await client.signal(state, ready)
