@@ -53,6 +53,7 @@ import os
 
 from .session import COMPONENT, Failure, Needs, Timeout
 from .interfaces import GUIDANCE, LIFECYCLE, MAP, ROUTING
+from .guidance import append_request
 from .routing import avoid_areas, calculate, start_guidance
 from .arguments import add_place, add_switches
 
@@ -547,8 +548,7 @@ async def map_touch(client, wait, requests=None):
     client.drop(MAP + ".TouchEventInfo")
     print("touch ready", flush=True)
     if requests:
-        with open(requests, "a") as touches:
-            touches.write("\n".join(TOUCHES) + "\n")
+        append_request(requests, "\n".join(TOUCHES))
     try:
         info = (await map_value(client, "TouchEventInfo",
                                 lambda a: a["touchEventInfo"]["touchGestureType"] == "TAPPED"))

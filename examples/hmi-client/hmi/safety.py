@@ -35,6 +35,7 @@ import time
 
 from .session import COMPONENT, Failure, Needs, Timeout
 from .interfaces import GUIDANCE, LIFECYCLE, POSITION, ROUTING, SAFETY
+from .guidance import append_request
 from .routing import calculate_tour, start_guidance
 from .arguments import NEAR_TO, add_place
 
@@ -45,12 +46,6 @@ WRONG_WAY = ("the host started with QZ_POS_REQUESTS=FILE in its environment and 
              "--requests FILE)")
 # Seconds over the reminder speed after which the BL speaks its warning (it waits five).
 WARNING_SECONDS = 6
-
-
-def positioning(requests, line):
-    """A line for the host's positioning stand-in, appended to its request file."""
-    with open(requests, "a") as f:
-        f.write(line + "\n")
 
 
 def reminder_text(settings):
@@ -152,13 +147,13 @@ async def safety(client, destination, wrong_way, cameras=0, end_demo=False, requ
             print("speed-limit warning: the BL speaks it (the host's log and audio player)",
                   flush=True)
         if wrong_way:
-            positioning(requests, "wrong_way on")
+            append_request(requests, "wrong_way on")
             try:
                 events = await client.signal(
                     SAFETY + ".SafeDrivingEventFlags",
                     lambda m: m.get("args", {}).get("safeDrivingEventFlags", 0) & 1)
             except Timeout:
-                positioning(requests, "wrong_way off")
+                append_request(requests, "wrong_way off")
                 raise Needs(WRONG_WAY) from None
             print("safe driving events: %d (wrong way)" % events["args"]["safeDrivingEventFlags"],
                   flush=True)
@@ -168,7 +163,7 @@ async def safety(client, destination, wrong_way, cameras=0, end_demo=False, requ
                                 lambda m: not m.get("args", {}).get("safeDrivingEventFlags", 0) & 1)
             print("wrong-way warning cancelled", flush=True)
             # Driving the right way again: the next wrong-way drive is a change once more.
-            positioning(requests, "wrong_way off")
+            append_request(requests, "wrong_way off")
         for _ in range(cameras):
             try:
                 camera = await client.signal(SAFETY + ".CameraTypeAndSpeed",
