@@ -137,7 +137,7 @@ async def require_framework_side(client):
     try:
         await client.request(COMPONENT, POPUP + ".GetPopupContext")
     except Failure as error:
-        if '"builtinError": "InvalidMethod"' in str(error):
+        if error.reply.get("builtinError") == "InvalidMethod":
             raise Needs(FRAMEWORK_SIDE) from None
 
 

@@ -62,7 +62,12 @@ async def connect(host, port, timeout=20.0, verbose=False):
 
 
 class Failure(Exception):
-    """A step that did not go as it should: an error reply, or a signal's error."""
+    """A step that did not go as it should: an error reply (kept as reply), or a signal's
+    error."""
+
+    def __init__(self, text, reply=None):
+        super().__init__(text)
+        self.reply = reply or {}
 
 
 class Timeout(Failure, asyncio.TimeoutError):
@@ -157,7 +162,7 @@ class HmiClient:
                 # The answer of the BL's state guard carries no description of its own.
                 why = (" (refused: the BL answers calls only while its StateOfOperation is "
                        "STARTED, and it is %s; startup brings it up)" % self.state)
-            raise Failure("%s answered %s%s" % (method, json.dumps(reply), why))
+            raise Failure("%s answered %s%s" % (method, json.dumps(reply), why), reply)
         return reply
 
     async def request(self, component, method, args=None):

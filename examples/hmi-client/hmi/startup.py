@@ -157,7 +157,7 @@ async def run_call(client, options):
     try:
         _, reply = await client.request(component, options.name, args)
     except Failure as error:
-        if '"builtinError": "InvalidMethod"' in str(error):
+        if error.reply.get("builtinError") == "InvalidMethod":
             raise Failure("%s: the BL serves no such operation (the interfaces and their "
                           "operations are under idl/; %s)" % (error, CALL_EXAMPLE)) from None
         raise
