@@ -106,9 +106,11 @@ void BLDestinationMemoryController::onConnectionChanged(bool allConnected) {
         m_NaviStartFavoriteInfos = true;
         m_elementCounts.clear();
         m_scanEntries.clear();
+        // Requests of an earlier connection are not answered on this one.
+        m_listRequests.clear();
         m_logContext.debug(" INIT: requesting destination list for first storage %s",
                            storageIdName(STORAGE_LAST).c_str());
-        requestDestinationList(STORAGE_LAST, 0, LIST_CHUNK_SIZE, ACCESS_TIME_DESC);
+        requestScanWindow(STORAGE_LAST, 0);
         return;
     }
     if (m_operationState != lcm::OPERATION_STATE_STOPPING &&
@@ -158,8 +160,27 @@ bool BLDestinationMemoryController::decodeId(DestinationMemoryId id, StorageId& 
 void BLDestinationMemoryController::requestDestinationList(StorageId storage, std::uint32_t offset,
                                                            std::uint32_t length,
                                                            std::int32_t sortOrder) {
+    requestWindow(storage, offset, length, sortOrder, false);
+}
+
+void BLDestinationMemoryController::requestScanWindow(StorageId storage, std::uint32_t offset) {
+    requestWindow(storage, offset, LIST_CHUNK_SIZE, ACCESS_TIME_DESC, true);
+}
+
+bool BLDestinationMemoryController::answersScan(StorageId storage) {
+    auto& requests = m_listRequests[storage];
+    if (requests.empty()) return false;
+    const bool scans = requests.front();
+    requests.pop_front();
+    return scans && m_initState == INIT;
+}
+
+void BLDestinationMemoryController::requestWindow(StorageId storage, std::uint32_t offset,
+                                                  std::uint32_t length, std::int32_t sortOrder,
+                                                  bool forScan) {
     StorageListState& state = m_storageCache[storage];
     state.requestPending = true;
+    m_listRequests[storage].push_back(forScan);
     m_logContext.debug("-> [PL:getDestinationList] (storageId=%s, sortOrder=%s, offset=%u, length=%u",
                        storageIdName(storage).c_str(), sortOrderName(sortOrder).c_str(), offset,
                        length);
@@ -189,7 +210,7 @@ void BLDestinationMemoryController::onGetDestinationList(
         showMapIconList(entries);
         return;
     }
-    if (m_initState == INIT) {
+    if (answersScan(storage)) {
         scanStep(storage, entries);
         return;
     }
@@ -207,7 +228,7 @@ void BLDestinationMemoryController::scanStep(StorageId storage,
     m_scanEntries.insert(m_scanEntries.end(), window.begin(), window.end());
     if (window.size() == LIST_CHUNK_SIZE) {
         m_logContext.debug(" INIT: requesting additional destination list window");
-        requestDestinationList(storage, m_elementCounts[storage], LIST_CHUNK_SIZE, ACCESS_TIME_DESC);
+        requestScanWindow(storage, m_elementCounts[storage]);
         return;
     }
     m_logContext.debug(" scanned storage %s: %u items", storageIdName(storage).c_str(),
@@ -222,7 +243,7 @@ void BLDestinationMemoryController::scanStep(StorageId storage,
     if (isAddressBookStorage(storage) && !state.entries.empty()) displayIconsInMap(storage);
     StorageId next = STORAGE_LAST;
     if (nextStorageId(storage, next)) {
-        requestDestinationList(next, 0, LIST_CHUNK_SIZE, ACCESS_TIME_DESC);
+        requestScanWindow(next, 0);
         return;
     }
     m_logContext.debug(" INIT: finished (received destination lists for all storages)");
@@ -239,22 +260,24 @@ void BLDestinationMemoryController::onGetDestinationListError(Ticket ticket, con
     m_logContext.debug("<- PL onGetDestinationListError");
     m_logContext.debug("onGetDestinationListError storageId=%s",
                        storageIdName(storageIdFromToken(ticket)).c_str());
-    const bool scanning = m_initState == INIT;
-    m_initState = OPERABLE;
-    m_scanEntries.clear();
-    if (scanning) scanEnded();
-    publishEmpty(storageIdFromToken(ticket));
+    listFailed(storageIdFromToken(ticket));
 }
 
 void BLDestinationMemoryController::onGetDestinationListNotProcessed(Ticket ticket) {
     m_logContext.debug("<- PL onGetDestinationListNotProcessed");
     m_logContext.debug("onGetDestinationListNotProcessed storageId=%s",
                        storageIdName(storageIdFromToken(ticket)).c_str());
-    const bool scanning = m_initState == INIT;
-    m_initState = OPERABLE;
-    m_scanEntries.clear();
-    if (scanning) scanEnded();
-    publishEmpty(storageIdFromToken(ticket));
+    listFailed(storageIdFromToken(ticket));
+}
+
+// A failed window of the scan ends the scan; any failed list publishes an empty one.
+void BLDestinationMemoryController::listFailed(StorageId storage) {
+    if (answersScan(storage)) {
+        m_initState = OPERABLE;
+        m_scanEntries.clear();
+        scanEnded();
+    }
+    publishEmpty(storage);
 }
 
 void BLDestinationMemoryController::publishEmpty(StorageId storage) {

@@ -288,10 +288,18 @@ private:
 
     void requestDestinationList(StorageId storage, std::uint32_t offset, std::uint32_t length,
                                 std::int32_t sortOrder);
+    // A window of the initial scan (its answer continues the scan while INIT).
+    void requestScanWindow(StorageId storage, std::uint32_t offset);
+    void requestWindow(StorageId storage, std::uint32_t offset, std::uint32_t length,
+                       std::int32_t sortOrder, bool forScan);
+    // Takes the oldest unanswered list request of the storage: true when it was the scan's and
+    // the storages are still being read.
+    bool answersScan(StorageId storage);
     const DestinationEntry* findCachedEntry(std::uint64_t id, StorageId& storage,
                                             std::uint32_t& destinationId);
     void scanStep(StorageId storage, const std::vector<DestinationEntry>& window);
     void prepareHmiList(StorageId storage, const std::vector<DestinationEntry>& entries);
+    void listFailed(StorageId storage);
     void publishEmpty(StorageId storage);
     void refreshDestinationMemoryStatus();
     Infos::DestinationMemoryEntry toHmiEntry(const DestinationEntry& entry) const;
@@ -364,6 +372,10 @@ private:
     std::map<StorageId, StorageListState> m_storageCache;
     // The scan's windows of the storage being read.
     std::vector<DestinationEntry> m_scanEntries;
+    // Per storage, for each list request not answered yet in asking order, whether it is the
+    // scan's. The engine answers a storage's requests in order; a list the HMI asks for while
+    // the storages are being read is thus published, not counted into the scan.
+    std::map<StorageId, std::deque<bool>> m_listRequests;
     // Removal requests in flight, by their CompactId token.
     std::map<CompactId, DestinationMemoryId> m_pendingRequests;
     std::uint64_t m_favouriteIconId = 0x100110;

@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -244,6 +245,55 @@ TEST_F(DestinationMemoryControllerTest, TheScanCountsEveryWindowOfEveryStorage) 
         EXPECT_EQ(status.numberOfPreviousDestinationItems,
                   (std::vector<std::uint32_t>{25, 0, 0, 21}));
     });
+}
+
+// An HMI list asked for while the storages are being read (a client just signed in) is answered
+// as asked, succeeded or failed, and the scan goes on once, counting its own windows only.
+TEST_F(DestinationMemoryControllerTest, AListAskedForDuringTheScanIsPublishedAndNotCounted) {
+    for (const char* name : {"b", "a"}) seed(STORAGE_FAVOURITE, name, 1);
+    seed(STORAGE_HOME, "home", 2);
+    for (const bool hmiListFails : {false, true}) {
+        SCOPED_TRACE(hmiListFails ? "the HMI's list fails" : "the HMI's list is answered");
+        const std::size_t mark = storageCallMark();
+        // The scan's first window is answered once the HMI has asked for the address book, so
+        // the HMI's answer comes while the scan still reads (asked once: every listener of the
+        // storage gets the answer).
+        bool asked = false;
+        control::scriptReply<ds::Deststorage>(
+            "getDestinationList", [this, &asked](ds::Deststorage::IListener& l, pellium::Ticket t) {
+                if (std::exchange(asked, true)) return l.onGetDestinationList(t, {});
+                DestinationMemory::RequestEntryListRecord record;
+                record.m_Routine = &ignoreAnswer<DestinationMemory::RequestEntryListRecord>;
+                record.m_Argument.category = Infos::DestinationMemoryEntryCategory::ADDRESS_BOOK;
+                record.m_Argument.numElements = 10;
+                static_cast<DestinationMemory&>(*m_controller)
+                    .RequestEntryList(DestinationMemory::Call<DestinationMemory::RequestEntryListRecord>(&record));
+                l.onGetDestinationList(t, {});
+            });
+        if (hmiListFails) {
+            control::scriptReply<ds::Deststorage>(
+                "getDestinationList",
+                [](ds::Deststorage::IListener& l, pellium::Ticket t) { l.onGetDestinationListError(t, "busy"); });
+        }
+        start();
+        onMain([&] {
+            const auto list = m_controller->entryList();
+            EXPECT_EQ(list.storageId, Infos::StorageId::STORAGEID_FAVOURITE);
+            EXPECT_EQ(list.destinationMemoryEntryList.entryList.size(), hmiListFails ? 0u : 2u);
+            EXPECT_EQ(m_controller->elementCount(STORAGE_FAVOURITE), 2u);
+            EXPECT_EQ(m_controller->status().numberOfAddressbookEntries, 2u);
+            EXPECT_EQ(m_controller->status().numberOfHomeEntries, 1u);
+        });
+        // One scan: every storage after the address book read once.
+        const auto calls = storageCallsSince(mark);
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) {
+                      return c.rfind("getDestinationList(" + std::to_string(STORAGE_HOME) + ",", 0) == 0;
+                  }), 1);
+        onMain([this] {
+            m_controller->onStop(0);
+            m_controller.reset();
+        });
+    }
 }
 
 TEST_F(DestinationMemoryControllerTest, EntryListsComeSortedAndRemovalTakesOnlyWellFormedIds) {
