@@ -224,6 +224,9 @@ void BLDestinationMemoryController::onGetDestinationList(
 // One answer of the scan: the windows of a storage are gathered until one comes back short.
 void BLDestinationMemoryController::scanStep(StorageId storage,
                                              const std::vector<DestinationEntry>& window) {
+    // A storage's count starts with its first window: a change the engine answered before the
+    // scan came to it is in the windows already.
+    if (m_scanEntries.empty()) m_elementCounts[storage] = 0;
     m_elementCounts[storage] += static_cast<std::uint32_t>(window.size());
     m_scanEntries.insert(m_scanEntries.end(), window.begin(), window.end());
     if (window.size() == LIST_CHUNK_SIZE) {

@@ -27,7 +27,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -169,6 +168,12 @@ protected:
         return status;
     }
 
+    // A scripted answer goes to every listener of the storage, each on its own thread; the
+    // controller's is the one on the main agent.
+    bool isController(ds::Deststorage::IListener& listener) const {
+        return &listener == static_cast<ds::Deststorage::IListener*>(m_controller.get());
+    }
+
     std::vector<std::string> favouriteNames() {
         std::vector<std::string> names;
         onMain([&] {
@@ -256,12 +261,10 @@ TEST_F(DestinationMemoryControllerTest, AListAskedForDuringTheScanIsPublishedAnd
         SCOPED_TRACE(hmiListFails ? "the HMI's list fails" : "the HMI's list is answered");
         const std::size_t mark = storageCallMark();
         // The scan's first window is answered once the HMI has asked for the address book, so
-        // the HMI's answer comes while the scan still reads (asked once: every listener of the
-        // storage gets the answer).
-        bool asked = false;
+        // the HMI's answer comes while the scan still reads.
         control::scriptReply<ds::Deststorage>(
-            "getDestinationList", [this, &asked](ds::Deststorage::IListener& l, pellium::Ticket t) {
-                if (std::exchange(asked, true)) return l.onGetDestinationList(t, {});
+            "getDestinationList", [this](ds::Deststorage::IListener& l, pellium::Ticket t) {
+                if (!isController(l)) return l.onGetDestinationList(t, {});
                 DestinationMemory::RequestEntryListRecord record;
                 record.m_Routine = &ignoreAnswer<DestinationMemory::RequestEntryListRecord>;
                 record.m_Argument.category = Infos::DestinationMemoryEntryCategory::ADDRESS_BOOK;
@@ -294,6 +297,25 @@ TEST_F(DestinationMemoryControllerTest, AListAskedForDuringTheScanIsPublishedAnd
             m_controller.reset();
         });
     }
+}
+
+// A store the engine answers before the scan reaches its storage: the count is the storage's
+// as the scan reads it, not the engine's count of then plus the scan's.
+TEST_F(DestinationMemoryControllerTest, AStoreAnsweredBeforeTheScanReachesItsStorageIsCountedOnce) {
+    for (const char* name : {"b", "a"}) seed(STORAGE_FAVOURITE, name, 1);
+    control::scriptReply<ds::Deststorage>(
+        "getDestinationList", [this](ds::Deststorage::IListener& l, pellium::Ticket t) {
+            if (isController(l)) {
+                m_controller->onAddDestination(
+                    reinterpret_cast<pellium::Ticket>(static_cast<std::uintptr_t>(STORAGE_FAVOURITE)), 2, 2);
+            }
+            l.onGetDestinationList(t, {});
+        });
+    start();
+    onMain([this] {
+        EXPECT_EQ(m_controller->elementCount(STORAGE_FAVOURITE), 2u);
+        EXPECT_EQ(m_controller->status().numberOfAddressbookEntries, 2u);
+    });
 }
 
 TEST_F(DestinationMemoryControllerTest, EntryListsComeSortedAndRemovalTakesOnlyWellFormedIds) {
