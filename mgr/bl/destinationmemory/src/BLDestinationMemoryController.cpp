@@ -157,14 +157,8 @@ bool BLDestinationMemoryController::decodeId(DestinationMemoryId id, StorageId& 
     return false;
 }
 
-void BLDestinationMemoryController::requestDestinationList(StorageId storage, std::uint32_t offset,
-                                                           std::uint32_t length,
-                                                           std::int32_t sortOrder) {
-    requestWindow(storage, offset, length, sortOrder, false);
-}
-
 void BLDestinationMemoryController::requestScanWindow(StorageId storage, std::uint32_t offset) {
-    requestWindow(storage, offset, LIST_CHUNK_SIZE, ACCESS_TIME_DESC, true);
+    requestDestinationList(storage, offset, LIST_CHUNK_SIZE, ACCESS_TIME_DESC, true);
 }
 
 bool BLDestinationMemoryController::answersScan(StorageId storage) {
@@ -175,9 +169,9 @@ bool BLDestinationMemoryController::answersScan(StorageId storage) {
     return scans && m_initState == INIT;
 }
 
-void BLDestinationMemoryController::requestWindow(StorageId storage, std::uint32_t offset,
-                                                  std::uint32_t length, std::int32_t sortOrder,
-                                                  bool forScan) {
+void BLDestinationMemoryController::requestDestinationList(StorageId storage, std::uint32_t offset,
+                                                           std::uint32_t length,
+                                                           std::int32_t sortOrder, bool forScan) {
     StorageListState& state = m_storageCache[storage];
     state.requestPending = true;
     m_listRequests[storage].push_back(forScan);

@@ -286,12 +286,10 @@ private:
         std::vector<DestinationEntry> entries;
     };
 
+    // forScan: a window of the initial scan (its answer continues the scan while INIT).
     void requestDestinationList(StorageId storage, std::uint32_t offset, std::uint32_t length,
-                                std::int32_t sortOrder);
-    // A window of the initial scan (its answer continues the scan while INIT).
+                                std::int32_t sortOrder, bool forScan = false);
     void requestScanWindow(StorageId storage, std::uint32_t offset);
-    void requestWindow(StorageId storage, std::uint32_t offset, std::uint32_t length,
-                       std::int32_t sortOrder, bool forScan);
     // Takes the oldest unanswered list request of the storage: true when it was the scan's and
     // the storages are still being read.
     bool answersScan(StorageId storage);
