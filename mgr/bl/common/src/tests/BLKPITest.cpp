@@ -5,11 +5,14 @@
 #include "config/Configuration.h"
 #include "log/ContextImplementation.h"
 #include "log/IContextLogging.h"
+#include "os/Timer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -170,15 +173,41 @@ protected:
     qztest::LogCapture m_Capture;
 };
 
+// Each number of a line is its own reading of the clock, so a busy machine can put time between
+// them: every check is bounded by clock readings taken around the call that wrote the line.
+struct Window {
+    uint64_t m_From = 0;
+    uint64_t m_To = 0;
+    int fromMs() const { return static_cast<int>(m_From / 100); }
+    int toMs() const { return static_cast<int>(m_To / 100); }
+    // How far apart two readings within the window can put st and pt, rounding included.
+    int slackMs() const { return 2 + static_cast<int>((m_To - m_From + 99) / 100); }
+};
+
+template <class Call>
+Window timed(Call call) {
+    Window window;
+    window.m_From = qz::base::os::Timer::now();
+    call();
+    window.m_To = qz::base::os::Timer::now();
+    return window;
+}
+
 TEST_F(BLKPITest, StartAndStopWriteTheirLinesOnTheKpiContext) {
     BLKPI first("BL");
+    // A marker built later still counts pt from the process's one origin.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     BLKPI second("Pellium");
     EXPECT_EQ("ORV::KPI", first.context().getName());
-    const uint64_t started = first.start("start");
-    EXPECT_GT(started, 0u);
-    second.start("load");
-    second.stop("load");
-    first.stop("start");
+    uint64_t started = 0;
+    const Window windows[] = {
+        timed([&] { started = first.start("start"); }),
+        timed([&] { second.start("load"); }),
+        timed([&] { second.stop("load"); }),
+        timed([&] { first.stop("start"); }),
+    };
+    EXPECT_GE(started, windows[0].m_From);
+    EXPECT_LE(started, windows[0].m_To);
 
     const std::vector<KpiLine> lines = kpiLines();
     ASSERT_EQ(4u, lines.size());
@@ -189,25 +218,33 @@ TEST_F(BLKPITest, StartAndStopWriteTheirLinesOnTheKpiContext) {
     EXPECT_EQ("Pellium.load", lines[2].m_Tag);
     EXPECT_EQ("BL.start", lines[3].m_Tag);
 
-    // pt counts from one origin for every marker of the process: st - pt is the same on every
-    // line (give or take the rounding of pt).
     const int origin = lines[0].m_St - lines[0].m_Pt;
-    for (const KpiLine& line : lines) {
-        EXPECT_GE(line.m_Pt, 0);
-        EXPECT_NEAR(origin, line.m_St - line.m_Pt, 1);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        // st is the monotonic clock in milliseconds.
+        EXPECT_GE(lines[i].m_St, windows[i].fromMs());
+        EXPECT_LE(lines[i].m_St, windows[i].toMs());
+        EXPECT_GE(lines[i].m_Pt, 0);
+        EXPECT_NEAR(origin, lines[i].m_St - lines[i].m_Pt,
+                    windows[0].slackMs() + windows[i].slackMs());
     }
-    // dt is the time since the object's own start.
-    EXPECT_GE(lines[3].m_Dt, 0);
-    EXPECT_NEAR(lines[3].m_St - lines[0].m_St, lines[3].m_Dt, 1);
-    EXPECT_NEAR(lines[2].m_St - lines[1].m_St, lines[2].m_Dt, 1);
+    // dt is the time from the object's own start to its stop.
+    const auto expectDt = [&](const KpiLine& stop, const Window& start, const Window& end) {
+        EXPECT_GE(stop.m_Dt, static_cast<int>((end.m_From - start.m_To) / 100) - 1);
+        EXPECT_LE(stop.m_Dt, static_cast<int>((end.m_To - start.m_From) / 100) + 1);
+    };
+    expectDt(lines[3], windows[0], windows[3]);
+    expectDt(lines[2], windows[1], windows[2]);
 }
 
 TEST_F(BLKPITest, StopWithoutStartCountsFromTheClocksZero) {
     BLKPI kpi("MapCommandBroker");
-    kpi.stop("firstMap");
+    const Window window = timed([&] { kpi.stop("firstMap"); });
     const std::vector<KpiLine> lines = kpiLines();
     ASSERT_EQ(1u, lines.size());
-    EXPECT_NEAR(lines[0].m_St, lines[0].m_Dt, 1);
+    EXPECT_GE(lines[0].m_Dt, window.fromMs());
+    EXPECT_LE(lines[0].m_Dt, window.toMs() + 1);
+    EXPECT_NEAR(lines[0].m_St, lines[0].m_Dt, window.slackMs());
 }
 
 TEST_F(BLKPITest, LinesFollowTheOutputMask) {
