@@ -128,6 +128,11 @@ public:
     bool waitForCalls(std::size_t count) const {
         return waitForCount(EventKind::CALL, Tag::INDEX, count);
     }
+    // Waits until `count` sign-ins to the attribute arrived.
+    template <class Tag>
+    bool waitForSignIns(std::size_t count) const {
+        return waitForCount(EventKind::SIGN_IN, Tag::INDEX, count);
+    }
 
 protected:
     // For the slots of a generated fake, on the server's agent.

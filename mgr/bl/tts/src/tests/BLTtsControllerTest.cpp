@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -381,14 +382,27 @@ TEST(TtsControllerHostStatus, TheHostsAnnouncementStatusDrivesTheQueue) {
     qz::base::config::Configuration::clear();
     qz::core::Agent server = qztest::startedAgent("exthall");
     qz::core::Agent main = qztest::startedAgent("BLMainManager");
+    // The controller's registrations live in the model until the hall lets them go.
+    qz::core::memory::DefaultModel model;
     ::qz::iface::testing::com::quellor::navigation::ExtHallFakeServer hall;
     hall.setPushOnSignIn(false);
     const qz::comm::DynamicProxy<ExtHall> proxy(
         qz::comm::LocalProxy<ExtHall>(server, qz::core::AutoPtr<ExtHall>(&hall, nullptr)));
-    qz::core::memory::DefaultModel model;
     VoiceOutput voice;
     Listener listener;
     std::unique_ptr<BLTtsController> tts;
+    // Also after a failed assertion: the controller goes on its own agent, then the agents.
+    struct Teardown {
+        std::function<void()> run;
+        ~Teardown() { run(); }
+    } const teardown{[&] {
+        qztest::runOnAgent(main, [&] { tts.reset(); });
+        qztest::settle(server);
+        main.getImplementation()->stop();
+        server.getImplementation()->stop();
+        main.getImplementation()->join();
+        server.getImplementation()->join();
+    }};
     ASSERT_TRUE(qztest::runOnAgent(main, [&] {
         tts.reset(new BLTtsController(qz::core::ResourcesBinder(&model, main), nullptr, nullptr,
                                       nullptr, &voice));
@@ -397,7 +411,9 @@ TEST(TtsControllerHostStatus, TheHostsAnnouncementStatusDrivesTheQueue) {
         tts->setMute(false);
         tts->start();
     }));
-    ASSERT_TRUE(hall.waitForEvent(EventKind::SIGN_IN, 0));
+    // start subscribes, and the proxy's first availability report subscribes again: the host's
+    // status reaches the second subscription only once it is signed in.
+    ASSERT_TRUE(hall.waitForSignIns<ExtHall::NaviSigNaviAnnouncementStatusAttribute>(2));
     std::uint32_t handle = 0;
     ASSERT_TRUE(qztest::runOnAgent(main, [&] { handle = tts->speakSentence("one" + tag("a.wav"), false); }));
     ASSERT_TRUE(voice.sent.waitFor("start one; "));
@@ -415,12 +431,6 @@ TEST(TtsControllerHostStatus, TheHostsAnnouncementStatusDrivesTheQueue) {
     // Stopped, it signs out while the host's side can still hear it.
     ASSERT_TRUE(qztest::runOnAgent(main, [&] { tts->stop(0); }));
     EXPECT_TRUE(hall.waitForEvent(EventKind::SIGN_OUT, 0));
-    ASSERT_TRUE(qztest::runOnAgent(main, [&] { tts.reset(); }));
-    qztest::settle(server);
-    main.getImplementation()->stop();
-    server.getImplementation()->stop();
-    main.getImplementation()->join();
-    server.getImplementation()->join();
 }
 
 }  // namespace
