@@ -16,6 +16,9 @@ full=false
 if [ "${1:-}" = "--full" ] || [ "${CI:-}" = "true" ]; then full=true; fi
 build=${BUILD_DIR:-$top/build}
 jobs=${JOBS:-$(nproc)}
+# In CI a build tree goes once the last stage that uses it has run: kept, the four trees and the
+# compiler cache would take some 40 GB at the peak, on a disk other work shares.
+done_with() { if [ "${CI:-}" = "true" ]; then rm -rf "$1"; fi; }
 stage deps "$top/scripts/install-deps.sh"
 stage build "$top/scripts/build.sh"
 if [ "$full" = true ]; then beside asan-build "$top/scripts/sanitize.sh" --build asan; fi
@@ -26,10 +29,13 @@ stage whole "$top/scripts/whole-tests.sh" "$build"
 if [ "$full" = true ]; then
   stage asan-build joined asan-build
   beside tsan-build "$top/scripts/sanitize.sh" --build tsan
+  done_with "$build"
   stage asan "$top/scripts/sanitize.sh" asan
+  done_with "${ASAN_BUILD_DIR:-$top/build-asan}"
   stage tsan-build joined tsan-build
   beside fuzz-build "$top/scripts/fuzz.sh" --build
   stage tsan "$top/scripts/sanitize.sh" tsan
+  done_with "${TSAN_BUILD_DIR:-$top/build-tsan}"
   stage fuzz-build joined fuzz-build
   if [ -n "${FUZZ_SECONDS:-}" ]; then
     stage fuzz "$top/scripts/fuzz.sh" "$FUZZ_SECONDS"

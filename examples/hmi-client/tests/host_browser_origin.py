@@ -109,6 +109,8 @@ def show(browser, site):
              "--no-first-run", "--no-default-browser-check", "--disable-extensions",
              "--disable-background-networking", "--disable-component-update", "--disable-sync",
              "--mute-audio", "--user-data-dir=" + profile, site.origin + "/"],
+            # Killed, it leaves its scratch folders behind: they go with the profile.
+            env={**os.environ, "TMPDIR": profile},
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         try:
             site.reported.wait(BROWSER_BOUND)
