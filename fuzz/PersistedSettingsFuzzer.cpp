@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,18 @@ void takeOverEverywhere(const std::string& bytes) {
     }
 }
 
+// The file and every copy the stores set aside of it (their names begin with the file's): a run
+// must not find the copies of the runs before it.
+void removeWithCopies(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path file(path);
+    const std::string name = file.filename().string();
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(file.parent_path(), error)) {
+        if (entry.path().filename().string().rfind(name, 0) == 0) fs::remove_all(entry.path(), error);
+    }
+}
+
 const char* const KEYS[] = {"bl_mgr_route_settings", "bl_mgr_map_settings", "fts_input_history",
                             "a/../../key%"};
 
@@ -107,7 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // Whatever a holder is handed, also when it never was a container.
     takeOverEverywhere(file);
 
-    std::remove(path.c_str());
-    std::remove((path + ".bad").c_str());
+    removeWithCopies(path);
     return 0;
 }
