@@ -71,15 +71,19 @@ void takeOverEverywhere(const std::string& bytes) {
     }
 }
 
-// The file and every copy the stores set aside of it (their names begin with the file's): a run
-// must not find the copies of the runs before it.
+// The file and every copy the stores set aside of it: a run must not find the copies of the
+// runs before it.
 void removeWithCopies(const std::string& path) {
     namespace fs = std::filesystem;
     const fs::path file(path);
     const std::string name = file.filename().string();
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(file.parent_path(), error)) {
-        if (entry.path().filename().string().rfind(name, 0) == 0) fs::remove_all(entry.path(), error);
+        const std::string other = entry.path().filename().string();
+        if (other == name || (other.rfind(name, 0) == 0 &&
+                              bl::mgr::persistency::FilePersistency::isAsideName(other))) {
+            fs::remove_all(entry.path(), error);
+        }
     }
 }
 
