@@ -3,9 +3,11 @@
 
 #include "destinationmemory/BLDestinationMemoryController.h"
 
-#include "DestinationInfo.pb.h"
+#include "DestinationInfoBlob.h"
+#include "DestinationMemoryLog.h"
 #include "common/LifecycleNumbers.h"
 
+#include <algorithm>
 #include <ctime>
 #include <limits>
 
@@ -29,6 +31,10 @@ Ticket tokenFromStorageId(StorageId storage) {
 StorageId storageIdFromToken(Ticket ticket) {
     return static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket));
 }
+
+using log::coordinate;
+using log::sized;
+using log::storageText;
 
 std::string utcDate(std::int64_t seconds) {
     const std::time_t time = static_cast<std::time_t>(seconds);
@@ -75,10 +81,11 @@ void BLDestinationMemoryController::onStart() {
     if (m_destStorageControl == nullptr) {
         // Nothing to connect to: the controller stays without engine and says so on each call.
         m_logContext.error(" m_destStorageControl is invalid");
-        return;
+    } else {
+        m_connector.addListener(m_destStorageControl, static_cast<detail::StorageListener*>(this));
+        m_connector.connect();
     }
-    m_connector.addListener(m_destStorageControl, static_cast<detail::StorageListener*>(this));
-    m_connector.connect();
+    if (m_navMiddleware != nullptr) m_navMiddleware->registerNavMiddlewareListener(this);
 }
 
 void BLDestinationMemoryController::onStop(int emergency) {
@@ -88,6 +95,7 @@ void BLDestinationMemoryController::onStop(int emergency) {
     m_connector.disconnect();
     m_destStorageControl = nullptr;
     setOperationState(lcm::OPERATION_STATE_DOWN);
+    if (m_navMiddleware != nullptr) m_navMiddleware->unregisterNavMiddlewareListener(this);
 }
 
 void BLDestinationMemoryController::onConnectionChanged(bool allConnected) {
@@ -109,7 +117,7 @@ void BLDestinationMemoryController::onConnectionChanged(bool allConnected) {
         // Requests of an earlier connection are not answered on this one.
         m_listRequests.clear();
         m_logContext.debug(" INIT: requesting destination list for first storage %s",
-                           storageIdName(STORAGE_LAST).c_str());
+                           storageIdName(STORAGE_LAST));
         requestScanWindow(STORAGE_LAST, 0);
         return;
     }
@@ -129,7 +137,7 @@ void BLDestinationMemoryController::resetOperation(int32_t resetType) {
     setAttributeLastGuidedRouteNumberOfWaypointsReached({0});
     if (m_destStorageControl != nullptr) {
         for (StorageId storage = STORAGE_LAST; storage <= STORAGE_RESUME; ++storage) {
-            m_logContext.debug("-> [PL:clear] (STORAGEID_%s)", storageIdName(storage).c_str());
+            m_logContext.debug("-> [PL:clear] (STORAGEID_%s)", storageIdName(storage));
             m_destStorageControl->clear(storage, tokenFromStorageId(storage));
         }
     } else {
@@ -149,12 +157,39 @@ bool BLDestinationMemoryController::checkService() const {
     return false;
 }
 
+bool BLDestinationMemoryController::storageOfCategory(Infos::DestinationMemoryEntryCategory category,
+                                                      StorageId& storage) const {
+    if (categoryToStorageId(category, storage)) return true;
+    m_logContext.warn("[favorite] unsupported addressbook category: %d", static_cast<int>(category));
+    return false;
+}
+
+bool BLDestinationMemoryController::decodeStorage(DestinationMemoryId id, StorageId& storage,
+                                                  std::uint32_t& destinationId) const {
+    if (decodeStorageId(id, storage, destinationId)) return true;
+    m_logContext.error("invalid memory id 0x%llx, can't determine storage id",
+                       static_cast<unsigned long long>(id));
+    return false;
+}
+
 bool BLDestinationMemoryController::decodeId(DestinationMemoryId id, StorageId& storage,
                                              std::uint32_t& destinationId) const {
     if (decodeDestinationMemoryId(id, storage, destinationId)) return true;
     m_logContext.error("invalid memory id 0x%llx, can't determine storage id",
                        static_cast<unsigned long long>(id));
     return false;
+}
+
+const BLDestinationMemoryController::DestinationEntry* BLDestinationMemoryController::cachedEntry(
+    StorageId storage, std::uint32_t destinationId) {
+    const StorageListState& cached = m_storageCache[storage];
+    const auto entry = std::find_if(cached.entries.begin(), cached.entries.end(),
+                                    [&](const DestinationEntry& e) { return e.destinationId == destinationId; });
+    if (cached.requestPending || entry == cached.entries.end()) {
+        m_logContext.warn(" entry not found in BL storage");
+        return nullptr;
+    }
+    return &*entry;
 }
 
 void BLDestinationMemoryController::requestScanWindow(StorageId storage, std::uint32_t offset) {
@@ -176,7 +211,7 @@ void BLDestinationMemoryController::requestDestinationList(StorageId storage, st
     state.requestPending = true;
     m_listRequests[storage].push_back(forScan);
     m_logContext.debug("-> [PL:getDestinationList] (storageId=%s, sortOrder=%s, offset=%u, length=%u",
-                       storageIdName(storage).c_str(), sortOrderName(sortOrder).c_str(), offset,
+                       storageText(storage).c_str(), log::sortOrderText(sortOrder).c_str(), offset,
                        length);
     m_destStorageControl->getDestinationList(storage, sortOrder, offset, length,
                                              tokenFromStorageId(storage));
@@ -186,16 +221,8 @@ void BLDestinationMemoryController::onGetDestinationList(
     Ticket ticket, const std::vector<DestinationEntry>& entries) {
     const StorageId storage = storageIdFromToken(ticket);
     m_logContext.debug("[favorite] <- PL onGetDestinationList for storage %s (entryList.size = %zu)",
-                       storageIdName(storage).c_str(), entries.size());
-    for (const DestinationEntry& e : entries) {
-        // No names or coordinates: ids, counts and times only.
-        m_logContext.debug("  %d %u | %llu %u | %u | %u %llu (%zu) %lld %lld (%zu)", e.storageId,
-                           e.destinationId, static_cast<unsigned long long>(e.accessTag),
-                           e.usagecount, e.userListIndex, e.groupID,
-                           static_cast<unsigned long long>(e.iconID), e.locationList.size(),
-                           static_cast<long long>(e.accessTime),
-                           static_cast<long long>(e.storageTime), e.destinationInfoBlobData.size());
-    }
+                       storageText(storage).c_str(), entries.size());
+    log::logEntryTable(m_logContext, entries);
     if (storage == STORAGE_FAVOURITE) {
         for (const DestinationEntry& e : entries)
             if (e.iconID > m_favouriteIconId) m_favouriteIconId = e.iconID;
@@ -218,18 +245,18 @@ void BLDestinationMemoryController::onGetDestinationList(
 // One answer of the scan: the windows of a storage are gathered until one comes back short.
 void BLDestinationMemoryController::scanStep(StorageId storage,
                                              const std::vector<DestinationEntry>& window) {
-    // A storage's count starts with its first window: a change the engine answered before the
-    // scan came to it is in the windows already.
-    if (m_scanEntries.empty()) m_elementCounts[storage] = 0;
-    m_elementCounts[storage] += static_cast<std::uint32_t>(window.size());
+    // The storage's count is the windows read of it. A store or removal the engine answers
+    // before or between them sets the count as the engine had it then; the windows read after
+    // it hold that change already, so the count is theirs, never added to the engine's.
     m_scanEntries.insert(m_scanEntries.end(), window.begin(), window.end());
+    const auto counted = static_cast<std::uint32_t>(m_scanEntries.size());
+    m_elementCounts[storage] = counted;
     if (window.size() == LIST_CHUNK_SIZE) {
         m_logContext.debug(" INIT: requesting additional destination list window");
-        requestScanWindow(storage, m_elementCounts[storage]);
+        requestScanWindow(storage, counted);
         return;
     }
-    m_logContext.debug(" scanned storage %s: %u items", storageIdName(storage).c_str(),
-                       m_elementCounts[storage]);
+    m_logContext.debug(" scanned storage %s: %u items", storageText(storage).c_str(), counted);
     StorageListState& state = m_storageCache[storage];
     state.entries.swap(m_scanEntries);
     state.requestPending = false;
@@ -240,6 +267,8 @@ void BLDestinationMemoryController::scanStep(StorageId storage,
     if (isAddressBookStorage(storage) && !state.entries.empty()) displayIconsInMap(storage);
     StorageId next = STORAGE_LAST;
     if (nextStorageId(storage, next)) {
+        m_logContext.debug(" INIT: requesting destination list for next storage %s",
+                           storageIdName(next));
         requestScanWindow(next, 0);
         return;
     }
@@ -256,14 +285,14 @@ void BLDestinationMemoryController::scanStep(StorageId storage,
 void BLDestinationMemoryController::onGetDestinationListError(Ticket ticket, const std::string&) {
     m_logContext.debug("<- PL onGetDestinationListError");
     m_logContext.debug("onGetDestinationListError storageId=%s",
-                       storageIdName(storageIdFromToken(ticket)).c_str());
+                       storageText(storageIdFromToken(ticket)).c_str());
     listFailed(storageIdFromToken(ticket));
 }
 
 void BLDestinationMemoryController::onGetDestinationListNotProcessed(Ticket ticket) {
     m_logContext.debug("<- PL onGetDestinationListNotProcessed");
     m_logContext.debug("onGetDestinationListNotProcessed storageId=%s",
-                       storageIdName(storageIdFromToken(ticket)).c_str());
+                       storageText(storageIdFromToken(ticket)).c_str());
     listFailed(storageIdFromToken(ticket));
 }
 
@@ -282,6 +311,7 @@ void BLDestinationMemoryController::publishEmpty(StorageId storage) {
         case STORAGE_FAVOURITE:
         case STORAGE_HOME:
         case STORAGE_OFFICE:
+            m_logContext.debug("-> Storage Id (%d)", static_cast<int>(storage));
             m_logContext.debug("-> MW EntryList (0)");
             setAttributeEntryList({static_cast<Infos::StorageId>(storage), {}});
             break;
@@ -305,8 +335,8 @@ void BLDestinationMemoryController::publishEmpty(StorageId storage) {
     }
 }
 
-Infos::DestinationMemoryEntry BLDestinationMemoryController::toHmiEntry(
-    const DestinationEntry& e) const {
+Infos::DestinationMemoryEntry BLDestinationMemoryController::toHmiEntry(const DestinationEntry& e,
+                                                                        bool forDetails) const {
     Infos::DestinationMemoryEntry entry;
     entry.id = makeDestinationMemoryId(e.storageId, e.destinationId);
     entry.position = e.userListIndex;
@@ -315,14 +345,15 @@ Infos::DestinationMemoryEntry BLDestinationMemoryController::toHmiEntry(
     entry.destination.longitude = first.longitude;
     entry.destination.latitude = first.latitude;
     entry.attributes.name = first.name.empty() ? e.destinationName : first.name;
+    if (!forDetails) {
+        m_logContext.debug("  m_destination.m_name='%s', m_position=%llu",
+                           sized(entry.destination.name).c_str(),
+                           static_cast<unsigned long long>(entry.position));
+    }
     if (isAddressBookStorage(e.storageId)) {
-        destinationinfo::DestinationInfo info;
-        const bool parsed = !e.destinationInfoBlobData.empty() &&
-                            info.ParseFromArray(e.destinationInfoBlobData.data(),
-                                                static_cast<int>(e.destinationInfoBlobData.size()));
-        if (!parsed) info.Clear();
-        m_logContext.debug(parsed ? "  DestinationInfo: showOnMap=%d" : "  default DestinationInfo: showOnMap=%d",
-                           info.showonmap() ? 1 : 0);
+        bool parsed = false;
+        const destinationinfo::DestinationInfo info = parseDestinationInfo(e, &parsed);
+        log::logDestinationInfo(m_logContext, info, parsed);
         entry.attributes.voiceTag = info.voicetag();
         entry.attributes.voiceTagValid = info.voicetagvalid();
         entry.attributes.sound = static_cast<Infos::DestinationMemorySound>(info.sound());
@@ -339,11 +370,26 @@ Infos::DestinationMemoryEntry BLDestinationMemoryController::toHmiEntry(
         entry.attributes.userPoiIconDataValid = true;
         entry.attributes.chargingTypeValid = true;
         entry.attributesValid = true;
+        if (entry.attributes.groupList.empty()) {
+            m_logContext.warn(" attributes valid, but attributes.groupList.size=0, adding group 'NONE' to list");
+            entry.attributes.groupList.push_back(Infos::DestinationMemoryGroup::NONE);
+        }
+    } else if (forDetails) {
+        m_logContext.warn(" the storage does not support attributes");
     } else {
-        m_logContext.debug(" no attributes supported for storageId %s",
-                           storageIdName(e.storageId).c_str());
+        m_logContext.debug(" no attributes supported for storageId %s", storageText(e.storageId).c_str());
     }
     if (entry.attributes.groupList.empty()) {
+        static const char* const workaround =
+            " WORKAROUND (to avoid unhandled exception in HMI): attributes not valid "
+            "(attributes.groupList.size=0), adding group 'NONE' to list nevertheless";
+        // Every single last destination and the last departure of every start come here: in
+        // the lists it is the normal case.
+        if (forDetails) {
+            m_logContext.warn("%s", workaround);
+        } else {
+            m_logContext.debug("%s", workaround);
+        }
         entry.attributes.groupList.push_back(Infos::DestinationMemoryGroup::NONE);
     }
     return entry;
@@ -352,9 +398,12 @@ Infos::DestinationMemoryEntry BLDestinationMemoryController::toHmiEntry(
 Infos::DestinationMemoryItem BLDestinationMemoryController::toHmiItem(
     const DestinationEntry& e) const {
     Infos::DestinationMemoryItem item;
+    m_logContext.debug(" DestinationMemoryItem:");
     item.timestampDate = utcDate(e.accessTime);
     item.idElement.id = makeDestinationMemoryId(e.storageId, e.destinationId);
     item.timestampDateUTC = static_cast<std::uint64_t>(e.accessTime);
+    m_logContext.debug("item.m_timestampDateUTC ='%llu'",
+                       static_cast<unsigned long long>(item.timestampDateUTC));
     // Every ROUTES entry is a route, also one of a single waypoint.
     if (e.locationList.size() >= 2 || (e.storageId == STORAGE_ROUTES && !e.locationList.empty())) {
         item.idElement.type = Infos::DestinationMemoryItemType::ROUTE;
@@ -372,23 +421,68 @@ Infos::DestinationMemoryItem BLDestinationMemoryController::toHmiItem(
             item.route.waypointList.push_back(waypoint);
         }
         item.route.finalDestinationName = e.locationList.back().name;
+        m_logContext.debug("  m_route.m_name='%s'", sized(item.route.name).c_str());
     } else {
         item.idElement.type = Infos::DestinationMemoryItemType::ENTRY;
-        item.entry = toHmiEntry(e);
+        item.entry = toHmiEntry(e, false);
     }
+    m_logContext.debug("  idElement.id=%llx, idElement.type=%s, timestampDate='%s'",
+                       static_cast<unsigned long long>(item.idElement.id),
+                       named(itemTypeName(item.idElement.type), item.idElement.type).c_str(),
+                       item.timestampDate.c_str());
     return item;
 }
 
+namespace {
+
+void logEntryList(const common::BLLogContext& context, const std::vector<Infos::DestinationMemoryEntry>& list) {
+    if (!context.isDebugEnabled()) return;
+    context.debug(" EntryList:");
+    for (const auto& e : list) {
+        context.debug(" id:%llx position:%llu destination. name:'%s' longitude:%s latitude:%s details:...%s",
+                      static_cast<unsigned long long>(e.id), static_cast<unsigned long long>(e.position),
+                      sized(e.destination.name).c_str(), coordinate(e.destination.longitude),
+                      coordinate(e.destination.latitude), log::attributesText(e.attributes, true).c_str());
+    }
+}
+
+void logItems(const common::BLLogContext& context, const std::vector<Infos::DestinationMemoryItem>& items) {
+    if (!context.isDebugEnabled()) return;
+    context.debug(" LastDestinationList:");
+    for (const auto& item : items) {
+        context.debug("  idElement.id:%llx idElement.type:%s", static_cast<unsigned long long>(item.idElement.id),
+                      named(itemTypeName(item.idElement.type), item.idElement.type).c_str());
+        if (item.idElement.type == Infos::DestinationMemoryItemType::ENTRY) {
+            context.debug("  entry.id:%llx entry.destination.name:'%s' entry.position:%llu ...",
+                          static_cast<unsigned long long>(item.entry.id),
+                          sized(item.entry.destination.name).c_str(),
+                          static_cast<unsigned long long>(item.entry.position));
+        } else if (item.idElement.type == Infos::DestinationMemoryItemType::ROUTE) {
+            const auto& r = item.route;
+            context.debug("  route.id:%llx route.name:'%s' route.finalDestinationName:'%s' "
+                          "route.waypointsName:'%s' route.waypointList.size:%zu",
+                          static_cast<unsigned long long>(r.id), sized(r.name).c_str(),
+                          sized(r.finalDestinationName).c_str(), sized(r.waypointsName).c_str(),
+                          r.waypointList.size());
+        } else {
+            context.warn("   unknown type");
+        }
+        context.debug("  timestampDate:'%s'", item.timestampDate.c_str());
+    }
+}
+
+}  // namespace
+
 void BLDestinationMemoryController::prepareHmiList(StorageId storage,
                                                    const std::vector<DestinationEntry>& entries) {
-    m_logContext.debug("[favorite] preparing HMI list for PL storageId %s",
-                       storageIdName(storage).c_str());
+    m_logContext.debug("[favorite] preparing HMI list for PL storageId %s", storageText(storage).c_str());
     std::vector<Infos::DestinationMemoryItem> items;
     for (const DestinationEntry& e : entries) {
+        if (m_logContext.isDebugEnabled())
+            m_logContext.debug(" DestinationEntry: storageId=%s, %s", storageText(e.storageId).c_str(),
+                               log::entryLine(e).c_str());
         if (e.locationList.empty()) {
-            m_logContext.warn(" entry 0x%llx does not have a location",
-                              static_cast<unsigned long long>(
-                                  makeDestinationMemoryId(e.storageId, e.destinationId)));
+            m_logContext.warn(" entry does not have a location");
             continue;
         }
         items.push_back(toHmiItem(e));
@@ -406,6 +500,7 @@ void BLDestinationMemoryController::prepareHmiList(StorageId storage,
                 }
                 list.entryList.push_back(item.entry);
             }
+            logEntryList(m_logContext, list.entryList);
             m_logContext.debug("[favorite] -> MW Storage Id (%d) EntryList (%zu)", storage,
                                list.entryList.size());
             setAttributeEntryList({static_cast<Infos::StorageId>(storage), list});
@@ -424,7 +519,9 @@ void BLDestinationMemoryController::prepareHmiList(StorageId storage,
                 departure.timestampDate = items.front().timestampDate;
                 departure.timestampDateUTC = items.front().timestampDateUTC;
             }
-            m_logContext.debug("[favorite] -> MW LastDeparture");
+            m_logContext.debug("[favorite] -> MW LastDeparture name:'%s' lon:%s lat:%s",
+                               sized(departure.name).c_str(), coordinate(departure.longitude),
+                               coordinate(departure.latitude));
             setAttributeLastDeparture({departure});
             break;
         }
@@ -437,17 +534,29 @@ void BLDestinationMemoryController::prepareHmiList(StorageId storage,
                 }
                 routes.routeList.push_back(item.route);
             }
+            if (m_logContext.isDebugEnabled()) {
+                m_logContext.debug(" StoredRoutes:");
+                for (const auto& r : routes.routeList) {
+                    m_logContext.debug("  id:%llx name:'%s' finalDestinationName:'%s' waypointsName:'%s' "
+                                       "waypointList.size:%zu",
+                                       static_cast<unsigned long long>(r.id), sized(r.name).c_str(),
+                                       sized(r.finalDestinationName).c_str(), sized(r.waypointsName).c_str(),
+                                       r.waypointList.size());
+                }
+            }
             m_logContext.debug("[favorite] -> MW StoredRoutes (%zu)", routes.routeList.size());
             setAttributeStoredRoutes({routes});
             break;
         }
         case STORAGE_LAST:
-            m_logContext.debug("-> MW LastDestinationList (%zu)", items.size());
-            setAttributeLastDestinationList({{items}});
-            break;
         case STORAGE_RESUME:
-            m_logContext.debug("-> MW ResumeDestinationList (%zu)", items.size());
-            setAttributeResumeDestinationList({{items}});
+            logItems(m_logContext, items);
+            m_logContext.debug("[favorite] -> MW LastDestinationList (%zu)", items.size());
+            if (storage == STORAGE_LAST) {
+                setAttributeLastDestinationList({{items}});
+            } else {
+                setAttributeResumeDestinationList({{items}});
+            }
             break;
         default:
             break;
@@ -460,25 +569,24 @@ void BLDestinationMemoryController::refreshDestinationMemoryStatus() {
     status.numberOfRoutes = elementCount(STORAGE_ROUTES);
     status.numberOfHomeEntries = elementCount(STORAGE_HOME);
     status.numberOfWorkEntries = elementCount(STORAGE_OFFICE);
-    // The previous-destination counts: entries and routes of LAST, then of RESUME.
-    for (StorageId storage : {STORAGE_LAST, STORAGE_RESUME}) {
-        std::uint32_t entries = 0;
-        std::uint32_t routes = 0;
-        for (const DestinationEntry& e : m_storageCache[storage].entries)
-            (e.locationList.size() >= 2 ? routes : entries) += 1;
-        status.numberOfPreviousDestinationItems.push_back(entries);
-        status.numberOfPreviousDestinationItems.push_back(routes);
-    }
-    m_logContext.debug("-> MW DestinationMemoryStatus (%u, %u, %u, %u)",
+    // The engine's counts, as the lists the HMI asks for are only windows of the storages.
+    status.numberOfPreviousDestinationItems = {elementCount(STORAGE_LAST), elementCount(STORAGE_RESUME),
+                                               elementCount(STORAGE_LAST), elementCount(STORAGE_RESUME)};
+    m_logContext.debug("[favorite] DestinationMemoryStatus numberOfAddressbookEntries:%u numberOfRoutes:%u "
+                       "numberOfHomeEntries:%u numberOfWorkEntries:%u "
+                       "numberOfPreviousDestinationItems: %u %u %u %u",
                        status.numberOfAddressbookEntries, status.numberOfRoutes,
-                       status.numberOfHomeEntries, status.numberOfWorkEntries);
+                       status.numberOfHomeEntries, status.numberOfWorkEntries,
+                       status.numberOfPreviousDestinationItems[0], status.numberOfPreviousDestinationItems[1],
+                       status.numberOfPreviousDestinationItems[2], status.numberOfPreviousDestinationItems[3]);
+    m_logContext.debug("[favorite] -> MW DestinationMemoryStatus");
     setAttributeDestinationMemoryStatus({status});
 }
 
 void BLDestinationMemoryController::onClear(Ticket ticket) {
     const StorageId storage = storageIdFromToken(ticket);
     m_logContext.debug("<- PL onClear");
-    m_logContext.debug(" storageId=%s", storageIdName(storage).c_str());
+    m_logContext.debug(" storageId=%s", storageText(storage).c_str());
     m_elementCounts[storage] = 0;
     m_storageCache[storage].entries.clear();
     refreshDestinationMemoryStatus();

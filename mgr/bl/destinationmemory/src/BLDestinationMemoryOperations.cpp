@@ -4,6 +4,7 @@
 #include "destinationmemory/BLDestinationMemoryController.h"
 
 #include "DestinationInfoBlob.h"
+#include "DestinationMemoryLog.h"
 #include "location/LocationAddress.h"
 
 #include <algorithm>
@@ -30,14 +31,14 @@ BLDestinationMemoryController::Ticket storageToken(StorageId storage) {
     return reinterpret_cast<BLDestinationMemoryController::Ticket>(static_cast<std::uintptr_t>(storage));
 }
 
-std::string requestFilterName(Infos::RequestFilter filter) {
-    switch (filter) {
-        case Infos::RequestFilter::ENTRY: return "ENTRY";
-        case Infos::RequestFilter::ROUTE: return "ROUTE";
-        case Infos::RequestFilter::ENTRY_AND_ROUTE_WAYPOINT: return "ENTRY_AND_ROUTE_WAYPOINT";
-        case Infos::RequestFilter::ENTRY_AND_ROUTE: return "ENTRY_AND_ROUTE";
-        default: return std::to_string(static_cast<int>(filter));
-    }
+using log::coordinate;
+using log::sized;
+
+// An id as the lists of ids show it: a blank and its hexadecimal digits.
+std::string hexText(std::uint64_t id) {
+    char text[24];
+    std::snprintf(text, sizeof text, " %llx", static_cast<unsigned long long>(id));
+    return text;
 }
 
 bool validDegrees(double longitude, double latitude) {
@@ -86,8 +87,18 @@ bool BLDestinationMemoryController::getLocationfromLocationInfoBlob(
 void BLDestinationMemoryController::findEntry(RequestTicket* ticket, StorageId storage,
                                               std::uint32_t destinationId) {
     m_logContext.debug("-> [PL:findByDestinationIdentifier] (storageIdList=%s, destinationIdList=%u)",
-                       storageIdName(storage).c_str(), destinationId);
+                       log::storageText(storage).c_str(), destinationId);
     m_destStorageControl->findByDestinationIdentifier({storage}, {destinationId}, ticket);
+}
+
+bool BLDestinationMemoryController::decodeEntryId(DestinationMemoryId id, StorageId& storage,
+                                                  std::uint32_t& destinationId) const {
+    if (!decodeStorage(id, storage, destinationId)) {
+        m_logContext.error(" unexpected: couldn't determine PL storageId from HMI entryId");
+        return false;
+    }
+    m_logContext.debug(" storageId:%s, destinationId:%u", log::storageText(storage).c_str(), destinationId);
+    return true;
 }
 
 void BLDestinationMemoryController::RequestEntryDetails(Call<RequestEntryDetailsRecord> call) {
@@ -95,14 +106,16 @@ void BLDestinationMemoryController::RequestEntryDetails(Call<RequestEntryDetails
     m_logContext.debug("<- MW RequestEntryDetails (entryId:%llx)", static_cast<unsigned long long>(id));
     StorageId storage = STORAGE_LAST;
     std::uint32_t destinationId = 0;
-    if (checkService() && decodeId(id, storage, destinationId)) {
-        m_logContext.debug(" storageId:%s, destinationId:%u", storageIdName(storage).c_str(),
-                           destinationId);
-        auto ticket = std::make_unique<RequestTicket>();
-        ticket->kind = RequestTicket::ENTRY_DETAILS;
-        ticket->entryId = id;
-        m_tickets.push_back(std::move(ticket));
-        findEntry(m_tickets.back().get(), storage, destinationId);
+    if (checkService() && decodeEntryId(id, storage, destinationId)) {
+        if (destinationId == 0) {
+            m_logContext.error(" unexpected: destinationId 0");
+        } else {
+            auto ticket = std::make_unique<RequestTicket>();
+            ticket->kind = RequestTicket::ENTRY_DETAILS;
+            ticket->entryId = id;
+            m_tickets.push_back(std::move(ticket));
+            findEntry(m_tickets.back().get(), storage, destinationId);
+        }
     }
     answer(call);
 }
@@ -113,40 +126,44 @@ void BLDestinationMemoryController::onEntryDetailsFound(const std::vector<Destin
     if (entries.size() != 1) {
         m_logContext.debug(" onFind error destinationEntries.size is empty or greater than one");
         m_logContext.error(" (stored location not found), sending empty entry");
-    } else if (entries.front().locationList.empty()) {
-        m_logContext.warn(" entry does not have a location, cannot determine details");
     } else {
-        details = toHmiEntry(entries.front());
-        if (isAddressBookStorage(entries.front().storageId)) {
-            details.attributes.name = entries.front().destinationName;
+        m_logContext.debug(" the entry has been found in the storage:");
+        log::logEntry(m_logContext, entries.front());
+        if (entries.front().locationList.empty()) {
+            m_logContext.warn(" entry does not have a location, cannot determine details");
+        } else {
+            details = toHmiEntry(entries.front(), true);
+            if (isAddressBookStorage(entries.front().storageId)) {
+                details.attributes.name = entries.front().destinationName;
+            }
         }
     }
+    log::logEntryDetails(m_logContext, details);
     m_logContext.debug("-> MW EntryDetails");
     setAttributeEntryDetails({details});
 }
 
 void BLDestinationMemoryController::ModifyEntryAttributes(Call<ModifyEntryAttributesRecord> call) {
     const auto& a = call->m_Argument;
-    // Names, addresses and phone numbers are the user's: sizes only.
-    m_logContext.debug(
-        "<- MW ModifyEntryAttributes (entryId:%llx name.size:%zu showOnMap:%d iconId:%llu "
-        "groupList.size:%zu phoneNumberList.size:%zu)",
-        static_cast<unsigned long long>(a.entryId), a.destinationAttributesInfo.name.size(),
-        a.destinationAttributesInfo.showOnMap ? 1 : 0,
-        static_cast<unsigned long long>(a.destinationAttributesInfo.iconId),
-        a.destinationAttributesInfo.groupList.size(),
-        a.destinationAttributesInfo.phoneNumberList.size());
+    if (m_logContext.isDebugEnabled()) {
+        m_logContext.debug("<- MW ModifyEntryAttributes (entryId:%llx name:'%s'%s)",
+                           static_cast<unsigned long long>(a.entryId),
+                           sized(a.destinationAttributesInfo.name).c_str(),
+                           log::attributesText(a.destinationAttributesInfo, true).c_str());
+    }
     StorageId storage = STORAGE_LAST;
     std::uint32_t destinationId = 0;
-    if (checkService() && decodeId(a.entryId, storage, destinationId)) {
-        m_logContext.debug(" storageId:%s, destinationId:%u", storageIdName(storage).c_str(),
-                           destinationId);
-        auto ticket = std::make_unique<RequestTicket>();
-        ticket->kind = RequestTicket::MODIFY_ENTRY_ATTRIBUTES;
-        ticket->entryId = a.entryId;
-        ticket->attributes = a.destinationAttributesInfo;
-        m_tickets.push_back(std::move(ticket));
-        findEntry(m_tickets.back().get(), storage, destinationId);
+    if (checkService() && decodeEntryId(a.entryId, storage, destinationId)) {
+        if (destinationId == 0) {
+            m_logContext.error(" unexpected: destinationId 0");
+        } else {
+            auto ticket = std::make_unique<RequestTicket>();
+            ticket->kind = RequestTicket::MODIFY_ENTRY_ATTRIBUTES;
+            ticket->entryId = a.entryId;
+            ticket->attributes = a.destinationAttributesInfo;
+            m_tickets.push_back(std::move(ticket));
+            findEntry(m_tickets.back().get(), storage, destinationId);
+        }
     }
     answer(call);
 }
@@ -158,9 +175,7 @@ void BLDestinationMemoryController::SetEntryPosition(Call<SetEntryPositionRecord
                        static_cast<unsigned long long>(a.position));
     StorageId storage = STORAGE_LAST;
     std::uint32_t destinationId = 0;
-    if (checkService() && decodeId(a.entryId, storage, destinationId)) {
-        m_logContext.debug(" storageId:%s, destinationId:%u", storageIdName(storage).c_str(),
-                           destinationId);
+    if (checkService() && decodeEntryId(a.entryId, storage, destinationId)) {
         const std::uint32_t position = static_cast<std::uint32_t>(a.position);
         const auto& cached = m_storageCache[storage].entries;
         const bool known = std::any_of(cached.begin(), cached.end(), [&](const auto& e) {
@@ -169,6 +184,8 @@ void BLDestinationMemoryController::SetEntryPosition(Call<SetEntryPositionRecord
         if (!known) {
             m_logContext.error(" couldn't find entry from BL storage cache which userIndex= %u",
                                position);
+        } else if (destinationId == 0) {
+            m_logContext.error(" unexpected: destinationId 0");
         } else {
             auto ticket = std::make_unique<RequestTicket>();
             ticket->kind = RequestTicket::SET_ENTRY_POSITION;
@@ -183,6 +200,7 @@ void BLDestinationMemoryController::SetEntryPosition(Call<SetEntryPositionRecord
 
 void BLDestinationMemoryController::onFindByDestinationIdentifier(
     Ticket ticket, const std::vector<DestinationEntry>& entries) {
+    m_logContext.debug("<- PL onFindByDestinationIdentifier (destinationEntries.size=%zu)", entries.size());
     auto it = std::find_if(m_tickets.begin(), m_tickets.end(),
                            [ticket](const auto& t) { return t.get() == ticket; });
     // Not one of ours (the stand-in answers every listener): nothing to do.
@@ -221,7 +239,8 @@ void BLDestinationMemoryController::onFindByDestinationIdentifierNotProcessed(Ti
 
 void BLDestinationMemoryController::publishStoreError() {
     m_logContext.debug(" onFind error destinationEntries.size is empty or greater than one");
-    m_logContext.debug(" StoreEntryStatus storeEntryStatus=ERROR, storedEntryId=0");
+    m_logContext.debug(" StoreEntryStatus storeEntryStatus=%s, storedEntryId=0",
+                       storeEntryStatusName(Infos::StoreEntryStatus::STATUS_ERROR));
     m_logContext.debug("-> MW StoreEntryStatus");
     setAttributeStoreEntryStatus({{Infos::StoreEntryStatus::STATUS_ERROR, 0}});
 }
@@ -234,6 +253,9 @@ void BLDestinationMemoryController::onModifyEntryAttributesFound(
         return;
     }
     const DestinationEntry& d = entries.front();
+    if (m_logContext.isDebugEnabled())
+        m_logContext.debug(" the entry has been found in the storage:  storageId=%s, %s",
+                           log::storageText(d.storageId).c_str(), log::entryLine(d).c_str());
     if (d.locationList.empty()) {
         m_logContext.warn(" entry does not have a location, cannot modify attributes");
         return;
@@ -244,7 +266,9 @@ void BLDestinationMemoryController::onModifyEntryAttributesFound(
     }
     const Infos::DestinationAttributesInfo& a = ticket.attributes;
     // The entry's icon on the map changes only when its flag or its icon does.
-    const destinationinfo::DestinationInfo old = parseDestinationInfo(d);
+    bool parsed = false;
+    const destinationinfo::DestinationInfo old = parseDestinationInfo(d, &parsed);
+    log::logDestinationInfo(m_logContext, old, parsed);
     const bool iconDiffers = old.showonmap() != a.showOnMap || old.iconid() != a.iconId;
     if (old.showonmap() && iconDiffers) {
         removeIcon(mapIconId(d.storageId, d.destinationId, old.iconid()));
@@ -267,20 +291,21 @@ void BLDestinationMemoryController::onModifyEntryAttributesFound(
     info.set_showonmap(a.showOnMap);
     const std::uint32_t group = a.groupList.empty() ? 0 : static_cast<std::uint32_t>(a.groupList.front());
     if (a.groupList.size() > 1) {
-        m_logContext.warn(" more than one group provided by HMI, only the first one is used for sorting");
+        m_logContext.warn(" more than one group provided by HMI, only the first one '%s' is used for sorting",
+                          groupText(a.groupList.front()).c_str());
     }
     // The entry keeps its locations with their ids and details; only the address name changes.
     std::vector<ds::Location> locations = d.locationList;
     locations.front().name = a.addressName;
     const std::string blob = info.SerializeAsString();
-    m_logContext.debug("-> [PL:replaceDestination] (storageId=%s, destinationId=%u, userListIndex=%u, "
-                       "groupId=%u, iconId=%llu, blob.size=%zu, locations=%zu)",
-                       storageIdName(d.storageId).c_str(), d.destinationId, d.userListIndex, group,
-                       static_cast<unsigned long long>(a.iconId), blob.size(), locations.size());
+    log::logStoreRequest(m_logContext, {"-> [PL:replaceDestination] (storageId=", d.storageId, d.destinationId,
+                                        a.name, d.userListIndex, group, a.iconId, blob.size(),
+                                        locations.size(), nullptr});
     m_destStorageControl->replaceDestination(d.storageId, d.destinationId, a.name, d.userListIndex,
                                              group, a.iconId,
                                              ::qz::sdk::com::quellor::pellium::Bytes(blob.begin(), blob.end()), locations,
                                              storageToken(d.storageId));
+    log::logDestinationInfo(m_logContext, info, true);
     if (a.showOnMap && iconDiffers) {
         showIcon(locations.front().latitude, locations.front().longitude,
                  mapIconId(d.storageId, d.destinationId, a.iconId), externalIconType(a.iconId));
@@ -299,6 +324,7 @@ void BLDestinationMemoryController::onSetEntryPositionFound(
         return;
     }
     const DestinationEntry& d = entries.front();
+    m_logContext.debug(" the entry has been found in the storage:");
     if (d.locationList.empty()) {
         m_logContext.warn(" entry does not have a location, cannot move entry m_destinationId =%u",
                           d.destinationId);
@@ -312,6 +338,9 @@ void BLDestinationMemoryController::onSetEntryPositionFound(
     });
     m_logContext.debug(" the old entry position %u will be replaced with the new position %u",
                        d.userListIndex, position);
+    log::logStoreRequest(m_logContext, {"-> [PL:replaceDestination] (storageId=", d.storageId, d.destinationId,
+                                        d.destinationName, position, d.groupID, d.iconID,
+                                        d.destinationInfoBlobData.size(), d.locationList.size(), nullptr});
     m_destStorageControl->replaceDestination(d.storageId, d.destinationId, d.destinationName,
                                              position, d.groupID, d.iconID,
                                              d.destinationInfoBlobData, d.locationList,
@@ -328,6 +357,9 @@ void BLDestinationMemoryController::onSetEntryPositionFound(
         return;
     }
     const DestinationEntry x = *counterpart;
+    log::logStoreRequest(m_logContext, {"-> [PL:replaceDestination] (storageId=", x.storageId, x.destinationId,
+                                        x.destinationName, d.userListIndex, x.groupID, x.iconID,
+                                        x.destinationInfoBlobData.size(), x.locationList.size(), nullptr});
     m_destStorageControl->replaceDestination(x.storageId, x.destinationId, x.destinationName,
                                              d.userListIndex, x.groupID, x.iconID,
                                              x.destinationInfoBlobData, x.locationList,
@@ -338,7 +370,7 @@ void BLDestinationMemoryController::onReplaceDestination(Ticket ticket, uint32_t
                                                          uint32_t elementCount) {
     const StorageId storage = static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket));
     m_logContext.debug("<- PL onReplaceDestination (storageId=%s destinationID=%u elementCount=%u)",
-                       storageIdName(storage).c_str(), destinationId, elementCount);
+                       log::storageText(storage).c_str(), destinationId, elementCount);
     if (storage < STORAGE_LAST || storage > STORAGE_RESUME || m_destStorageControl == nullptr) return;
     // The whole address book, so that a change anywhere in it is seen.
     requestDestinationList(storage, 0,
@@ -357,18 +389,16 @@ void BLDestinationMemoryController::onReplaceDestinationNotProcessed(Ticket) {
 void BLDestinationMemoryController::StoreEntryB(Call<StoreEntryBRecord> call) {
     const auto& a = call->m_Argument;
     m_logContext.debug("<- MW StoreEntryB (entryId:%llx category:%s)",
-                       static_cast<unsigned long long>(a.entryId), categoryName(a.category).c_str());
+                       static_cast<unsigned long long>(a.entryId), log::categoryText(a.category).c_str());
     StorageId from = STORAGE_LAST;
     StorageId to = STORAGE_LAST;
     std::uint32_t destinationId = 0;
     if (!decodeId(a.entryId, from, destinationId)) {
-    } else if (!categoryToStorageId(a.category, to)) {
-        m_logContext.warn("[favorite] unsupported addressbook category: %d",
-                          static_cast<int>(a.category));
+    } else if (!storageOfCategory(a.category, to)) {
     } else if (from == to) {
         m_logContext.debug("item already is assigned to new category (%llx, %s, %s",
-                           static_cast<unsigned long long>(a.entryId), storageIdName(from).c_str(),
-                           storageIdName(to).c_str());
+                           static_cast<unsigned long long>(a.entryId), log::storageText(from).c_str(),
+                           log::storageText(to).c_str());
     } else {
         const auto& cached = m_storageCache[from];
         const auto entry = std::find_if(cached.entries.begin(), cached.entries.end(),
@@ -396,11 +426,14 @@ void BLDestinationMemoryController::storeEntry(const ds::Location& location, con
         ticket->storage = storage;
         ticket->location = stored;
         m_tickets.push_back(std::move(ticket));
-        m_logContext.debug("-> [PL:find] (storageIdList=%s)", storageIdName(storage).c_str());
+        m_logContext.debug("-> [PL:find] (storageIdList=%s, location.name='%s')",
+                           log::storageText(storage).c_str(), sized(stored.name).c_str());
         m_destStorageControl->find({storage}, stored, m_tickets.back().get());
         return;
     }
     m_logContext.debug(" storageId is NOT FAVOURITE/HOME/OFFICE: storing the entry immediately (no find operation required)");
+    log::logStoreRequest(m_logContext, {"[favorite] -> PL addDestination (storageId=", storage, -1, stored.name, 0,
+                                        0, 0, 0, 1, &stored.name});
     m_destStorageControl->addDestination(storage, stored.name, 0, 0, 0, {}, stored,
                                          storageToken(storage));
 }
@@ -409,7 +442,12 @@ void BLDestinationMemoryController::onFind(Ticket ticket, const std::vector<Dest
     m_logContext.debug("[favorite] <- PL onFind (destinationEntries.size=%zu)", entries.size());
     auto it = std::find_if(m_tickets.begin(), m_tickets.end(),
                            [ticket](const auto& t) { return t.get() == ticket; });
-    if (it == m_tickets.end()) return;  // not ours
+    if (ticket == nullptr) {
+        m_logContext.error(" couldn't restore ticket, ignoring PL response");
+        return;
+    }
+    // Not one of ours (the stand-in answers every listener).
+    if (it == m_tickets.end()) return;
     std::unique_ptr<RequestTicket> mine = std::move(*it);
     m_tickets.erase(it);
     if (mine->kind != RequestTicket::STORE_LOCATION) {
@@ -418,11 +456,20 @@ void BLDestinationMemoryController::onFind(Ticket ticket, const std::vector<Dest
     }
     if (entries.size() == 1) {
         const DestinationEntry& d = entries.front();
-        m_logContext.debug(" PL entry found (entry has been stored already): %s %u",
-                           storageIdName(d.storageId).c_str(), d.destinationId);
+        m_logContext.debug(" PL entry found (entry has been stored already):");
+        log::logEntry(m_logContext, d);
         refreshDestinationMemoryStatus();
-        setAttributeStoreEntryStatus(
-            {{Infos::StoreEntryStatus::STATUS_OK, makeDestinationMemoryId(d.storageId, d.destinationId)}});
+        if (!isAddressBookStorage(d.storageId)) {
+            m_logContext.debug("[favorite] no status notification for storage %s",
+                               log::storageText(d.storageId).c_str());
+            return;
+        }
+        const DestinationMemoryId id = makeDestinationMemoryId(d.storageId, d.destinationId);
+        m_logContext.debug("[favorite] StoreEntryStatus storeEntryStatus=%s, storedEntryId=%llx",
+                           storeEntryStatusName(Infos::StoreEntryStatus::STATUS_OK),
+                           static_cast<unsigned long long>(id));
+        m_logContext.debug("[favorite] -> MW StoreEntryStatus");
+        setAttributeStoreEntryStatus({{Infos::StoreEntryStatus::STATUS_OK, id}});
         return;
     }
     if (entries.size() > 1) {
@@ -435,12 +482,41 @@ void BLDestinationMemoryController::onFind(Ticket ticket, const std::vector<Dest
     if (mine->storage == STORAGE_HOME) icon = HOME_ICON_ID;
     if (mine->storage == STORAGE_OFFICE) icon = OFFICE_ICON_ID;
     showAddressBookIcon(mine->storage, mine->location.latitude, mine->location.longitude, icon);
+    DestinationEntry entry;
+    entry.storageId = mine->storage;
+    entry.destinationName = mine->location.name;
+    entry.userListIndex = elementCount(mine->storage) + 1;
+    entry.iconID = icon;
     const std::string blob = destinationinfo::DestinationInfo().SerializeAsString();
-    m_logContext.debug("[favorite] storing new location");
-    m_destStorageControl->addDestination(mine->storage, mine->location.name,
-                                         elementCount(mine->storage) + 1, 0, icon,
-                                         ::qz::sdk::com::quellor::pellium::Bytes(blob.begin(), blob.end()),
+    entry.destinationInfoBlobData.assign(blob.begin(), blob.end());
+    entry.locationList = {mine->location};
+    if (m_logContext.isDebugEnabled()) logNewEntry(entry);
+    m_destStorageControl->addDestination(entry.storageId, entry.destinationName, entry.userListIndex,
+                                         entry.groupID, entry.iconID, entry.destinationInfoBlobData,
                                          mine->location, storageToken(mine->storage));
+    log::logEntry(m_logContext, entry, true);
+}
+
+void BLDestinationMemoryController::logNewEntry(const DestinationEntry& entry) const {
+    const ds::Location& location = entry.locationList.front();
+    m_logContext.debug("[favorite] storing new location");
+    m_logContext.debug("[favorite] -> PL addDestination (storageId=%s, destinationName='%s', UserListIndex=%u, "
+                       "GroupID=%u, IconID=%llu, InfoBlob.size=(%zu)",
+                       log::storageText(entry.storageId).c_str(), sized(entry.destinationName).c_str(),
+                       entry.userListIndex, entry.groupID, static_cast<unsigned long long>(entry.iconID),
+                       entry.destinationInfoBlobData.size());
+    m_logContext.debug("   location name='%s', locationId.size=%zu", sized(location.name).c_str(),
+                       location.locationId.size());
+    m_logContext.debug("   location locationAttributes GeoPosData(lat,lon)=(%s,%s)",
+                       coordinate(location.latitude), coordinate(location.longitude));
+    common::BLLocation stored;
+    getLocationfromLocationInfoBlob(location.locationInfoBlob, stored);
+    m_logContext.debug("   location locationAttributes LocationInfoBlobData poiName='%s', poiCategory='%s', "
+                       "poiBrand='%s', poiAddress='%s', poiPhoneNumber='%s')",
+                       sized(stored.getPoiNameString()).c_str(), stored.getPoiCategoryString().c_str(),
+                       stored.getPoiBrandString().c_str(), sized(stored.getPoiAddressString()).c_str(),
+                       sized(stored.getPoiPhoneNumberString()).c_str());
+    m_logContext.debug(" PL entry to be the result of the storage has been prepared:");
 }
 
 void BLDestinationMemoryController::onFindError(Ticket ticket) { findFailed(ticket, "<- PL onFindError"); }
@@ -454,39 +530,51 @@ void BLDestinationMemoryController::onAddDestination(Ticket ticket, uint32_t des
     const StorageId storage = static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket));
     m_logContext.debug("[favorite] <- PL onAddDestination");
     m_logContext.debug("[favorite] onAddDestination storageId=%s, destinationID=%u, elementCount=%u",
-                       storageIdName(storage).c_str(), destinationId, elementCount);
+                       log::storageText(storage).c_str(), destinationId, elementCount);
     if (storage < STORAGE_LAST || storage > STORAGE_RESUME) return;
     m_elementCounts[storage] = elementCount;
     refreshDestinationMemoryStatus();
     if (!isAddressBookStorage(storage)) {
-        m_logContext.debug("no status notification for storage %s", storageIdName(storage).c_str());
+        m_logContext.debug("no status notification for storage %s", log::storageText(storage).c_str());
         return;
     }
     // The storage that got the entry is read again (not always FAVOURITE), so HOME and OFFICE
     // lists follow too.
     if (m_destStorageControl != nullptr)
         requestDestinationList(storage, 0, ADDRESS_BOOK_LIST_LENGTH, ACCESS_TIME_DESC);
+    const DestinationMemoryId id = makeDestinationMemoryId(storage, destinationId);
+    m_logContext.debug(" StoreEntryStatus storeEntryStatus=%s, storedEntryId=%llx",
+                       storeEntryStatusName(Infos::StoreEntryStatus::STATUS_OK),
+                       static_cast<unsigned long long>(id));
     m_logContext.debug("-> MW StoreEntryStatus");
-    setAttributeStoreEntryStatus(
-        {{Infos::StoreEntryStatus::STATUS_OK, makeDestinationMemoryId(storage, destinationId)}});
+    setAttributeStoreEntryStatus({{Infos::StoreEntryStatus::STATUS_OK, id}});
+}
+
+void BLDestinationMemoryController::publishStoreFailure(StorageId storage, Infos::StoreEntryStatus status) {
+    if (!isAddressBookStorage(storage)) {
+        m_logContext.debug("no status notification for storage %s", log::storageText(storage).c_str());
+        return;
+    }
+    m_logContext.debug(" StoreEntryStatus storeEntryStatus=%s, storedEntryId=0",
+                       named(storeEntryStatusName(status), status).c_str());
+    m_logContext.debug("-> MW StoreEntryStatus");
+    setAttributeStoreEntryStatus({{status, 0}});
 }
 
 void BLDestinationMemoryController::onAddDestinationError(Ticket ticket, int32_t code) {
     const StorageId storage = static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket));
     m_logContext.debug("<- PL onAddDestinationError");
-    m_logContext.debug("onAddDestinationError storageId=%s", storageIdName(storage).c_str());
-    if (!isAddressBookStorage(storage)) return;
-    const auto status = code == 1   ? Infos::StoreEntryStatus::STATUS_INVALID
-                        : code == 2 ? Infos::StoreEntryStatus::STATUS_FULL
-                                    : Infos::StoreEntryStatus::STATUS_ERROR;
-    setAttributeStoreEntryStatus({{status, 0}});
+    m_logContext.debug("onAddDestinationError storageId=%s", log::storageText(storage).c_str());
+    publishStoreFailure(storage, code == 1   ? Infos::StoreEntryStatus::STATUS_INVALID
+                                 : code == 2 ? Infos::StoreEntryStatus::STATUS_FULL
+                                             : Infos::StoreEntryStatus::STATUS_ERROR);
 }
 
 void BLDestinationMemoryController::onAddDestinationNotProcessed(Ticket ticket) {
     const StorageId storage = static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket));
     m_logContext.debug("<- PL onAddDestinationNotProcessed");
-    if (!isAddressBookStorage(storage)) return;
-    setAttributeStoreEntryStatus({{Infos::StoreEntryStatus::STATUS_ERROR, 0}});
+    m_logContext.debug("onAddDestinationNotProcessed storageId=%s", log::storageText(storage).c_str());
+    publishStoreFailure(storage, Infos::StoreEntryStatus::STATUS_ERROR);
 }
 
 void BLDestinationMemoryController::GetVersion(Call<GetVersionRecord> call) {
@@ -497,18 +585,15 @@ void BLDestinationMemoryController::GetVersion(Call<GetVersionRecord> call) {
 
 void BLDestinationMemoryController::RequestEntryList(Call<RequestEntryListRecord> call) {
     const auto& a = call->m_Argument;
-    // The search text is the user's: only its length goes to the log.
     m_logContext.debug(
         "[favorite] <- MW RequestEntryList (category:%s subGroup:%d subGroupValid:%d "
-        "startIndex:%u numElements:%d sortingAlgorithm:%s freeTextSearchString.size:%zu)",
-        categoryName(a.category).c_str(), static_cast<int>(a.subGroup), a.subGroupValid ? 1 : 0,
-        a.startIndex, a.numElements, sortingAlgorithmName(a.sortingAlgorithm).c_str(),
-        a.freeTextSearchString.size());
+        "startIndex:%u numElements:%d sortingAlgorithm:%s freeTextSearchString:'%s')",
+        log::categoryText(a.category).c_str(), static_cast<int>(a.subGroup), a.subGroupValid ? 1 : 0,
+        a.startIndex, a.numElements, log::sortingText(a.sortingAlgorithm).c_str(),
+        sized(a.freeTextSearchString).c_str());
     StorageId storage = STORAGE_LAST;
     if (!checkService()) {
-    } else if (!categoryToStorageId(a.category, storage)) {
-        m_logContext.warn("[favorite] unsupported addressbook category: %d",
-                          static_cast<int>(a.category));
+    } else if (!storageOfCategory(a.category, storage)) {
     } else {
         // A negative count asks for nothing.
         const std::uint32_t length = a.numElements > 0 ? static_cast<std::uint32_t>(a.numElements) : 0;
@@ -520,25 +605,34 @@ void BLDestinationMemoryController::RequestEntryList(Call<RequestEntryListRecord
 void BLDestinationMemoryController::requestRemoval(StorageId storage, std::uint32_t destinationId) {
     const CompactId token = makeCompactId(storage, destinationId);
     m_pendingRequests[token] = makeDestinationMemoryId(storage, destinationId);
-    m_logContext.debug("-> [PL:removeDestination] (storageId=%s, destinationId=%u)",
-                       storageIdName(storage).c_str(), destinationId);
+    m_logContext.debug("-> [PL:removeDestination] (storageId=%s, destId=%u)",
+                       log::storageText(storage).c_str(), destinationId);
     m_destStorageControl->removeDestination(
         storage, destinationId, reinterpret_cast<Ticket>(static_cast<std::uintptr_t>(token)));
 }
 
 void BLDestinationMemoryController::RemoveEntry(Call<RemoveEntryRecord> call) {
-    m_logContext.debug("<- MW RemoveEntry (%zu ids)", call->m_Argument.entryId.size());
+    if (m_logContext.isDebugEnabled()) {
+        std::string ids;
+        for (DestinationMemoryId id : call->m_Argument.entryId) ids += hexText(id);
+        m_logContext.debug("<- MW RemoveEntry (entryId list:%s)", ids.c_str());
+    }
     if (checkService()) {
         for (DestinationMemoryId id : call->m_Argument.entryId) {
             StorageId storage = STORAGE_LAST;
             std::uint32_t destinationId = 0;
             // A refused id removes nothing, never the entry its lower bits would name.
-            if (!decodeId(id, storage, destinationId)) continue;
+            if (!decodeId(id, storage, destinationId)) {
+                m_logContext.error(" unexpected: could not determine PL storageId from HMI elementId");
+                continue;
+            }
             if (!isAddressBookStorage(storage)) {
-                m_logContext.warn(" can't remove destination, wrong storage [%s]", storageIdName(storage).c_str());
+                m_logContext.warn(" can't remove destination, wrong storage [%s]", log::storageText(storage).c_str());
                 continue;
             }
             removeIconsOf(storage, destinationId);
+            m_logContext.debug(" removing destination %u from storage %s", destinationId,
+                               log::storageText(storage).c_str());
             requestRemoval(storage, destinationId);
         }
     }
@@ -553,16 +647,16 @@ void BLDestinationMemoryController::RemoveEntryByPoiId(Call<RemoveEntryByPoiIdRe
 void BLDestinationMemoryController::ReplaceEntryLocation(Call<ReplaceEntryLocationRecord> call) {
     const DestinationMemoryId id = call->m_Argument.entryId;
     const Infos::DestinationAttributesInfo& a = call->m_Argument.destinationAttributesInfo;
-    // The name and the address are the user's: logged by id only.
-    m_logContext.debug("<- MW ReplaceEntryLocation (entryId:%llx showOnMap:%d iconId:%llu "
-                       "phoneNumberList.size:%zu)",
-                       static_cast<unsigned long long>(id), a.showOnMap ? 1 : 0,
-                       static_cast<unsigned long long>(a.iconId), a.phoneNumberList.size());
+    if (m_logContext.isDebugEnabled()) {
+        m_logContext.debug("<- MW ReplaceEntryLocation (entryId:%llx name:'%s'  %s)",
+                           static_cast<unsigned long long>(id), sized(a.name).c_str(),
+                           log::attributesText(a, false).c_str());
+    }
     StorageId storage = STORAGE_LAST;
     std::uint32_t destinationId = 0;
     common::BLLocation current;
     if (!checkService()) {
-    } else if (!decodeDestinationMemoryId(id, storage, destinationId)) {
+    } else if (!decodeId(id, storage, destinationId)) {
         m_logContext.error(" unexpected: couldn't determine PL storageId from HMI entryId");
         m_logContext.warn(" can't ReplaceEntryLocation, wrong storage (%llx, LAST)",
                           static_cast<unsigned long long>(id));
@@ -570,7 +664,7 @@ void BLDestinationMemoryController::ReplaceEntryLocation(Call<ReplaceEntryLocati
         // Without a location being entered there is nothing to relocate the entry to.
         m_logContext.error(" no current location to replace the entry's location with");
     } else {
-        m_logContext.debug(" storageId:%s, destinationId:%u", storageIdName(storage).c_str(),
+        m_logContext.debug(" storageId:%s, destinationId:%u", log::storageText(storage).c_str(),
                            destinationId);
         if (!isAddressBookStorage(storage)) {
             m_logContext.error("storageId:%d", static_cast<int>(storage));
@@ -589,10 +683,8 @@ void BLDestinationMemoryController::ReplaceEntryLocation(Call<ReplaceEntryLocati
         info.set_iconid(a.iconId);
         for (const std::string& phone : a.phoneNumberList) info.add_phonenumberlist(phone);
         const std::string blob = info.SerializeAsString();
-        m_logContext.debug("-> [PL:replaceDestination] (storageId=%s, destinationId=%u, "
-                           "userListIndex=0, groupId=0, iconId=%llu, blob.size=%zu, locations=1)",
-                           storageIdName(storage).c_str(), destinationId,
-                           static_cast<unsigned long long>(a.iconId), blob.size());
+        log::logStoreRequest(m_logContext, {"-> [PL:replaceDestination] (storageId=", storage, destinationId,
+                                            a.name, 0, 0, a.iconId, blob.size(), 1, nullptr});
         // The entry also loses its position and group.
         m_destStorageControl->replaceDestination(
             storage, destinationId, a.name, 0, 0, a.iconId,
@@ -604,14 +696,12 @@ void BLDestinationMemoryController::ReplaceEntryLocation(Call<ReplaceEntryLocati
 
 void BLDestinationMemoryController::RemoveAllEntries(Call<RemoveAllEntriesRecord> call) {
     const auto category = call->m_Argument.category;
-    m_logContext.debug("<- MW RemoveAllEntries (category:%s)", categoryName(category).c_str());
+    m_logContext.debug("<- MW RemoveAllEntries (category:%s)", log::categoryText(category).c_str());
     StorageId storage = STORAGE_LAST;
     if (!checkService()) {
-    } else if (!categoryToStorageId(category, storage)) {
-        m_logContext.warn("[favorite] unsupported addressbook category: %d",
-                          static_cast<int>(category));
+    } else if (!storageOfCategory(category, storage)) {
     } else {
-        m_logContext.debug("-> [PL:clear] (STORAGEID_%s)", storageIdName(storage).c_str());
+        m_logContext.debug("-> [PL:clear] (storageId=%s)", log::storageText(storage).c_str());
         if (storage == STORAGE_FAVOURITE) {
             if (m_SumFavoriteIcons.empty()) m_logContext.error("m_SumFavoriteIcons is empty");
             for (std::uint64_t icon : m_SumFavoriteIcons) removeFavoriteIcon(icon);
@@ -630,7 +720,7 @@ void BLDestinationMemoryController::RemoveAllEntries(Call<RemoveAllEntriesRecord
 void BLDestinationMemoryController::onRemoveDestination(Ticket ticket, uint32_t removedCount,
                                                         uint32_t elementCount) {
     const CompactId token = static_cast<CompactId>(reinterpret_cast<std::uintptr_t>(ticket));
-    m_logContext.debug("<- PL onRemoveDestination (removed=%u, elementCount=%u)", removedCount,
+    m_logContext.debug("<- PL onRemoveDestination (removedDestinations=%u, elementCount=%u)", removedCount,
                        elementCount);
     const auto it = m_pendingRequests.find(token);
     if (it == m_pendingRequests.end()) {
@@ -648,12 +738,14 @@ void BLDestinationMemoryController::onRemoveDestination(Ticket ticket, uint32_t 
     }
     m_logContext.debug(" destination has been removed successfully, elementId=%llx",
                        static_cast<unsigned long long>(makeDestinationMemoryId(storage, destinationId)));
+    m_logContext.debug(" onRemoveDestination for storage %s and destinationId %u",
+                       log::storageText(storage).c_str(), destinationId);
     m_elementCounts[storage] = elementCount;
     if (isAddressBookStorage(storage)) {
         removeCustomHotspotOf(makeDestinationMemoryId(storage, destinationId));
     } else {
         m_logContext.debug(" storage %s is not addressbook related, PL warnings will not be checked",
-                           storageIdName(storage).c_str());
+                           log::storageText(storage).c_str());
     }
     auto& entries = m_storageCache[storage].entries;
     for (auto e = entries.begin(); e != entries.end(); ++e) {
@@ -690,12 +782,11 @@ void BLDestinationMemoryController::onRemoveDestinationNotProcessed(Ticket ticke
 void BLDestinationMemoryController::RequestLastDestinationList(
     Call<RequestLastDestinationListRecord> call) {
     const auto& a = call->m_Argument;
-    // The search text is the user's: only its length goes to the log.
     m_logContext.debug(
         "<- MW RequestLastDestinationList (startIndex:%u numElements:%d sortingAlgorithm:%s "
-        "requestFilter:%s freeTextSearchString.size:%zu)",
-        a.startIndex, a.numElements, sortingAlgorithmName(a.sortingAlgorithm).c_str(),
-        requestFilterName(a.requestFilter).c_str(), a.freeTextSearchString.size());
+        "requestFilter:%s freeTextSearchString:'%s')",
+        a.startIndex, a.numElements, log::sortingText(a.sortingAlgorithm).c_str(),
+        log::filterText(a.requestFilter).c_str(), sized(a.freeTextSearchString).c_str());
     const auto filter = static_cast<int>(a.requestFilter);
     if (checkService() && filter >= 0 && filter <= 3) {
         // Every filter lists both: the filter selects nothing on the engine's side.
@@ -713,8 +804,8 @@ void BLDestinationMemoryController::RemoveLastDestinationListItems(
     std::string text;
     for (const auto& item : items) {
         char line[64];
-        std::snprintf(line, sizeof line, " id:%llx type:%d ",
-                      static_cast<unsigned long long>(item.id), static_cast<int>(item.type));
+        std::snprintf(line, sizeof line, " id:%llx type:%s ", static_cast<unsigned long long>(item.id),
+                      named(itemTypeName(item.type), item.type).c_str());
         text += line;
     }
     m_logContext.debug("<- MW RemoveLastDestinationListItems (itemId list:%s)", text.c_str());
@@ -729,7 +820,7 @@ void BLDestinationMemoryController::RemoveLastDestinationListItems(
             // RESUME entries go only with the whole history.
             if (storage != STORAGE_LAST) {
                 m_logContext.warn(" can't remove element, wrong storage [%s]",
-                                  storageIdName(storage).c_str());
+                                  log::storageText(storage).c_str());
                 continue;
             }
             m_logContext.debug(" removing element with destinationId %x from storage LAST",
@@ -743,7 +834,7 @@ void BLDestinationMemoryController::RemoveLastDestinationListItems(
 void BLDestinationMemoryController::RemoveAllLastDestinationListItems(
     Call<RemoveAllLastDestinationListItemsRecord> call) {
     m_logContext.debug("<- MW RemoveAllLastDestinationListItems (requestFilter:%s)",
-                       requestFilterName(call->m_Argument.requestFilter).c_str());
+                       log::filterText(call->m_Argument.requestFilter).c_str());
     if (checkService()) {
         m_logContext.debug("-> [PL:clear] (storageId=LAST)");
         m_destStorageControl->clear(STORAGE_LAST, storageToken(STORAGE_LAST));
@@ -809,18 +900,11 @@ void BLDestinationMemoryController::storeFavouriteDestination(const common::BLLo
 // cached, or a storage being read again (it holds no entry to give yet).
 const BLDestinationMemoryController::DestinationEntry* BLDestinationMemoryController::findCachedEntry(
     std::uint64_t id, StorageId& storage, std::uint32_t& destinationId) {
-    if (!decodeDestinationMemoryId(id, storage, destinationId)) {
+    if (!decodeId(id, storage, destinationId)) {
         m_logContext.error(" unexpected: couldn't determine PL storageId from HMI entryId");
         return nullptr;
     }
-    const StorageListState& cached = m_storageCache[storage];
-    const auto entry = std::find_if(cached.entries.begin(), cached.entries.end(),
-                                    [&](const DestinationEntry& e) { return e.destinationId == destinationId; });
-    if (cached.requestPending || entry == cached.entries.end()) {
-        m_logContext.warn(" entry not found in BL storage");
-        return nullptr;
-    }
-    return &*entry;
+    return cachedEntry(storage, destinationId);
 }
 
 bool BLDestinationMemoryController::getStoredDestination(std::uint64_t id, common::BLLocation& out) {
@@ -830,9 +914,10 @@ bool BLDestinationMemoryController::getStoredDestination(std::uint64_t id, commo
     std::uint32_t destinationId = 0;
     const DestinationEntry* entry = findCachedEntry(id, storage, destinationId);
     if (entry == nullptr) return false;
-    m_logContext.debug(" PL entry for HMI id %llx: storageId=%s, destinationId=%u, locationList.size=%zu",
-                       static_cast<unsigned long long>(id), storageIdName(storage).c_str(), destinationId,
-                       entry->locationList.size());
+    if (m_logContext.isDebugEnabled()) {
+        m_logContext.debug(" PL entry for HMI id %llx: storageId=%s, %s", static_cast<unsigned long long>(id),
+                           log::storageText(storage).c_str(), log::entryLine(*entry).c_str());
+    }
     if (entry->locationList.empty()) {
         m_logContext.warn(" entry does not have a location");
         return false;
@@ -846,7 +931,7 @@ bool BLDestinationMemoryController::getStoredDestination(std::uint64_t id, commo
     }
     location.setFlag(storage == STORAGE_HOME);
     out = location;
-    m_logContext.debug(" BLLocation: locationId.size=%zu", out.getLocationId().size());
+    log::logLocation(m_logContext, out);
     return true;
 }
 
@@ -859,8 +944,9 @@ bool BLDestinationMemoryController::getAddressbookEntryByIndex(std::uint32_t ind
     } else {
         m_logContext.warn("ERROR: GetEntry failed");
     }
-    m_logContext.debug(" PL entry for PL storageId 1 and current storage list index %u: destinationId=%u",
-                       index, entry.destinationId);
+    m_logContext.debug(" PL entry for PL storageId %d and current storage list index %u:",
+                       static_cast<int>(STORAGE_FAVOURITE), index);
+    log::logEntry(m_logContext, entry);
     return found;
 }
 
@@ -875,10 +961,8 @@ void BLDestinationMemoryController::storeLastRoute(const std::vector<common::BLL
     for (const common::BLLocation& location : locations)
         list.push_back(engineLocation(location, location.getAddressString()));
     m_logContext.debug("storeLastRoute:routeSize=%zu", list.size());
-    // Names are the user's: the request is logged without them.
-    m_logContext.debug("-> PL addDestinationList[1] (storageId=LAST, UserListIndex=0, GroupID=0, "
-                       "IconID0, InfoBlob.size=(0), locationList.size=%zu)",
-                       list.size());
+    log::logStoreRequest(m_logContext, {"-> PL addDestinationList[1] (storageId=", STORAGE_LAST, -1,
+                                        list.back().name, 0, 0, 0, 0, list.size(), nullptr});
     m_destStorageControl->addDestinationList(STORAGE_LAST, list.back().name, 0, 0, 0, {}, list,
                                              storageToken(STORAGE_LAST));
 }
@@ -894,18 +978,19 @@ void BLDestinationMemoryController::storeLastRoute(const common::BLRoute& route)
     std::vector<ds::Location> list;
     for (const common::BLRouteWaypoint& waypoint : waypoints) {
         list.push_back(engineLocation(waypoint.location, waypoint.location.getDescription()));
-        m_logContext.debug("-> PL addDestination[2] (storageId=LAST, UserListIndex=0, GroupID=0, "
-                           "IconID0, InfoBlob.size=(0))");
-        m_destStorageControl->addDestination(STORAGE_LAST, waypoint.location.getAddressString(), 0,
-                                             0, 0, {}, list.back(), storageToken(STORAGE_LAST));
+        const std::string name = waypoint.location.getAddressString();
+        log::logStoreRequest(m_logContext, {"-> PL addDestination[2] (storageId=", STORAGE_LAST, -1, name, 0, 0,
+                                            0, 0, 1, &list.back().name});
+        m_destStorageControl->addDestination(STORAGE_LAST, name, 0, 0, 0, {}, list.back(),
+                                             storageToken(STORAGE_LAST));
+        m_logContext.debug(" storeLastRoute, store destination: %s", sized(list.back().name).c_str());
     }
     m_logContext.debug(" storeLastRoute: locationList.size=%zu", list.size());
-    m_logContext.debug("-> PL addDestinationList[3] (storageId=RESUME, UserListIndex=0, GroupID=0, "
-                       "IconID0, InfoBlob.size=(0), locationList.size=%zu)",
-                       list.size());
-    m_destStorageControl->addDestinationList(STORAGE_RESUME,
-                                             waypoints.back().location.getAddressString(), 0, 0, 0,
-                                             {}, list, storageToken(STORAGE_RESUME));
+    const std::string finalName = waypoints.back().location.getAddressString();
+    log::logStoreRequest(m_logContext, {"-> PL addDestinationList[3] (storageId=", STORAGE_RESUME, -1, finalName,
+                                        0, 0, 0, 0, list.size(), nullptr});
+    m_destStorageControl->addDestinationList(STORAGE_RESUME, finalName, 0, 0, 0, {}, list,
+                                             storageToken(STORAGE_RESUME));
 
     m_logContext.debug("<-> BL getCurrentPosition()");
     qz::nav::geo::GeoPos position;
@@ -917,8 +1002,8 @@ void BLDestinationMemoryController::storeLastRoute(const common::BLRoute& route)
     makeCoordinateLocationData(position, start.locationId);
     start.name = position.toDmsString();
     m_logContext.debug(" storing LASTSTART entry");
-    m_logContext.debug("-> PL addDestination[4] (storageId=LASTSTART, UserListIndex=0, GroupID=0, "
-                       "IconID0, InfoBlob.size=(0))");
+    log::logStoreRequest(m_logContext, {"-> PL addDestination[4] (storageId=", STORAGE_LASTSTART, -1, start.name,
+                                        0, 0, 0, 0, 1, &start.name});
     m_destStorageControl->addDestination(STORAGE_LASTSTART, start.name, 0, 0, 0, {}, start,
                                          storageToken(STORAGE_LASTSTART));
     // The HMI sees the departure at once, not after the engine's answer.
@@ -927,6 +1012,7 @@ void BLDestinationMemoryController::storeLastRoute(const common::BLRoute& route)
     departure.longitude = start.longitude;
     departure.latitude = start.latitude;
     departure.timestampDateUTC = 0x7FFFFFFF;
+    m_logContext.debug("storeLastRoute , store last departure: %s", sized(departure.name).c_str());
     m_logContext.debug("-> MW LastDeparture");
     setAttributeLastDeparture({departure});
 }
@@ -946,10 +1032,11 @@ bool BLDestinationMemoryController::getLastDepartureLocation(qz::nav::geo::GeoPo
     if (departure.latitude == 0.0 || departure.longitude == 0.0 ||
         !validDegrees(departure.longitude, departure.latitude)) {
         m_logContext.debug("lastDeparture information not valid");
+        m_logContext.debug("getLastDepartureLocation, position=%s", coordinate(position.getLatitude()));
         return false;
     }
     position = qz::nav::geo::GeoPos(departure.longitude, departure.latitude);
-    m_logContext.debug("getLastDepartureLocation, position valid");
+    m_logContext.debug("getLastDepartureLocation, position=%s", coordinate(position.getLatitude()));
     return true;
 }
 

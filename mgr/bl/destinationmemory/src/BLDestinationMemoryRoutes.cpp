@@ -5,6 +5,8 @@
 
 #include "destinationmemory/BLDestinationMemoryController.h"
 
+#include "DestinationMemoryLog.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -30,13 +32,7 @@ StorageId tokenStorage(BLDestinationMemoryController::Ticket ticket) {
     return static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket));
 }
 
-const char* storeRouteStatusName(Infos::StoreRouteStatus status) {
-    switch (status) {
-        case Infos::StoreRouteStatus::NOT_STARTED: return "NOT_STARTED";
-        case Infos::StoreRouteStatus::OK: return "OK";
-        default: return "ERROR";
-    }
-}
+using log::sized;
 
 std::string displayText(const common::BLLocation& location) {
     std::string text = location.getAddressString();
@@ -81,22 +77,20 @@ bool BLDestinationMemoryController::calculatedRouteLocations(std::vector<ds::Loc
 void BLDestinationMemoryController::publishStoredRouteStatus(Infos::StoreRouteStatus status,
                                                              DestinationMemoryId id) {
     m_logContext.debug(" StoredRouteStatus storeRouteStatus=%s, storedRouteId=%llx",
-                       storeRouteStatusName(status), static_cast<unsigned long long>(id));
+                       named(requestStatusName(status), status).c_str(), static_cast<unsigned long long>(id));
     m_logContext.debug("-> MW StoredRouteStatus");
     setAttributeStoredRouteStatus({{status, id}});
 }
 
 void BLDestinationMemoryController::StoreRouteA(Call<StoreRouteARecord> call) {
-    // The name is the user's: its length only.
-    m_logContext.debug("<- MW StoreRouteA (name.size:%zu)", call->m_Argument.name.size());
+    m_logContext.debug("<- MW StoreRouteA (name:'%s')", sized(call->m_Argument.name).c_str());
     std::vector<ds::Location> locations;
     std::string lastName;
     if (checkService() &&
         calculatedRouteLocations(locations, lastName, "route has no waypoints, not stored")) {
         const std::string& name = call->m_Argument.name.empty() ? lastName : call->m_Argument.name;
-        m_logContext.debug("-> [PL:addDestinationList] (storageId=ROUTES, UserListIndex=0, GroupID=0, "
-                           "IconID0, InfoBlob.size=(0), locationList.size=%zu)",
-                           locations.size());
+        log::logStoreRequest(m_logContext, {"-> [PL:addDestinationList] (storageId=", STORAGE_ROUTES, -1, name,
+                                            0, 0, 0, 0, locations.size(), nullptr});
         DestinationEntry stored;
         stored.storageId = STORAGE_ROUTES;
         stored.destinationName = name;
@@ -123,9 +117,8 @@ void BLDestinationMemoryController::ReplaceStoredRoute(Call<ReplaceStoredRouteRe
     // The storage part plays no part, but an id with stray bits names no entry at all.
     if (checkService() && decodeId(id, storage, destinationId) &&
         calculatedRouteLocations(locations, lastName, " route has no waypoints, can not replace")) {
-        m_logContext.debug("-> [PL:replaceDestination] (storageId=ROUTES, destId=%u, UserListIndex=0, "
-                           "GroupID=0, IconID0, InfoBlob.size=(0), locationList.size=%zu)",
-                           destinationId, locations.size());
+        log::logStoreRequest(m_logContext, {"-> [PL:replaceDestination] (storageId=", STORAGE_ROUTES,
+                                            destinationId, lastName, 0, 0, 0, 0, locations.size(), nullptr});
         m_destStorageControl->replaceDestination(STORAGE_ROUTES, destinationId, lastName, 0, 0, 0, {},
                                                  locations, storageToken(STORAGE_ROUTES));
     }
@@ -134,11 +127,10 @@ void BLDestinationMemoryController::ReplaceStoredRoute(Call<ReplaceStoredRouteRe
 
 void BLDestinationMemoryController::RequestStoredRoutes(Call<RequestStoredRoutesRecord> call) {
     const auto& a = call->m_Argument;
-    // The search text is the user's: only its length goes to the log.
     m_logContext.debug("<- MW RequestStoredRoutes (startIndex:%u numElements:%d sortingAlgorithm:%s "
-                       "freeTextSearchString.size:%zu)",
-                       a.startIndex, a.numElements, sortingAlgorithmName(a.sortingAlgorithm).c_str(),
-                       a.freeTextSearchString.size());
+                       "freeTextSearchString:'%s')",
+                       a.startIndex, a.numElements, log::sortingText(a.sortingAlgorithm).c_str(),
+                       sized(a.freeTextSearchString).c_str());
     if (checkService()) {
         // A negative count asks for nothing.
         const std::uint32_t length = a.numElements > 0 ? static_cast<std::uint32_t>(a.numElements) : 0;
@@ -155,7 +147,7 @@ void BLDestinationMemoryController::RemoveRoute(Call<RemoveRouteRecord> call) {
     std::uint32_t destinationId = 0;
     if (!checkService() || !decodeId(id, storage, destinationId)) {
     } else if (storage != STORAGE_ROUTES) {
-        m_logContext.error(" wrong storage id (%s)", storageIdName(storage).c_str());
+        m_logContext.error(" wrong storage id (%s)", log::storageText(storage).c_str());
     } else {
         m_logContext.debug(" removing destination %x", destinationId);
         requestRemoval(storage, destinationId);
@@ -178,7 +170,7 @@ void BLDestinationMemoryController::RemoveRouteList(Call<RemoveRouteListRecord> 
             if (!decodeId(id, storage, destinationId)) continue;
             if (storage != STORAGE_ROUTES) {
                 m_logContext.warn("can't remove destination, wrong storage [%s]",
-                                  storageIdName(storage).c_str());
+                                  log::storageText(storage).c_str());
                 continue;
             }
             m_logContext.debug(" removing destination %x from storage ROUTES", destinationId);
@@ -199,13 +191,13 @@ void BLDestinationMemoryController::RemoveAllRoutes(Call<RemoveAllRoutesRecord> 
 
 void BLDestinationMemoryController::RenameStoredRoute(Call<RenameStoredRouteRecord> call) {
     const DestinationMemoryId id = call->m_Argument.routeId;
-    m_logContext.debug("<- MW RenameStoredRoute (routeId:%llx name.size:%zu)",
-                       static_cast<unsigned long long>(id), call->m_Argument.name.size());
+    m_logContext.debug("<- MW RenameStoredRoute (routeId:%llx name:'%s')", static_cast<unsigned long long>(id),
+                       sized(call->m_Argument.name).c_str());
     StorageId storage = STORAGE_LAST;
     std::uint32_t destinationId = 0;
     if (!checkService() || !decodeId(id, storage, destinationId)) {
     } else if (storage != STORAGE_ROUTES) {
-        m_logContext.warn("can't rename route, wrong storage (%s)", storageIdName(storage).c_str());
+        m_logContext.warn("can't rename route, wrong storage (%s)", log::storageText(storage).c_str());
     } else {
         m_logContext.debug("renaming route %u", destinationId);
         m_logContext.debug("-> [PL:setEntryName]");
@@ -222,18 +214,19 @@ void BLDestinationMemoryController::RequestStoredRouteDetails(
                        static_cast<unsigned long long>(id));
     StorageId storage = STORAGE_LAST;
     std::uint32_t destinationId = 0;
-    if (!decodeDestinationMemoryId(id, storage, destinationId)) {
+    if (!decodeId(id, storage, destinationId)) {
         m_logContext.error(" unexpected: couldn't determine PL storageId from HMI entryId");
         answer(call);
         return;
     }
-    m_logContext.debug(" storageId:%s, destinationId:%u", storageIdName(storage).c_str(), destinationId);
+    m_logContext.debug(" storageId:%s, destinationId:%u", log::storageText(storage).c_str(), destinationId);
     const StorageListState& cached = m_storageCache[storage];
     const auto entry = std::find_if(cached.entries.begin(), cached.entries.end(),
                                     [&](const DestinationEntry& e) { return e.destinationId == destinationId; });
     if (!cached.requestPending && entry != cached.entries.end()) {
-        m_logContext.debug(" PL entry for PL storageId %s destinationId %u: locationList.size=%zu",
-                           storageIdName(storage).c_str(), destinationId, entry->locationList.size());
+        m_logContext.debug(" PL entry for PL storageId %s destinationId %u:", log::storageText(storage).c_str(),
+                           destinationId);
+        log::logEntry(m_logContext, *entry);
         if (entry->locationList.empty()) {
             m_logContext.warn(" entry does not have a location");
         } else {
@@ -260,9 +253,17 @@ void BLDestinationMemoryController::onStoredRouteDetailsFound(const std::vector<
         return;
     }
     const DestinationEntry& e = entries.front();
-    m_logContext.debug("the route has been found in the storage: storageId=%s, destinationId=%u, "
-                       "locationList.size=%zu",
-                       storageIdName(e.storageId).c_str(), e.destinationId, e.locationList.size());
+    if (m_logContext.isDebugEnabled()) {
+        m_logContext.debug("the route has been found in the storage: storageId=%s, destinationId=%u, "
+                           "destinationName=[%s], accessTag=%llu, usagecount=%u, userListIndex=%u, groupID=%u, "
+                           "iconID=%llu, locationList.size=%zu, accessTime='%s', storageTime='%s', "
+                           "destinationInfoBlobData.size=%zu",
+                           log::storageText(e.storageId).c_str(), e.destinationId, sized(e.destinationName).c_str(),
+                           static_cast<unsigned long long>(e.accessTag), e.usagecount, e.userListIndex, e.groupID,
+                           static_cast<unsigned long long>(e.iconID), e.locationList.size(),
+                           log::utcTime(e.accessTime).c_str(), log::utcTime(e.storageTime).c_str(),
+                           e.destinationInfoBlobData.size());
+    }
     if (e.locationList.empty()) {
         m_logContext.warn(" entry does not have a location");
         return;
@@ -280,10 +281,9 @@ bool BLDestinationMemoryController::getStoredRoutePoints(std::uint64_t id, commo
     std::uint32_t destinationId = 0;
     const DestinationEntry* entry = findCachedEntry(id, storage, destinationId);
     if (entry == nullptr) return false;
-    m_logContext.debug(" PL entry for HMI id %llx / PL storageId %d destinationId %u respectively: "
-                       "locationList.size=%zu",
-                       static_cast<unsigned long long>(id), static_cast<int>(storage), destinationId,
-                       entry->locationList.size());
+    m_logContext.debug(" PL entry for HMI id %llx / PL storageId %d destinationId %u respectively:",
+                       static_cast<unsigned long long>(id), static_cast<int>(storage), destinationId);
+    log::logEntry(m_logContext, *entry);
     if (entry->locationList.empty()) {
         m_logContext.warn(" entry does not have a location");
         return false;
@@ -312,7 +312,7 @@ void BLDestinationMemoryController::onAddDestinationList(Ticket ticket, uint32_t
     const StorageId storage = tokenStorage(ticket);
     m_logContext.debug("<- PL onAddDestinationList");
     m_logContext.debug("onAddDestinationList storageId=%s, destinationID=%u, elementCount=%u",
-                       storageIdName(storage).c_str(), destinationId, elementCount);
+                       log::storageText(storage).c_str(), destinationId, elementCount);
     // Only the tokens the controller hands out: the stand-in answers every listener.
     if (storage < STORAGE_LAST || storage > STORAGE_RESUME) return;
     m_elementCounts[storage] = elementCount;
@@ -334,43 +334,41 @@ void BLDestinationMemoryController::onAddDestinationList(Ticket ticket, uint32_t
                                  makeDestinationMemoryId(STORAGE_ROUTES, destinationId));
         return;
     }
-    m_logContext.debug("no status notification for storage %s", storageIdName(storage).c_str());
+    m_logContext.debug("no status notification for storage %s", log::storageText(storage).c_str());
 }
 
 void BLDestinationMemoryController::onAddDestinationListError(Ticket ticket, int32_t code) {
     const StorageId storage = tokenStorage(ticket);
     m_logContext.debug("<- PL onAddDestinationListError");
-    m_logContext.debug("onAddDestinationListError storageId=%s (%d)", storageIdName(storage).c_str(),
+    m_logContext.debug("onAddDestinationListError storageId=%s (%d)", log::storageText(storage).c_str(),
                        static_cast<int>(code));
     if (storage == STORAGE_ROUTES) {
         if (!m_routesBeingStored.empty()) m_routesBeingStored.pop_front();
         publishStoredRouteStatus(Infos::StoreRouteStatus::STORE_ROUTE_STATUS_ERROR, 0);
     } else {
-        m_logContext.debug("no status notification for storage %s", storageIdName(storage).c_str());
+        m_logContext.debug("no status notification for storage %s", log::storageText(storage).c_str());
     }
 }
 
 void BLDestinationMemoryController::onAddDestinationListNotProcessed(Ticket ticket) {
     const StorageId storage = tokenStorage(ticket);
     m_logContext.debug("<- PL onAddDestinationListNotProcessed");
-    m_logContext.debug("onAddDestinationListNotProcessed storageId=%s", storageIdName(storage).c_str());
+    m_logContext.debug("onAddDestinationListNotProcessed storageId=%s", log::storageText(storage).c_str());
     if (storage == STORAGE_ROUTES) {
         if (!m_routesBeingStored.empty()) m_routesBeingStored.pop_front();
         publishStoredRouteStatus(Infos::StoreRouteStatus::STORE_ROUTE_STATUS_ERROR, 0);
     } else {
-        m_logContext.debug("no status notification for storage %s", storageIdName(storage).c_str());
+        m_logContext.debug("no status notification for storage %s", log::storageText(storage).c_str());
     }
 }
 
 void BLDestinationMemoryController::StoreEntryA(Call<StoreEntryARecord> call) {
     const auto category = call->m_Argument.category;
-    m_logContext.debug("[favorite] <- MW StoreEntryA (category:%s)", categoryName(category).c_str());
+    m_logContext.debug("[favorite] <- MW StoreEntryA (category:%s)", log::categoryText(category).c_str());
     StorageId storage = STORAGE_LAST;
     common::BLLocation current;
-    if (!categoryToStorageId(category, storage)) {
-        m_logContext.warn("[favorite] unsupported addressbook category: %d", static_cast<int>(category));
-    } else {
-        m_logContext.debug("[favorite] <-> BL getLocation(), storageId:%s", storageIdName(storage).c_str());
+    if (storageOfCategory(category, storage)) {
+        m_logContext.debug("[favorite] <-> BL getLocation(), storageId:%s", log::storageText(storage).c_str());
         if (!m_currentLocation || !m_currentLocation(current)) {
             // Nothing is being entered: storing would put an entry at 0, 0.
             m_logContext.error(" no current location to store");

@@ -7,6 +7,7 @@
 #include "destinationmemory/BLDestinationMemoryController.h"
 
 #include "DestinationInfoBlob.h"
+#include "DestinationMemoryLog.h"
 #include "config/Configuration.h"
 #include "geo/GeoPos.h"
 
@@ -39,6 +40,9 @@ const struct {
 };
 
 unsigned long long hex(DestinationMemoryId id) { return static_cast<unsigned long long>(id); }
+
+using log::coordinate;
+using log::sized;
 
 }  // namespace
 
@@ -88,10 +92,19 @@ bool BLDestinationMemoryController::getSound(std::uint64_t warningId, Sound& sou
     }
     StorageId storage = STORAGE_LAST;
     std::uint32_t destinationId = 0;
-    const DestinationEntry* entry = findCachedEntry(hotspot->second, storage, destinationId);
+    if (!decodeId(hotspot->second, storage, destinationId)) {
+        m_logContext.error(" unexpected: couldn't determine PL storageId from HMI entryId");
+        return false;
+    }
+    m_logContext.debug(" get PL entry (storageId:%s, destinationId:%u)", log::storageText(storage).c_str(),
+                       destinationId);
+    const DestinationEntry* entry = cachedEntry(storage, destinationId);
     if (entry == nullptr) return false;
     m_logContext.debug(" PL entry for PL storageId %d destinationId %u:", storage, destinationId);
-    const destinationinfo::DestinationInfo info = parseDestinationInfo(*entry);
+    log::logEntry(m_logContext, *entry);
+    bool parsed = false;
+    const destinationinfo::DestinationInfo info = parseDestinationInfo(*entry, &parsed);
+    log::logDestinationInfo(m_logContext, info, parsed);
     const Sound stored = static_cast<Sound>(info.sound());
     if (stored == Sound::NONE) {
         m_logContext.debug(" sound is not defined");
@@ -137,10 +150,11 @@ warning::CustomHotspotData BLDestinationMemoryController::makeCustomHotspotData(
         m_logContext.error(" unknown HMI distance, cannot convert");
         hotspot.Distance = 0;
     }
-    // The place is the user's: not in the line.
-    m_logContext.debug(" CustomHotspotData HotspotKind=%d, MainHeading=%g, LeftHeading=%g, "
-                       "RightHeading=%g, Distance=%um, LocationId.size=0, TrafficCameraInfo=(default)",
-                       static_cast<int>(hotspot.HotspotKind), hotspot.MainHeading,
+    m_logContext.debug(" CustomHotspotData HotspotKind=%d, GeoPosData=(lon %s lat %s), MainHeading=%g, "
+                       "LeftHeading=%g, RightHeading=%g, Distance=%um, LocationId.size=0, "
+                       "TrafficCameraInfo=(default)",
+                       static_cast<int>(hotspot.HotspotKind), coordinate(hotspot.GeoPosData.longitude),
+                       coordinate(hotspot.GeoPosData.latitude), hotspot.MainHeading,
                        hotspot.LeftHeading, hotspot.RightHeading, hotspot.Distance);
     return hotspot;
 }
@@ -180,17 +194,24 @@ void BLDestinationMemoryController::onRegisterWarning(bool success) {
     StorageId storage = STORAGE_LAST;
     do {
         const StorageListState& state = m_storageCache[storage];
-        m_logContext.debug(" storage %s", storageIdName(storage).c_str());
+        m_logContext.debug(" storage %s", log::storageText(storage).c_str());
         if (state.entries.empty()) m_logContext.debug(" no entries");
-        for (const DestinationEntry& entry : state.entries) {
+        for (std::size_t index = 0; index < state.entries.size(); ++index) {
+            const DestinationEntry& entry = state.entries[index];
             const DestinationMemoryId id = makeDestinationMemoryId(storage, entry.destinationId);
+            m_logContext.debug(" PL entry for PL storageId %s and current storage list index %zu:",
+                               log::storageText(storage).c_str(), index);
+            log::logEntry(m_logContext, entry);
             if (entry.locationList.empty()) {
                 m_logContext.warn(" entry does not have a location, cannot determine CustomHotspot data");
                 continue;
             }
-            const destinationinfo::DestinationInfo info = parseDestinationInfo(entry);
+            bool parsed = false;
+            const destinationinfo::DestinationInfo info = parseDestinationInfo(entry, &parsed);
+            log::logDestinationInfo(m_logContext, info, parsed);
             if (info.sound() == destinationinfo::DESTINATION_SOUND_NONE) {
-                m_logContext.debug(" a sound is not set for destinationId %u", entry.destinationId);
+                m_logContext.debug(" a sound is not set for destinationId %u: '%s'", entry.destinationId,
+                                   sized(entry.destinationName).c_str());
                 continue;
             }
             m_logContext.debug(" a sound is set:%d", static_cast<int>(info.sound()));
@@ -259,9 +280,7 @@ void BLDestinationMemoryController::updateWarningInformation(
         return;
     }
     const DestinationEntry& entry = entries.front();
-    m_logContext.debug(" storageId=%s, destinationId=%u, locationList.size=%zu",
-                       storageIdName(entry.storageId).c_str(), entry.destinationId,
-                       entry.locationList.size());
+    log::logEntry(m_logContext, entry);
     if (entry.locationList.empty()) {
         m_logContext.warn(" entry does not have a location, cannot determine/update CustomHotspot data");
         return;
@@ -356,7 +375,7 @@ void BLDestinationMemoryController::removeWarnings(std::vector<std::uint64_t> wa
 
 void BLDestinationMemoryController::sendFavoriteInfo(const std::vector<DestinationEntry>& entries) {
     m_logContext.debug("[favorite] fun sendFavoriteInfo begin");
-    const bool connected = m_navMiddleware.connected && m_navMiddleware.connected();
+    const bool connected = m_navMiddleware != nullptr && m_navMiddleware->isConnected();
     if (!connected && !m_NaviStartFavoriteInfos) {
         m_logContext.debug("[favorite] !!!!! connection failed and m_NaviStartFavoriteInfos is false");
         m_logContext.debug("[favorite] fun sendFavoriteInfo end");
@@ -369,12 +388,14 @@ void BLDestinationMemoryController::sendFavoriteInfo(const std::vector<Destinati
             const qz::nav::geo::GeoPos where(entry.locationList.front().longitude,
                                              entry.locationList.front().latitude);
             FavoriteInfo favourite;
-            favourite.seqNO = 0;
+            favourite.number = 0;
             favourite.name = entry.destinationName;
-            favourite.longtitude = where.getLongitude();
+            favourite.longitude = where.getLongitude();
             favourite.latitude = where.getLatitude();
             favourites.push_back(favourite);
-            m_logContext.debug("[favorite] setfavorite destinationId-> %u", entry.destinationId);
+            m_logContext.debug("[favorite] setfavorite name-> %s; latitude->%s; longtitude->%s",
+                               sized(favourite.name).c_str(), coordinate(favourite.latitude),
+                               coordinate(favourite.longitude));
         }
         if (favourites.size() > 5) break;
     }
@@ -384,27 +405,29 @@ void BLDestinationMemoryController::sendFavoriteInfo(const std::vector<Destinati
     } else {
         m_logContext.debug("[favorite] -> WM setFavoriteInfo");
     }
-    if (m_navMiddleware.setFavoriteInfo) m_navMiddleware.setFavoriteInfo(favourites);
+    if (m_navMiddleware != nullptr) m_navMiddleware->setFavoriteInfo(favourites);
     m_logContext.debug("[favorite] fun sendFavoriteInfo end");
 }
 
 void BLDestinationMemoryController::onConnectOutside() {
     m_logContext.debug("<-MW onConnectOutside favoriteInfo size:%zu", m_favouriteInfos.size());
-    if (!m_favouriteInfos.empty() && m_navMiddleware.setFavoriteInfo)
-        m_navMiddleware.setFavoriteInfo(std::vector<FavoriteInfo>(m_favouriteInfos));
+    if (!m_favouriteInfos.empty() && m_navMiddleware != nullptr)
+        m_navMiddleware->setFavoriteInfo(std::vector<FavoriteInfo>(m_favouriteInfos));
 }
 
 // -- Map icons ----------------------------------------------------------------------------
 
 void BLDestinationMemoryController::displayIconsInMap(StorageId storage) {
-    m_logContext.debug(" displayIconsInMap (storageId=%s)", storageIdName(storage).c_str());
+    m_logContext.debug(" displayIconsInMap (storageId=%s)", log::storageText(storage).c_str());
     for (const DestinationEntry& entry : m_storageCache[storage].entries) {
         m_logContext.verbose("  destinationId=%u", entry.destinationId);
         if (entry.locationList.empty()) {
             m_logContext.warn(" entry does not have a location, cannot display icon in map");
             continue;
         }
-        const destinationinfo::DestinationInfo info = parseDestinationInfo(entry);
+        bool parsed = false;
+        const destinationinfo::DestinationInfo info = parseDestinationInfo(entry, &parsed);
+        log::logDestinationInfo(m_logContext, info, parsed, true);
         if (!info.showonmap()) {
             m_logContext.debug("   icon shall not be shown in map");
             continue;
@@ -419,8 +442,9 @@ void BLDestinationMemoryController::displayIconsInMap(StorageId storage) {
 
 void BLDestinationMemoryController::showIcon(double latitude, double longitude, std::uint64_t id,
                                              std::uint32_t type) {
-    m_logContext.debug("   -> BL showIcon (id=%llx, externalIconType=%u)",
-                       static_cast<unsigned long long>(id), type);
+    m_logContext.debug("   -> BL showIcon (lat=%s, lon=%s, (alt=0), id=%llx, externalIconType=%u)",
+                       coordinate(latitude), coordinate(longitude), static_cast<unsigned long long>(id),
+                       type);
     if (m_mapIcons.showIcon) m_mapIcons.showIcon(latitude, longitude, 0.0, id, type);
 }
 
@@ -455,7 +479,9 @@ void BLDestinationMemoryController::removeIconsOf(StorageId storage, std::uint32
         m_logContext.debug(" could not get entry, cannot check if icon needs to be removed from map display");
         return;
     }
-    const destinationinfo::DestinationInfo info = parseDestinationInfo(*entry);
+    bool parsed = false;
+    const destinationinfo::DestinationInfo info = parseDestinationInfo(*entry, &parsed);
+    log::logDestinationInfo(m_logContext, info, parsed);
     if (storage == STORAGE_FAVOURITE) {
         removeFavoriteIcon(entry->iconID);
         m_SumFavoriteIcons.erase(std::remove(m_SumFavoriteIcons.begin(), m_SumFavoriteIcons.end(), entry->iconID),
@@ -471,8 +497,8 @@ void BLDestinationMemoryController::removeIconsOf(StorageId storage, std::uint32
 void BLDestinationMemoryController::requestMapIconList(StorageId storage, std::int32_t offset,
                                                        std::uint32_t length, std::int32_t sortOrder) {
     m_logContext.debug("<- BL requestMapIconList (storageId=%s, offset=%d, length=%u, sortOrder=%s)",
-                       storageIdName(storage).c_str(), static_cast<int>(offset), length,
-                       sortOrderName(sortOrder).c_str());
+                       log::storageText(storage).c_str(), static_cast<int>(offset), length,
+                       log::sortOrderText(sortOrder).c_str());
     if (!checkService()) return;
     m_storageCache[static_cast<StorageId>(MAP_ICON_TOKEN)].requestPending = true;
     m_destStorageControl->getDestinationList(

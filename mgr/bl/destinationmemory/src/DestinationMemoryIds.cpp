@@ -10,14 +10,22 @@ constexpr DestinationMemoryId USED_BITS = 0x0000FFFF0000FFFFull;
 
 }  // namespace
 
-bool decodeDestinationMemoryId(DestinationMemoryId id, StorageId& storage,
-                               std::uint32_t& destinationId) {
+bool decodeStorageId(DestinationMemoryId id, StorageId& storage, std::uint32_t& destinationId) {
     if ((id & ~USED_BITS) != 0) return false;
     const std::uint32_t high = static_cast<std::uint32_t>(id >> 32);
-    const std::uint32_t low = static_cast<std::uint32_t>(id & 0xFFFFu);
-    if (high > static_cast<std::uint32_t>(STORAGE_RESUME) || low == 0) return false;
+    if (high > static_cast<std::uint32_t>(STORAGE_RESUME)) return false;
     storage = static_cast<StorageId>(high);
-    destinationId = low;
+    destinationId = static_cast<std::uint32_t>(id & 0xFFFFu);
+    return true;
+}
+
+bool decodeDestinationMemoryId(DestinationMemoryId id, StorageId& storage,
+                               std::uint32_t& destinationId) {
+    StorageId decodedStorage = STORAGE_LAST;
+    std::uint32_t decodedId = 0;
+    if (!decodeStorageId(id, decodedStorage, decodedId) || decodedId == 0) return false;
+    storage = decodedStorage;
+    destinationId = decodedId;
     return true;
 }
 
@@ -71,24 +79,30 @@ EngineSortOrder toEngineSortOrder(Infos::SortingAlgorithm sortingAlgorithm) {
     }
 }
 
-std::string storageIdName(StorageId storage) {
+namespace {
+
+template <std::size_t N>
+const char* nameIn(const char* const (&names)[N], std::int64_t value) {
+    return value >= 0 && static_cast<std::size_t>(value) < N ? names[value] : "";
+}
+
+}  // namespace
+
+const char* storageIdName(StorageId storage) {
     static const char* const names[] = {"LAST",   "FAVOURITE", "HOME",  "LASTSTART",
                                         "OFFICE", "ROUTES",    "RESUME"};
-    if (storage >= STORAGE_LAST && storage <= STORAGE_RESUME) return names[storage];
-    return std::to_string(storage);
+    return nameIn(names, storage);
 }
 
-std::string sortOrderName(std::int32_t sortOrder) {
-    static const char* const names[] = {"ALPHABETICAL_ASC",   "ALPHABETICAL_DESC",
-                                        "ACCESS_TIME_DESC",   "CREATION_TIME_DESC",
-                                        "ENTRYPOS_ASC",       "ENTRYPOS_DESC",
-                                        "ICON_ALPHABETICAL_ASC"};
-    if (sortOrder >= 0 && sortOrder <= 6) return names[sortOrder];
-    if (sortOrder == USAGE_DESC) return "USAGE_DESC";
-    return std::to_string(sortOrder);
+const char* sortOrderName(std::int32_t sortOrder) {
+    // 7 has no name.
+    static const char* const names[] = {"ALPHABETICAL_ASC", "ALPHABETICAL_DESC",    "ACCESS_TIME_DESC",
+                                        "CREATION_TIME_DESC", "ENTRYPOS_ASC",       "ENTRYPOS_DESC",
+                                        "ICON_ALPHABETICAL_ASC", "",                "USAGE_DESC"};
+    return nameIn(names, sortOrder);
 }
 
-std::string sortingAlgorithmName(Infos::SortingAlgorithm sortingAlgorithm) {
+const char* sortingAlgorithmName(Infos::SortingAlgorithm sortingAlgorithm) {
     static const char* const names[] = {"UNSORTED",
                                         "ALPHABETICAL_BY_NAME_ASC",
                                         "ALPHABETICAL_BY_NAME_DESC",
@@ -102,16 +116,49 @@ std::string sortingAlgorithmName(Infos::SortingAlgorithm sortingAlgorithm) {
                                         "BY_GROUP_AND_ALPHABETICAL_BY_NAME_ASC",
                                         "BY_CREATION_TIME_NEWEST_FIRST",
                                         "BY_CREATION_TIME_OLDEST_FIRST"};
-    const auto value = static_cast<std::int32_t>(sortingAlgorithm);
-    if (value >= 0 && value <= 12) return names[value];
-    return std::to_string(value);
+    return nameIn(names, static_cast<std::int64_t>(sortingAlgorithm));
 }
 
-std::string categoryName(Infos::DestinationMemoryEntryCategory category) {
+const char* categoryName(Infos::DestinationMemoryEntryCategory category) {
     static const char* const names[] = {"HOME", "WORK", "ADDRESS_BOOK"};
-    const auto value = static_cast<std::int32_t>(category);
-    if (value >= 0 && value <= 2) return names[value];
-    return std::to_string(value);
+    return nameIn(names, static_cast<std::int64_t>(category));
+}
+
+const char* groupName(Infos::DestinationMemoryGroup group) {
+    static const char* const names[] = {"(NONE)",    "(CHARGING_STATION)", "(FAMILY)",
+                                        "(FRIENDS)", "(BUSINESS)",         "(RESTAURANT)",
+                                        "(LEISURE)", "(SHOPPING)",         "(ACCOMODATION)",
+                                        "(OTHER)"};
+    return nameIn(names, static_cast<std::int64_t>(group));
+}
+
+const char* storeEntryStatusName(Infos::StoreEntryStatus status) {
+    static const char* const names[] = {"NOT_STARTED", "OK", "ERROR", "", "", "ENTRY_IS_OFFMAP"};
+    return nameIn(names, static_cast<std::int64_t>(status));
+}
+
+const char* requestStatusName(Infos::StoreRouteStatus status) {
+    static const char* const names[] = {"NOT_STARTED", "OK", "ERROR"};
+    return nameIn(names, static_cast<std::int64_t>(status));
+}
+
+const char* itemTypeName(Infos::DestinationMemoryItemType type) {
+    static const char* const names[] = {"ENTRY", "ROUTE"};
+    return nameIn(names, static_cast<std::int64_t>(type));
+}
+
+const char* requestFilterName(Infos::RequestFilter filter) {
+    static const char* const names[] = {"ENTRY", "ROUTE", "ENTRY_AND_ROUTE_WAYPOINT",
+                                        "ENTRY_AND_ROUTE"};
+    return nameIn(names, static_cast<std::int64_t>(filter));
+}
+
+std::string named(const char* name, std::int64_t value) {
+    return name[0] != '\0' ? std::string(name) : std::to_string(value);
+}
+
+std::string groupText(Infos::DestinationMemoryGroup group) {
+    return std::to_string(static_cast<std::int32_t>(group)) + groupName(group);
 }
 
 }  // namespace dm

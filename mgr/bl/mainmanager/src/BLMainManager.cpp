@@ -207,16 +207,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
              std::copy(values, values + 6, fields);
          }});
     // The favourites go to the head unit, again each time it connects.
-    m_destinationMemoryController.setNavMiddleware(
-        {[this](const std::vector<dm::BLDestinationMemoryController::FavoriteInfo>&
-                    favourites) {
-             std::vector<mw::IBLNavMiddleware::FavoriteInfo> entries;
-             for (const auto& f : favourites)
-                 entries.push_back({f.seqNO, f.name, f.longtitude, f.latitude});
-             m_navMiddlewareController.setFavoriteInfo(entries);
-         },
-         [this] { return m_navMiddlewareController.isConnected(); }});
-    m_navMiddlewareController.registerNavMiddlewareListener(&m_destinationMemoryController);
+    m_destinationMemoryController.setNavMiddleware(&m_navMiddlewareController);
     // The map tells the middleware when the HMI's start-up exchange is over.
     m_mapController.setNavMiddleware(&m_navMiddlewareController);
     m_navMiddlewareController.registerNavMiddlewareListener(&m_mapController);
@@ -414,6 +405,7 @@ BLMainManager::~BLMainManager() {
     // The proxies go first, the last created first.
     while (!m_slots.empty()) m_slots.pop_back();
     m_navMiddlewareController.unregisterNavMiddlewareListener(&m_mapController);
+    m_navMiddlewareController.unregisterNavMiddlewareListener(&m_destinationMemoryController);
     m_mapController.setNavMiddleware(nullptr);
     m_guidanceController.deregisterGuidanceCtrlClient(&m_mapController);
     m_routeController.deregisterRouteCtrlClient(&m_mapController);

@@ -25,7 +25,7 @@
 #include "mainmanager/IInterfaceFactory.h"
 #include "mainmanager/IListenerAdaptor.h"
 #include "mainmanager/IProxyConnector.h"
-#include "mw/INavMiddlewareListener.h"
+#include "mw/IBLNavMiddleware.h"
 #include "pellium/deststorage/Deststorage.h"
 #include "pellium/warning/Warning.h"
 #include "proto/LocalDestinationMemorySettings.h"
@@ -151,20 +151,10 @@ public:
     };
     void setMapIcons(MapIcons icons) { m_mapIcons = std::move(icons); }
 
-    // One favourite as the head unit's middleware takes it (its key is spelled "longtitude").
-    struct FavoriteInfo {
-        std::int32_t seqNO = 0;
-        std::string name;
-        double longtitude = 0.0;
-        double latitude = 0.0;
-    };
-    // The head unit's middleware: where the favourites go and whether it is connected. Without
-    // it the favourites are only kept.
-    struct NavMiddleware {
-        std::function<void(const std::vector<FavoriteInfo>&)> setFavoriteInfo;
-        std::function<bool()> connected;
-    };
-    void setNavMiddleware(NavMiddleware middleware) { m_navMiddleware = std::move(middleware); }
+    using FavoriteInfo = mw::IBLNavMiddleware::FavoriteInfo;
+    // Before the start: the head unit's middleware, where the favourites go. The controller
+    // listens to it from its start to its stop. Without it the favourites are only kept.
+    void setNavMiddleware(mw::IBLNavMiddleware* middleware) { m_navMiddleware = middleware; }
     // The middleware has come up: it gets the favourites kept at the last scan.
     void onConnectOutside() override;
 
@@ -300,15 +290,26 @@ private:
     void listFailed(StorageId storage);
     void publishEmpty(StorageId storage);
     void refreshDestinationMemoryStatus();
-    Infos::DestinationMemoryEntry toHmiEntry(const DestinationEntry& entry) const;
+    // forDetails: the EntryDetails value, else an item of a list; they differ in their lines.
+    Infos::DestinationMemoryEntry toHmiEntry(const DestinationEntry& entry, bool forDetails) const;
     Infos::DestinationMemoryItem toHmiItem(const DestinationEntry& entry) const;
     bool checkService() const;
     // The engine location of a trip point: coordinate, location id, the given name and the info
     // blob of the whole location.
     ::qz::sdk::com::quellor::pellium::deststorage::Location engineLocation(
         const common::BLLocation& location, const std::string& name) const;
-    // Decodes an HMI id, with the error line of a refused one.
+    // The storage of an HMI category; false, with the warning, for a category without one.
+    bool storageOfCategory(Infos::DestinationMemoryEntryCategory category, StorageId& storage) const;
+    // Decodes an HMI id, with the error line of a refused one (destination id 0 included).
     bool decodeId(DestinationMemoryId id, StorageId& storage, std::uint32_t& destinationId) const;
+    // The same, but destination id 0 passes: the operations that say so check it themselves.
+    bool decodeStorage(DestinationMemoryId id, StorageId& storage, std::uint32_t& destinationId) const;
+    // The id an HMI operation names an entry by, decoded with the lines of the entry operations;
+    // destination id 0 passes.
+    bool decodeEntryId(DestinationMemoryId id, StorageId& storage, std::uint32_t& destinationId) const;
+    // The cached entry of the storage with that destination id; null, with the warning, while the
+    // storage is being read again or when it holds none.
+    const DestinationEntry* cachedEntry(StorageId storage, std::uint32_t destinationId);
     void requestRemoval(StorageId storage, std::uint32_t destinationId);
     void storeEntry(const ::qz::sdk::com::quellor::pellium::deststorage::Location& location,
                     const std::string& name, StorageId storage);
@@ -328,6 +329,10 @@ private:
         std::string& lastName, const char* noWaypointsLine);
     void publishStoredRouteStatus(Infos::StoreRouteStatus status, DestinationMemoryId id);
     void publishStoreError();
+    // A failed store: its status for an address-book storage, for the others only a line.
+    void publishStoreFailure(StorageId storage, Infos::StoreEntryStatus status);
+    // The lines of an entry about to be added to the address book.
+    void logNewEntry(const DestinationEntry& entry) const;
     void findFailed(Ticket ticket, const char* line);
     void initSoundFileMap();
     void publishAddressbookMediaPath();
@@ -384,7 +389,7 @@ private:
     CalculatedRouteSource m_calculatedRoute;
     safety::IBLSafetyController* m_safetyController = nullptr;
     MapIcons m_mapIcons;
-    NavMiddleware m_navMiddleware;
+    mw::IBLNavMiddleware* m_navMiddleware = nullptr;
     std::map<Infos::DestinationMemorySound, std::string> m_soundFileMap;
     // The hotspot of each entry with a sound: its warning id, 0 until the engine has answered.
     std::map<DestinationMemoryId, std::uint64_t> m_customHotspots;

@@ -56,8 +56,10 @@ inline DestinationMemoryId makeDestinationMemoryId(StorageId storage, std::uint3
            destinationId;
 }
 
-// The storage and destination id of an id; false for a storage above RESUME, destination id 0
-// or a stray bit outside the used ones.
+// The storage and destination id of an id; false for a storage above RESUME or a stray bit
+// outside the used ones. The destination id may be 0, which names no entry.
+bool decodeStorageId(DestinationMemoryId id, StorageId& storage, std::uint32_t& destinationId);
+// The same, and false for destination id 0.
 bool decodeDestinationMemoryId(DestinationMemoryId id, StorageId& storage,
                                std::uint32_t& destinationId);
 
@@ -91,11 +93,29 @@ bool nextStorageId(StorageId storage, StorageId& next);
 bool categoryToStorageId(Infos::DestinationMemoryEntryCategory category, StorageId& storage);
 EngineSortOrder toEngineSortOrder(Infos::SortingAlgorithm sortingAlgorithm);
 
-// Log names; values without a name come out as their number.
-std::string storageIdName(StorageId storage);
-std::string sortOrderName(std::int32_t sortOrder);
-std::string sortingAlgorithmName(Infos::SortingAlgorithm sortingAlgorithm);
-std::string categoryName(Infos::DestinationMemoryEntryCategory category);
+// Log names, one table each; the empty text for a value the table does not name (a line then
+// shows the number in its place, see named).
+const char* storageIdName(StorageId storage);
+const char* sortOrderName(std::int32_t sortOrder);
+const char* sortingAlgorithmName(Infos::SortingAlgorithm sortingAlgorithm);
+const char* categoryName(Infos::DestinationMemoryEntryCategory category);
+// "(NONE)" to "(OTHER)": a group is logged as its number followed by this.
+const char* groupName(Infos::DestinationMemoryGroup group);
+// NOT_STARTED, OK, ERROR and ENTRY_IS_OFFMAP (the invalid and full statuses have no name).
+const char* storeEntryStatusName(Infos::StoreEntryStatus status);
+// The status of a list store: NOT_STARTED, OK, ERROR.
+const char* requestStatusName(Infos::StoreRouteStatus status);
+const char* itemTypeName(Infos::DestinationMemoryItemType type);
+const char* requestFilterName(Infos::RequestFilter filter);
+
+// A value as the log lines show it: its name, or its number when the name is empty.
+std::string named(const char* name, std::int64_t value);
+template <class Enum>
+std::string named(const char* name, Enum value) {
+    return named(name, static_cast<std::int64_t>(value));
+}
+// A group as the log lines show it: "3(FRIENDS)", "12".
+std::string groupText(Infos::DestinationMemoryGroup group);
 
 }  // namespace dm
 }  // namespace mgr

@@ -10,6 +10,7 @@
 #include "core/Procedure.h"
 #include "mainmanager/CInterfaceFactory.h"
 #include "mainmanager/testing/StandInEngineTest.h"
+#include "mw/NullNavMiddleware.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
@@ -25,6 +26,7 @@
 #include <map>
 #include <future>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -247,9 +249,70 @@ TEST_F(DestinationMemoryControllerTest, TheScanCountsEveryWindowOfEveryStorage) 
         EXPECT_EQ(status.numberOfAddressbookEntries, 3u);
         EXPECT_EQ(status.numberOfHomeEntries, 1u);
         EXPECT_EQ(status.numberOfWorkEntries, 0u);
+        // LAST, RESUME, LAST, RESUME, as the engine counts them.
         EXPECT_EQ(status.numberOfPreviousDestinationItems,
-                  (std::vector<std::uint32_t>{25, 0, 0, 21}));
+                  (std::vector<std::uint32_t>{25, 21, 25, 21}));
     });
+}
+
+// The previous-destination counts are the storages' counts: a short list the HMI asks for is a
+// window, not the storage.
+TEST_F(DestinationMemoryControllerTest, TheMemoryStatusCountsStoragesNotTheListsAskedFor) {
+    for (int i = 0; i < 25; ++i) seed(STORAGE_LAST, "last", i);
+    for (int i = 0; i < 2; ++i) seed(STORAGE_RESUME, "route", i, 2);
+    start();
+    const std::vector<std::uint32_t> counts{25, 2, 25, 2};
+    onMain([&] { EXPECT_EQ(m_controller->status().numberOfPreviousDestinationItems, counts); });
+    requestLast(0, 5, Infos::SortingAlgorithm::BY_START_GUIDANCE_TIME_NEWEST_FIRST,
+                Infos::RequestFilter::ENTRY_AND_ROUTE);
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->lastDestinations().size() == 5; }));
+    // Any later change publishes the status again; it still counts the whole storages.
+    call<DestinationMemory::RemoveLastDepartureRecord>(&DestinationMemory::RemoveLastDeparture, [](auto&) {});
+    ASSERT_TRUE(waitOnMain([this] { return m_capture.contains(qz::base::log::LEVEL_DEBUG, "<- PL onClear"); }));
+    onMain([&] { EXPECT_EQ(m_controller->status().numberOfPreviousDestinationItems, counts); });
+}
+
+// A store the engine answers between two windows of its storage's scan sets the count; the next
+// window holds the new entry already and is not added to that count.
+TEST_F(DestinationMemoryControllerTest, AStoreAnsweredBetweenTwoWindowsOfTheScanIsCountedOnce) {
+    struct Case {
+        std::uint32_t stored;
+        std::uint32_t counted;
+    } cases[] = {{20, 21}, {25, 26}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::vector<ds::DestinationEntry> favourites;
+        for (std::uint32_t i = 1; i <= c.stored + 1; ++i) {
+            ds::DestinationEntry entry;
+            entry.storageId = STORAGE_FAVOURITE;
+            entry.destinationId = i;
+            entry.destinationName = "fav" + std::to_string(i);
+            entry.locationList.resize(1);
+            favourites.push_back(entry);
+        }
+        const auto favouriteToken = reinterpret_cast<pellium::Ticket>(static_cast<std::uintptr_t>(STORAGE_FAVOURITE));
+        // LAST is empty; FAVOURITE's first window, then the store's answer, then its second window
+        // with the stored entry newest, so that the window starts one entry further on.
+        control::scriptReply<ds::Deststorage>("getDestinationList", [](ds::Deststorage::IListener& l, pellium::Ticket t) {
+            l.onGetDestinationList(t, {});
+        });
+        control::scriptReply<ds::Deststorage>(
+            "getDestinationList", [&, favouriteToken](ds::Deststorage::IListener& l, pellium::Ticket t) {
+                l.onGetDestinationList(t, std::vector<ds::DestinationEntry>(favourites.begin(), favourites.begin() + 20));
+                if (isController(l)) m_controller->onAddDestination(favouriteToken, c.stored + 1, c.stored + 1);
+            });
+        control::scriptReply<ds::Deststorage>(
+            "getDestinationList", [&](ds::Deststorage::IListener& l, pellium::Ticket t) {
+                l.onGetDestinationList(t, std::vector<ds::DestinationEntry>(favourites.begin() + 19, favourites.end() - 1));
+            });
+        start();
+        onMain([&] {
+            EXPECT_EQ(m_controller->elementCount(STORAGE_FAVOURITE), c.counted);
+            EXPECT_EQ(m_controller->status().numberOfAddressbookEntries, c.counted);
+            m_controller->onStop(0);
+            m_controller.reset();
+        });
+    }
 }
 
 // An HMI list asked for while the storages are being read (a client just signed in) is answered
@@ -469,13 +532,24 @@ TEST_F(DestinationMemoryControllerTest, AnEntryIsStoredUnderAnotherCategoryOnce)
 TEST_F(DestinationMemoryControllerTest, NamesAndCoordinatesStayOutOfTheLog) {
     seed(STORAGE_FAVOURITE, "Secret Street 7", 48.123456);
     seed(STORAGE_HOME, "Home Lane 1", 48.654321);
+    seed(STORAGE_LAST, "Last Alley 3", 48.777777);
     start();
     requestFavourites(Infos::SortingAlgorithm::UNSORTED);
     ASSERT_TRUE(waitOnMain([this] { return m_controller->entryList().destinationMemoryEntryList.entryList.size() == 1; }));
-    // The lines about these entries were written, without the personal parts.
+    DestinationMemoryId favourite = 0;
+    onMain([&] { favourite = m_controller->entryList().destinationMemoryEntryList.entryList.front().id; });
+    call<DestinationMemory::RequestEntryDetailsRecord>(&DestinationMemory::RequestEntryDetails,
+                                                       [&](auto& r) { r.m_Argument.entryId = favourite; });
+    ASSERT_TRUE(waitOnMain([&] { return m_controller->details().id == favourite; }));
+    requestLast(0, 20, Infos::SortingAlgorithm::UNSORTED, Infos::RequestFilter::ENTRY_AND_ROUTE);
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->lastDestinations().size() == 1; }));
+    // The lines about these entries were written, with the names' sizes in their place.
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "onGetDestinationList for storage FAVOURITE"));
-    for (const char* secret : {"Secret", "Home Lane", "48.12", "48.65"}) {
-        EXPECT_FALSE(m_capture.contains(qz::base::log::LEVEL_DEBUG, secret)) << secret;
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "destinationName='<15 bytes>'"));
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "   destination. name='<15 bytes>', longitude=<coordinate>"));
+    for (const char* secret : {"Secret", "Home Lane", "Last Alley", "48.12", "48.65", "48.77", "48\xC2\xB0"}) {
+        for (int level = qz::base::log::LEVEL_FATAL; level <= qz::base::log::LEVEL_VERBOSE; ++level)
+            EXPECT_FALSE(m_capture.contains(level, secret)) << secret << " at " << level;
     }
 }
 
@@ -535,7 +609,7 @@ TEST_F(DestinationMemoryControllerTest, OnlyLastItemsAreRemovedOneByOne) {
     onMain([this] {
         EXPECT_EQ(m_controller->elementCount(STORAGE_RESUME), 1u);
         EXPECT_EQ(m_controller->status().numberOfPreviousDestinationItems,
-                  (std::vector<std::uint32_t>{1, 0, 0, 1}));
+                  (std::vector<std::uint32_t>{1, 1, 1, 1}));
     });
 
     // Clearing the history takes LAST only.
@@ -543,7 +617,7 @@ TEST_F(DestinationMemoryControllerTest, OnlyLastItemsAreRemovedOneByOne) {
         &DestinationMemory::RemoveAllLastDestinationListItems,
         [](auto& r) { r.m_Argument.requestFilter = Infos::RequestFilter::ENTRY_AND_ROUTE; });
     ASSERT_TRUE(waitOnMain([this] { return m_controller->status().numberOfPreviousDestinationItems ==
-                                           std::vector<std::uint32_t>{0, 0, 0, 1}; }));
+                                           std::vector<std::uint32_t>{0, 1, 0, 1}; }));
 }
 
 TEST_F(DestinationMemoryControllerTest, ARemovalTheEngineDidNotDoChangesNothingAndIsForgotten) {
@@ -1129,6 +1203,35 @@ TEST_F(DestinationMemoryControllerTest, WaypointsBecomeEngineLocationsWithTextDa
     });
 }
 
+// After a store the address book is read again newest use first, so the list that follows the
+// store (nobody asked for it) holds the new entry first; a list asked for by name comes by name.
+TEST_F(DestinationMemoryControllerTest, TheListAfterAStoreIsNewestFirstAndAnAskedListIsSorted) {
+    seed(STORAGE_FAVOURITE, "anton", 1);
+    seed(STORAGE_FAVOURITE, "Berta", 2);
+    start();
+    onMain([&] {
+        m_controller->setCurrentLocationSource([](bl::mgr::common::BLLocation& out) {
+            out = place("Zed Road", 48.7, 11.7);
+            return true;
+        });
+    });
+    const std::size_t mark = storageCallMark();
+    call<DestinationMemory::StoreEntryARecord>(&DestinationMemory::StoreEntryA, [](auto& r) {
+        r.m_Argument.category = Infos::DestinationMemoryEntryCategory::ADDRESS_BOOK;
+    });
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->entryList().destinationMemoryEntryList.entryList.size() == 3; }));
+    const auto calls = storageCallsSince(mark);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "getDestinationList(1,2,0,200,0x1)"), calls.end());
+    onMain([this] { EXPECT_EQ(m_controller->storeStatus().storeEntryStatus, Infos::StoreEntryStatus::STATUS_OK); });
+    EXPECT_EQ(favouriteNames(), (std::vector<std::string>{"desc Zed Road", "Berta", "anton"}));
+    requestFavourites(Infos::SortingAlgorithm::ALPHABETICAL_BY_NAME_ASC);
+    ASSERT_TRUE(waitOnMain([this] {
+        const auto& list = m_controller->entryList().destinationMemoryEntryList.entryList;
+        return !list.empty() && list.front().destination.name == "anton";
+    }));
+    EXPECT_EQ(favouriteNames(), (std::vector<std::string>{"anton", "Berta", "desc Zed Road"}));
+}
+
 TEST_F(DestinationMemoryControllerTest, TheLocationBeingEnteredIsStoredUnderTheCategory) {
     start();
     bool entering = false;
@@ -1432,27 +1535,60 @@ TEST_F(DestinationMemoryControllerTest, RemovedAndClearedEntriesTakeTheirHotspot
     });
 }
 
+// The head unit's middleware link: the favourites it is handed and who listens to it.
+class RecordingMiddleware : public bl::mgr::mw::NullNavMiddleware {
+public:
+    void registerNavMiddlewareListener(bl::mgr::mw::INavMiddlewareListener* l) override { listeners.insert(l); }
+    void unregisterNavMiddlewareListener(bl::mgr::mw::INavMiddlewareListener* l) override { listeners.erase(l); }
+    bool isConnected() const override { return connected; }
+    void setFavoriteInfo(const std::vector<FavoriteInfo>& favourites) override { sent.push_back(favourites); }
+
+    bool connected = false;
+    std::vector<std::vector<FavoriteInfo>> sent;
+    std::set<bl::mgr::mw::INavMiddlewareListener*> listeners;
+};
+
+// The controller listens to the middleware while it runs, from its start to its stop.
+TEST_F(DestinationMemoryControllerTest, TheMiddlewareIsListenedToFromStartToStop) {
+    RecordingMiddleware middleware;
+    onMain([&] {
+        m_controller.reset(new TestController(qz::core::ResourcesBinder(&m_model, m_main), &m_factory, nullptr));
+        m_controller->setNavMiddleware(&middleware);
+        EXPECT_TRUE(middleware.listeners.empty());
+        m_controller->onStart();
+        EXPECT_EQ(middleware.listeners.count(m_controller.get()), 1u);
+    });
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->getInitState() == TestController::OPERABLE; }));
+    onMain([&] {
+        m_controller->onStop(0);
+        EXPECT_TRUE(middleware.listeners.empty());
+        // A start after a stop listens again.
+        m_controller->onStart();
+        EXPECT_EQ(middleware.listeners.count(m_controller.get()), 1u);
+        m_controller->onStop(0);
+        m_controller->setNavMiddleware(nullptr);
+    });
+}
+
 TEST_F(DestinationMemoryControllerTest, TheMiddlewareGetsTheFirstSixSingleLocationFavourites) {
     seed(STORAGE_FAVOURITE, "route-like", 48.0, 2);
     for (int i = 0; i < 10; ++i) seed(STORAGE_FAVOURITE, "fav" + std::to_string(i), 48.0);
-    bool connected = false;
-    std::vector<std::vector<TestController::FavoriteInfo>> sent;
-    start([&](TestController& c) {
-        c.setNavMiddleware({[&](const std::vector<TestController::FavoriteInfo>& f) { sent.push_back(f); },
-                            [&] { return connected; }});
-    });
+    RecordingMiddleware middleware;
+    bool& connected = middleware.connected;
+    std::vector<std::vector<TestController::FavoriteInfo>>& sent = middleware.sent;
+    start([&](TestController& c) { c.setNavMiddleware(&middleware); });
     onMain([&] {
         // The scan's favourites go out and are kept, also while the middleware is not there.
         ASSERT_EQ(sent.size(), 1u);
         ASSERT_EQ(sent.front().size(), 6u);
         for (const auto& f : sent.front()) {
             EXPECT_NE(f.name, "route-like");
-            EXPECT_EQ(f.seqNO, 0);
+            EXPECT_EQ(f.number, 0);
             // On the engine's grid: never above the stored value, less than a unit below.
             EXPECT_LE(f.latitude, 48.0);
             EXPECT_GT(f.latitude, 48.0 - 8.4e-8);
-            EXPECT_LE(f.longtitude, 11.0);
-            EXPECT_GT(f.longtitude, 11.0 - 8.4e-8);
+            EXPECT_LE(f.longitude, 11.0);
+            EXPECT_GT(f.longitude, 11.0 - 8.4e-8);
         }
         EXPECT_EQ(m_controller->keptFavourites().size(), 6u);
         m_controller->onConnectOutside();
@@ -1471,7 +1607,8 @@ TEST_F(DestinationMemoryControllerTest, TheMiddlewareGetsTheFirstSixSingleLocati
     onMain([&] {
         EXPECT_EQ(sent.back().size(), 2u);
         EXPECT_EQ(m_controller->keptFavourites().size(), 6u);
-        m_controller->setNavMiddleware({});
+        m_controller->onStop(0);
+        m_controller->setNavMiddleware(nullptr);
     });
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "[favorite] !!!!! connection failed and m_NaviStartFavoriteInfos is false"));
 }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace bl::mgr::dm;
@@ -38,6 +42,17 @@ TEST(DestinationMemoryIds, DecodingTakesOnlyWellFormedIds) {
             EXPECT_EQ(destinationId, c.destinationId);
         }
     }
+}
+
+// The storage alone: destination id 0 names no entry but its storage is still read.
+TEST(DestinationMemoryIds, TheStorageIsReadAlsoForDestinationIdZero) {
+    StorageId storage = -1;
+    std::uint32_t destinationId = 9;
+    ASSERT_TRUE(decodeStorageId(0x0000000100000000ull, storage, destinationId));
+    EXPECT_EQ(storage, STORAGE_FAVOURITE);
+    EXPECT_EQ(destinationId, 0u);
+    EXPECT_FALSE(decodeStorageId(0x0000000700000001ull, storage, destinationId));
+    EXPECT_FALSE(decodeStorageId(0x0001000100000000ull, storage, destinationId));
 }
 
 TEST(DestinationMemoryIds, CompactIds) {
@@ -79,12 +94,58 @@ TEST(DestinationMemoryIds, Tables) {
     ASSERT_TRUE(nextStorageId(STORAGE_ROUTES, next));
     EXPECT_EQ(next, STORAGE_RESUME);
 
-    EXPECT_EQ(storageIdName(STORAGE_LASTSTART), "LASTSTART");
-    EXPECT_EQ(storageIdName(9), "9");
-    EXPECT_EQ(sortOrderName(7), "7");
-    EXPECT_EQ(sortOrderName(8), "USAGE_DESC");
-    EXPECT_EQ(categoryName(static_cast<Category>(2)), "ADDRESS_BOOK");
-    EXPECT_EQ(categoryName(static_cast<Category>(6)), "6");
+}
+
+// Each log vocabulary: every value its table names, and a value it does not name (empty, which
+// the lines show as the number).
+TEST(DestinationMemoryIds, LogNames) {
+    struct Case {
+        const char* table;
+        std::function<std::string(int)> name;
+        std::vector<const char*> names;
+        std::vector<int> unnamed;
+    } cases[] = {
+        {"storage", [](int v) { return std::string(storageIdName(v)); },
+         {"LAST", "FAVOURITE", "HOME", "LASTSTART", "OFFICE", "ROUTES", "RESUME"}, {-1, 7, 34}},
+        {"engine sort order", [](int v) { return std::string(sortOrderName(v)); },
+         {"ALPHABETICAL_ASC", "ALPHABETICAL_DESC", "ACCESS_TIME_DESC", "CREATION_TIME_DESC",
+          "ENTRYPOS_ASC", "ENTRYPOS_DESC", "ICON_ALPHABETICAL_ASC", "", "USAGE_DESC"},
+         {-1, 7, 9}},
+        {"sorting algorithm", [](int v) { return std::string(sortingAlgorithmName(static_cast<Sorting>(v))); },
+         {"UNSORTED", "ALPHABETICAL_BY_NAME_ASC", "ALPHABETICAL_BY_NAME_DESC",
+          "ALPHABETICAL_BY_ALIAS_ASC", "ALPHABETICAL_BY_ALIAS_DESC",
+          "BY_START_GUIDANCE_TIME_NEWEST_FIRST", "BY_START_GUIDANCE_TIME_OLDEST_FIRST",
+          "BY_ENTRY_POSITION_ASC", "BY_ENTRY_POSITION_DESC", "BY_ICON_AND_ALPHABETICAL_BY_NAME_ASC",
+          "BY_GROUP_AND_ALPHABETICAL_BY_NAME_ASC", "BY_CREATION_TIME_NEWEST_FIRST",
+          "BY_CREATION_TIME_OLDEST_FIRST"},
+         {13}},
+        {"category", [](int v) { return std::string(categoryName(static_cast<Category>(v))); },
+         {"HOME", "WORK", "ADDRESS_BOOK"}, {3, 6}},
+        {"group", [](int v) { return std::string(groupName(static_cast<Infos::DestinationMemoryGroup>(v))); },
+         {"(NONE)", "(CHARGING_STATION)", "(FAMILY)", "(FRIENDS)", "(BUSINESS)", "(RESTAURANT)",
+          "(LEISURE)", "(SHOPPING)", "(ACCOMODATION)", "(OTHER)"},
+         {12}},
+        {"store status", [](int v) { return std::string(storeEntryStatusName(static_cast<Infos::StoreEntryStatus>(v))); },
+         {"NOT_STARTED", "OK", "ERROR", "", "", "ENTRY_IS_OFFMAP"}, {3, 4, 6}},
+        {"list store status",
+         [](int v) { return std::string(requestStatusName(static_cast<Infos::StoreRouteStatus>(v))); },
+         {"NOT_STARTED", "OK", "ERROR"}, {3}},
+        {"item type", [](int v) { return std::string(itemTypeName(static_cast<Infos::DestinationMemoryItemType>(v))); },
+         {"ENTRY", "ROUTE"}, {2}},
+        {"request filter", [](int v) { return std::string(requestFilterName(static_cast<Infos::RequestFilter>(v))); },
+         {"ENTRY", "ROUTE", "ENTRY_AND_ROUTE_WAYPOINT", "ENTRY_AND_ROUTE"}, {4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        for (std::size_t value = 0; value < c.names.size(); ++value)
+            EXPECT_EQ(c.name(static_cast<int>(value)), c.names[value]) << value;
+        for (int value : c.unnamed) EXPECT_EQ(c.name(value), "") << value;
+    }
+    // In the lines: a value without a name is its number; a group is its number and its name.
+    EXPECT_EQ(named(sortOrderName(7), 7), "7");
+    EXPECT_EQ(named(storageIdName(STORAGE_HOME), STORAGE_HOME), "HOME");
+    EXPECT_EQ(groupText(Infos::DestinationMemoryGroup::FRIENDS), "3(FRIENDS)");
+    EXPECT_EQ(groupText(static_cast<Infos::DestinationMemoryGroup>(12)), "12");
 }
 
 }  // namespace
