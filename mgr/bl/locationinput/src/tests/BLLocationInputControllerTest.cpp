@@ -701,6 +701,54 @@ TEST_F(LocationInputControllerTest, StopUnsubscribesAndReportsDown) {
     onMain([this] { EXPECT_EQ(m_controller->getOperationState(), 7); });
 }
 
+// Every row of the controller's log vocabularies, and values each table leaves out.
+TEST(LocationInputNames, CodesCategoriesAndLocationValuesFollowTheirTables) {
+    const std::vector<std::pair<std::uint16_t, const char*>> criteria = {
+        {160, "LATITUDE"}, {161, "LONGITUDE"}, {166, "COUNTRY"}, {167, "STATE"}, {168, "CITY"},
+        {169, "ZIPCODE"}, {170, "STREET"}, {171, "HOUSENUMBER"}, {172, "CROSSING"},
+        {173, "DISTRICT"}, {174, "PHONENUMBER"}, {175, "POINAME"}, {176, "TOWNCENTER"},
+        {177, "LOCATION_INPUT InternalData_LocationId"}, {178, "TOWN"}, {179, "LOT_NUMBER"},
+        {180, "ROOM_NUMBER"}, {182, "PLACE_REFINEMENT"}, {192, "NOT_STARTED"},
+        {193, "SEARCHING"}, {194, "FINISHED"}, {1000, "CITY_SUB_DISTRICT"},
+        {1001, "CITY_BLOCK"}, {1002, "UPDATEREGIONID"}, {1003, "NAMEDOBJECTID"},
+        {1004, "STREET_REFINEMENT"}, {1005, "ISO_COUNTRY_CODE"}, {1006, "ISO_LANGUAGE_CODE"},
+        {1007, "ISO_SCRIPT_CODE"}, {1008, "NAMEDOBJECT XREF_ID"}, {1009, "ISO_SUB_COUNTRY_CODE"},
+        {1010, "AZA"}, {1011, "GAIKU"}, {1012, "TIBAN"}, {1013, "EDBAN"}, {1014, "ABBREVIATION"},
+        {0, ""}, {162, ""}, {181, ""}, {195, ""}, {1015, ""},
+    };
+    for (const auto& row : criteria) {
+        EXPECT_STREQ(BLLocationInputController::criterionName(row.first), row.second) << row.first;
+    }
+    // A code without a name is printed as its number.
+    EXPECT_EQ(BLLocationInputController::criterionLabel(181), "181");
+    EXPECT_EQ(BLLocationInputController::criterionLabel(168), "CITY");
+
+    const std::vector<std::pair<int, const char*>> categories = {
+        {0, "COUNTRY"}, {1, "STATE"}, {2, "CITY"}, {3, "STREET"}, {4, "HOUSE_NUMBER"},
+        {5, ""}, {6, ""}, {7, ""}, {8, ""},  // the four house-number parts have no name
+        {9, "CROSS_STREET"}, {10, "AMBIGUITY_RESOLUTION"}, {11, "PREFECTURE"},
+        {12, "CITY_TOWN_OR_WARD"}, {13, "WARD"}, {14, "TOWN"}, {15, ""},
+    };
+    for (const auto& row : categories) {
+        EXPECT_STREQ(BLLocationInputController::categoryName(static_cast<Category>(row.first)),
+                     row.second)
+            << row.first;
+    }
+
+    const std::vector<std::pair<int, const char*>> types = {
+        {0, "COORDINATE"}, {1, "ADDRESS"}, {2, "POI"}, {3, ""}, {-1, ""}};
+    for (const auto& row : types) {
+        EXPECT_STREQ(BLLocationInputController::locationTypeName(row.first), row.second) << row.first;
+    }
+    const std::vector<std::pair<int, const char*>> motorways = {
+        {0, "UNKNOWN"}, {1, "NO_MOTORWAY"}, {2, "AVOIDABLE_MOTORWAY"},
+        {3, "NONE_AVOIDABLE_MOTORWAY"}, {4, ""}};
+    for (const auto& row : motorways) {
+        EXPECT_STREQ(BLLocationInputController::motorwaySelectionStatusName(row.first), row.second)
+            << row.first;
+    }
+}
+
 }  // namespace
 
 // -- Geocoding ------------------------------------------------------------------------------
