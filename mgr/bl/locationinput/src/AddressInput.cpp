@@ -184,7 +184,7 @@ void BLLocationInputController::StartFormBasedAddressInput(
         m_logContext.debug(" set current address in PL");
         m_logContext.debug("-> [PL:SetAddress] (SH=%u, LIH=%u, ...)", m_sessionHandle, handle);
         m_locationInputService->setAddress(m_sessionHandle, handle, m_currentAddressList, nullptr);
-        cleanInputHistory();
+        cleanInputHistory(true);
     } else {
         m_logContext.debug(" requesting LocationInputHandle for BL instance %d from PL",
                            INSTANCE_FORM_BASED);
@@ -335,7 +335,8 @@ bool BLLocationInputController::convertToFullWidthDigits(std::string& text) cons
         } else if (byte >= '0' && byte <= '9') {
             code = static_cast<std::uint32_t>(byte) + 0xFEE0;
         } else {
-            m_logContext.error("error illegal character not '-' or '0'~'9')");
+            // Letters are what a speller mostly gets: no error for them.
+            m_logContext.debug("error illegal character not '-' or '0'~'9')");
             ok = false;
         }
         // U+FF00 to U+FF3F: EF BC and the low six bits.
@@ -351,7 +352,8 @@ void BLLocationInputController::requestSpell(const std::string& text) {
     std::string converted = text;
     m_logContext.debug(" converting speller string '%s' to fullwidth", common::sizeOf(text).c_str());
     if (!convertToFullWidthDigits(converted)) {
-        m_logContext.error(" unexpected characters in speller string, could not convert to fullwidth");
+        // Any letter typed ends here; the text goes to the engine as it is.
+        m_logContext.debug(" unexpected characters in speller string, could not convert to fullwidth");
     }
     m_logContext.debug(" requesting spell result for input string '%s'",
                        common::sizeOf(converted).c_str());
@@ -435,7 +437,9 @@ void BLLocationInputController::onContentUpdated(engine::LocationInputHandle han
         } else if (handle == handleOf(INSTANCE_ADDRESS_FROM_COORDINATES)) {
             onAddressFromCoordinatesContent(address);
         } else {
-            m_logContext.warn(" unknown LocationInputHandle");
+            // The engine tells every listener: the speech dialogue's context, made at every
+            // start, is another client's, no fault.
+            m_logContext.debug(" unknown LocationInputHandle");
         }
         return;
     }
@@ -802,9 +806,13 @@ void BLLocationInputController::resetInputContext() {
     m_addressCategoryLimitSet = false;
 }
 
-void BLLocationInputController::cleanInputHistory() {
+void BLLocationInputController::cleanInputHistory(bool afterReset) {
     if (m_AddressListHistory.empty()) {
-        m_logContext.error(" cannot clean input history for new address, the input history is empty");
+        if (afterReset) {
+            m_logContext.debug(" cannot clean input history for new address, the input history is empty");
+        } else {
+            m_logContext.error(" cannot clean input history for new address, the input history is empty");
+        }
         return;
     }
     m_logContext.debug(" cleaning input history for new address");

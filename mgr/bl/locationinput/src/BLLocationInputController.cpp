@@ -236,7 +236,8 @@ void BLLocationInputController::onCreateLocationInput(Ticket ticket,
         return;
     }
     if (instance != INSTANCE_FORM_BASED) {
-        m_logContext.warn(" cannot associate with a request");
+        // Every listener hears every creation: the speech dialogue's, at every start, is not ours.
+        m_logContext.debug(" cannot associate with a request");
         return;
     }
     m_locationInputHandles[instance] = handle;

@@ -283,7 +283,7 @@ void BLLocationInputController::sendHierarchicalAddress(std::uint8_t handle) {
         m_logContext.debug("-> [PL:SetAddress] (SH=%u, LIH=%u, empty AddressList)", m_sessionHandle,
                            handle);
         m_locationInputService->setAddress(m_sessionHandle, handle, engine::AddressList(), nullptr);
-        cleanInputHistory();
+        cleanInputHistory(true);
         return;
     }
     m_logContext.debug("-> [PL:MatchAddress] (SH=%u, LIH=%u", m_sessionHandle, handle);
@@ -324,7 +324,7 @@ void BLLocationInputController::onHierarchicalCandidates(const engine::MatchResu
         m_logContext.debug("Find all the level address, the total level count is %zu", agreeing);
         m_locationInputService->setAddress(m_sessionHandle, formBasedHandle(), candidate.addressList,
                                            nullptr);
-        cleanInputHistory();
+        cleanInputHistory(true);
         return;
     }
     // No candidate agrees in every part: the search time-out ends the input.

@@ -246,7 +246,8 @@ private:
     void generateFormBasedAddressInputInfo(AddressInputInfo& info, bool ambiguity);
     void publishFormBasedAddressInputInfo(const AddressInputInfo& info);
     void resetInputContext();
-    void cleanInputHistory();
+    // After a reset of the context the history is empty as a rule: that is no error then.
+    void cleanInputHistory(bool afterReset = false);
     // An address element's value as the log shows it: texts by size, coordinates by kind.
     static std::string addressValueText(const engine::AddressElement& element);
     void logAddressList(const engine::AddressList& address) const;

@@ -590,14 +590,20 @@ TEST_F(LocationInputControllerTest, OnlyDigitsAndHyphensAreSentToTheSpellerInFul
         std::string text = c.text;
         bool converted = false;
         std::size_t errors = 0;
+        std::size_t errorLines = 0;
+        // A letter is what a speller mostly gets: the line is no error.
+        const std::string line = "error illegal character not '-' or '0'~'9')";
         onMain([&] {
-            const std::size_t before = m_capture.texts(qz::base::log::LEVEL_ERROR).size();
+            const std::size_t before = m_capture.count(qz::base::log::LEVEL_DEBUG, line);
+            const std::size_t errorsBefore = m_capture.texts(qz::base::log::LEVEL_ERROR).size();
             converted = m_controller->convertToFullWidthDigits(text);
-            errors = m_capture.texts(qz::base::log::LEVEL_ERROR).size() - before;
+            errors = m_capture.count(qz::base::log::LEVEL_DEBUG, line) - before;
+            errorLines = m_capture.texts(qz::base::log::LEVEL_ERROR).size() - errorsBefore;
         });
         EXPECT_EQ(text, c.sent) << c.text;
         EXPECT_EQ(converted, c.converted) << c.text;
         EXPECT_EQ(errors, c.errors) << c.text;
+        EXPECT_EQ(errorLines, 0u) << c.text;
     }
 }
 
@@ -1133,9 +1139,13 @@ TEST_F(HierarchicalInputTest, NoCandidatePublishesTheListAndAnEmptyAddressClears
     m_info.clear();
     ASSERT_EQ(hierarchical({}), RESULT);
     EXPECT_EQ(control::callCount("addr::LocationInput", "SetAddress"), before + 1);
-    EXPECT_GE(m_capture.count(qz::base::log::LEVEL_ERROR,
+    // After the reset the history is empty as a rule: the line says so, as no error.
+    EXPECT_GE(m_capture.count(qz::base::log::LEVEL_DEBUG,
                               " cannot clean input history for new address, the input history is empty"),
               1U);
+    EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_ERROR,
+                              " cannot clean input history for new address, the input history is empty"),
+              0U);
     waitForInfo([](const LocationInfos::AddressInputInfo& i) {
         return i.currentCountry.empty() && i.isCountrySelectable;
     });
