@@ -486,8 +486,7 @@ void BLLocationInputController::onReverseGeocode(Ticket ticket) {
     m_logContext.debug(" the request has been accepted successfully in PL");
 }
 
-void BLLocationInputController::onReverseGeocodeError(Ticket ticket, std::int32_t errCode) {
-    m_logContext.error("<- PL onReverseGeocodeError (errCode=%d)", errCode);
+void BLLocationInputController::reverseGeocodeRefused(Ticket ticket) {
     m_logContext.debug(" BL instance: %d", instanceOf(ticket));
     // The HMI waits for the details: tell it they will not come.
     if (instanceOf(ticket) == INSTANCE_LOCATION_DETAILS) {
@@ -497,9 +496,14 @@ void BLLocationInputController::onReverseGeocodeError(Ticket ticket, std::int32_
     }
 }
 
+void BLLocationInputController::onReverseGeocodeError(Ticket ticket, std::int32_t errCode) {
+    m_logContext.error("<- PL onReverseGeocodeError (errCode=%d)", errCode);
+    reverseGeocodeRefused(ticket);
+}
+
 void BLLocationInputController::onReverseGeocodeNotProcessed(Ticket ticket) {
     m_logContext.error("<- PL onReverseGeocodeNotProcessed");
-    onReverseGeocodeError(ticket, 0);
+    reverseGeocodeRefused(ticket);
 }
 
 void BLLocationInputController::onMatchAddress(Ticket) {
@@ -536,7 +540,8 @@ void BLLocationInputController::onReverseAddressCompletionError(Ticket ticket,
 
 void BLLocationInputController::onReverseAddressCompletionNotProcessed(Ticket ticket) {
     m_logContext.error("<- PL onReverseAddressCompletionNotProcessed");
-    onReverseAddressCompletionError(ticket, 0);
+    m_logContext.debug(" BL instance: %d", instanceOf(ticket));
+    setAttributeAddressElementsForPostCode(AddressElementsForPostCodeRecord::status_type());
 }
 
 void BLLocationInputController::onMatchAddressResultListError() {

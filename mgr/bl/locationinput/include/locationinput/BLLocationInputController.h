@@ -280,6 +280,8 @@ private:
     void sendGeocodingRequest(int instance, std::uint8_t handle);
     void onLocationDetailsContent(bool guidable, const engine::AddressList& address);
     void onAddressFromCoordinatesContent(const engine::AddressList& address);
+    // The engine refused a reverse geocoding: the details the HMI waits for will not come.
+    void reverseGeocodeRefused(Ticket ticket);
     void sendHierarchicalAddress(std::uint8_t handle);
     void onHierarchicalCandidates(const engine::MatchResults& candidates);
     std::string normalized(const std::string& text) const;
