@@ -4,6 +4,7 @@
 #include "fts/BLFreeTextSearchController.h"
 
 #include "common/LifecycleNumbers.h"
+#include "common/LogPrivacy.h"
 
 #include <ctime>
 
@@ -15,6 +16,37 @@ namespace {
 template <class Enum>
 std::int32_t number(Enum value) {
     return static_cast<std::int32_t>(value);
+}
+
+// The entry lines print a value without a name as its number.
+template <class Enum>
+std::string named(const char* (*names)(std::int32_t), Enum value) {
+    return SearchContext::nameOrNumber(names(number(value)), number(value));
+}
+
+// The three lines of a LocationInfo the HMI hands back; its texts and position are personal
+// (the entry may come from the address book).
+template <class Info>
+void logLocationInfo(const common::BLLogContext& log, const char* operation, const Info& info,
+                     bool handOver) {
+    std::string origin;
+    if (handOver) {
+        origin = ", entryType:" + std::to_string(number(info.entryType)) +
+                 ", locationSource:" + std::to_string(number(info.locationSource));
+    }
+    log.debug("<- MW %s (LocationInfo index:%u%s, elementName:'%s', description:'%s', isElementScope:%d,",
+              operation, info.index, origin.c_str(), common::sizeOf(info.elementName).c_str(),
+              common::sizeOf(info.description).c_str(), info.isElementScope ? 1 : 0);
+    log.debug(" distance:%s, directionValid:%d, direction:%d, coordinateValid:%d, coordinate(lat,lon):%s",
+              info.distance.c_str(), info.directionValid ? 1 : 0, number(info.direction),
+              info.coordinateValid ? 1 : 0,
+              common::positionKind(info.coordinate.latitude, info.coordinate.longitude));
+    const std::string attributes =
+        handOver ? " attributes.size:" + std::to_string(info.attributes.attributes.size()) : std::string();
+    log.debug("%s sourceId:%u, imageId:%llu, imageBlob.size:%zu, m_imageBlobLength:%u)",
+              attributes.c_str(), static_cast<unsigned>(info.sourceId),
+              static_cast<unsigned long long>(info.imageId), info.imageBlob.size(),
+              static_cast<unsigned>(info.imageBlobLength));
 }
 }  // namespace
 
@@ -140,9 +172,10 @@ void BLFreeTextSearchController::StartFreeTextSearchInput(
         "<- MW StartFreeTextSearchInput (FreeTextSearchType:%s, LocationSearchScope type:%s, "
         "waypointIndex:%u, LocationSearchSource:%s, LocationContext hmiContext:%d, appId:%d, "
         "inputInstanceNumber:%u)",
-        SearchContext::searchTypeName(number(arg.searchType)),
-        SearchContext::scopeTypeName(number(arg.searchScope.type)), arg.searchScope.waypointIndex,
-        SearchContext::searchSourceName(number(arg.searchSource)), number(arg.context.hmiContext),
+        named(SearchContext::searchTypeName, arg.searchType).c_str(),
+        named(SearchContext::scopeTypeName, arg.searchScope.type).c_str(),
+        arg.searchScope.waypointIndex,
+        named(SearchContext::searchSourceName, arg.searchSource).c_str(), number(arg.context.hmiContext),
         number(arg.context.appId), arg.context.inputInstanceNumber);
     m_searchContext.setSearchType(arg.searchType);
     m_searchContext.setSearchScope(arg.searchScope);
@@ -155,8 +188,8 @@ void BLFreeTextSearchController::StartFreeTextSearchInput(
 
 void BLFreeTextSearchController::SetFreeTextSearchString(Call<SetFreeTextSearchStringRecord> call) {
     const std::string& text = call->m_Argument.searchString;
-    m_logContext.debug("<- MW SetFreeTextSearchString (searchString:<%zu bytes>)", text.size());
-    m_logContext.verbose("<- MW SetFreeTextSearchString (searchString:'%s')", text.c_str());
+    m_logContext.debug("<- MW SetFreeTextSearchString (searchString:'%s')",
+                       common::sizeOf(text).c_str());
     // A text the XML parser could not take safely is refused whole; the context keeps its text.
     if (!ParserSearchString::acceptable(text)) {
         m_logContext.error(" search string refused: longer than %zu bytes or nested deeper than %d",
@@ -175,14 +208,14 @@ void BLFreeTextSearchController::SetFreeTextSearchString(Call<SetFreeTextSearchS
 
 void BLFreeTextSearchController::SetFreeTextSearchScope(Call<SetFreeTextSearchScopeRecord> call) {
     m_logContext.debug("<- MW SetFreeTextSearchScope (searchScope:%s)",
-                       SearchContext::scopeTypeName(number(call->m_Argument.searchScope.type)));
+                       named(SearchContext::scopeTypeName, call->m_Argument.searchScope.type).c_str());
     m_searchContext.setSearchScope(call->m_Argument.searchScope);
     qz::comm::succeedCallNoResult(call);
 }
 
 void BLFreeTextSearchController::SetFreeTextSearchSource(Call<SetFreeTextSearchSourceRecord> call) {
     m_logContext.debug("<- MW SetFreeTextSearchSource (searchSource:%s)",
-                       SearchContext::searchSourceName(number(call->m_Argument.searchSource)));
+                       named(SearchContext::searchSourceName, call->m_Argument.searchSource).c_str());
     m_searchContext.setSearchSource(call->m_Argument.searchSource);
     qz::comm::succeedCallNoResult(call);
 }
@@ -190,7 +223,7 @@ void BLFreeTextSearchController::SetFreeTextSearchSource(Call<SetFreeTextSearchS
 void BLFreeTextSearchController::SetFreeTextSearchSortOrder(
     Call<SetFreeTextSearchSortOrderRecord> call) {
     m_logContext.debug("<- MW SetFreeTextSearchSortOrder (sortOrder:%s)",
-                       SearchContext::sortOrderName(number(call->m_Argument.sortOrder)));
+                       named(SearchContext::sortOrderName, call->m_Argument.sortOrder).c_str());
     m_searchContext.setSortOrder(call->m_Argument.sortOrder);
     qz::comm::succeedCallNoResult(call);
 }
@@ -200,7 +233,7 @@ void BLFreeTextSearchController::RequestFreeTextSearchResults(
     const auto& arg = call->m_Argument;
     m_logContext.debug("<- MW RequestFreeTextSearchResults (startIndex:%u, numElements:%u, filterType:%s)",
                        arg.startIndex, arg.numElements,
-                       SearchContext::searchTypeName(number(arg.filterType)));
+                       named(SearchContext::searchTypeName, arg.filterType).c_str());
     m_searchContext.setSearchType(arg.filterType);
     m_logContext.debug(" search context changed:%d", m_searchContext.m_changed ? 1 : 0);
     if (m_searchContext.m_changed) {
@@ -217,8 +250,8 @@ void BLFreeTextSearchController::RequestFreeTextSearchResults(
 
 void BLFreeTextSearchController::RequestFreeTextSearchResultDetails(
     Call<RequestFreeTextSearchResultDetailsRecord> call) {
-    m_logContext.debug("<- MW RequestFreeTextSearchResultDetails (LocationInfo index:%u)",
-                       call->m_Argument.locationInfo.index);
+    logLocationInfo(m_logContext, "RequestFreeTextSearchResultDetails", call->m_Argument.locationInfo,
+                    false);
     if (!knownEntry(call)) return;
     toSession("RequestFreeTextSearchResultDetails",
               &SearchSession::State::RequestFreeTextSearchResultDetails, std::move(call));
@@ -226,8 +259,8 @@ void BLFreeTextSearchController::RequestFreeTextSearchResultDetails(
 
 void BLFreeTextSearchController::SetLocationWithFreeTextSearchResult(
     Call<SetLocationWithFreeTextSearchResultRecord> call) {
-    m_logContext.debug("<- MW SetLocationWithFreeTextSearchResult (LocationInfo index:%u)",
-                       call->m_Argument.locationInfo.index);
+    logLocationInfo(m_logContext, "SetLocationWithFreeTextSearchResult",
+                    call->m_Argument.locationInfo, true);
     if (!knownEntry(call)) return;
     toSession("SetLocationWithFreeTextSearchResult",
               &SearchSession::State::SetLocationWithFreeTextSearchResult, std::move(call));
@@ -272,8 +305,14 @@ bool BLFreeTextSearchController::getFtsItemByIndex(std::uint32_t position, FtsRe
     if (position >= m_resultList.items.size()) return false;
     item = m_resultList.items[position];
     m_logContext.debug(" Result ItemId=%u, SourceValue=%s, TypeValue=%s", item.ItemId,
-                       SearchSession::engineValueText(item.SourceValue),
-                       SearchSession::engineValueText(item.TypeValue));
+                       SearchSession::engineValueLog(item.SourceValue).c_str(),
+                       SearchSession::engineValueLog(item.TypeValue).c_str());
+    m_logContext.debug("  Name='%s', Distance=%u, Relevance=%u", common::sizeOf(item.Name).c_str(),
+                       item.Distance, static_cast<unsigned>(item.Relevance));
+    m_logContext.debug("  IconPath='%s', BrandIconPath='%s', CategoryIconPath='%s'",
+                       item.IconPath.c_str(), item.BrandIconPath.c_str(), item.CategoryIconPath.c_str());
+    m_logContext.debug("  GeoPosition2D(lat,lon)=%s",
+                       common::positionKind(item.GeoPosition2D.latitude, item.GeoPosition2D.longitude));
     return true;
 }
 

@@ -1,11 +1,11 @@
 // The search parameters and their engine values, the result entries and the search-string
-// parser. Typed texts are personal: they are logged only at VERBOSE, which the default mask
-// leaves off; DEBUG lines carry their length.
+// parser. Typed texts and positions are personal: lines name them by size and kind.
 
 #include "fts/SearchContext.h"
 
 #include "common/BLPhoneNumberNormalizer.h"
 #include "common/JapaneseStringConverter.h"
+#include "common/LogPrivacy.h"
 
 #include <tinyxml.h>
 
@@ -33,10 +33,6 @@ bool hiraganaWordsToKatakana(const std::string& in, std::string& out) {
     return converter.convertHiraganaWords(in, out, common::JapaneseStringConverter::TEXT_UNLOGGED);
 }
 
-std::string degrees(const qz::nav::geo::GeoPos& position) {
-    return "(" + std::to_string(position.getLongitude()) + "," +
-           std::to_string(position.getLatitude()) + ")";
-}
 }  // namespace
 
 // -- Parser ---------------------------------------------------------------------------------
@@ -66,7 +62,7 @@ bool ParserSearchString::acceptable(const std::string& text) {
 
 bool ParserSearchString::parse(const std::string& text) {
     if (text.empty() || !acceptable(text)) return false;
-    m_logContext.verbose("parser searchString:%s", text.c_str());
+    m_logContext.debug("parser searchString:%s", common::sizeOf(text).c_str());
     TiXmlDocument document;
     document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
     const TiXmlElement* root = document.RootElement();
@@ -142,7 +138,7 @@ void SearchContext::setSearchScope(const LocationInfos::LocationSearchScope& sco
             m_logContext.debug("<-> BL getCurrentPosition()");
             const qz::nav::geo::GeoPos position =
                 m_sources.currentPosition ? m_sources.currentPosition() : qz::nav::geo::GeoPos();
-            m_logContext.verbose(" PositionController returned CCP:%s", degrees(position).c_str());
+            m_logContext.debug(" PositionController returned CCP:%s", common::positionKind(position));
             updateCenter(position);
             return;
         }
@@ -153,7 +149,10 @@ void SearchContext::setSearchScope(const LocationInfos::LocationSearchScope& sco
                 m_logContext.debug(" search center position remains unchanged");
                 return;
             }
-            updateCenter(location.getGeoCoordinate());
+            const qz::nav::geo::GeoPos position = location.getGeoCoordinate();
+            m_logContext.debug(" LocationInputController returned position of current location:%s",
+                               common::positionKind(position));
+            updateCenter(position);
             return;
         }
         case Type::AROUND_WAYPOINT_POSITION: {
@@ -169,7 +168,11 @@ void SearchContext::setSearchScope(const LocationInfos::LocationSearchScope& sco
                 m_logContext.error(" the waypoint is not available in the route, waypoint cannot be set");
                 return;
             }
-            updateCenter(m_sources.routeWaypointPosition(m_searchScope.waypointIndex));
+            const qz::nav::geo::GeoPos position =
+                m_sources.routeWaypointPosition(m_searchScope.waypointIndex);
+            m_logContext.debug(" RouteController returned position of waypoint:%s",
+                               common::positionKind(position));
+            updateCenter(position);
             return;
         }
         default:
@@ -261,9 +264,13 @@ void SearchContext::logContext() const {
         scopeTypeName(number(m_searchScope.type)), m_searchScope.waypointIndex,
         searchSourceName(number(m_searchSource)), number(m_context.hmiContext),
         number(m_context.appId), m_context.inputInstanceNumber);
-    m_logContext.debug("   searchOption:%s searchString:<%zu bytes> sortOrder:%s",
-                       searchOptionName(m_searchOption), m_searchString.size(),
+    m_logContext.debug("   searchOption:%s searchString:'%s' sortOrder:%s",
+                       searchOptionName(m_searchOption), common::sizeOf(m_searchString).c_str(),
                        sortOrderName(number(m_sortOrder)));
+}
+
+std::string SearchContext::nameOrNumber(const char* name, std::int32_t value) {
+    return *name != '\0' ? std::string(name) : std::to_string(value);
 }
 
 const char* SearchContext::searchTypeName(std::int32_t value) {

@@ -1,8 +1,11 @@
 // What the search session publishes: result pages built from windows of the engine's result
 // list, the empty and the cancel page, the details of one result, and the hand-over of a
-// chosen result as the location of location input.
+// chosen result as the location of location input. Results may come from the user's address
+// book: their names, addresses, phone numbers and positions are logged by size and kind.
 
 #include "common/BLDistanceAndHeadingCalculator.h"
+#include "common/LocationDetailsLog.h"
+#include "common/LogPrivacy.h"
 #include "fts/SearchSession.h"
 
 #include <algorithm>
@@ -17,14 +20,59 @@ namespace {
 namespace efts = pellium::fts;
 namespace InfoTypes = ::qz::iface::mgr::com::quellor::navigation::InfoTypes;
 
-// The text attribute with that id; the last one wins, empty without one.
-std::string textAttribute(const efts::FtsAttributes& attributes, std::int32_t id) {
+// The text attribute with that id; the last one wins, empty without one. With a log, each one
+// found is logged after its line's opening.
+std::string textAttribute(const efts::FtsAttributes& attributes, std::int32_t id,
+                          const common::BLLogContext* log = nullptr, const char* opening = "") {
     std::string text;
     for (const efts::FtsAttribute& attribute : attributes) {
         if (attribute.attributeId != id || attribute.valueType != efts::VALUE_TYPE_TEXT) continue;
-        if (const std::string* value = boost::get<std::string>(&attribute.value)) text = *value;
+        if (const std::string* value = boost::get<std::string>(&attribute.value)) {
+            text = *value;
+            if (log != nullptr) {
+                log->debug("%s%s) [%s]", opening, attribute.name.c_str(),
+                           common::sizeOf(text).c_str());
+            }
+        }
     }
     return text;
+}
+
+// An attribute's value as the details dump writes it, by its value type.
+std::string attributeValueText(const efts::FtsAttribute& attribute) {
+    const efts::FtsAttributeValue& value = attribute.value;
+    switch (attribute.valueType) {
+        case efts::VALUE_TYPE_TEXT:
+            if (const auto* text = boost::get<std::string>(&value)) return "'" + common::sizeOf(*text) + "'";
+            break;
+        case efts::VALUE_TYPE_INT64:
+            if (const auto* number = boost::get<std::int64_t>(&value)) return std::to_string(*number);
+            break;
+        case efts::VALUE_TYPE_UINT64:
+            if (const auto* number = boost::get<std::uint64_t>(&value)) return std::to_string(*number);
+            break;
+        case efts::VALUE_TYPE_DOUBLE:
+            if (const auto* number = boost::get<double>(&value)) return std::to_string(*number);
+            break;
+        case efts::VALUE_TYPE_GEO_POSITION:
+            if (const auto* where = boost::get<efts::FtsGeoPosition>(&value)) {
+                const char* kind = common::positionKind(where->latitude, where->longitude);
+                return std::string("(lat ") + kind + ",lon " + kind + ")";
+            }
+            break;
+        case efts::VALUE_TYPE_BYTES:
+            if (const auto* bytes = boost::get<pellium::Bytes>(&value)) {
+                return "(size:" + std::to_string(bytes->size()) + ")";
+            }
+            break;
+        default:
+            break;
+    }
+    return "? (UNSUPPORTED TYPE)";
+}
+
+const char* position(const efts::FtsGeoPosition& where) {
+    return common::positionKind(where.latitude, where.longitude);
 }
 
 const std::vector<LocationInfos::SortOrder>& availableSortOrders() {
@@ -55,8 +103,10 @@ LocationInfos::LocationInfo SearchSession::toLocationInfo(const FtsResultItem& i
     info.entryType = LocationInfos::LocationEntryType::COORDINATE_LOCATION;
     info.locationSource = LocationInfos::LocationSource::LOCATION_INPUT_ONBOARD;
     info.elementName = item.Name;
-    info.description = textAttribute(item.attributes, efts::ATTRIBUTE_ADDRESS);
-    info.phoneNumber = textAttribute(item.attributes, efts::ATTRIBUTE_PHONE_NUMBER);
+    info.description = textAttribute(item.attributes, efts::ATTRIBUTE_ADDRESS, &m_logContext,
+                                     "      address (");
+    info.phoneNumber = textAttribute(item.attributes, efts::ATTRIBUTE_PHONE_NUMBER, &m_logContext,
+                                     "      phone (");
     info.isElementScope = true;
     info.distanceMeter = item.Distance;
     info.coordinate.latitude = item.GeoPosition2D.latitude;
@@ -85,6 +135,20 @@ LocationInfos::LocationInfo SearchSession::toLocationInfo(const FtsResultItem& i
     return info;
 }
 
+void SearchSession::logPageFields(const LocationInfos::LocationInfos& page) const {
+    std::string orders;
+    for (LocationInfos::SortOrder order : page.availableSortOrders) {
+        orders += std::string(" ") + SearchContext::sortOrderName(static_cast<std::int32_t>(order));
+    }
+    m_logContext.debug("   currentSortOrder=%s, availableSortOrders=%s",
+                       SearchContext::sortOrderName(static_cast<std::int32_t>(page.currentSortOrder)),
+                       orders.c_str());
+    m_logContext.debug("   currentSearchScope.type=%s, currentSearchScope.waypointIndex=%u, currentSearchSource=%s",
+                       SearchContext::scopeTypeName(static_cast<std::int32_t>(page.currentSearchScope.type)),
+                       page.currentSearchScope.waypointIndex,
+                       SearchContext::searchSourceName(static_cast<std::int32_t>(page.currentSearchSource)));
+}
+
 void SearchSession::publishResultPage(std::int32_t status, const efts::FtsResultItems& items) {
     const qz::nav::geo::GeoPos car = carPosition();
     LocationInfos::LocationInfos page;
@@ -96,23 +160,53 @@ void SearchSession::publishResultPage(std::int32_t status, const efts::FtsResult
     page.currentSearchSource = m_searchContext->m_searchSource;
     page.areResultsOutstanding = status == efts::SEARCHING;
     page.isCancelFinish = m_isCancelFinish;
-    m_logContext.debug(" FreeTextSearchResultInfos: locationInfos.size=%zu countOfAllLocations=%u "
-                       "areResultsOutstanding=%d",
-                       page.locationInfos.size(), page.countOfAllLocations,
-                       page.areResultsOutstanding ? 1 : 0);
+    m_logContext.debug(" FreeTextSearchResultInfos:");
+    m_logContext.debug("   locationInfos.size=%zu", page.locationInfos.size());
+    m_logContext.debug("   LocationInfo list:");
+    m_logContext.debug("     index 'elementName' 'description' isElementScope 'distance' directionValid "
+                       "direction coordinateValid coordinate(lat,lon) sourceId imageId imageBlob.size "
+                       "imageBlobLength");
+    for (const LocationInfos::LocationInfo& info : page.locationInfos) {
+        m_logContext.debug("     %u '%s' '%s' %d '%s' %d %d %d %s %u %llu %zu %u", info.index,
+                           common::sizeOf(info.elementName).c_str(),
+                           common::sizeOf(info.description).c_str(), info.isElementScope ? 1 : 0,
+                           info.distance.c_str(), info.directionValid ? 1 : 0,
+                           static_cast<int>(info.direction), info.coordinateValid ? 1 : 0,
+                           common::positionKind(info.coordinate.latitude, info.coordinate.longitude),
+                           static_cast<unsigned>(info.sourceId),
+                           static_cast<unsigned long long>(info.imageId), info.imageBlob.size(),
+                           static_cast<unsigned>(info.imageBlobLength));
+    }
+    m_logContext.debug("   countOfAllLocations=%u", page.countOfAllLocations);
+    logPageFields(page);
+    m_logContext.debug("   areResultsOutstanding=%d, errorInfo=%d, startingLetterIndexMapValid=%d, "
+                       "startingLetterIndexMap.size=%zu",
+                       page.areResultsOutstanding ? 1 : 0, static_cast<int>(page.errorInfo),
+                       page.startingLetterIndexMapValid ? 1 : 0, page.startingLetterIndexMap.size());
     m_logContext.debug("-> MW FreeTextSearchResultInfos2");
     m_publisher.publishResultInfos(page);
 }
 
-void SearchSession::sendEmptyResultInfos() {
+void SearchSession::sendEmptyResultInfos(bool window) {
     LocationInfos::LocationInfos page;
     page.currentSearchScope = m_searchContext->m_searchScope;
     page.currentSearchSource = m_searchContext->m_searchSource;
     page.areResultsOutstanding = m_ftsStatus == efts::SEARCHING;
     page.isCancelFinish = m_isCancelFinish;
-    m_logContext.debug(" FreeTextSearchResultInfos: locationInfos.size=0 areResultsOutstanding=%d",
-                       page.areResultsOutstanding ? 1 : 0);
-    m_logContext.debug("-> MW FreeTextSearchResultInfos3");
+    m_logContext.debug(" FreeTextSearchResultInfos:");
+    m_logContext.debug("   locationInfos.size=0");
+    m_logContext.debug("   countOfAllLocations=0");
+    logPageFields(page);
+    if (window) {
+        m_logContext.debug("   areResultsOutstanding=%d, errorInfo=%d", page.areResultsOutstanding ? 1 : 0,
+                           static_cast<int>(page.errorInfo));
+        m_logContext.debug("-> MW FreeTextSearchResultInfos1");
+    } else {
+        m_logContext.debug("   areResultsOutstanding=%d, errorInfo=%d, startingLetterIndexMapValid=0, "
+                           "startingLetterIndexMap.size=0",
+                           page.areResultsOutstanding ? 1 : 0, static_cast<int>(page.errorInfo));
+        m_logContext.debug("-> MW FreeTextSearchResultInfos3");
+    }
     m_publisher.publishResultInfos(page);
 }
 
@@ -127,7 +221,11 @@ void SearchSession::sendCancelPage() {
 void SearchSession::sendLocationDetails(const common::BLLocation& location) {
     LocationDetailInfos details;
     location.toLocationDetails(details);
-    m_logContext.debug(" LocationDetails: %zu lines", details.locationDetails.size());
+    common::logLocationDetails(m_logContext, details,
+                               std::to_string(static_cast<int>(details.locationType)),
+                               std::to_string(static_cast<int>(details.motorwaySelectionStatus)),
+                               std::to_string(static_cast<int>(
+                                   details.destinationMemoryAliasInfo.destinationMemoryEntryCategory)));
     m_logContext.debug("-> MW LocationDetails");
     m_publisher.publishResultDetails(details);
 }
@@ -148,16 +246,22 @@ void SearchSession::handOver(const FtsResultItem& item) {
 SearchSession::State* SearchSession::State::onRequestResultList(
     std::int32_t status, std::uint32_t size, const efts::FtsResultItems& items) {
     m_logContext.debug("<- PL onRequestResultList (status:%s, resultListSize:%u, numOfResultList:%zu)",
-                       engineValueText(status), size, items.size());
+                       engineStatusLog(status).c_str(), size, items.size());
     if (m_session.m_searchContext->m_ftsSearchHandle == 0) {
         m_logContext.debug(" ftsSearchHandle is invalid, ignoring data");
         return nullptr;
     }
     m_session.m_resultList->items = items;
+    m_logContext.debug(" Result list:");
+    m_logContext.debug("   ItemId [SourceValue] [TypeValue] 'Name' Distance Relevance "
+                       "GeoPosition2D(lat,lon) 'IconPath' 'BrandIconPath' 'CategoryIconPath'");
     for (const FtsResultItem& item : items) {
-        m_logContext.debug("   %u [%s] [%s] '%s' %u %u", item.ItemId,
-                           engineValueText(item.SourceValue), engineValueText(item.TypeValue),
-                           item.Name.c_str(), item.Distance, item.Relevance);
+        m_logContext.debug("   %u [%s] [%s] '%s' %u %u %s '%s' '%s' '%s'", item.ItemId,
+                           engineValueLog(item.SourceValue).c_str(),
+                           engineValueLog(item.TypeValue).c_str(), common::sizeOf(item.Name).c_str(),
+                           item.Distance, static_cast<unsigned>(item.Relevance),
+                           position(item.GeoPosition2D), item.IconPath.c_str(),
+                           item.BrandIconPath.c_str(), item.CategoryIconPath.c_str());
     }
     m_session.publishResultPage(status, items);
     return nullptr;
@@ -182,14 +286,23 @@ SearchSession::State* SearchSession::State::onGetDetailsEx(Ticket token,
         return nullptr;
     }
     const std::uintptr_t which = reinterpret_cast<std::uintptr_t>(token);
-    if (which != HANDOVER_TOKEN && which != DETAILS_TOKEN) {
-        m_logContext.warn(" cannot associate with a request");
-        return nullptr;
-    }
-    const FtsResultItem& asked = m_session.m_detailsItem[which];
+    const bool known = which == HANDOVER_TOKEN || which == DETAILS_TOKEN;
+    const FtsResultItem asked = known ? m_session.m_detailsItem[which] : FtsResultItem();
     common::BLLocation location;
-    if (const auto* poi = boost::get<efts::FtsPoiDetails>(&details.front())) {
+    const auto* poi = boost::get<efts::FtsPoiDetails>(&details.front());
+    if (poi != nullptr) {
         m_logContext.debug(" ...POI:");
+        m_logContext.debug("   UniqueId:%llu, Name:'%s'", static_cast<unsigned long long>(poi->UniqueId),
+                           common::sizeOf(poi->Name).c_str());
+        const char* where = common::positionKind(poi->Latitude, poi->Longitude);
+        m_logContext.debug("   Latitude:%s, Longitude:%s, Altitude: %f", where, where, poi->Altitude);
+        m_logContext.debug("   Attributes:");
+        for (const efts::FtsAttribute& attribute : poi->attributes) {
+            m_logContext.debug("     Name='%s', AttrId=%d, Type=%u, Value=%s", attribute.name.c_str(),
+                               attribute.attributeId, static_cast<unsigned>(attribute.valueType),
+                               attributeValueText(attribute).c_str());
+        }
+        m_logContext.debug(" adding details to location");
         location = common::BLLocation(textAttribute(poi->attributes, efts::ATTRIBUTE_ADDRESS),
                                       poi->Latitude, poi->Longitude);
         location.setPoiName(poi->Name);
@@ -199,7 +312,13 @@ SearchSession::State* SearchSession::State::onGetDetailsEx(Ticket token,
         m_logContext.debug(" ...Address:");
         location = common::BLLocation(asked.Name, asked.GeoPosition2D.latitude,
                                       asked.GeoPosition2D.longitude);
+        std::string joined;
         for (const efts::FtsAddressElement& element : boost::get<efts::FtsAddress>(details.front())) {
+            if ((element.type >= 166 && element.type <= 175) || element.type == 1010 ||
+                element.type == 1011) {
+                if (!joined.empty()) joined += ", ";
+                joined += element.text;
+            }
             switch (element.type) {
                 case 166: location.setCountry(element.text); break;
                 case 167: location.setState(element.text); break;
@@ -214,13 +333,37 @@ SearchSession::State* SearchSession::State::onGetDetailsEx(Ticket token,
                 default: break;
             }
         }
+        m_logContext.debug(" %s", common::sizeOf(joined).c_str());
+        m_logContext.debug(" adding details to location");
     }
-    m_logContext.debug(" adding details to location");
     if (which == HANDOVER_TOKEN) {
+        common::BLLocation old;
+        if (m_session.m_sources.getLocation && m_session.m_sources.getLocation(old)) {
+            // Both compared as the location input holds positions (in its units).
+            const qz::nav::geo::GeoPos now = location.getGeoCoordinate();
+            const qz::nav::geo::GeoPos before = old.getGeoCoordinate();
+            if (now.longitude != before.longitude || now.latitude != before.latitude) {
+                m_logContext.warn(" new geocoordinate %s differs from old geocoordinate %s",
+                                  common::positionKind(now), common::positionKind(before));
+            }
+            if (poi != nullptr) {
+                if (location.getPoiNameString() != old.getPoiNameString()) {
+                    m_logContext.warn(" new POI name '%s' differs from old POI name '%s'",
+                                      common::sizeOf(location.getPoiNameString()).c_str(),
+                                      common::sizeOf(old.getPoiNameString()).c_str());
+                }
+            } else if (location.getAddressString() != old.getAddressString()) {
+                m_logContext.warn(" new address string '%s' differs from old address string '%s'",
+                                  common::sizeOf(location.getAddressString()).c_str(),
+                                  common::sizeOf(old.getAddressString()).c_str());
+            }
+        }
         m_logContext.debug("-> BL setLocation(...)");
         if (m_session.m_sources.setLocation) m_session.m_sources.setLocation(location);
-    } else {
+    } else if (which == DETAILS_TOKEN) {
         m_session.sendLocationDetails(location);
+    } else {
+        m_logContext.warn(" cannot associate with a request");
     }
     return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "fts/SearchSession.h"
 
+#include "common/LogPrivacy.h"
 #include "config/Configuration.h"
 
 namespace bl {
@@ -23,10 +24,6 @@ void answer(const ::qz::comm::InterfaceBase::Call<Record>& call) {
     if (!call.isEmpty()) ::qz::comm::succeedCallNoResult(call);
 }
 
-std::string degrees(const qz::nav::geo::GeoPos& position) {
-    return "(" + std::to_string(position.getLongitude()) + "," +
-           std::to_string(position.getLatitude()) + ")";
-}
 
 }  // namespace
 
@@ -138,7 +135,7 @@ public:
         std::vector<std::int32_t> sources;
         m_session.m_searchContext->engineSearchSources(sources);
         std::string names;
-        for (std::int32_t source : sources) names += std::string(" ") + engineValueText(source);
+        for (std::int32_t source : sources) names += " " + engineValueLog(source);
         m_logContext.debug("-> [PL:SetSource] (ftsSearchHandle:%u searchSource:%s)",
                            m_session.m_searchContext->m_ftsSearchHandle, names.c_str());
         m_session.m_freeTextSearch->setSource(m_session.m_searchContext->m_ftsSearchHandle,
@@ -268,7 +265,7 @@ public:
     }
     State* onFtsStatus(Handle handle, std::int32_t status) override {
         m_logContext.debug("<- PL onFtsStatus (ftsSearchHandle:%u, status:%s)", handle,
-                           engineValueText(status));
+                           engineStatusLog(status).c_str());
         if (handle == m_session.m_searchContext->m_ftsSearchHandle &&
             (status == efts::FINISHED || status == efts::CANCELLED)) {
             m_session.m_isCancelFinish = true;
@@ -317,11 +314,16 @@ private:
 SearchSession::State::State(SearchSession& session, const char* name)
     : m_session(session), m_name(name), m_logContext(name) {}
 
-SearchSession::State* SearchSession::State::unexpected(const char* callback, bool error) {
+SearchSession::State* SearchSession::State::unexpected(const char* callback, bool error,
+                                                        const std::int32_t* errCode) {
     std::string bare = callback;
     if (bare.rfind("on", 0) == 0) bare = bare.substr(2);
     if (error) {
-        m_logContext.error("<- PL %s", callback);
+        if (errCode != nullptr) {
+            m_logContext.error("<- PL %s (errCode:%d)", callback, *errCode);
+        } else {
+            m_logContext.error("<- PL %s", callback);
+        }
         m_logContext.error(" no processing for %s response", bare.c_str());
     } else {
         m_logContext.debug("<- PL %s", callback);
@@ -360,7 +362,7 @@ SearchSession::State* SearchSession::State::RequestFreeTextSearchResults(
 SearchSession::State* SearchSession::State::RequestFreeTextSearchCancel(
     Call<FreeTextSearch::RequestFreeTextSearchCancelRecord> call) {
     m_logContext.debug("State:cancel:RequestFreeTextSearchCancel status : %s",
-                       engineValueText(m_session.m_ftsStatus));
+                       engineStatusLog(m_session.m_ftsStatus).c_str());
     answer(call);
     m_session.m_searchPending = false;
     if (m_session.m_ftsStatus == efts::SEARCHING) {
@@ -408,14 +410,14 @@ SearchSession::State* SearchSession::State::onCreateFtsSearchHandle(Handle handl
     m_logContext.warn(" no processing for CreateFtsSearchHandle response");
     return nullptr;
 }
-SearchSession::State* SearchSession::State::onCreateFtsSearchHandleError(std::int32_t) {
-    return unexpected("onCreateFtsSearchHandleError", true);
+SearchSession::State* SearchSession::State::onCreateFtsSearchHandleError(std::int32_t errCode) {
+    return unexpected("onCreateFtsSearchHandleError", true, &errCode);
 }
 SearchSession::State* SearchSession::State::onDeleteFtsSearchHandle() {
     return unexpected("onDeleteFtsSearchHandle", false);
 }
-SearchSession::State* SearchSession::State::onDeleteFtsSearchHandleError(std::int32_t) {
-    return unexpected("onDeleteFtsSearchHandleError", true);
+SearchSession::State* SearchSession::State::onDeleteFtsSearchHandleError(std::int32_t errCode) {
+    return unexpected("onDeleteFtsSearchHandleError", true, &errCode);
 }
 SearchSession::State* SearchSession::State::onSetSource() { return unexpected("onSetSource", false); }
 SearchSession::State* SearchSession::State::onSetSourceError() {
@@ -430,8 +432,8 @@ SearchSession::State* SearchSession::State::onSetCountryError() {
 SearchSession::State* SearchSession::State::onSetSearchOption() {
     return unexpected("onSetSearchOption", false);
 }
-SearchSession::State* SearchSession::State::onSetSearchOptionError(std::int32_t) {
-    return unexpected("onSetSearchOptionError", true);
+SearchSession::State* SearchSession::State::onSetSearchOptionError(std::int32_t errCode) {
+    return unexpected("onSetSearchOptionError", true, &errCode);
 }
 SearchSession::State* SearchSession::State::onSetCenter() { return unexpected("onSetCenter", false); }
 SearchSession::State* SearchSession::State::onSetCenterError() {
@@ -440,21 +442,21 @@ SearchSession::State* SearchSession::State::onSetCenterError() {
 SearchSession::State* SearchSession::State::onStartFtsSearch() {
     return unexpected("onStartFtsSearch", false);
 }
-SearchSession::State* SearchSession::State::onStartFtsSearchError(std::int32_t) {
-    return unexpected("onStartFtsSearchError", true);
+SearchSession::State* SearchSession::State::onStartFtsSearchError(std::int32_t errCode) {
+    return unexpected("onStartFtsSearchError", true, &errCode);
 }
 SearchSession::State* SearchSession::State::onCancelFtsSearch() {
     return unexpected("onCancelFtsSearch", false);
 }
-SearchSession::State* SearchSession::State::onCancelFtsSearchError(std::int32_t) {
-    return unexpected("onCancelFtsSearchError", true);
+SearchSession::State* SearchSession::State::onCancelFtsSearchError(std::int32_t errCode) {
+    return unexpected("onCancelFtsSearchError", true, &errCode);
 }
-SearchSession::State* SearchSession::State::onGetDetailsExError(std::int32_t) {
-    return unexpected("onGetDetailsExError", true);
+SearchSession::State* SearchSession::State::onGetDetailsExError(std::int32_t errCode) {
+    return unexpected("onGetDetailsExError", true, &errCode);
 }
 SearchSession::State* SearchSession::State::onFtsStatus(Handle handle, std::int32_t status) {
     m_logContext.debug("<- PL onFtsStatus (ftsSearchHandle:%u, status:%s)", handle,
-                       engineValueText(status));
+                       engineStatusLog(status).c_str());
     m_logContext.warn(" no processing for FtsStatus response");
     return nullptr;
 }
@@ -581,7 +583,7 @@ void SearchSession::sendStartFtsSearch() {
     m_resultListSize = 0;
     m_logContext.debug("-> [PL:StartFtsSearch] (ftsSearchHandle:%u, SearchString:<%zu bytes>, SortOrder:%s)",
                        m_searchContext->m_ftsSearchHandle, m_searchContext->m_searchString.size(),
-                       engineValueText(m_searchContext->engineSortOrder()));
+                       engineValueLog(m_searchContext->engineSortOrder()).c_str());
     m_freeTextSearch->startFtsSearch(m_searchContext->m_ftsSearchHandle,
                                      m_searchContext->m_searchString,
                                      m_searchContext->engineSortOrder(), nullptr);
@@ -598,10 +600,11 @@ bool SearchSession::sendSetCenter() {
     if (centre.longitude == 0 && centre.latitude == 0) {
         m_logContext.warn(" invalid search center position, searching around current car position");
         centre = carPosition();
+        m_logContext.debug(" PositionController returned CCP:%s", common::positionKind(centre));
         valid = centre.longitude != 0 || centre.latitude != 0;
     }
     m_logContext.debug(" send set center to PL for search");
-    m_logContext.verbose("-> [PL:SetCenter] (Location:%s)", degrees(centre).c_str());
+    m_logContext.debug("-> [PL:SetCenter] (Location:%s)", common::positionKind(centre));
     m_freeTextSearch->setCenter(m_searchContext->m_ftsSearchHandle, centre.getLatitude(),
                                 centre.getLongitude(), nullptr);
     return valid;
@@ -629,7 +632,7 @@ void SearchSession::requestFreeTextSearchResults(std::uint32_t startIndex,
         return;
     }
     m_logContext.debug("    no results have been found yet");
-    sendEmptyResultInfos();
+    sendEmptyResultInfos(true);
 }
 
 void SearchSession::resultListChanged(Handle handle, std::uint32_t size) {
@@ -649,12 +652,14 @@ void SearchSession::resultListChanged(Handle handle, std::uint32_t size) {
         m_logContext.debug(" resultList is empty (results can not be requested)");
         return;
     }
+    m_logContext.debug("-> [PL:RequestResultList] (ftsSearchHandle:%u, startIndex:%u, numElements:%u)",
+                       handle, m_startIndex, m_numElements);
     m_freeTextSearch->requestResultList(handle, m_startIndex, m_numElements, nullptr);
 }
 
 bool SearchSession::trackStatus(Handle handle, std::int32_t status) {
     m_logContext.debug("<- PL onFtsStatus (ftsSearchHandle:%u, status:%s)", handle,
-                       engineValueText(status));
+                       engineStatusLog(status).c_str());
     if (handle != m_searchContext->m_ftsSearchHandle) {
         m_logContext.debug(" other ftsSearchHandle, ignoring data");
         return false;
@@ -672,7 +677,8 @@ void SearchSession::requestLocationDetails(std::uint32_t itemId, std::uintptr_t 
     m_detailsItem[token] = item;
     m_logContext.debug(" ... requesting details for location (asynchronously)");
     m_logContext.debug("-> [PL:GetDetailsEx] (itemId:%u, source:%s, type:%s)", item.ItemId,
-                       engineValueText(item.SourceValue), engineValueText(item.TypeValue));
+                       engineValueLog(item.SourceValue).c_str(),
+                       engineValueLog(item.TypeValue).c_str());
     m_freeTextSearch->getDetailsEx({{item.ItemId, item.SourceValue, item.TypeValue}},
                                    reinterpret_cast<Ticket>(token));
 }
@@ -776,8 +782,16 @@ const char* SearchSession::engineValueText(std::int32_t value) {
         case efts::TYPE_ADDRESS: return "TYPE_ADDRESS";
         case efts::TYPE_POI: return "TYPE_POI";
         case efts::TYPE_RESERVED: return "TYPE_RESERVED";
-        default: return "?";
+        default: return "";
     }
+}
+
+std::string SearchSession::engineValueLog(std::int32_t value) {
+    return SearchContext::nameOrNumber(engineValueText(value), value);
+}
+
+std::string SearchSession::engineStatusLog(std::int32_t status) {
+    return engineValueLog(status == 0 ? efts::STATUS_RESERVED : status);
 }
 
 }  // namespace fts

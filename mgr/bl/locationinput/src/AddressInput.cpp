@@ -3,6 +3,8 @@
 
 #include "locationinput/BLLocationInputController.h"
 
+#include "common/LogPrivacy.h"
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -34,7 +36,9 @@ const std::map<std::uint16_t, const char*>& criterionNames() {
     return names;
 }
 
-const char* categoryName(Category category) {
+}  // namespace
+
+const char* BLLocationInputController::categoryName(Category category) {
     switch (category) {
         case Category::COUNTRY: return "COUNTRY";
         case Category::STATE: return "STATE";
@@ -50,6 +54,8 @@ const char* categoryName(Category category) {
         default: return "";
     }
 }
+
+namespace {
 
 const std::string* textOf(const engine::AddressElement& element) {
     return boost::get<std::string>(&element.value);
@@ -102,9 +108,35 @@ std::string BLLocationInputController::halfWidthKatakanaToHiragana(const std::st
     return std::string();
 }
 
-std::string BLLocationInputController::criterionName(std::uint16_t code) {
+const char* BLLocationInputController::criterionName(std::uint16_t code) {
     const auto it = criterionNames().find(code);
-    return it != criterionNames().end() ? it->second : std::to_string(code);
+    return it != criterionNames().end() ? it->second : "";
+}
+
+std::string BLLocationInputController::criterionLabel(std::uint16_t code) {
+    const char* name = criterionName(code);
+    return *name != '\0' ? std::string(name) : std::to_string(code);
+}
+
+std::string BLLocationInputController::addressValueText(const engine::AddressElement& element) {
+    const std::uint16_t code = element.selectionCriterion;
+    if (code == 160 || code == 161) {
+        const double* value = boost::get<double>(&element.value);
+        return value != nullptr && *value != 0 ? "<coordinate>" : "0";
+    }
+    const bool text = (code >= 166 && code <= 176) || code == 178 || code == 179 || code == 180 ||
+                      code == 182 || code == 1000 || code == 1001 || (code >= 1004 && code <= 1007) ||
+                      code == 1014;
+    const std::string* value = textOf(element);
+    return text && value != nullptr ? common::sizeOf(*value) : std::string("...");
+}
+
+void BLLocationInputController::logAddressList(const engine::AddressList& address) const {
+    for (std::size_t i = 0; i < address.size(); ++i) {
+        m_logContext.debug("      Address_[%zu]=%s:%s", i,
+                           criterionLabel(address[i].selectionCriterion).c_str(),
+                           addressValueText(address[i]).c_str());
+    }
 }
 
 std::uint16_t BLLocationInputController::criterionOfCategory(AddressCategory category) {
@@ -152,7 +184,7 @@ void BLLocationInputController::StartFormBasedAddressInput(
         m_logContext.debug(" set current address in PL");
         m_logContext.debug("-> [PL:SetAddress] (SH=%u, LIH=%u, ...)", m_sessionHandle, handle);
         m_locationInputService->setAddress(m_sessionHandle, handle, m_currentAddressList, nullptr);
-        cleanInputHistory();
+        cleanInputHistory(true);
     } else {
         m_logContext.debug(" requesting LocationInputHandle for BL instance %d from PL",
                            INSTANCE_FORM_BASED);
@@ -176,7 +208,7 @@ void BLLocationInputController::SetFormBasedAddressInputScope(
 }
 
 void BLLocationInputController::sendSelectionCriterion() {
-    const std::string name = criterionName(m_currentSelectionCriterion);
+    const std::string name = criterionLabel(m_currentSelectionCriterion);
     m_logContext.debug(" setting current selection criterion in PL");
     m_logContext.debug(" set current SelCrit %s in PL", name.c_str());
     m_logContext.debug("-> [PL:SetSelectionCriterion] (SH=%u, LIH=%u, SelectionCriterion=%s)",
@@ -212,13 +244,13 @@ void BLLocationInputController::SelectAddressCategoryForInput(
             m_logContext.debug(" address category %s has been set", categoryName(category));
             m_maxWindowSize = static_cast<std::uint16_t>(std::min<std::uint32_t>(numFirstMatches, 0xFFFF));
             m_logContext.debug(" selecting mapped selection criterion %s",
-                               criterionName(criterionOfCategory(category)).c_str());
+                               criterionLabel(criterionOfCategory(category)).c_str());
             bool found = false;
             for (std::uint16_t code : m_availableSelectionCriteria) {
                 AddressCategory mapped;
                 if (categoryOfCriterion(code, mapped) && mapped == category) {
                     m_currentSelectionCriterion = code;
-                    m_logContext.debug(" current selection criterion %s", criterionName(code).c_str());
+                    m_logContext.debug(" current selection criterion %s", criterionLabel(code).c_str());
                     sendSelectionCriterion();
                     found = true;
                     break;
@@ -247,10 +279,8 @@ void BLLocationInputController::SetAddressSpellerString(
     Call<SetAddressSpellerStringRecord> call) {
     const std::string& text = call->m_Argument.spellerString;
     const std::uint32_t numFirstMatches = call->m_Argument.numFirstMatches;
-    // The typed text is personal: its length at DEBUG, the text only at VERBOSE.
-    m_logContext.debug("<- MW SetAddressSpellerString: spellerString (length %zu) numFirstMatches: %u",
-                       text.size(), numFirstMatches);
-    m_logContext.verbose("<- MW SetAddressSpellerString: spellerString '%s'", text.c_str());
+    m_logContext.debug("<- MW SetAddressSpellerString: spellerString '%s' numFirstMatches: %u",
+                       common::sizeOf(text).c_str(), numFirstMatches);
     if (m_sessionHandle == 0 || m_locationInputService == nullptr) {
         m_logContext.error(" no valid SessionHandle");
         qz::comm::failCall(call);
@@ -267,8 +297,8 @@ void BLLocationInputController::SetAddressSpellerString(
             m_logContext.debug(" empty speller string has been set, but the previous result list is spell-related");
             input = "\r";
         } else if (text.size() > m_spellerString.size()) {
-            m_logContext.debug(" adding a character to speller string");
             input = text.substr(text.size() - 1);
+            m_logContext.debug(" adding character '%s' to speller string", common::sizeOf(input).c_str());
         } else if (text.size() < m_spellerString.size()) {
             m_logContext.debug(" deleting last character");
             input = "\b";
@@ -305,7 +335,8 @@ bool BLLocationInputController::convertToFullWidthDigits(std::string& text) cons
         } else if (byte >= '0' && byte <= '9') {
             code = static_cast<std::uint32_t>(byte) + 0xFEE0;
         } else {
-            m_logContext.error("error illegal character not '-' or '0'~'9')");
+            // Letters are what a speller mostly gets: no error for them.
+            m_logContext.debug("error illegal character not '-' or '0'~'9')");
             ok = false;
         }
         // U+FF00 to U+FF3F: EF BC and the low six bits.
@@ -319,12 +350,16 @@ bool BLLocationInputController::convertToFullWidthDigits(std::string& text) cons
 
 void BLLocationInputController::requestSpell(const std::string& text) {
     std::string converted = text;
-    m_logContext.debug(" converting speller string of %zu bytes to fullwidth", text.size());
+    m_logContext.debug(" converting speller string '%s' to fullwidth", common::sizeOf(text).c_str());
     if (!convertToFullWidthDigits(converted)) {
-        m_logContext.error(" unexpected characters in speller string, could not convert to fullwidth");
+        // Any letter typed ends here; the text goes to the engine as it is.
+        m_logContext.debug(" unexpected characters in speller string, could not convert to fullwidth");
     }
-    m_logContext.debug("-> [PL:Spell] (SH=%u, LIH=%u, InputString length %zu, MaxWindowSize=%u)",
-                       m_sessionHandle, formBasedHandle(), converted.size(), m_maxWindowSize);
+    m_logContext.debug(" requesting spell result for input string '%s'",
+                       common::sizeOf(converted).c_str());
+    m_logContext.debug("-> [PL:Spell] (SH=%u, LIH=%u, InputString='%s', MaxWindowSize=%u)",
+                       m_sessionHandle, formBasedHandle(), common::sizeOf(converted).c_str(),
+                       m_maxWindowSize);
     if (m_locationInputService != nullptr) {
         m_locationInputService->spell(m_sessionHandle, formBasedHandle(), converted,
                                       m_maxWindowSize, nullptr);
@@ -335,10 +370,9 @@ void BLLocationInputController::onSpellResult(engine::LocationInputHandle handle
                                               const std::string& uniqueString,
                                               const std::string& validCharacters,
                                               bool fullMatch) {
-    m_logContext.debug("<- PL onSpellResult (LIH=%u, ValidCharacters=%zu bytes, Fullmatch=%d)",
-                       handle, validCharacters.size(), fullMatch ? 1 : 0);
-    m_logContext.verbose("<- PL onSpellResult UniqueString='%s', ValidCharacters='%s'",
-                         uniqueString.c_str(), validCharacters.c_str());
+    m_logContext.debug("<- PL onSpellResult (LIH=%u, UniqueString='%s', ValidCharacters='%s', Fullmatch=%d)",
+                       handle, common::sizeOf(uniqueString).c_str(), validCharacters.c_str(),
+                       fullMatch ? 1 : 0);
     m_spellUniqueString = uniqueString;
     m_spellValidCharacters = validCharacters;
     m_spellFullMatch = fullMatch;
@@ -346,9 +380,11 @@ void BLLocationInputController::onSpellResult(engine::LocationInputHandle handle
         m_logContext.debug(" speller string is invalid");
         return;
     }
-    m_logContext.debug(" request search result list for unique string of spell result");
-    m_logContext.debug("-> [PL:Search] (SH=%u, LIH=%u, MaxWindowSize=%u)", m_sessionHandle,
-                       formBasedHandle(), m_maxWindowSize);
+    m_logContext.debug(" request search result list for unique string of spell result '%s'",
+                       common::sizeOf(uniqueString).c_str());
+    m_logContext.debug("-> [PL:Search] (SH=%u, LIH=%u, InputString='%s', MaxWindowSize=%u)",
+                       m_sessionHandle, formBasedHandle(), common::sizeOf(uniqueString).c_str(),
+                       m_maxWindowSize);
     if (m_locationInputService != nullptr) {
         m_locationInputService->search(m_sessionHandle, formBasedHandle(), uniqueString,
                                        m_maxWindowSize, nullptr);
@@ -383,7 +419,7 @@ void BLLocationInputController::setAddressElement(common::BLLocation& location,
         case 1013: location.setEdban(value); break;
         default:
             m_logContext.warn("  Address_:%s will be discarded",
-                              criterionName(element.selectionCriterion).c_str());
+                              criterionLabel(element.selectionCriterion).c_str());
             break;
     }
 }
@@ -401,7 +437,9 @@ void BLLocationInputController::onContentUpdated(engine::LocationInputHandle han
         } else if (handle == handleOf(INSTANCE_ADDRESS_FROM_COORDINATES)) {
             onAddressFromCoordinatesContent(address);
         } else {
-            m_logContext.warn(" unknown LocationInputHandle");
+            // The engine tells every listener: the speech dialogue's context, made at every
+            // start, is another client's, no fault.
+            m_logContext.debug(" unknown LocationInputHandle");
         }
         return;
     }
@@ -413,8 +451,9 @@ void BLLocationInputController::onContentUpdated(engine::LocationInputHandle han
     if (m_numElementsRequestAddressElements == 0) stopSearchTimer();
     for (std::size_t i = 0; i < available.size(); ++i) {
         m_logContext.debug("   AvailableSelectionCriteria[%zu]=%s", i,
-                           criterionName(available[i]).c_str());
+                           criterionLabel(available[i]).c_str());
     }
+    logAddressList(address);
     m_guidable = guidable;
     m_availableSelectionCriteria = available;
     m_currentAddressList = address;
@@ -498,34 +537,69 @@ void BLLocationInputController::generateFormBasedAddressInputInfo(AddressInputIn
     for (std::uint16_t code : m_availableSelectionCriteria) {
         switch (code) {
             case 166:
+                m_logContext.debug(" the country will be marked as selectable");
+                m_logContext.debug(" ...and the prefecture will be marked as selectable (HMI)");
                 info.isCountrySelectable = true;
                 info.isPrefectureSelectable = true;
                 break;
             case 167:
-                if (countryForm) info.isStateSelectable = true;
-                else info.isPrefectureSelectable = true;
+                if (countryForm) {
+                    m_logContext.debug(" the state will be marked as selectable");
+                    info.isStateSelectable = true;
+                } else {
+                    m_logContext.debug(" the prefecture (state) will be marked as selectable");
+                    info.isPrefectureSelectable = true;
+                }
                 break;
             case 168:
-                if (countryForm) info.isCitySelectable = true;
+                if (countryForm) {
+                    m_logContext.debug(" the city will be marked as selectable");
+                    m_logContext.debug(" ...and the city/town/ward will be marked as selectable (HMI)");
+                    info.isCitySelectable = true;
+                } else {
+                    m_logContext.debug(" the city/town/ward will be marked as selectable");
+                }
                 info.isCityTownOrWardSelectable = true;
                 break;
             case 170:
+                m_logContext.debug(" the street will be marked as selectable");
+                m_logContext.debug(" ...and the ward (district) will be marked as selectable (HMI)");
                 info.isStreetSelectable = true;
                 info.isWardSelectable = true;
                 break;
-            case 171: info.isHouseNumberSelectable = true; break;
+            case 171:
+                m_logContext.debug(" the house number  will be marked as selectable");
+                info.isHouseNumberSelectable = true;
+                break;
             case 172:
+                m_logContext.debug(" the cross street will be marked as selectable");
+                m_logContext.debug(" ...and the house number will be marked as selectable (HMI)");
                 info.isCrossStreetSelectable = true;
                 info.isHouseNumberSelectable = true;
                 break;
-            case 173: info.isWardSelectable = true; break;
-            case 1010: info.isHouseNumberAzaSelectable = true; break;
-            case 1011: info.isHouseNumberGaikuSelectable = true; break;
-            case 1012: info.isHouseNumberTibanSelectable = true; break;
-            case 1013: info.isHouseNumberEdbanSelectable = true; break;
+            case 173:
+                m_logContext.debug(" the ward (district) will be marked as selectable");
+                info.isWardSelectable = true;
+                break;
+            case 1010:
+                m_logContext.debug(" the house number AZA will be marked as selectable");
+                info.isHouseNumberAzaSelectable = true;
+                break;
+            case 1011:
+                m_logContext.debug(" the house number Gaiku will be marked as selectable");
+                info.isHouseNumberGaikuSelectable = true;
+                break;
+            case 1012:
+                m_logContext.debug(" the house number Tiban will be marked as selectable");
+                info.isHouseNumberTibanSelectable = true;
+                break;
+            case 1013:
+                m_logContext.debug(" the house number Edban will be marked as selectable");
+                info.isHouseNumberEdbanSelectable = true;
+                break;
             default:
                 m_logContext.warn(" selection criterion %s is not selectable in HMI (to be implemented, if available in MW interface)",
-                                  criterionName(code).c_str());
+                                  criterionLabel(code).c_str());
                 break;
         }
     }
@@ -533,22 +607,41 @@ void BLLocationInputController::generateFormBasedAddressInputInfo(AddressInputIn
         const std::uint16_t limit = criterionOfCategory(m_addressCategoryLimit);
         m_logContext.debug("    address category limit is '%s' to consider for reporting a valid address",
                            categoryName(m_addressCategoryLimit));
-        const bool anyPart = !info.currentHouseNumberAza.empty() || !info.currentHouseNumberGaiku.empty() ||
+        m_logContext.debug("    mapped selection criterion is %s", criterionLabel(limit).c_str());
+        const bool aza = !info.currentHouseNumberAza.empty();
+        const bool anyPart = aza || !info.currentHouseNumberGaiku.empty() ||
                              !info.currentHouseNumberTiban.empty() || !info.currentHouseNumberEdban.empty();
-        bool reached = false;
+        const auto found = [this, &info](std::uint16_t code) {
+            m_logContext.debug("    found %s", criterionLabel(code).c_str());
+            info.isValidDestination = true;
+        };
+        const auto foundPart = [this, &info]() {
+            m_logContext.debug("    found %s (or Gaiku %s (or Tiban %s (or Edban %s)", criterionName(1010),
+                               criterionName(1011), criterionName(1012), criterionName(1013));
+            info.isValidDestination = true;
+        };
         switch (limit) {
-            case 166: reached = !info.currentCountry.empty(); break;
-            case 167: reached = !m_currentAddress.getStateString().empty(); break;
-            case 168: reached = !m_currentAddress.getCityString().empty(); break;
+            case 166: if (!info.currentCountry.empty()) found(166); break;
+            case 167: if (!m_currentAddress.getStateString().empty()) found(167); break;
+            case 168: if (!m_currentAddress.getCityString().empty()) found(168); break;
             case 170:
-                reached = !info.currentStreet.empty() || !m_currentAddress.getDistrictString().empty();
+                if (!info.currentStreet.empty()) {
+                    found(170);
+                } else if (!m_currentAddress.getDistrictString().empty()) {
+                    found(173);
+                }
                 break;
-            case 172: reached = !info.currentCrossStreet.empty(); break;
-            case 171: reached = !m_currentAddress.getHouseNumberString().empty() || anyPart; break;
-            case 1010: case 1011: case 1012: case 1013: reached = anyPart; break;
+            case 172: if (!info.currentCrossStreet.empty()) found(172); break;
+            case 171:
+                if (!m_currentAddress.getHouseNumberString().empty()) {
+                    found(171);
+                } else if (anyPart) {
+                    foundPart();
+                }
+                break;
+            case 1010: case 1011: case 1012: case 1013: if (anyPart) foundPart(); break;
             default: m_logContext.warn("    unsupported address category"); break;
         }
-        if (reached) info.isValidDestination = true;
         m_logContext.debug(info.isValidDestination ? " the address will be marked as valid"
                                                    : "    the address will not be marked as valid");
     }
@@ -559,13 +652,46 @@ void BLLocationInputController::generateFormBasedAddressInputInfo(AddressInputIn
 }
 
 void BLLocationInputController::publishFormBasedAddressInputInfo(const AddressInputInfo& info) {
-    m_logContext.debug(
-        " selectable: country=%d state=%d city=%d street=%d houseNumber=%d crossStreet=%d",
-        info.isCountrySelectable, info.isStateSelectable, info.isCitySelectable,
-        info.isStreetSelectable, info.isHouseNumberSelectable, info.isCrossStreetSelectable);
-    m_logContext.debug(" coordinateValid=%d isValidDestination=%d ambiguity=%d",
-                       info.currentCoordinateValid, info.isValidDestination,
-                       info.isAmbiguityResultionRequired);
+    using common::sizeOf;
+    m_logContext.debug(" currentCountry='%s' currentState='%s' currentCity='%s' currentDistrict='%s' "
+                       "currentStreet='%s' currentHouseNumber='%s' currentCrossStreet='%s'",
+                       sizeOf(info.currentCountry).c_str(), sizeOf(info.currentState).c_str(),
+                       sizeOf(info.currentCity).c_str(), sizeOf(info.currentDistrict).c_str(),
+                       sizeOf(info.currentStreet).c_str(), sizeOf(info.currentHouseNumber).c_str(),
+                       sizeOf(info.currentCrossStreet).c_str());
+    m_logContext.debug(" isCountrySelectable=%d isStateSelectable=%d isCitySelectable=%d "
+                       "isDistrictSelectable=%d isStreetSelectable=%d isHouseNumberSelectable=%d "
+                       "isCrossStreetSelectable=%d",
+                       info.isCountrySelectable, info.isStateSelectable, info.isCitySelectable,
+                       info.isDistrictSelectable, info.isStreetSelectable,
+                       info.isHouseNumberSelectable, info.isCrossStreetSelectable);
+    m_logContext.debug(" currentPrefecture='%s' currentPrefectureSubCC=%lld currentCityTownOrWard='%s' "
+                       "currentWard='%s' currentTown='%s' currentHouseNumberAza='%s' "
+                       "currentHouseNumberGaiku='%s' currentHouseNumberTiban='%s' "
+                       "currentHouseNumberEdban='%s'",
+                       sizeOf(info.currentPrefecture).c_str(),
+                       static_cast<long long>(info.currentPrefectureSubCC),
+                       sizeOf(info.currentCityTownOrWard).c_str(), sizeOf(info.currentWard).c_str(),
+                       sizeOf(info.currentTown).c_str(), sizeOf(info.currentHouseNumberAza).c_str(),
+                       sizeOf(info.currentHouseNumberGaiku).c_str(),
+                       sizeOf(info.currentHouseNumberTiban).c_str(),
+                       sizeOf(info.currentHouseNumberEdban).c_str());
+    m_logContext.debug(" isPrefectureSelectable=%d isCityTownOrWardSelectable=%d isWardSelectable=%d "
+                       "isTownSelectable=%d isHouseNumberAzaSelectable=%d "
+                       "isHouseNumberGaikuSelectable=%d isHouseNumberTibanSelectable=%d "
+                       "isHouseNumberEdbanSelectable=%d",
+                       info.isPrefectureSelectable, info.isCityTownOrWardSelectable,
+                       info.isWardSelectable, info.isTownSelectable, info.isHouseNumberAzaSelectable,
+                       info.isHouseNumberGaikuSelectable, info.isHouseNumberTibanSelectable,
+                       info.isHouseNumberEdbanSelectable);
+    m_logContext.debug(" isHouseNumberCorrectionRequired=%d noHouseNumbersAvailableInSelectedStreet=%d "
+                       "isAmbiguityResultionRequired=%d",
+                       info.isHouseNumberCorrectionRequired,
+                       info.noHouseNumbersAvailableInSelectedStreet, info.isAmbiguityResultionRequired);
+    m_logContext.debug(" currentCoordinate=%s currentCoordinateValid=%d isValidDestination=%d",
+                       common::positionKind(info.currentCoordinate.latitude,
+                                            info.currentCoordinate.longitude),
+                       info.currentCoordinateValid, info.isValidDestination);
     m_logContext.debug("-> MW FormBasedAddressInputInfo");
     FormBasedAddressInputInfoRecord::status_type value;
     value.addressInputInfo = info;
@@ -581,8 +707,10 @@ bool BLLocationInputController::selectNextSelectionCriterion() {
     if (m_availableSelectionCriteria.empty()) {
         m_logContext.error(" no further options for the next level of the input hierarchy are available, cannot automatically select");
         m_logContext.debug("    the request is stored and will be processed later, in case the creation of an address is ongoing");
+        m_logContext.debug("       creation: [PL: -> setAddress and <- onContentUpdated],");
+        m_logContext.debug("       broadcast AddressElements to MW after: <-onContentUpdated / <-onCurrentSelectionCriterion / <-onSearchResultList");
         m_logContext.debug(" currentSelectionCriterion=%s remains unchanged, no AvailableSelectionCriteria",
-                           criterionName(m_currentSelectionCriterion).c_str());
+                           criterionLabel(m_currentSelectionCriterion).c_str());
         return true;
     }
     m_logContext.debug(" further options (selection criteria) for the next level of the input hierarchy are available");
@@ -595,8 +723,10 @@ bool BLLocationInputController::selectNextSelectionCriterion() {
 
 bool BLLocationInputController::updateCurrentSelectionCriterion(
     const engine::SelectionCriteria& codes) {
+    m_logContext.debug(" updating current selection criterion %s according to database dependent input hierarchy",
+                       criterionLabel(m_currentSelectionCriterion).c_str());
     m_logContext.debug(" BEFORE update: currentSelectionCriterion=%s",
-                       criterionName(m_currentSelectionCriterion).c_str());
+                       criterionLabel(m_currentSelectionCriterion).c_str());
     if (codes.empty()) {
         m_logContext.warn(" no availableSelectionCriteria provided, keeping old currentSelectionCriterion");
         return false;
@@ -612,28 +742,29 @@ bool BLLocationInputController::updateCurrentSelectionCriterion(
         changed = true;
     }
     m_logContext.debug(" AFTER update: currentSelectionCriterion=%s",
-                       criterionName(m_currentSelectionCriterion).c_str());
+                       criterionLabel(m_currentSelectionCriterion).c_str());
     return changed;
 }
 
 void BLLocationInputController::onCurrentSelectionCriterion(engine::LocationInputHandle handle,
                                                             std::uint16_t criterion) {
     m_logContext.debug("<- PL onCurrentSelectionCriterion (LIH=%u, SelectionCriterion=%s)", handle,
-                       criterionName(criterion).c_str());
+                       criterionLabel(criterion).c_str());
     if (criterion == 0) {
         m_logContext.warn(" invalid selection criterion");
         return;
     }
     if (criterion != m_currentSelectionCriterion) {
         m_logContext.warn(" ignore obtained SelCrit (differs from currentSelectionCriterion=%s)",
-                          criterionName(m_currentSelectionCriterion).c_str());
+                          criterionLabel(m_currentSelectionCriterion).c_str());
         return;
     }
     m_logContext.debug(" current SelCrit has been evaluated successfully in PL");
     m_logContext.debug(" invalidating previous result list internally");
     m_resultListTotalSize = m_resultListWindowOffset = m_resultListWindowSize = 0;
     if (m_spellerStringValid) {
-        m_logContext.debug(" the speller string is valid, starting sequence for spell result and search result list");
+        m_logContext.debug(" the speller string '%s' is valid, starting sequence for spell result and search result list",
+                           common::sizeOf(m_spellerString).c_str());
         requestSpell(m_spellerString);
     } else if (m_numElementsRequestAddressElements != 0) {
         m_logContext.debug(" requesting address elements (due to open HMI/MW request for address elements)");
@@ -646,7 +777,7 @@ void BLLocationInputController::onCurrentSelectionCriterion(engine::LocationInpu
 void BLLocationInputController::onSearchStatus(engine::LocationInputHandle handle,
                                                std::uint16_t status) {
     m_logContext.debug("<- PL onSearchStatus (LIH=%u, StatusValue=%s)", handle,
-                       criterionName(status).c_str());
+                       criterionLabel(status).c_str());
     if (status == 0) m_logContext.warn(" unknown search status value");
     m_searchStatus = status;
 }
@@ -675,9 +806,13 @@ void BLLocationInputController::resetInputContext() {
     m_addressCategoryLimitSet = false;
 }
 
-void BLLocationInputController::cleanInputHistory() {
+void BLLocationInputController::cleanInputHistory(bool afterReset) {
     if (m_AddressListHistory.empty()) {
-        m_logContext.error(" cannot clean input history for new address, the input history is empty");
+        if (afterReset) {
+            m_logContext.debug(" cannot clean input history for new address, the input history is empty");
+        } else {
+            m_logContext.error(" cannot clean input history for new address, the input history is empty");
+        }
         return;
     }
     m_logContext.debug(" cleaning input history for new address");
@@ -689,10 +824,10 @@ void BLLocationInputController::cleanInputHistory() {
 void BLLocationInputController::RequestAddressElements(Call<RequestAddressElementsRecord> call) {
     const std::uint32_t startIndex = call->m_Argument.startIndex;
     const std::uint32_t numElements = call->m_Argument.numElements;
-    m_logContext.debug("<- MW RequestAddressElements (startIndex:%u numElements:%u)", startIndex,
+    m_logContext.debug("<- MW RequestAddressElements (startIndex:%u, numElements:%u)", startIndex,
                        numElements);
     if (m_sessionHandle == 0 || m_locationInputService == nullptr) {
-        m_logContext.error(" no valid SessionHandle");
+        m_logContext.error(" no valid m_navigationSessionHandle");
         qz::comm::failCall(call);
         return;
     }
@@ -742,7 +877,7 @@ void BLLocationInputController::requestAddressElementWindow() {
     }
     std::string text;
     if (m_resultListSpellRelated) {
-        m_logContext.debug(" using speller string for the search");
+        m_logContext.debug(" using speller string '%s' for the search", common::sizeOf(m_spellerString).c_str());
         text = m_spellerString;
     } else if (m_searchStringValid) {
         m_logContext.debug(" using search string for the search");
@@ -751,9 +886,9 @@ void BLLocationInputController::requestAddressElementWindow() {
         m_logContext.debug(" using empty string for the search");
     }
     m_logContext.debug(" request search result list for current SelCrit %s",
-                       criterionName(m_currentSelectionCriterion).c_str());
-    m_logContext.debug("-> [PL:Search] (SH=%u, LIH=%u, MaxWindowSize=%u)", m_sessionHandle,
-                       formBasedHandle(), windowSize);
+                       criterionLabel(m_currentSelectionCriterion).c_str());
+    m_logContext.debug("-> [PL:Search] (SH=%u, LIH=%u, InputString='%s', MaxWindowSize=%u)",
+                       m_sessionHandle, formBasedHandle(), common::sizeOf(text).c_str(), windowSize);
     m_locationInputService->search(m_sessionHandle, formBasedHandle(), text, windowSize, nullptr);
 }
 
@@ -763,17 +898,26 @@ void BLLocationInputController::publishSpellerInfo(const std::string& match,
     m_converter.toHalfWidthDigits(match, value.elementSpellerInfo.currentSpellerMatch);
     m_converter.toHalfWidthDigits(next, value.elementSpellerInfo.nextSpellerCharacters);
     value.elementSpellerInfo.numberOfMatchingElements = count;
-    m_logContext.debug(" AddressSpellerInfo numberOfMatchingElements=%u", count);
+    m_logContext.debug(" AddressSpellerInfo currentSpellerMatch='%s', nextSpellerCharacters='%s', numberOfMatchingElements=%u",
+                       common::sizeOf(value.elementSpellerInfo.currentSpellerMatch).c_str(),
+                       value.elementSpellerInfo.nextSpellerCharacters.c_str(), count);
     m_logContext.debug("-> MW AddressSpellerInfo");
     setAttributeAddressSpellerInfo(value);
 }
 
+void BLLocationInputController::logElementSummary(const LocationInfosRecord& list, bool last) {
+    m_logContext.debug(" AddressElements countOfAllLocations=%u, currentSortOrder=%d, availableSortOrders.size=%zu,",
+                       list.countOfAllLocations, static_cast<int>(list.currentSortOrder),
+                       list.availableSortOrders.size());
+    m_logContext.debug("    currentSearchScope.type=%d, currentSearchScope.waypointIndex=%u, currentSearchSource=%d,",
+                       static_cast<int>(list.currentSearchScope.type), list.currentSearchScope.waypointIndex,
+                       static_cast<int>(list.currentSearchSource));
+    m_logContext.debug("    areResultsOutstanding=%d, errorInfo=%d", list.areResultsOutstanding ? 1 : 0,
+                       static_cast<int>(list.errorInfo));
+    if (last) m_logContext.debug("-> MW AddressElements (%zu)", list.locationInfos.size());
+}
+
 void BLLocationInputController::publishElementList(const LocationInfosRecord& list) {
-    m_logContext.debug(
-        " AddressElements countOfAllLocations=%u, areResultsOutstanding=%d, startingLetterIndexMapValid=%d",
-        list.countOfAllLocations, list.areResultsOutstanding ? 1 : 0,
-        list.startingLetterIndexMapValid ? 1 : 0);
-    m_logContext.debug("-> MW AddressElements (%zu)", list.locationInfos.size());
     AddressElementsRecord::status_type value;
     value.locationInfos = list;
     setAttributeAddressElements(value);
@@ -803,7 +947,8 @@ void BLLocationInputController::onSearchResultList(engine::LocationInputHandle h
     m_resultListWindowOffset = windowOffset;
     m_resultListWindowSize = windowSize;
     if (m_spellerStringValid) {
-        m_logContext.debug(" address speller string is valid, sending additional broadcasts to MW");
+        m_logContext.debug(" address speller string '%s' is valid, sending additional broadcasts to MW",
+                           common::sizeOf(m_spellerString).c_str());
         publishSpellerInfo(m_spellUniqueString, m_spellValidCharacters, totalSize);
         if (m_maxWindowSize != 0) {
             m_startIndexRequestAddressElements = 0;
@@ -823,6 +968,7 @@ void BLLocationInputController::onSearchResultList(engine::LocationInputHandle h
     }
     m_resultListLocations.clear();
     m_AddressElementsLocationInfos.locationInfos.clear();
+    m_logContext.debug("ResultListWindow:");
     if (window.size() > windowSize) {
         m_logContext.warn(" more entries in ResultListWindow_ received than requested");
     }
@@ -836,11 +982,13 @@ void BLLocationInputController::onSearchResultList(engine::LocationInputHandle h
         for (const engine::AddressElement& element : window[k]) {
             const std::uint16_t code = element.selectionCriterion;
             const std::string* text = textOf(element);
-            if (code == 160) {
-                location.setLatitude(degreesOf(element));
-            } else if (code == 161) {
-                location.setLongitude(degreesOf(element));
+            if (code == 160 || code == 161) {
+                // The engine's candidates are map data.
+                m_logContext.debug("%s=%f", criterionName(code), degreesOf(element));
+                if (code == 160) location.setLatitude(degreesOf(element));
+                else location.setLongitude(degreesOf(element));
             } else if ((code >= 166 && code <= 171) || code == 173 || (code >= 1010 && code <= 1013)) {
+                m_logContext.debug("%s='%s'", criterionName(code), text != nullptr ? text->c_str() : "");
                 if (text != nullptr) location.setDescription(*text);
             } else if (code == 172) {
                 const std::string value = text != nullptr ? *text : std::string();
@@ -854,7 +1002,7 @@ void BLLocationInputController::onSearchResultList(engine::LocationInputHandle h
                 const auto* bytes = boost::get<::qz::sdk::com::quellor::pellium::Bytes>(&element.value);
                 if (bytes != nullptr) location.setLocationData(bytes->data(), bytes->size());
             } else {
-                m_logContext.debug("SelCrit %s is not processed", criterionName(code).c_str());
+                m_logContext.debug("SelCrit %s is not processed", criterionLabel(code).c_str());
             }
         }
         m_resultListLocations.push_back(location);
@@ -881,6 +1029,7 @@ void BLLocationInputController::onSearchResultList(engine::LocationInputHandle h
                                                    nullptr);
         }
     } else if (m_maxWindowSize != 0) {
+        logElementSummary(m_AddressElementsLocationInfos);
         publishElementList(m_AddressElementsLocationInfos);
         m_numElementsRequestAddressElements = 0;
     } else {
@@ -936,7 +1085,7 @@ void BLLocationInputController::onGetListDetails(Ticket ticket, const engine::Re
             auto& element = elements[i];
             for (const engine::AddressElement& part : details[i]) {
                 if (part.selectionCriterion != 1014) {
-                    m_logContext.debug(" unused SelCrit %s", criterionName(part.selectionCriterion).c_str());
+                    m_logContext.debug(" unused SelCrit %s", criterionLabel(part.selectionCriterion).c_str());
                     continue;
                 }
                 // The sub-country code is the number after the last "-", as in "JP-13".
@@ -970,6 +1119,7 @@ void BLLocationInputController::onGetListDetails(Ticket ticket, const engine::Re
         m_logContext.error(" mismatch of list sizes (m_AddressElementsLocationInfos.m_locationInfos.size=%zu), cannot insert prefecture sub country codes",
                            elements.size());
     }
+    logElementSummary(m_AddressElementsLocationInfos, false);
     publishElementList(heldWindow(kPrefectureCount));
     m_numElementsRequestAddressElements = 0;
 }
@@ -979,6 +1129,7 @@ void BLLocationInputController::onCharacterOffsetsInResultList(
     const engine::CharacterOffsets& offsets) {
     m_logContext.debug("<- PL onCharacterOffsetsInResultList (SH=%u, LIH=%u, CharacterOffsets.size=%zu)",
                        session, handle, offsets.size());
+    m_logContext.debug("CharacterOffsets:");
     auto& index = m_AddressElementsLocationInfos.startingLetterIndexMap;
     index.clear();
     auto append = [&index](const std::string& letter, std::uint32_t at) {
@@ -1019,13 +1170,15 @@ void BLLocationInputController::onCharacterOffsetsInResultList(
     }
     if (japaneseSeen) append("0", static_cast<std::uint32_t>(digitOffset));
     m_AddressElementsLocationInfos.startingLetterIndexMapValid = true;
+    logElementSummary(m_AddressElementsLocationInfos);
     publishElementList(m_AddressElementsLocationInfos);
     m_numElementsRequestAddressElements = 0;
 }
 
 void BLLocationInputController::SelectAddressElement(Call<SelectAddressElementRecord> call) {
     const auto& element = call->m_Argument.locationInfo;
-    m_logContext.debug("<- MW SelectAddressElement (index:%u)", element.index);
+    m_logContext.debug("<- MW SelectAddressElement (index:%u elementName:'%s')", element.index,
+                       common::sizeOf(element.elementName).c_str());
     m_searchStatus = 0;
     m_haveSearchResult = false;
     m_AddressElementsLocationInfos.isSearchTimeOut = false;
@@ -1070,6 +1223,7 @@ void BLLocationInputController::UndoLastAddressInputStep(
         m_currentAddressList.clear();
     } else {
         m_currentAddressList = m_AddressListHistory.back();
+        logAddressList(m_currentAddressList);
     }
     m_logContext.debug("  m_AddressListHistory.size=%zu", m_AddressListHistory.size());
     m_logContext.debug(" set address in PL");

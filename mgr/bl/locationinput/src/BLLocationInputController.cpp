@@ -4,7 +4,10 @@
 #include "locationinput/BLLocationInputController.h"
 
 #include "common/LifecycleNumbers.h"
+#include "common/LocationDetailsLog.h"
+#include "common/LogPrivacy.h"
 #include "config/Configuration.h"
+#include "destinationmemory/DestinationMemoryIds.h"
 
 #include <typeinfo>
 
@@ -73,6 +76,7 @@ void BLLocationInputController::setTimerMgr(const qz::comm::DynamicProxy<TimerMg
 }
 
 void BLLocationInputController::startSearchTimer() {
+    m_logContext.debug("[fun] BLLocationInputController::startTimer");
     // A running time-out is never extended by a later request.
     if (m_searchTimeOutSeconds == 0 || m_updateCheckTimerSubscription != nullptr) return;
     if (!m_timerMgr.isAvailable()) {
@@ -87,6 +91,7 @@ void BLLocationInputController::startSearchTimer() {
 }
 
 void BLLocationInputController::stopSearchTimer() {
+    m_logContext.debug("[fun] BLLocationInputController::stopTimer");
     if (m_updateCheckTimerSubscription == nullptr) return;
     m_updateCheckTimerSubscription->signOut();
     m_updateCheckTimerSubscription = nullptr;
@@ -118,7 +123,7 @@ void BLLocationInputController::searchTimeOut() {
     m_logContext.debug("[fun] BLLocationInputController:: SearchTimeOut");
     stopSearchTimer();
     m_logContext.error("m_haveSearchResult: %d m_searchStatus: %s", m_haveSearchResult ? 1 : 0,
-                       criterionName(m_searchStatus).c_str());
+                       criterionLabel(m_searchStatus).c_str());
     if (m_haveSearchResult || m_searchStatus == engine::SEARCH_FINISHED) {
         m_AddressElementsLocationInfos.isSearchTimeOut = false;
         return;
@@ -231,7 +236,8 @@ void BLLocationInputController::onCreateLocationInput(Ticket ticket,
         return;
     }
     if (instance != INSTANCE_FORM_BASED) {
-        m_logContext.warn(" cannot associate with a request");
+        // Every listener hears every creation: the speech dialogue's, at every start, is not ours.
+        m_logContext.debug(" cannot associate with a request");
         return;
     }
     m_locationInputHandles[instance] = handle;
@@ -259,6 +265,45 @@ void BLLocationInputController::onSetAddress(Ticket) {
     m_logContext.debug(" the address has been set successfully in PL");
     m_logContext.debug(" invalidating previous result list internally");
     m_resultListTotalSize = m_resultListWindowOffset = m_resultListWindowSize = 0;
+}
+
+void BLLocationInputController::onSetSelectionCriterion(Ticket) {
+    m_logContext.debug("<- PL onSetSelectionCriterion");
+    m_logContext.debug(" current SelCrit has been set successfully in PL");
+}
+void BLLocationInputController::onSpell(Ticket) {
+    m_logContext.debug("<- PL onSpell");
+    m_logContext.debug(" the speller string has been set successfully in PL");
+}
+void BLLocationInputController::onSearch(Ticket) {
+    m_logContext.debug("<- PL onSearch");
+    m_logContext.debug(" the search has been accepted successfully in PL");
+}
+void BLLocationInputController::onRequestListUpdate(Ticket) {
+    m_logContext.debug("<- PL onRequestListUpdate");
+    m_logContext.debug(" the request has been accepted successfully in PL");
+}
+void BLLocationInputController::onSelectEntry(Ticket) {
+    m_logContext.debug("<- PL onSelectEntry");
+    m_logContext.debug(" the entry has been selected successfully in PL");
+}
+void BLLocationInputController::onCurrentSelectionCriterionError() {
+    m_logContext.error("<- PL onCurrentSelectionCriterionError");
+}
+void BLLocationInputController::onSearchStatusError() {
+    m_logContext.error("<- PL onSearchStatusError");
+}
+void BLLocationInputController::onSpellResultError() {
+    m_logContext.error("<- PL onSpellResultError");
+}
+void BLLocationInputController::onSearchResultListError() {
+    m_logContext.error("<- PL onSearchResultListError");
+}
+void BLLocationInputController::onCharacterOffsetsInResultListError() {
+    m_logContext.error("<- PL onCharacterOffsetsInResultListError");
+}
+void BLLocationInputController::onContentUpdatedError() {
+    m_logContext.error("<- PL error onContentUpdatedError");
 }
 
 void BLLocationInputController::onSetAddressError(Ticket, std::int32_t) {
@@ -334,21 +379,38 @@ QZ_NOT_SERVED(LeaveFormBasedAddressInput)
 
 // -- The current location -------------------------------------------------------------------
 
+const char* BLLocationInputController::locationTypeName(std::int32_t type) {
+    static const char* const names[] = {"COORDINATE", "ADDRESS", "POI"};
+    return type >= 0 && type < 3 ? names[type] : "";
+}
+
+const char* BLLocationInputController::motorwaySelectionStatusName(std::int32_t status) {
+    static const char* const names[] = {"UNKNOWN", "NO_MOTORWAY", "AVOIDABLE_MOTORWAY",
+                                        "NONE_AVOIDABLE_MOTORWAY"};
+    return status >= 0 && status < 4 ? names[status] : "";
+}
+
+void BLLocationInputController::logLocationDetails(
+    const navigation::InfoTypes::LocationDetailInfos& details) const {
+    common::logLocationDetails(
+        m_logContext, details, locationTypeName(static_cast<std::int32_t>(details.locationType)),
+        motorwaySelectionStatusName(static_cast<std::int32_t>(details.motorwaySelectionStatus)),
+        dm::categoryName(details.destinationMemoryAliasInfo.destinationMemoryEntryCategory));
+}
+
 void BLLocationInputController::setLocation(const common::BLLocation& location) {
     m_logContext.debug("<- BL setLocation");
     m_location = location;
     const std::string text = m_location.getAddressString();
-    m_logContext.debug(" GeoCoordinate=%.6f,%.6f", m_location.getLatitude(), m_location.getLongitude());
-    m_logContext.verbose(" CurrentLocationString='%s'", text.c_str());
+    m_logContext.debug(" GeoCoordinate=%s", common::positionKind(m_location.getGeoCoordinate()));
+    m_logContext.debug(" CurrentLocationString='%s'", common::sizeOf(text).c_str());
     m_logContext.debug("-> MW CurrentLocationString");
     CurrentLocationStringRecord::status_type current;
     current.currentLocationString = text;
     setAttributeCurrentLocationString(current);
     LocationDetailsRecord::status_type details;
     m_location.toLocationDetails(details.locationDetailInfos);
-    m_logContext.debug(" LocationDetails:");
-    m_logContext.debug("    locationDetails list size=%zu",
-                       details.locationDetailInfos.locationDetails.size());
+    logLocationDetails(details.locationDetailInfos);
     m_logContext.debug("-> MW LocationDetails");
     setAttributeLocationDetails(details);
 }
@@ -357,8 +419,8 @@ void BLLocationInputController::SetLocationWithCoordinates(
     Call<SetLocationWithCoordinatesRecord> call) {
     const double latitude = call->m_Argument.latitude;
     const double longitude = call->m_Argument.longitude;
-    m_logContext.debug("<- MW SetLocationWithCoordinates (latitude,longitude:%.4f,%.4f)", latitude,
-                       longitude);
+    m_logContext.debug("<- MW SetLocationWithCoordinates (latitude,longitude:%s,%s)",
+                       common::positionKind(latitude, longitude), common::positionKind(latitude, longitude));
     common::BLLocation location{qz::nav::geo::GeoPos(longitude, latitude)};
     m_logContext.debug("-> LI setLocation");
     setLocation(location);
@@ -368,8 +430,12 @@ void BLLocationInputController::SetLocationWithCoordinates(
 void BLLocationInputController::SetLocationWithExternalLocation(
     Call<SetLocationWithExternalLocationRecord> call) {
     const auto& external = call->m_Argument.externalLocation;
-    m_logContext.debug("<- MW SetLocationWithExternalLocation (locationDetailsValid : %d)",
-                       external.locationDetailsValid ? 1 : 0);
+    const char* where = common::positionKind(external.coordinate.latitude, external.coordinate.longitude);
+    m_logContext.debug("<- MW SetLocationWithExternalLocation (name:'%s locationDetailsValid : %d address : %s "
+                       "phoneNumber : %s latitude,longitude: %s,%s)",
+                       common::sizeOf(external.name).c_str(), external.locationDetailsValid ? 1 : 0,
+                       common::sizeOf(external.locationDetails.address).c_str(),
+                       common::sizeOf(external.locationDetails.phoneNumber).c_str(), where, where);
     common::BLLocation location;
     location.setPoiName(external.name);
     location.setLatitude(external.coordinate.latitude);
@@ -406,8 +472,8 @@ void BLLocationInputController::SetLocationWithDestinationMemoryId(
 void BLLocationInputController::SetLocationWithPickingResult(
     Call<SetLocationWithPickingResultRecord> call) {
     const auto& picking = call->m_Argument.pickingResult;
-    m_logContext.debug("<- MW SetLocationWithPickingResult (latitude,longitude:%.4f,%.4f)",
-                       picking.geoCoordinate.latitude, picking.geoCoordinate.longitude);
+    const char* where = common::positionKind(picking.geoCoordinate.latitude, picking.geoCoordinate.longitude);
+    m_logContext.debug("<- MW SetLocationWithPickingResult (latitude,longitude:%s,%s)", where, where);
     common::BLLocation location{common::BLLocation::pickedElementOf(picking)};
     m_logContext.debug("-> LI setLocation");
     setLocation(location);
@@ -417,8 +483,8 @@ void BLLocationInputController::SetLocationWithPickingResult(
 void BLLocationInputController::SetLocationWithCurrentAddressInput(
     Call<SetLocationWithCurrentAddressInputRecord> call) {
     m_logContext.debug("<- MW SetLocationWithCurrentAddressInput");
-    m_logContext.debug(" latitude,longitude:%.4f,%.4f", m_currentAddress.getLatitude(),
-                       m_currentAddress.getLongitude());
+    const char* where = common::positionKind(m_currentAddress.getGeoCoordinate());
+    m_logContext.debug(" latitude,longitude:%s,%s", where, where);
     const common::BLLocation location = m_currentAddress;
     m_logContext.debug("-> LI setLocation");
     setLocation(location);

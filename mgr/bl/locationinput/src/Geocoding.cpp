@@ -2,9 +2,12 @@
 // a coordinate, the coordinate of an address, the addresses of a post code and the cross-road
 // search text. Each geocoding request runs in an engine context of its own (BL instances 3 to
 // 6), created on first use and kept; the request waits in its members until the context
-// exists. Typed texts (post codes, address parts, search texts) reach the log only at VERBOSE.
+// exists. Typed texts (post codes, address parts, search texts) and the user's places are
+// logged by size and kind; the engine's candidates are map data.
 
 #include "locationinput/BLLocationInputController.h"
+
+#include "common/LogPrivacy.h"
 
 #include <cstdio>
 
@@ -68,16 +71,22 @@ void BLLocationInputController::sendGeocodingRequest(int instance, std::uint8_t 
             const double latitude = m_location.getLatitude();
             const double longitude = m_location.getLongitude();
             m_logContext.debug(" resolving geocoordinate of current location");
-            m_logContext.debug("-> [PL:ReverseGeocode] (SH=%u, LIH=%u, Coordinate(lat,lon)=(%f,%f)",
-                               m_sessionHandle, handle, latitude, longitude);
+            const char* where = common::positionKind(latitude, longitude);
+            m_logContext.debug("-> [PL:ReverseGeocode] (SH=%u, LIH=%u, Coordinate(lat,lon)=(%s,%s)",
+                               m_sessionHandle, handle, where, where);
             m_locationInputService->reverseGeocode(m_sessionHandle, handle, latitude, longitude, 0,
                                                    0, ticketOf(instance));
             break;
         }
         case INSTANCE_POST_CODE:
             m_logContext.debug(" request address info depend on the postcode.");
-            m_logContext.debug("-> [PL:ReverseAddressCompletion] SH=%u, LIH=%u, exactMatch = %d",
-                               m_sessionHandle, handle, kPostCodeExactMatch ? 1 : 0);
+            // The "%s" and "%d" are part of the line's words.
+            m_logContext.debug("-> [PL:ReverseAddressCompletion] SH=%u, LIH=%u, PostCodeStr = %%s%s, exactMatch = %%d%d",
+                               m_sessionHandle, handle,
+                               common::sizeOf(m_postCodeAddressList.empty() ? std::string()
+                                                                            : valueOf(m_postCodeAddressList.front()))
+                                   .c_str(),
+                               kPostCodeExactMatch ? 1 : 0);
             m_locationInputService->reverseAddressCompletion(m_sessionHandle, handle,
                                                              m_postCodeAddressList,
                                                              kPostCodeExactMatch,
@@ -93,7 +102,7 @@ void BLLocationInputController::sendGeocodingRequest(int instance, std::uint8_t 
             break;
         case INSTANCE_COORDINATES_FROM_ADDRESS:
             m_logContext.debug(" request geo coordinates info depend on address.");
-            m_logContext.debug("-> [PL:MatchAddress] SH=%u, LIH=%u, exactMatch = %d",
+            m_logContext.debug("-> [PL:MatchAddress] SH=%u, LIH=%u, exactMatch = %%d%d",
                                m_sessionHandle, handle, 0);
             m_matchInstances.push_back(instance);
             m_locationInputService->matchAddress(m_sessionHandle, handle, m_geocodeAddressList,
@@ -119,8 +128,8 @@ void BLLocationInputController::RequestAddressWithGeoCoordinates(
     Call<RequestAddressWithGeoCoordinatesRecord> call) {
     m_reverseGeocodeLatitude = call->m_Argument.coordinate.latitude;
     m_reverseGeocodeLongitude = call->m_Argument.coordinate.longitude;
-    m_logContext.debug("<- MW RequestAddressWithGeoCoordinates: latitude: %f longitude: %f",
-                       m_reverseGeocodeLatitude, m_reverseGeocodeLongitude);
+    const char* where = common::positionKind(m_reverseGeocodeLatitude, m_reverseGeocodeLongitude);
+    m_logContext.debug("<- MW RequestAddressWithGeoCoordinates: latitude: %s longitude: %s", where, where);
     if (m_sessionHandle != 0 && handleOf(INSTANCE_ADDRESS_FROM_COORDINATES) == 0) {
         m_logContext.error(" no valid LocationInputHandle for BL instance %d",
                            INSTANCE_ADDRESS_FROM_COORDINATES);
@@ -137,9 +146,7 @@ void BLLocationInputController::RequestAddressWithGeoCoordinates(
 void BLLocationInputController::RequestAddressElementsForPostCode(
     Call<RequestAddressElementsForPostCodeRecord> call) {
     const std::string& postCode = call->m_Argument.postCode;
-    m_logContext.debug("<- MW RequestAddressElementsForPostCode (length %zu, ExactMatch %d)",
-                       postCode.size(), call->m_Argument.ExactMatch ? 1 : 0);
-    m_logContext.verbose(" PostCodeStr = %s", postCode.c_str());
+    m_logContext.debug("<- MW RequestAddressElementsForPostCode");
     m_postCodeAddressList.assign(1, engine::AddressElement{engine::SELCRIT_ZIPCODE, postCode});
     std::uint8_t handle = 0;
     if (!openGeocodingRequest(call, INSTANCE_POST_CODE, handle) || handle == 0) return;
@@ -149,15 +156,24 @@ void BLLocationInputController::RequestAddressElementsForPostCode(
 void BLLocationInputController::RequestGeoCoordinatesWithAddress(
     Call<RequestGeoCoordinatesWithAddressRecord> call) {
     const AddressInputInfo& info = call->m_Argument.addressInfo;
-    m_logContext.debug("<- MW RequestGeoCoordinatesWithAddress");
+    {
+        using common::sizeOf;
+        m_logContext.debug("<- MW RequestGeoCoordinatesWithAddress: Country: %s State: %s City: %s District: %s "
+                           "HouseNumberAza: %s HouseNumberGaiku: %s HouseNumberTiban: %s HouseNumberEdban: %s",
+                           sizeOf(info.currentCountry).c_str(), sizeOf(info.currentState).c_str(),
+                           sizeOf(info.currentCity).c_str(), sizeOf(info.currentDistrict).c_str(),
+                           sizeOf(info.currentHouseNumberAza).c_str(),
+                           sizeOf(info.currentHouseNumberGaiku).c_str(),
+                           sizeOf(info.currentHouseNumberTiban).c_str(),
+                           sizeOf(info.currentHouseNumberEdban).c_str());
+    }
     m_geocodeAddressList.clear();
     const auto add = [this](std::uint16_t code, const std::string& text, bool digits) {
         if (text.empty()) return;
         std::string value = text;
         if (digits) m_converter.toFullWidthDigits(text, value);
-        m_logContext.debug("<- MW RequestGeoCoordinatesWithAddress: %u (length %zu)", code,
-                           value.size());
-        m_logContext.verbose("<- MW RequestGeoCoordinatesWithAddress: %u %s", code, value.c_str());
+        m_logContext.debug("<- MW RequestGeoCoordinatesWithAddress: %u %s", code,
+                           common::sizeOf(value).c_str());
         m_geocodeAddressList.push_back(engine::AddressElement{code, value});
     };
     add(engine::SELCRIT_COUNTRY, info.currentCountry, false);
@@ -183,8 +199,7 @@ void BLLocationInputController::RequestGeoCoordinatesWithAddress(
 
 void BLLocationInputController::SetCrossRoadSearchString(Call<SetCrossRoadSearchStringRecord> call) {
     const std::string& text = call->m_Argument.searchString;
-    m_logContext.debug("<- MW SetCrossRoadSearchString: searchString (length %zu)", text.size());
-    m_logContext.verbose(" searchString '%s'", text.c_str());
+    m_logContext.debug("<- MW SetCrossRoadSearchString: searchString '%s'", common::sizeOf(text).c_str());
     if (m_sessionHandle == 0) {
         m_logContext.error(" no valid SessionHandle");
         qz::comm::failCall(call);
@@ -197,7 +212,8 @@ void BLLocationInputController::SetCrossRoadSearchString(Call<SetCrossRoadSearch
     }
     std::string converted;
     if (m_converter.convertSearchString(text, converted)) {
-        m_logContext.verbose("%s is converted to :%s", text.c_str(), converted.c_str());
+        m_logContext.debug("%s is converted to :%s", common::sizeOf(text).c_str(),
+                           common::sizeOf(converted).c_str());
         m_searchString = converted;
     } else {
         m_logContext.debug("no character is not converted.");
@@ -235,10 +251,17 @@ void BLLocationInputController::StartFormHierarchicalAddressInput(
     m_logContext.debug("search address from HMI:");
     for (const auto& part : call->m_Argument.addressElement) {
         const std::uint16_t code = criterionOfCategory(part.first);
-        const std::string value = normalized(part.second);
-        m_logContext.debug("  %s (length %zu)", criterionName(code).c_str(), part.second.size());
-        m_logContext.verbose("  %s = %s", criterionName(code).c_str(), value.c_str());
-        m_currentAddressList.push_back(engine::AddressElement{code, value});
+        const char* name = categoryName(part.first);
+        m_logContext.debug("%s = %s", name, common::sizeOf(part.second).c_str());
+        std::string converted;
+        if (m_converter.convertSearchString(part.second, converted)) {
+            m_logContext.debug("%s is converted to : %s%s", common::sizeOf(part.second).c_str(), name,
+                               common::sizeOf(converted).c_str());
+        } else {
+            m_logContext.debug("no character is not converted.");
+            converted = part.second;
+        }
+        m_currentAddressList.push_back(engine::AddressElement{code, converted});
     }
     const std::uint8_t handle = formBasedHandle();
     if (handle != 0) {
@@ -260,7 +283,7 @@ void BLLocationInputController::sendHierarchicalAddress(std::uint8_t handle) {
         m_logContext.debug("-> [PL:SetAddress] (SH=%u, LIH=%u, empty AddressList)", m_sessionHandle,
                            handle);
         m_locationInputService->setAddress(m_sessionHandle, handle, engine::AddressList(), nullptr);
-        cleanInputHistory();
+        cleanInputHistory(true);
         return;
     }
     m_logContext.debug("-> [PL:MatchAddress] (SH=%u, LIH=%u", m_sessionHandle, handle);
@@ -277,8 +300,18 @@ void BLLocationInputController::onHierarchicalCandidates(const engine::MatchResu
         return;
     }
     for (const engine::MatchResult& candidate : candidates) {
+        for (std::uint16_t code : candidate.availableSelectionCriteria) {
+            m_logContext.debug("AvailableSelectionCriteria = %s", criterionLabel(code).c_str());
+        }
+        for (const engine::AddressElement& element : candidate.addressList) {
+            m_logContext.debug("%s = %s", criterionLabel(element.selectionCriterion).c_str(),
+                               addressValueText(element).c_str());
+        }
         std::size_t agreeing = 0;
         for (const engine::AddressElement& wanted : m_currentAddressList) {
+            m_logContext.debug("Address in HMI call: %s = %s",
+                               criterionLabel(wanted.selectionCriterion).c_str(),
+                               addressValueText(wanted).c_str());
             for (const engine::AddressElement& element : candidate.addressList) {
                 if (element.selectionCriterion != wanted.selectionCriterion) continue;
                 const std::string* have = textOf(element);
@@ -291,7 +324,7 @@ void BLLocationInputController::onHierarchicalCandidates(const engine::MatchResu
         m_logContext.debug("Find all the level address, the total level count is %zu", agreeing);
         m_locationInputService->setAddress(m_sessionHandle, formBasedHandle(), candidate.addressList,
                                            nullptr);
-        cleanInputHistory();
+        cleanInputHistory(true);
         return;
     }
     // No candidate agrees in every part: the search time-out ends the input.
@@ -329,9 +362,7 @@ void BLLocationInputController::onLocationDetailsContent(bool guidable,
                   m_location.getLongitude());
     name.content = content;
     details.locationDetailInfos.locationDetails.push_back(name);
-    m_logContext.debug(" LocationDetails:");
-    m_logContext.debug("    locationDetails list size=%zu",
-                       details.locationDetailInfos.locationDetails.size());
+    logLocationDetails(details.locationDetailInfos);
     m_logContext.debug("-> MW LocationDetails");
     setAttributeLocationDetails(details);
 }
@@ -351,7 +382,7 @@ void BLLocationInputController::onAddressFromCoordinatesContent(const engine::Ad
             case 1013: info.currentHouseNumberEdban = value; break;
             default:
                 m_logContext.warn("  Address_:%s will be discarded",
-                                  criterionName(element.selectionCriterion).c_str());
+                                  criterionLabel(element.selectionCriterion).c_str());
                 break;
         }
     }
@@ -417,22 +448,23 @@ void BLLocationInputController::onReverseAddressCompletionResultList(
         std::string description;
         for (const engine::AddressElement& element : addresses[i]) {
             const std::uint16_t code = element.selectionCriterion;
-            if (code == engine::SELCRIT_LATITUDE) {
-                location.setLatitude(degreesOf(element));
-            } else if (code == engine::SELCRIT_LONGITUDE) {
-                location.setLongitude(degreesOf(element));
+            if (code == engine::SELCRIT_LATITUDE || code == engine::SELCRIT_LONGITUDE) {
+                // The addresses of a post code are map data.
+                m_logContext.debug("%s=%f", criterionName(code), degreesOf(element));
+                if (code == engine::SELCRIT_LATITUDE) location.setLatitude(degreesOf(element));
+                else location.setLongitude(degreesOf(element));
             } else if (isDescriptionPart(code)) {
                 if (!description.empty()) description += " ";
                 description += valueOf(element);
+                m_logContext.debug("%s='%s'", criterionName(code), description.c_str());
             } else if (code == engine::SELCRIT_LOCATION_ID) {
                 const auto* bytes =
                     boost::get<::qz::sdk::com::quellor::pellium::Bytes>(&element.value);
                 if (bytes != nullptr) location.setLocationData(bytes->data(), bytes->size());
             } else {
-                m_logContext.debug("SelCrit %s is not processed", criterionName(code).c_str());
+                m_logContext.debug("SelCrit %s is not processed", criterionLabel(code).c_str());
             }
         }
-        m_logContext.verbose("  [%zu] '%s'", i, description.c_str());
         navigation::LocationInfos::LocationInfo entry;
         entry.index = static_cast<std::uint32_t>(i);
         entry.elementName = description;
@@ -454,8 +486,7 @@ void BLLocationInputController::onReverseGeocode(Ticket ticket) {
     m_logContext.debug(" the request has been accepted successfully in PL");
 }
 
-void BLLocationInputController::onReverseGeocodeError(Ticket ticket, std::int32_t errCode) {
-    m_logContext.error("<- PL onReverseGeocodeError (errCode=%d)", errCode);
+void BLLocationInputController::reverseGeocodeRefused(Ticket ticket) {
     m_logContext.debug(" BL instance: %d", instanceOf(ticket));
     // The HMI waits for the details: tell it they will not come.
     if (instanceOf(ticket) == INSTANCE_LOCATION_DETAILS) {
@@ -465,9 +496,14 @@ void BLLocationInputController::onReverseGeocodeError(Ticket ticket, std::int32_
     }
 }
 
+void BLLocationInputController::onReverseGeocodeError(Ticket ticket, std::int32_t errCode) {
+    m_logContext.error("<- PL onReverseGeocodeError (errCode=%d)", errCode);
+    reverseGeocodeRefused(ticket);
+}
+
 void BLLocationInputController::onReverseGeocodeNotProcessed(Ticket ticket) {
     m_logContext.error("<- PL onReverseGeocodeNotProcessed");
-    onReverseGeocodeError(ticket, 0);
+    reverseGeocodeRefused(ticket);
 }
 
 void BLLocationInputController::onMatchAddress(Ticket) {
@@ -504,7 +540,8 @@ void BLLocationInputController::onReverseAddressCompletionError(Ticket ticket,
 
 void BLLocationInputController::onReverseAddressCompletionNotProcessed(Ticket ticket) {
     m_logContext.error("<- PL onReverseAddressCompletionNotProcessed");
-    onReverseAddressCompletionError(ticket, 0);
+    m_logContext.debug(" BL instance: %d", instanceOf(ticket));
+    setAttributeAddressElementsForPostCode(AddressElementsForPostCodeRecord::status_type());
 }
 
 void BLLocationInputController::onMatchAddressResultListError() {

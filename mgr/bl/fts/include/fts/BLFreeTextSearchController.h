@@ -7,9 +7,9 @@
 // publishes results and details through the attributes. A lifecycle client: started once the
 // lifecycle brings the engine up, stopped with it.
 //
-// Everything runs on the main manager's agent. Typed search texts are personal: they reach
-// the log only at VERBOSE, off under the default mask. The texts set are counted in a bounded,
-// persisted input history that the HMI can search and clear.
+// Everything runs on the main manager's agent. Typed search texts, results' names and
+// positions are personal: the log names them by size and kind (mgr/bl/README.md). The texts
+// set are counted in a bounded, persisted input history that the HMI can search and clear.
 
 #include "common/BLLogContext.h"
 #include "common/FreeTextInputHistoryStore.h"

@@ -100,11 +100,14 @@ public:
     void reset();
     void logContext() const;
 
+    // The enumerator names of the log lines; empty for a value not listed.
     static const char* searchTypeName(std::int32_t value);
     static const char* scopeTypeName(std::int32_t value);
     static const char* searchSourceName(std::int32_t value);
     static const char* sortOrderName(std::int32_t value);
     static const char* searchOptionName(std::int32_t value);
+    // The name, or the decimal number of a value without one.
+    static std::string nameOrNumber(const char* name, std::int32_t value);
 
     bool m_changed = false;
     std::uint8_t m_ftsSearchHandle = 0;

@@ -103,8 +103,9 @@ public:
         virtual State* onResultListChangedError();
 
     protected:
-        // A reply this state does not expect: logged, the state stays.
-        State* unexpected(const char* callback, bool error);
+        // A reply this state does not expect: logged (with the error code where the reply
+        // carries one), the state stays.
+        State* unexpected(const char* callback, bool error, const std::int32_t* errCode = nullptr);
 
         SearchSession& m_session;
         const std::string m_name;
@@ -165,7 +166,13 @@ public:
     void onResultListChanged(Handle handle, std::uint32_t resultListSize) override;
     void onResultListChangedError() override;
 
+    // The engine's value names (sources, sort orders, statuses, item types); empty for a value
+    // not listed.
     static const char* engineValueText(std::int32_t value);
+    // What the log lines print: the name, or the decimal number of a value not listed; a
+    // status of 0 reads as STATUS_RESERVED.
+    static std::string engineValueLog(std::int32_t value);
+    static std::string engineStatusLog(std::int32_t status);
 
 private:
     class Down;
@@ -201,7 +208,10 @@ private:
     // Returns whether the status is the own handle's.
     bool trackStatus(Handle handle, std::int32_t status);
     void publishResultPage(std::int32_t status, const pellium::fts::FtsResultItems& items);
-    void sendEmptyResultInfos();
+    // The page without results; `window` marks the one a window request publishes.
+    void sendEmptyResultInfos(bool window = false);
+    // The sort order, scope and source lines of a page's log.
+    void logPageFields(const LocationInfos::LocationInfos& page) const;
     void sendCancelPage();
     void sendLocationDetails(const common::BLLocation& location);
     LocationInfos::LocationInfo toLocationInfo(const FtsResultItem& item,

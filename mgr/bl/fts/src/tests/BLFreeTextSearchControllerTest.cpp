@@ -330,10 +330,18 @@ TEST_F(FreeTextSearchControllerTest, TypedTextsStayOutOfTheLogAtTheDefaultMask) 
     EXPECT_EQ(setString("baker 221b"), RESULT);
     EXPECT_EQ(setString("<PHONE>03-1234-5678</PHONE>"), RESULT);
     EXPECT_EQ(request(0, 10), RESULT);
-    waitForPage(1);
+    const auto page = waitForPage(1);
+    // Nor do the results' names and addresses (they may be the user's address book).
+    ASSERT_FALSE(page.locationInfos.front().elementName.empty());
     for (const auto& line : m_capture.lines()) {
         EXPECT_EQ(line.m_Text.find("baker 221b"), std::string::npos) << line.m_Text;
         EXPECT_EQ(line.m_Text.find("1234"), std::string::npos) << line.m_Text;
+        for (const auto& info : page.locationInfos) {
+            EXPECT_EQ(line.m_Text.find(info.elementName), std::string::npos) << line.m_Text;
+            if (!info.description.empty()) {
+                EXPECT_EQ(line.m_Text.find(info.description), std::string::npos) << line.m_Text;
+            }
+        }
     }
 }
 

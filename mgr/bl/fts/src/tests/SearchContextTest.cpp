@@ -62,6 +62,17 @@ TEST(ParserSearchString, TakesOneFlatElementAndRefusesWhatCouldExhaustTheParser)
     }
 }
 
+// The parser names the text it parses at DEBUG, by its size: the text is the user's.
+TEST(ParserSearchString, NamesTheParsedTextAtDebugBySize) {
+    qztest::LogCapture capture;
+    ParserSearchString parser;
+    EXPECT_TRUE(parser.parse("<PHONE>0312345678</PHONE>"));
+    EXPECT_TRUE(capture.has(qz::base::log::LEVEL_DEBUG, "parser searchString:<25 bytes>"));
+    for (const auto& line : capture.lines()) {
+        EXPECT_EQ(line.m_Text.find("0312345678"), std::string::npos) << line.m_Text;
+    }
+}
+
 TEST(SearchContext, SettersMarkTheContextChangedOnlyForNewValues) {
     using Setter = std::function<void(SearchContext&)>;
     struct Case {
@@ -195,6 +206,54 @@ TEST(SearchContext, EachScopeTakesItsCentreOrKeepsTheOldOne) {
         EXPECT_EQ(context.m_searchScope.type, c.type) << c.what;
         EXPECT_EQ(!log.texts(qz::base::log::LEVEL_ERROR).empty(), c.errorLogged) << c.what;
     }
+}
+
+// Every row of the log vocabularies, and a value each table leaves out.
+TEST(SearchContext, EnumeratorNamesFollowTheirTables) {
+    using Names = const char* (*)(std::int32_t);
+    const struct {
+        Names names;
+        std::int32_t value;
+        const char* name;
+    } cases[] = {
+        {SearchContext::searchTypeName, 0, "COMBINED"},
+        {SearchContext::searchTypeName, 1, "ADDRESS"},
+        {SearchContext::searchTypeName, 2, "POI"},
+        {SearchContext::searchTypeName, 3, ""},
+        {SearchContext::searchTypeName, -1, ""},
+        {SearchContext::scopeTypeName, 0, "AROUND_CURRENT_VEHICLE_POSITION"},
+        {SearchContext::scopeTypeName, 1, "AROUND_CURRENT_LOCATION_POSITION"},
+        {SearchContext::scopeTypeName, 2, "AROUND_WAYPOINT_POSITION"},
+        {SearchContext::scopeTypeName, 3, "ALONG_ROUTE"},
+        {SearchContext::scopeTypeName, 4, "ON_WHOLE_DATASET"},
+        {SearchContext::scopeTypeName, 5, "IN_CURRENT_COUNTRY"},
+        {SearchContext::scopeTypeName, 6, "IN_CURRENT_STATE"},
+        {SearchContext::scopeTypeName, 7, "IN_CURRENT_LOCATION_AREA"},
+        {SearchContext::scopeTypeName, 8, "CONNECTED_TO_CURRENT_LOCATION_POI"},
+        {SearchContext::scopeTypeName, 9, ""},
+        {SearchContext::searchSourceName, 0, "OFFLINE"},
+        {SearchContext::searchSourceName, 1, "ONLINE"},
+        {SearchContext::searchSourceName, 2, "ON_AND_OFFLINE"},
+        {SearchContext::searchSourceName, 3, ""},
+        {SearchContext::sortOrderName, 0, "UNSORTED"},
+        {SearchContext::sortOrderName, 1, "ALPHABETICALLY"},
+        {SearchContext::sortOrderName, 2, "BY_AIR_DISTANCE"},
+        {SearchContext::sortOrderName, 3, ""},
+        {SearchContext::sortOrderName, 5, ""},
+        {SearchContext::sortOrderName, 6, "BY_RELEVANCE"},
+        {SearchContext::sortOrderName, 7, ""},
+        {SearchContext::searchOptionName, 0, "SEARCHOPTION_DEFAULT"},
+        {SearchContext::searchOptionName, 1, "SEARCHOPTION_PHONENUMBER"},
+        {SearchContext::searchOptionName, 2, "SEARCHOPTION_AREA"},
+        {SearchContext::searchOptionName, 3, "SEARCHOPTION_ALONGROUTE"},
+        {SearchContext::searchOptionName, 4, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(c.names(c.value), c.name) << c.value;
+    }
+    // Where a line prints a value without a name, it prints the number.
+    EXPECT_EQ(SearchContext::nameOrNumber(SearchContext::searchTypeName(7), 7), "7");
+    EXPECT_EQ(SearchContext::nameOrNumber(SearchContext::searchTypeName(2), 2), "POI");
 }
 
 }  // namespace

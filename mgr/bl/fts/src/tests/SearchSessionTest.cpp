@@ -432,4 +432,27 @@ TEST(SearchSession, NotificationsCanBeSwitchedOffByConfiguration) {
     qz::base::config::Configuration::clear();
 }
 
+// The engine's value names: every row, values without one (printed as numbers), and a
+// status of 0, which reads as STATUS_RESERVED.
+TEST(SearchSession, EngineValueNamesFollowTheirTable) {
+    const std::vector<std::pair<std::int32_t, const char*>> rows = {
+        {0, "SOURCE_DEFAULT"},       {1, "SOURCE_LOCAL_POI_DATA"}, {2, "SOURCE_LOCAL_ADDRESS_DATA"},
+        {4, "SOURCE_ADDRESSBOOK"},   {8, "SOURCE_ONLINE"},         {16, "SOURCE_CONNECTEDDEVICE"},
+        {255, "SOURCE_ALL"},         {256, "SORT_DEFAULT"},        {257, "SORT_BY_DISTANCE"},
+        {258, "SORT_BY_NAME"},       {259, "SORT_BY_RELEVANCE"},   {270, "SORT_RESERVED"},
+        {271, "NOT_STARTED"},        {272, "SEARCHING"},           {273, "FINISHED"},
+        {274, "CANCELLED"},          {280, "STATUS_RESERVED"},     {281, "TYPE_UNKNOWN"},
+        {282, "TYPE_ADDRESS"},       {283, "TYPE_POI"},            {290, "TYPE_RESERVED"},
+        {3, ""},                     {260, ""},                    {275, ""},
+        {291, ""},                   {-1, ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_STREQ(SearchSession::engineValueText(row.first), row.second) << row.first;
+    }
+    EXPECT_EQ(SearchSession::engineValueLog(3), "3");
+    EXPECT_EQ(SearchSession::engineValueLog(283), "TYPE_POI");
+    EXPECT_EQ(SearchSession::engineStatusLog(0), "STATUS_RESERVED");
+    EXPECT_EQ(SearchSession::engineStatusLog(273), "FINISHED");
+}
+
 }  // namespace

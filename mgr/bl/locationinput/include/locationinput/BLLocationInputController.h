@@ -9,8 +9,9 @@
 // current location (IBLLocationInputController). A lifecycle client: linked to the engine once
 // the lifecycle starts it.
 //
-// Everything runs on the main manager's agent; nothing is locked. Typed speller texts are
-// personal: they reach the log only at VERBOSE, off under the default mask.
+// Everything runs on the main manager's agent; nothing is locked. Typed texts, the entered
+// address and the current location are personal: the log names them by size and kind
+// (mgr/bl/README.md); the engine's lists of candidates are map data.
 
 #include "comm/Callback.h"
 #include "comm/DynamicProxy.h"
@@ -154,6 +155,17 @@ public:
     void onSetAddress(Ticket ticket) override;
     void onSetAddressError(Ticket ticket, std::int32_t errCode) override;
     void onSetAddressNotProcessed(Ticket ticket) override;
+    void onSetSelectionCriterion(Ticket ticket) override;
+    void onSpell(Ticket ticket) override;
+    void onSearch(Ticket ticket) override;
+    void onRequestListUpdate(Ticket ticket) override;
+    void onSelectEntry(Ticket ticket) override;
+    void onCurrentSelectionCriterionError() override;
+    void onSearchStatusError() override;
+    void onSpellResultError() override;
+    void onSearchResultListError() override;
+    void onCharacterOffsetsInResultListError() override;
+    void onContentUpdatedError() override;
     void onSetSelectionCriterionError(Ticket ticket, std::int32_t errCode) override;
     void onSetSelectionCriterionNotProcessed(Ticket ticket) override;
     void onSpellError(Ticket ticket, std::int32_t errCode) override;
@@ -194,8 +206,13 @@ public:
     void onReverseAddressCompletionResultList(const engine::AddressLists& addresses) override;
     void onReverseAddressCompletionResultListError() override;
 
-    // Codes and categories.
-    static std::string criterionName(std::uint16_t code);
+    // Codes and categories: the names of the log lines, empty for a value not listed.
+    static const char* criterionName(std::uint16_t code);
+    static const char* categoryName(AddressCategory category);
+    static const char* locationTypeName(std::int32_t type);
+    static const char* motorwaySelectionStatusName(std::int32_t status);
+    // A code as the log lines print it: its name, or its number where it has none.
+    static std::string criterionLabel(std::uint16_t code);
     static std::uint16_t criterionOfCategory(AddressCategory category);
     // False for a code without a category.
     static bool categoryOfCriterion(std::uint16_t code, AddressCategory& category);
@@ -229,7 +246,13 @@ private:
     void generateFormBasedAddressInputInfo(AddressInputInfo& info, bool ambiguity);
     void publishFormBasedAddressInputInfo(const AddressInputInfo& info);
     void resetInputContext();
-    void cleanInputHistory();
+    // After a reset of the context the history is empty as a rule: that is no error then.
+    void cleanInputHistory(bool afterReset = false);
+    // An address element's value as the log shows it: texts by size, coordinates by kind.
+    static std::string addressValueText(const engine::AddressElement& element);
+    void logAddressList(const engine::AddressList& address) const;
+    void logLocationDetails(
+        const ::qz::iface::mgr::com::quellor::navigation::InfoTypes::LocationDetailInfos& details) const;
     void sendSelectionCriterion();
     // The search time-out: a search that brings no result within the delay publishes the
     // element list with its time-out flag set.
@@ -240,6 +263,7 @@ private:
     void requestAddressElementWindow();
     void publishAddressElements();
     void publishElementList(const LocationInfosRecord& list);
+    void logElementSummary(const LocationInfosRecord& list, bool last = true);
     void publishSpellerInfo(const std::string& match, const std::string& next, std::uint32_t count);
     std::string locale() const;
     // The hiragana letter of one half-width katakana letter (small letters and marks have
@@ -256,6 +280,8 @@ private:
     void sendGeocodingRequest(int instance, std::uint8_t handle);
     void onLocationDetailsContent(bool guidable, const engine::AddressList& address);
     void onAddressFromCoordinatesContent(const engine::AddressList& address);
+    // The engine refused a reverse geocoding: the details the HMI waits for will not come.
+    void reverseGeocodeRefused(Ticket ticket);
     void sendHierarchicalAddress(std::uint8_t handle);
     void onHierarchicalCandidates(const engine::MatchResults& candidates);
     std::string normalized(const std::string& text) const;

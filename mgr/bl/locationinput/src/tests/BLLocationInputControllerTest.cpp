@@ -590,14 +590,20 @@ TEST_F(LocationInputControllerTest, OnlyDigitsAndHyphensAreSentToTheSpellerInFul
         std::string text = c.text;
         bool converted = false;
         std::size_t errors = 0;
+        std::size_t errorLines = 0;
+        // A letter is what a speller mostly gets: the line is no error.
+        const std::string line = "error illegal character not '-' or '0'~'9')";
         onMain([&] {
-            const std::size_t before = m_capture.texts(qz::base::log::LEVEL_ERROR).size();
+            const std::size_t before = m_capture.count(qz::base::log::LEVEL_DEBUG, line);
+            const std::size_t errorsBefore = m_capture.texts(qz::base::log::LEVEL_ERROR).size();
             converted = m_controller->convertToFullWidthDigits(text);
-            errors = m_capture.texts(qz::base::log::LEVEL_ERROR).size() - before;
+            errors = m_capture.count(qz::base::log::LEVEL_DEBUG, line) - before;
+            errorLines = m_capture.texts(qz::base::log::LEVEL_ERROR).size() - errorsBefore;
         });
         EXPECT_EQ(text, c.sent) << c.text;
         EXPECT_EQ(converted, c.converted) << c.text;
         EXPECT_EQ(errors, c.errors) << c.text;
+        EXPECT_EQ(errorLines, 0u) << c.text;
     }
 }
 
@@ -699,6 +705,54 @@ TEST_F(LocationInputControllerTest, StopUnsubscribesAndReportsDown) {
     onMain([this] { m_controller->stop(0); });
     EXPECT_EQ(control::callCount("addr::LocationInput", "unsubscribeContentUpdated"), 1U);
     onMain([this] { EXPECT_EQ(m_controller->getOperationState(), 7); });
+}
+
+// Every row of the controller's log vocabularies, and values each table leaves out.
+TEST(LocationInputNames, CodesCategoriesAndLocationValuesFollowTheirTables) {
+    const std::vector<std::pair<std::uint16_t, const char*>> criteria = {
+        {160, "LATITUDE"}, {161, "LONGITUDE"}, {166, "COUNTRY"}, {167, "STATE"}, {168, "CITY"},
+        {169, "ZIPCODE"}, {170, "STREET"}, {171, "HOUSENUMBER"}, {172, "CROSSING"},
+        {173, "DISTRICT"}, {174, "PHONENUMBER"}, {175, "POINAME"}, {176, "TOWNCENTER"},
+        {177, "LOCATION_INPUT InternalData_LocationId"}, {178, "TOWN"}, {179, "LOT_NUMBER"},
+        {180, "ROOM_NUMBER"}, {182, "PLACE_REFINEMENT"}, {192, "NOT_STARTED"},
+        {193, "SEARCHING"}, {194, "FINISHED"}, {1000, "CITY_SUB_DISTRICT"},
+        {1001, "CITY_BLOCK"}, {1002, "UPDATEREGIONID"}, {1003, "NAMEDOBJECTID"},
+        {1004, "STREET_REFINEMENT"}, {1005, "ISO_COUNTRY_CODE"}, {1006, "ISO_LANGUAGE_CODE"},
+        {1007, "ISO_SCRIPT_CODE"}, {1008, "NAMEDOBJECT XREF_ID"}, {1009, "ISO_SUB_COUNTRY_CODE"},
+        {1010, "AZA"}, {1011, "GAIKU"}, {1012, "TIBAN"}, {1013, "EDBAN"}, {1014, "ABBREVIATION"},
+        {0, ""}, {162, ""}, {181, ""}, {195, ""}, {1015, ""},
+    };
+    for (const auto& row : criteria) {
+        EXPECT_STREQ(BLLocationInputController::criterionName(row.first), row.second) << row.first;
+    }
+    // A code without a name is printed as its number.
+    EXPECT_EQ(BLLocationInputController::criterionLabel(181), "181");
+    EXPECT_EQ(BLLocationInputController::criterionLabel(168), "CITY");
+
+    const std::vector<std::pair<int, const char*>> categories = {
+        {0, "COUNTRY"}, {1, "STATE"}, {2, "CITY"}, {3, "STREET"}, {4, "HOUSE_NUMBER"},
+        {5, ""}, {6, ""}, {7, ""}, {8, ""},  // the four house-number parts have no name
+        {9, "CROSS_STREET"}, {10, "AMBIGUITY_RESOLUTION"}, {11, "PREFECTURE"},
+        {12, "CITY_TOWN_OR_WARD"}, {13, "WARD"}, {14, "TOWN"}, {15, ""},
+    };
+    for (const auto& row : categories) {
+        EXPECT_STREQ(BLLocationInputController::categoryName(static_cast<Category>(row.first)),
+                     row.second)
+            << row.first;
+    }
+
+    const std::vector<std::pair<int, const char*>> types = {
+        {0, "COORDINATE"}, {1, "ADDRESS"}, {2, "POI"}, {3, ""}, {-1, ""}};
+    for (const auto& row : types) {
+        EXPECT_STREQ(BLLocationInputController::locationTypeName(row.first), row.second) << row.first;
+    }
+    const std::vector<std::pair<int, const char*>> motorways = {
+        {0, "UNKNOWN"}, {1, "NO_MOTORWAY"}, {2, "AVOIDABLE_MOTORWAY"},
+        {3, "NONE_AVOIDABLE_MOTORWAY"}, {4, ""}};
+    for (const auto& row : motorways) {
+        EXPECT_STREQ(BLLocationInputController::motorwaySelectionStatusName(row.first), row.second)
+            << row.first;
+    }
 }
 
 }  // namespace
@@ -1085,9 +1139,13 @@ TEST_F(HierarchicalInputTest, NoCandidatePublishesTheListAndAnEmptyAddressClears
     m_info.clear();
     ASSERT_EQ(hierarchical({}), RESULT);
     EXPECT_EQ(control::callCount("addr::LocationInput", "SetAddress"), before + 1);
-    EXPECT_GE(m_capture.count(qz::base::log::LEVEL_ERROR,
+    // After the reset the history is empty as a rule: the line says so, as no error.
+    EXPECT_GE(m_capture.count(qz::base::log::LEVEL_DEBUG,
                               " cannot clean input history for new address, the input history is empty"),
               1U);
+    EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_ERROR,
+                              " cannot clean input history for new address, the input history is empty"),
+              0U);
     waitForInfo([](const LocationInfos::AddressInputInfo& i) {
         return i.currentCountry.empty() && i.isCountrySelectable;
     });
