@@ -212,6 +212,24 @@ std::int32_t BLMapCommandBroker::numberedIconType(std::size_t length, bool highl
     }
 }
 
+std::int32_t BLMapCommandBroker::checkRectangularIconsType(const std::string& label,
+                                                           bool highlighted) const {
+    m_logContext.debug(highlighted ? "checkRectangularIconsTypeOfHighLight"
+                                   : "checkRectangularIconsType");
+    const std::int32_t type = numberedIconType(label.size(), highlighted, m_mapLightMode);
+    m_logContext.debug("iconType = %d", type);
+    return type;
+}
+
+BLMapCommandBroker::TextColours BLMapCommandBroker::checkTextColor(std::int32_t lightMode) const {
+    m_logContext.debug("checkTextColor");
+    const pellium::mapviewer::Colour black{0, 0, 0, 255};
+    const pellium::mapviewer::Colour white{255, 255, 255, 255};
+    const TextColours colours = lightMode == 1 ? TextColours{black, white} : TextColours{white, black};
+    m_logContext.debug("activeStyle = %d", lightMode);
+    return colours;
+}
+
 std::vector<std::uint64_t> BLMapCommandBroker::drawNumberedIcons(std::int16_t selected,
                                                                 const Coordinates& coordinates,
                                                                 std::uint8_t startOffset) {
@@ -251,16 +269,13 @@ void BLMapCommandBroker::showLocationIcon(std::int16_t selected, const Coordinat
 void BLMapCommandBroker::showIconWithText(const InfoTypes::GeoCoordinateDegree& where,
                                           std::uint64_t id, std::int32_t order,
                                           const std::string& label, bool highlighted) {
-    const std::int32_t type = numberedIconType(label.size(), highlighted, m_mapLightMode);
-    const bool night = m_mapLightMode == 1;
-    const pellium::mapviewer::Colour black{0, 0, 0, 255};
-    const pellium::mapviewer::Colour white{255, 255, 255, 255};
+    const std::int32_t type = checkRectangularIconsType(label, highlighted);
+    const TextColours colours = checkTextColor(m_mapLightMode);
     if (m_mapViewerControl == nullptr) return;
     m_logContext.debug(
-        "showIconWithText, pos=( %f,%f,0), type=%d, id=%llu, order=%d, text=%s, fontSize=%f, "
+        "showIconWithText, pos=( <position>), type=%d, id=%llu, order=%d, text=%s, fontSize=%f, "
         "textOffset=( 0,0)",
-        where.latitude, where.longitude, type, static_cast<unsigned long long>(id), order,
-        label.c_str(), m_iconFontDisplaySize);
+        type, static_cast<unsigned long long>(id), order, label.c_str(), m_iconFontDisplaySize);
     pellium::mapviewer::IconWithText icon;
     icon.id = makeElementIdBytes(id);
     icon.latitude = where.latitude;
@@ -269,8 +284,8 @@ void BLMapCommandBroker::showIconWithText(const InfoTypes::GeoCoordinateDegree& 
     icon.type = type;
     icon.text = label;
     icon.fontSize = m_iconFontDisplaySize;
-    icon.textColour = night ? black : white;
-    icon.outlineColour = night ? white : black;
+    icon.textColour = colours.first;
+    icon.outlineColour = colours.second;
     m_mapViewerControl->createIconsWithText(m_mapSessionHandle, m_mapViewInstanceHandle, {icon},
                                             nullptr);
 }

@@ -313,7 +313,7 @@ void BLMapCommandBroker::EnableDirectionLine(Call<Map::EnableDirectionLineRecord
         m_mapViewerControl->setMapViewSettingList(m_mapSessionHandle, m_mapViewInstanceHandle,
                                                   m_mapSettingList, nullptr);
     publishMapSettings();
-    if (m_mapController != nullptr) m_mapController->persistSettings();
+    if (m_mapController != nullptr) m_mapController->executePersistSettings();
     ::qz::comm::succeedCallNoResult(call);
 }
 

@@ -523,12 +523,14 @@ void BLMapCommandBroker::setMapScaleToLocalSettings() {
         changed = m_localMapSettings->mapSettings.mapLeftViewMapScale != m_scaleId;
         m_localMapSettings->mapSettings.mapLeftViewMapScale = m_scaleId;
         publishMapSettings();
+        m_logContext.debug("setMapScaleToLocalSettings - boadCast mapSettingsChanged to HMI");
     }
-    m_logContext.debug("setMapScaleToLocalSettings - persisted mapScale, scaleId = %u, leftViewMapScale = %u",
-                       m_localMapSettings->mapScaleId,
-                       m_localMapSettings->mapSettings.mapLeftViewMapScale);
+    m_logContext.debug(
+        "setMapScaleToLocalSettings - persisted mapScale, scaleId = %u, leftViewMapScale = %umapCameraMode = %s",
+        m_localMapSettings->mapScaleId, m_localMapSettings->mapSettings.mapLeftViewMapScale,
+        cameraModeToString(mode));
     // Only a scale that changed is written: every zoom step would otherwise rewrite the file.
-    if (changed && m_mapController != nullptr) m_mapController->persistSettings();
+    if (changed && m_mapController != nullptr) m_mapController->executePersistSettings();
 }
 
 // -- Orientation, pitch and tilt -------------------------------------------------------------
@@ -656,11 +658,12 @@ void BLMapCommandBroker::setMapRepresentation(MapInfos::MapOrientation orientati
     settings.mapView = view;
     settings.mapSettings.mapOrientation = static_cast<std::int32_t>(orientation);
     settings.mapSettings.mapPitch = static_cast<std::int32_t>(pitch);
+    m_logContext.debug("setMapRepresentation-notify broadCastMapSettingsChanged to HMI");
     publishMapSettings();
     m_logContext.debug("setMapRepresentation-broadcast mapRepresentationInfo to HMI, mapViewId =%d, mapOrientation =%d, mapPitch =%d",
                        static_cast<int>(mapViewId()), static_cast<int>(orientation),
                        static_cast<int>(pitch));
-    if (changed && m_mapController != nullptr) m_mapController->persistSettings();
+    if (changed && m_mapController != nullptr) m_mapController->executePersistSettings();
 }
 
 void BLMapCommandBroker::changeMapRepresentation(MapInfos::MapPitch pitch) {

@@ -15,6 +15,7 @@
 // through the listener adaptors, timer expiries through the Callback base.
 
 #include "comm/Callback.h"
+#include "common/BLKPI.h"
 #include "common/BLLogContext.h"
 #include "core/ResourcesBinder.h"
 #include "lifecycle/ILifecycleProvider.h"
@@ -197,6 +198,13 @@ public:
     // by day (light mode 0) or by night (1).
     static std::int32_t numberedIconType(std::size_t labelLength, bool highlighted,
                                          std::int32_t lightMode);
+    // The two colours of a numbered icon's label, text and outline: black on white by night
+    // (light mode 1), white on black in any other light.
+    struct TextColours {
+        ::qz::sdk::com::quellor::pellium::mapviewer::Colour first;
+        ::qz::sdk::com::quellor::pellium::mapviewer::Colour second;
+    };
+    TextColours checkTextColor(std::int32_t lightMode) const;
     // The engine POI categories the HMI's POI category ids stand for; table A is the one of
     // "navi_country_location" 42. A single category comes with the entry 0 as well.
     static ::qz::sdk::com::quellor::pellium::mapviewer::PoiViewList poiViewList(
@@ -548,9 +556,12 @@ private:
     void showHighwayEntryExitIcons(std::int32_t type, std::size_t selected,
                                    const Coordinates& coordinates);
     void requestFavoriteIcons();
+    // line: the format of the log line, given the type and the id.
     void createIcon(const char* line, double latitude, double longitude, double altitude,
                     std::uint64_t id, std::int32_t group, std::int32_t type);
+    // line: the format of the log line, given the id.
     void destroyIcon(const char* line, std::uint64_t id);
+    std::int32_t checkRectangularIconsType(const std::string& label, bool highlighted) const;
     void setCameraToLocation(const InfoTypes::GeoCoordinateDegree& where);
     void fitToLocations(const Coordinates& coordinates);
     void setScaleForLocation(std::int32_t mapScale);
@@ -692,6 +703,8 @@ private:
     std::vector<AvoidAreaPolygon> m_routeAvoidAreaPolygons;
 
     common::BLLogContext m_logContext;
+    // The main view's way from its session request to its first frame.
+    common::BLKPI m_kpi{"MapCommandBroker"};
     main::IInterfaceFactory* const m_interfaceFactory;
     ILifecycleProvider* const m_lifecycleProvider;
     LocalMapSettings* const m_localMapSettings;
