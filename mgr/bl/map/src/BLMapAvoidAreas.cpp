@@ -183,8 +183,9 @@ void BLMapAvoidAreas::removePreview() {
 
 void BLMapAvoidAreas::AddAvoidAreaPreview(Call<Map::AddAvoidAreaPreviewRecord> call) {
     const Map::AddAvoidAreaPreviewArg& arg = call->m_Argument;
-    m_view.m_logContext.debug("AddAvoidAreaPreview (lat=%0.3f, lon=%0.3f), edgeLength = %u",
-                              arg.centerPoint.latitude, arg.centerPoint.longitude, arg.edgeLength);
+    // The driver's avoid areas are personal places: their kind, not their coordinates.
+    m_view.m_logContext.debug("AddAvoidAreaPreview (lat=<position>, lon=<position>), edgeLength = %u",
+                              arg.edgeLength);
     if (!viewReady()) {
         m_view.m_logContext.error("error could not process Call<AddAvoidAreaPreview>, no valid "
                                   "m_mapViewInstanceHandle)");
@@ -194,9 +195,8 @@ void BLMapAvoidAreas::AddAvoidAreaPreview(Call<Map::AddAvoidAreaPreviewRecord> c
     m_view.hideAvoidAreasInMap();
     removePreview();
     const std::int32_t style = static_cast<std::int32_t>(arg.avoidAreaPreviewStyle);
-    m_preview = BLMapCommandBroker::makeAvoidAreaPolygon(arg.centerPoint.latitude,
-                                                         arg.centerPoint.longitude, arg.edgeLength,
-                                                         style);
+    m_preview = m_view.makeAvoidAreaPolygon(arg.centerPoint.latitude, arg.centerPoint.longitude,
+                                            arg.edgeLength, style);
     auto* viewer = m_view.m_mapViewerControl;
     const auto session = m_view.m_mapSessionHandle;
     const auto instance = m_view.m_mapViewInstanceHandle;
@@ -442,7 +442,7 @@ void BLMapAvoidAreas::onAddRectangularAreaNotProcessed(Ticket ticket) {
     if (entry != nullptr && entry->converted) fail(entry, "the blockage was not processed");
 }
 
-void BLMapAvoidAreas::onRemoveBlockages(Ticket) {}
+void BLMapAvoidAreas::onRemoveBlockages(Ticket) { m_view.m_logContext.debug("onRemoveBlockages callback"); }
 
 // -- Stored areas --------------------------------------------------------------------------------
 
@@ -508,6 +508,7 @@ void BLMapAvoidAreas::GetAvoidArea(Call<Map::GetAvoidAreaRecord> call) {
                               areas.size());
     Map::GetAvoidAreaRes result;
     for (const Area& area : areas) result.AvoidAreaDetailInfoList.push_back(detailOf(area));
+    m_view.m_logContext.debug("hmiAvoidAreaDetailInfoList.size() %zu", result.AvoidAreaDetailInfoList.size());
     ::qz::comm::succeedCall(call, result);
 }
 

@@ -459,14 +459,14 @@ void BLMapCommandBroker::publishVisibleAfterNaviStart(const char* line) {
 void BLMapCommandBroker::changeMapViewVisibility(std::uint16_t mode) {
     if (mode == VISIBILITY_INVISIBLE) {
         // The state follows the engine's report.
-        if (m_mapViewerState != 3) sendVisibility(mode, "changeMapViewVisibility");
+        if (m_mapViewerState != 3) sendVisibility(mode, "changeMapViewVisibility - [SetMapViewVisibilityMode to PL], mapViewId = ");
         return;
     }
     if (mode != VISIBILITY_VISIBLE || m_mapViewerState == 2) return;
     // Only the view that was visible last comes back.
     const MapInfos::MapViewId active =
         s_primaryViewActive ? MapInfos::MapViewId::PRIMARY : MapInfos::MapViewId::THREE;
-    if (mapViewId() == active) sendVisibility(mode, "changeMapViewVisibility");
+    if (mapViewId() == active) sendVisibility(mode, "changeMapViewVisibility - [SetMapViewVisibilityMode to PL], mapViewId = ");
 }
 
 void BLMapCommandBroker::setNaviStarted(bool started) {
@@ -531,10 +531,16 @@ void BLMapCommandBroker::stopSessionTimer() {
 
 BLMapCommandBroker::TimerSubscription* BLMapCommandBroker::startTimer(std::int64_t delayUs,
                                                                      std::int64_t periodUs) {
-    if (!m_timerMgr.isAvailable() || periodUs <= 0) {
-        m_logContext.warn("startTimer failed: %s", periodUs <= 0 ? "no period" : "no TimerMgr");
+    if (periodUs <= 0) {
+        m_logContext.debug("Less than 0, timeSec = %lld", static_cast<long long>(periodUs));
         return nullptr;
     }
+    if (!m_timerMgr.isAvailable()) {
+        m_logContext.warn("startTimer failed: no TimerMgr");
+        return nullptr;
+    }
+    m_logContext.debug("signIn<TimerSubscription>, timeSec = %lld ms",
+                       static_cast<long long>(periodUs / 1000));
     const ::qz::iface::mgr::system::timer::TimerArgument argument{delayUs, periodUs};
     TimerSubscription* timer = makeSubscription<TimerMgr::TimerAttribute>(m_timerMgr, argument);
     if (timer == nullptr) m_logContext.warn("startTimer failed");
@@ -571,7 +577,10 @@ void BLMapCommandBroker::onStatus(TimerSubscription& subscription,
         if (flickStep()) stopTimer(m_flickTimer);
         return;
     }
-    if (&subscription != m_sessionTimer) return;
+    if (&subscription != m_sessionTimer) {
+        m_logContext.debug("Uncorrelated with PickingResultDistanceUpdate");
+        return;
+    }
     m_logContext.debug("m_cyclicTimerSubscriptionOfCreateSession in onStatus");
     if (m_mapSessionHandle != 0 || m_mapSession == nullptr) {
         stopSessionTimer();

@@ -350,6 +350,7 @@ void BLMapController::DeletePOICategroyId(Call<DeletePOICategroyIdRecord> call) 
     m_logContext.debug("DeletePOICategroyId CategroyId : %d", id);
     if (broker(call->m_Argument.MapViewId) != nullptr) {
         std::vector<std::int32_t>& ids = m_localMapSettings.poiCategoryIds;
+        for (std::int32_t value : ids) m_logContext.debug("DeletePOICategroyId  value = %d", value);
         const auto it = std::find(ids.begin(), ids.end(), id);
         if (it != ids.end()) {
             ids.erase(it);
@@ -386,22 +387,23 @@ void BLMapController::SetWindowSize(Call<SetWindowSizeRecord> call) {
     toBroker<SetWindowSizeOperation>(target, call);
 }
 
-#define QZ_MAP_DEFINE_PRIMARY(Op)                                                \
+// missing: the line and its level when there is no main view; the cancels log none.
+#define QZ_MAP_DEFINE_PRIMARY(Op, level, missing)                                \
     void BLMapController::Op(Call<Op##Record> call) {                           \
         m_logContext.debug(#Op);                                                 \
         IBLMapCommandBroker* target = broker(MapInfos::MapViewId::PRIMARY);      \
         if (target == nullptr) {                                                 \
-            m_logContext.debug("ERROR: No primary instance for " #Op);           \
+            if (*missing != '\0') m_logContext.level("%s", missing);             \
             ::qz::comm::failCall(call);                                          \
             return;                                                              \
         }                                                                        \
         toBroker<Op##Operation>(target, call);                                   \
     }
-QZ_MAP_DEFINE_PRIMARY(GetAvoidArea)
-QZ_MAP_DEFINE_PRIMARY(PrepareStreetView)
-QZ_MAP_DEFINE_PRIMARY(CancelPrepareStreetView)
-QZ_MAP_DEFINE_PRIMARY(PrepareSatelliteView)
-QZ_MAP_DEFINE_PRIMARY(CancelPrepareSatelliteView)
+QZ_MAP_DEFINE_PRIMARY(GetAvoidArea, debug, "ERROR: No primary instance for GetAvoidArea")
+QZ_MAP_DEFINE_PRIMARY(PrepareStreetView, debug, "ERROR: No primary instance for PrepareStreetView")
+QZ_MAP_DEFINE_PRIMARY(CancelPrepareStreetView, debug, "")
+QZ_MAP_DEFINE_PRIMARY(PrepareSatelliteView, error, "ERROR: No primary instance for PrepareSatelliteView")
+QZ_MAP_DEFINE_PRIMARY(CancelPrepareSatelliteView, debug, "")
 #undef QZ_MAP_DEFINE_PRIMARY
 
 void BLMapController::ShowStreetViewImagesInMap(Call<ShowStreetViewImagesInMapRecord> call) {
@@ -450,18 +452,18 @@ void BLMapController::MapDeleteAvoidArea(Call<MapDeleteAvoidAreaRecord> call) {
     for (auto& entry : m_commandBrokers) entry.second->dropRemovedAvoidAreas();
 }
 
-#define QZ_MAP_DEFINE_FIRST(Op)                                          \
+#define QZ_MAP_DEFINE_FIRST(Op, missing)                                 \
     void BLMapController::Op(Call<Op##Record> call) {                   \
         IBLMapCommandBroker* target = firstBroker();                     \
         if (target == nullptr) {                                         \
-            m_logContext.debug("ERROR: No primary instance for " #Op);   \
+            m_logContext.debug("%s", missing);                           \
             ::qz::comm::failCall(call);                                  \
             return;                                                      \
         }                                                                \
         toBroker<Op##Operation>(target, call);                           \
     }
-QZ_MAP_DEFINE_FIRST(RequestUserPoiIcons)
-QZ_MAP_DEFINE_FIRST(DeleteAllTrackingDots)
+QZ_MAP_DEFINE_FIRST(RequestUserPoiIcons, "ERROR: No primary instance for RequestUserPoiIcons")
+QZ_MAP_DEFINE_FIRST(DeleteAllTrackingDots, "ERROR: No primary instance for DeleteAllTrackingDots")
 #undef QZ_MAP_DEFINE_FIRST
 
 void BLMapController::UpdateMapTrackingDotsSettings(Call<UpdateMapTrackingDotsSettingsRecord> call) {

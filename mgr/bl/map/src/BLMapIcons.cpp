@@ -124,8 +124,7 @@ void BLMapCommandBroker::ShowIconWithPath(Call<Map::ShowIconWithPathRecord> call
         return;
     }
     if (m_mapViewerControl != nullptr) {
-        m_logContext.debug("ShowIconWithPath called, pos=(%f,%f), path=%s",
-                           arg.geoCoordinate.longitude, arg.geoCoordinate.latitude, path.c_str());
+        m_logContext.debug("ShowIconWithPath called, pos=(<position>), path=%s", path.c_str());
         const std::uint64_t id = nextElementId(kPathIconBase);
         m_pathIconIds.push_back(id);
         ::qz::sdk::com::quellor::pellium::mapviewer::IconWithPath icon;
@@ -152,8 +151,7 @@ void BLMapCommandBroker::createIcon(const char* line, double latitude, double lo
                                     double altitude, std::uint64_t id, std::int32_t group,
                                     std::int32_t type) {
     if (m_mapViewerControl == nullptr) return;
-    m_logContext.debug("%s, pos=( %f,%f,%f), type=%d, id=%llu", line, latitude, longitude,
-                       altitude, type, static_cast<unsigned long long>(id));
+    m_logContext.debug(line, type, static_cast<unsigned long long>(id));
     pellium::mapviewer::Icon icon;
     icon.id = makeElementIdBytes(id);
     icon.latitude = latitude;
@@ -165,7 +163,7 @@ void BLMapCommandBroker::createIcon(const char* line, double latitude, double lo
 
 void BLMapCommandBroker::destroyIcon(const char* line, std::uint64_t id) {
     if (m_mapViewerControl == nullptr) return;
-    m_logContext.debug("%s, id=%llu", line, static_cast<unsigned long long>(id));
+    m_logContext.debug(line, static_cast<unsigned long long>(id));
     m_mapViewerControl->destroyElements(m_mapSessionHandle, m_mapViewInstanceHandle,
                                         {makeElementIdBytes(id)}, nullptr);
 }
@@ -173,18 +171,21 @@ void BLMapCommandBroker::destroyIcon(const char* line, std::uint64_t id) {
 void BLMapCommandBroker::showIcon(double latitude, double longitude, double altitude,
                                   std::uint64_t id, std::int32_t type) {
     const std::int32_t group = type == 2 ? 10 : type == 3 ? 9 : 1;
-    createIcon("showIcon called", latitude, longitude, altitude, id, group, type);
+    // The places are the driver's own: their kind, not their coordinates.
+    createIcon("showIcon called, pos=( <position>), type=%d, id=%llu", latitude, longitude,
+               altitude, id, group, type);
 }
 
 void BLMapCommandBroker::showFavoriteIcon(double latitude, double longitude, double altitude,
                                           std::uint64_t id, std::int32_t type) {
-    createIcon("showIcon", latitude, longitude, altitude, id, 5, type);
+    createIcon("showIcon, pos=( <position>), type=%d, id=%llu", latitude, longitude, altitude,
+               id, 5, type);
 }
 
-void BLMapCommandBroker::removeIcon(std::uint64_t id) { destroyIcon("removeIcon", id); }
+void BLMapCommandBroker::removeIcon(std::uint64_t id) { destroyIcon("removeIcon, id=%llu", id); }
 
 void BLMapCommandBroker::removeFavoriteIcons(std::uint64_t id) {
-    destroyIcon("removeFavoriteIcons", id);
+    destroyIcon("removeFavoriteIcons, id=%llu", id);
 }
 
 void BLMapCommandBroker::requestFavoriteIcons() {
@@ -354,6 +355,7 @@ void BLMapCommandBroker::RequestUserPoiIcons(Call<Map::RequestUserPoiIconsRecord
         return;
     }
     Map::UserPoiIconsStatus status;
+    m_logContext.debug("requestUserIconData");
     const std::string folder = resolvedFolder(m_iconResourcePath);
     for (unsigned n = 1; !folder.empty(); ++n) {
         const std::string name = std::string(n <= 9 ? "user_poi_id_0" : "user_poi_id_") +
@@ -370,9 +372,13 @@ void BLMapCommandBroker::RequestUserPoiIcons(Call<Map::RequestUserPoiIconsRecord
         image.transfer = InfoTypes::ImageTransfer::FILE;
         image.id = n - 1;
         image.idValid = true;
+        m_logContext.debug(
+            "requestUserIconData: imageId = %llu, imageFilePath = %s, imageType = PNG, imageTransfer = FILE",
+            static_cast<unsigned long long>(image.id), image.imageFilePath.c_str());
         status.image.push_back(image);
     }
-    m_logContext.debug("RequestUserPoiIcons - broadcast UserPoiIconsStatus to HMI, iconData.size = %zu",
+    m_logContext.debug("requestUserIconData: icondata.size = %zu", status.image.size());
+    m_logContext.error("RequestUserPoiIcons - broadcast UserPoiIconsStatus to HMI, iconData.size = %zu",
                        status.image.size());
     m_attributes.get<Map::UserPoiIconsAttribute>().setValue(status);
     ::qz::comm::succeedCallNoResult(call);

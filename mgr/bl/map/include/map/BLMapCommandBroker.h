@@ -259,8 +259,8 @@ public:
     };
     static constexpr std::int32_t ALLOW_FREEWAYS = 0;
     static constexpr std::int32_t DENY_FREEWAYS = 1;
-    static AvoidAreaPolygon makeAvoidAreaPolygon(double latitude, double longitude,
-                                                 std::uint32_t edgeLength, std::int32_t style);
+    AvoidAreaPolygon makeAvoidAreaPolygon(double latitude, double longitude,
+                                          std::uint32_t edgeLength, std::int32_t style) const;
     // The square of that edge (metres) around the centre, with no element id.
     static AvoidAreaPolygon avoidAreaSquare(double latitude, double longitude, double edgeLength);
     static std::int32_t convertOperationToPreviewStyle(std::int32_t options);
@@ -509,7 +509,9 @@ private:
     void setMapScreenMode(MapInfos::MapScreenMode mode);
     void setMapMode(bool split);
     void placeWindow(const Window& window, bool rightHalf);
-    void sendVisibility(std::uint16_t mode, const char* why);
+    // lead: the log line's text up to the mapViewId, which the handles and the mode follow.
+    void sendVisibility(std::uint16_t mode, const char* lead);
+    void logVisibility(const char* lead, std::uint16_t mode) const;
 
     // Timers.
     bool startSessionTimer();
