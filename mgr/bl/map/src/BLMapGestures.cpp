@@ -649,11 +649,12 @@ void BLMapCommandBroker::CenterMapToGeoPosition(Call<Map::CenterMapToGeoPosition
         return;
     }
     const Map::CenterMapToGeoPositionArg& arg = call->m_Argument;
+    // The place is the driver's: its kind, not its coordinates.
     m_logContext.debug(
-        "CenterMapToGeoPosition-mapViewId =%d, geoCoordinate(%f,%f), mapScale = %d, mapScaleValid "
-        "= %d, cameraAnimation = %d",
-        static_cast<int>(mapViewId()), arg.geoCoordinate.latitude, arg.geoCoordinate.longitude,
-        arg.mapScale, arg.mapScaleValid ? 1 : 0, static_cast<int>(arg.cameraAnimation));
+        "CenterMapToGeoPosition-mapViewId =%d, geoCoordinate(<position>), mapScale = %d, "
+        "mapScaleValid = %d, cameraAnimation = %d",
+        static_cast<int>(mapViewId()), arg.mapScale, arg.mapScaleValid ? 1 : 0,
+        static_cast<int>(arg.cameraAnimation));
     freeCamera();
     ::qz::sdk::com::quellor::pellium::mapviewer::GeoPosition position;
     position.latitude = arg.geoCoordinate.latitude;
