@@ -532,14 +532,15 @@ void BLMapCommandBroker::stopSessionTimer() {
 BLMapCommandBroker::TimerSubscription* BLMapCommandBroker::startTimer(std::int64_t delayUs,
                                                                      std::int64_t periodUs) {
     if (periodUs <= 0) {
-        m_logContext.debug("Less than 0, timeSec = %lld", static_cast<long long>(periodUs));
+        m_logContext.debug("Less than 0, timeSec = %lld", static_cast<long long>(periodUs / 1000));
         return nullptr;
     }
     if (!m_timerMgr.isAvailable()) {
         m_logContext.warn("startTimer failed: no TimerMgr");
         return nullptr;
     }
-    m_logContext.debug("signIn<TimerSubscription>, timeSec = %lld ms",
+    // The period in milliseconds.
+    m_logContext.debug("signIn<TimerSubscription>, timeSec = %lld",
                        static_cast<long long>(periodUs / 1000));
     const ::qz::iface::mgr::system::timer::TimerArgument argument{delayUs, periodUs};
     TimerSubscription* timer = makeSubscription<TimerMgr::TimerAttribute>(m_timerMgr, argument);
