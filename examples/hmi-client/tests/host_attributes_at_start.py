@@ -349,6 +349,8 @@ EXPECTED = {
 AFTER_STARTED = {
     "Lifecycle.StateOfOperation": {"stateOfOperation": "STARTED"},
     "Lifecycle.NotifyIsEngineerMode": {"isEngineerMode": False},
+    # Every map view publishes it; a late registration holds the main view's, linked.
+    "Map.LinkedMode": {"mapViewId": "PRIMARY", "isInLinkedMode": True},
 }
 
 

@@ -55,20 +55,14 @@ void BLGuidanceViewCommandBroker::setPoiViewList(const std::map<std::uint16_t, s
     m_guidanceViewer->setPoiViewList(0, 0, categories, nullptr);
 }
 
-const char* BLGuidanceViewCommandBroker::visibilityModeName(std::int32_t mode) {
-    switch (mode) {
-        case 0x0000: return "INVALID";
-        case 0x8000: return "INVISIBLE";
-        case 0x8200: return "FIRST_FRAME";
-        case 0x8400: return "BACKGROUND";
-        case 0x8FFF: return "VISIBLE";
-        default: return "";
-    }
-}
-
 void BLGuidanceViewCommandBroker::onGuidanceViewWindow(std::int16_t, std::int32_t visibilityMode,
                                                        std::int32_t) {
-    m_logContext.debug("onGuidanceViewWindow(VisibilityMode=%s)", visibilityModeName(visibilityMode));
+    // The map views' names of the engine's visibilities; a number beyond 16 bits has none.
+    const bool known = visibilityMode >= 0 && visibilityMode <= 0xFFFF;
+    m_logContext.debug("onGuidanceViewWindow(VisibilityMode=%s)",
+                       known ? BLMapCommandBroker::visibilityModeToString(
+                                   static_cast<std::uint16_t>(visibilityMode))
+                             : "");
     if (m_mainBroker == nullptr) return;
     if (visibilityMode == 0x8000) m_mainBroker->notifyGuidanceViewVisibility(false);
     if (visibilityMode == 0x8FFF) m_mainBroker->notifyGuidanceViewVisibility(true);

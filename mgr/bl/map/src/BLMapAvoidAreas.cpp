@@ -127,15 +127,15 @@ void BLMapAvoidAreas::convertOverlayCentre(Request& request) {
         m_view.m_mapSessionHandle, m_view.m_mapViewInstanceHandle, {point}, static_cast<Ticket>(&request));
 }
 
-void BLMapAvoidAreas::draw(const Area& area) {
+void BLMapAvoidAreas::draw(const Area& area, const char* line) {
     if (!viewReady() || area.corners.size() < 3) return;
     std::vector<mapviewer::GeoPosition> corners;
     for (const auto& c : area.corners) corners.push_back({c.latitude, c.longitude});
-    m_view.m_logContext.debug("showAvoidAreaProtoInMap called");
+    m_view.m_logContext.debug("%s", line);
     m_view.m_mapViewerControl->createPolygon(
         m_view.m_mapSessionHandle, m_view.m_mapViewInstanceHandle,
         BLMapCommandBroker::makeElementIdBytes(area.elementId), corners, 0, kStoredPolygonType, 0,
-        nullptr);
+        storedPolygonToken());
     m_drawn.insert(area.elementId);
 }
 
@@ -156,12 +156,13 @@ void BLMapAvoidAreas::removeBlockages(const std::vector<std::uint32_t>& blockage
         if (id != 0) ids.push_back(id);
     m_view.m_logContext.debug(
         "Send RemoveBlockages to Blocking of PL, the size of blockageIdList : %zu", ids.size());
+    for (std::uint32_t id : ids) m_view.m_logContext.debug(" RemoveBlockageId = %u", id);
     if (ids.empty() || m_blocking == nullptr) return;
     m_blocking->removeBlockages(ids, nullptr);
 }
 
 void BLMapAvoidAreas::storeAndTell() {
-    if (m_view.m_mapController != nullptr) m_view.m_mapController->persistSettings();
+    if (m_view.m_mapController != nullptr) m_view.m_mapController->executePersistSettings();
     if (m_view.m_routeController == nullptr) return;
     std::vector<std::uint32_t> blockages;
     for (const Area& area : m_view.m_localMapSettings->m_avoidAreaProtoInfoList)
@@ -182,8 +183,9 @@ void BLMapAvoidAreas::removePreview() {
 
 void BLMapAvoidAreas::AddAvoidAreaPreview(Call<Map::AddAvoidAreaPreviewRecord> call) {
     const Map::AddAvoidAreaPreviewArg& arg = call->m_Argument;
-    m_view.m_logContext.debug("AddAvoidAreaPreview (lat=%0.3f, lon=%0.3f), edgeLength = %u",
-                              arg.centerPoint.latitude, arg.centerPoint.longitude, arg.edgeLength);
+    // The driver's avoid areas are personal places: their kind, not their coordinates.
+    m_view.m_logContext.debug("AddAvoidAreaPreview (lat=<position>, lon=<position>), edgeLength = %u",
+                              arg.edgeLength);
     if (!viewReady()) {
         m_view.m_logContext.error("error could not process Call<AddAvoidAreaPreview>, no valid "
                                   "m_mapViewInstanceHandle)");
@@ -193,9 +195,8 @@ void BLMapAvoidAreas::AddAvoidAreaPreview(Call<Map::AddAvoidAreaPreviewRecord> c
     m_view.hideAvoidAreasInMap();
     removePreview();
     const std::int32_t style = static_cast<std::int32_t>(arg.avoidAreaPreviewStyle);
-    m_preview = BLMapCommandBroker::makeAvoidAreaPolygon(arg.centerPoint.latitude,
-                                                         arg.centerPoint.longitude, arg.edgeLength,
-                                                         style);
+    m_preview = m_view.makeAvoidAreaPolygon(arg.centerPoint.latitude, arg.centerPoint.longitude,
+                                            arg.edgeLength, style);
     auto* viewer = m_view.m_mapViewerControl;
     const auto session = m_view.m_mapSessionHandle;
     const auto instance = m_view.m_mapViewInstanceHandle;
@@ -236,6 +237,7 @@ void BLMapAvoidAreas::DeleteAvoidAreaPreview(Call<Map::DeleteAvoidAreaPreviewRec
 }
 
 void BLMapAvoidAreas::onCreatePolygon(Ticket ticket) {
+    if (ticket == storedPolygonToken()) m_view.m_logContext.debug("AvoidArea CreatePolygon successful ");
     if (ticket != static_cast<Ticket>(&m_preview) || m_preview.elementId == 0 || !viewReady()) return;
     m_view.m_mapViewerControl->setCameraPosition(m_view.m_mapSessionHandle,
                                                  m_view.m_mapViewInstanceHandle,
@@ -328,13 +330,37 @@ void BLMapAvoidAreas::onConvertPixelCoordsToGeoCoords(
         return;
     }
     const mapviewer::GeoPosition& centre = positions.front();
+    if (!entry->edit.isEmpty()) {
+        m_view.m_logContext.debug("m_avoidAreaCenterGeoPos in onConvertPixelCoordsToGeoCoords");
+        // Only a centre the engine placed moves an edited area; its name, address and scale
+        // are taken all the same.
+        if (centre.latitude == 0.0 || centre.longitude == 0.0) {
+            keepEditedArea(entry);
+            return;
+        }
+    }
     entry->converted = true;
     entry->area.center.latitude = centre.latitude;
     entry->area.center.longitude = centre.longitude;
     const BLMapCommandBroker::AvoidAreaPolygon square =
         BLMapCommandBroker::avoidAreaSquare(centre.latitude, centre.longitude, entry->edgeLength);
+    m_view.m_logContext.debug(
+        "addAvoidAreaToBlocking:m_avoidAreaCenterGeoPos.m_latitude <position> "
+        "m_avoidAreaCenterGeoPos.m_longitude <position>");
+    if (entry->edit.isEmpty()) {
+        m_view.m_logContext.debug("calculateAndShowAvoidAreaGeoPos called");
+        m_view.m_logContext.debug("calculateAvoidAreaGeoPos(<position>, <position>)");
+    } else {
+        m_view.m_logContext.debug(
+            "convertScreenCordinateToGeoPos calculateAvoidAreaGeoPos(<position>, <position>)");
+    }
     entry->area.corners.clear();
     for (const auto& c : square.corners) entry->area.corners.push_back({c.latitude, c.longitude});
+    m_view.m_logContext.debug(
+        "topLeft2D.m_latitude <position> topLeft2D.m_longitude <position> topRight2D.m_Latitude "
+        "<position> topRight2D.m_longitude <position> bottomRight2D.m_latitude <position> "
+        "bottomRight2D.m_longitude <position> bottomLeft2D.m_latitude <position> "
+        "bottomLeft2D.m_longitude <position>");
     pellium::blocking::BlockingInfo info;
     info.m_BlockingFlags = kBlockingFlags;
     info.m_RoutingMode = kRoutingMode;
@@ -343,12 +369,27 @@ void BLMapAvoidAreas::onConvertPixelCoordsToGeoCoords(
     area.m_northeast = {square.north, square.east};
     m_view.m_logContext.debug(
         "Send AddRectangularArea to Blocking of PL  info.m_BlockingFlags = %u, info.m_RoutingMode = "
-        "%u, rectangularArea.m_northeast.m_latitude = %f, rectangularArea.m_northeast.m_longitude "
-        "= %f, rectangularArea.m_southwest.m_latitude = %f, rectangularArea.m_southwest.m_longitude "
-        "= %f",
-        info.m_BlockingFlags, info.m_RoutingMode, square.north, square.east, square.south,
-        square.west);
+        "%u, rectangularArea.m_northeast.m_latitude = <position>, "
+        "rectangularArea.m_northeast.m_longitude = <position>, rectangularArea.m_southwest.m_latitude "
+        "= <position>, rectangularArea.m_southwest.m_longitude = <position>",
+        info.m_BlockingFlags, info.m_RoutingMode);
     m_blocking->addRectangularArea(info, area, ticket);
+}
+
+void BLMapAvoidAreas::keepEditedArea(Request* entry) {
+    Area* stored = find(entry->area.id);
+    if (stored == nullptr) {
+        fail(entry, "deleted meanwhile");
+        return;
+    }
+    stored->name = entry->area.name;
+    stored->address = entry->area.address;
+    stored->scaleId = entry->area.scaleId;
+    Map::EditAvoidAreaRes result;
+    result.AvoidAreaDetailInfo = detailOf(*stored);
+    ::qz::comm::succeedCall(entry->edit, result);
+    m_requests.remove_if([entry](const Request& r) { return &r == entry; });
+    if (m_view.m_mapController != nullptr) m_view.m_mapController->executePersistSettings();
 }
 
 void BLMapAvoidAreas::onConvertPixelCoordsToGeoCoordsError(Ticket ticket) {
@@ -366,7 +407,7 @@ void BLMapAvoidAreas::onAddRectangularArea(Ticket ticket, std::uint32_t blockage
     std::vector<Area>& areas = m_view.m_localMapSettings->m_avoidAreaProtoInfoList;
     if (!entry->add.isEmpty()) {
         areas.push_back(entry->area);
-        draw(entry->area);
+        draw(entry->area, "showAvoidAreaInMap called");
         Map::AddAvoidAreaRes result;
         result.AvoidAreaDetailInfo = detailOf(entry->area);
         ::qz::comm::succeedCall(entry->add, result);
@@ -381,7 +422,7 @@ void BLMapAvoidAreas::onAddRectangularArea(Ticket ticket, std::uint32_t blockage
         removeBlockages({stored->blockageId});
         *stored = entry->area;
         if (m_drawn.count(stored->elementId) != 0) destroy({stored->elementId});
-        draw(*stored);
+        draw(*stored, "showAvoidAreaInMap called");
         Map::EditAvoidAreaRes result;
         result.AvoidAreaDetailInfo = detailOf(*stored);
         ::qz::comm::succeedCall(entry->edit, result);
@@ -401,7 +442,7 @@ void BLMapAvoidAreas::onAddRectangularAreaNotProcessed(Ticket ticket) {
     if (entry != nullptr && entry->converted) fail(entry, "the blockage was not processed");
 }
 
-void BLMapAvoidAreas::onRemoveBlockages(Ticket) {}
+void BLMapAvoidAreas::onRemoveBlockages(Ticket) { m_view.m_logContext.debug("onRemoveBlockages callback"); }
 
 // -- Stored areas --------------------------------------------------------------------------------
 
@@ -467,6 +508,7 @@ void BLMapAvoidAreas::GetAvoidArea(Call<Map::GetAvoidAreaRecord> call) {
                               areas.size());
     Map::GetAvoidAreaRes result;
     for (const Area& area : areas) result.AvoidAreaDetailInfoList.push_back(detailOf(area));
+    m_view.m_logContext.debug("hmiAvoidAreaDetailInfoList.size() %zu", result.AvoidAreaDetailInfoList.size());
     ::qz::comm::succeedCall(call, result);
 }
 
@@ -476,7 +518,7 @@ void BLMapAvoidAreas::showStoredAreas() {
     if (!viewReady()) return;
     // What the view drew before is replaced: edited areas change shape under the same id.
     destroy(std::vector<std::uint64_t>(m_drawn.begin(), m_drawn.end()));
-    for (const Area& area : areas) draw(area);
+    for (const Area& area : areas) draw(area, "showAvoidAreaProtoInMap called");
 }
 
 void BLMapAvoidAreas::dropRemovedAreas() {

@@ -7,6 +7,7 @@
 #include "common/LifecycleNumbers.h"
 #include "config/Configuration.h"
 #include "map/BLMapAvoidAreas.h"
+#include "map/BLGuidanceViewCommandBroker.h"
 
 #include <cmath>
 #include <unistd.h>
@@ -60,6 +61,11 @@ BLMapCommandBroker::BLMapCommandBroker(const ::qz::core::ResourcesBinder& binder
       m_connector(connector),
       m_viewModeConfig(viewModeConfig) {
     m_viewModeConfig.mapCameraMode = MapInfos::MapCameraMode::INVALID;
+    // The view's own linked state from the start, named by its own id.
+    Map::LinkedModeStatus linked;
+    linked.mapViewId = mapViewId();
+    linked.isInLinkedMode = m_linkedMode == MapInfos::MapCameraMode::CARSOR;
+    m_attributes.get<Map::LinkedModeAttribute>().setValue(linked, false);
     m_avoidAreas.reset(new BLMapAvoidAreas(binder, *this));
     checkIsDBExist();
 }
@@ -283,7 +289,10 @@ void BLMapCommandBroker::requestSession() {
     switch (mapViewId()) {
         case MapInfos::MapViewId::THREE: window = "MiniWindow"; break;
         case MapInfos::MapViewId::FOUR: window = "ClusterWindow"; break;
-        case MapInfos::MapViewId::PRIMARY: window = "MapWindow"; break;
+        case MapInfos::MapViewId::PRIMARY:
+            m_kpi.start("CreateMapSession(MapViewId::PRIMARY)");
+            window = "MapWindow";
+            break;
         default: return;
     }
     ++m_sessionAttempts;
@@ -370,7 +379,12 @@ void BLMapCommandBroker::initializeMapView() {
     m_logContext.debug("force setting MapOnlineFeatureAvailabilityInfoStatus AVAILABLE");
     publishOnlineFeatures();
     applyChangeMapViewSettings();
-    publishLinkedMode();
+    // A view linked since its start tells its subscribers nothing new; were it told again, a
+    // subscriber of every view would keep whichever view came up last.
+    if (!m_attributes.get<Map::LinkedModeAttribute>().value().isInLinkedMode)
+        publishLinkedMode();
+    else if (mapViewId() == MapInfos::MapViewId::PRIMARY && m_guidanceViewBroker != nullptr)
+        m_guidanceViewBroker->setLinkedMode(1);
     createTracker();
     // The route controller's stored avoid areas can be drawn now.
     if (m_routeController != nullptr) m_routeController->onMapViewInitialized(true);
@@ -397,6 +411,7 @@ void BLMapCommandBroker::onMapViewVisibilityChanged(SessionHandle session, Insta
             break;
         case VISIBILITY_FIRST_FRAME: {
             if (mapViewId() == MapInfos::MapViewId::PRIMARY) {
+                m_kpi.stop("FIRST_FRAME of MapViewId::PRIMARY");
                 m_ipcFinishReady = true;
                 if (m_connectedOutside && m_navMiddleware != nullptr) m_navMiddleware->setIPCfinished();
             }
@@ -444,14 +459,14 @@ void BLMapCommandBroker::publishVisibleAfterNaviStart(const char* line) {
 void BLMapCommandBroker::changeMapViewVisibility(std::uint16_t mode) {
     if (mode == VISIBILITY_INVISIBLE) {
         // The state follows the engine's report.
-        if (m_mapViewerState != 3) sendVisibility(mode, "changeMapViewVisibility");
+        if (m_mapViewerState != 3) sendVisibility(mode, "changeMapViewVisibility - [SetMapViewVisibilityMode to PL], mapViewId = ");
         return;
     }
     if (mode != VISIBILITY_VISIBLE || m_mapViewerState == 2) return;
     // Only the view that was visible last comes back.
     const MapInfos::MapViewId active =
         s_primaryViewActive ? MapInfos::MapViewId::PRIMARY : MapInfos::MapViewId::THREE;
-    if (mapViewId() == active) sendVisibility(mode, "changeMapViewVisibility");
+    if (mapViewId() == active) sendVisibility(mode, "changeMapViewVisibility - [SetMapViewVisibilityMode to PL], mapViewId = ");
 }
 
 void BLMapCommandBroker::setNaviStarted(bool started) {
@@ -516,10 +531,17 @@ void BLMapCommandBroker::stopSessionTimer() {
 
 BLMapCommandBroker::TimerSubscription* BLMapCommandBroker::startTimer(std::int64_t delayUs,
                                                                      std::int64_t periodUs) {
-    if (!m_timerMgr.isAvailable() || periodUs <= 0) {
-        m_logContext.warn("startTimer failed: %s", periodUs <= 0 ? "no period" : "no TimerMgr");
+    if (periodUs <= 0) {
+        m_logContext.debug("Less than 0, timeSec = %lld", static_cast<long long>(periodUs / 1000));
         return nullptr;
     }
+    if (!m_timerMgr.isAvailable()) {
+        m_logContext.warn("startTimer failed: no TimerMgr");
+        return nullptr;
+    }
+    // The period in milliseconds.
+    m_logContext.debug("signIn<TimerSubscription>, timeSec = %lld",
+                       static_cast<long long>(periodUs / 1000));
     const ::qz::iface::mgr::system::timer::TimerArgument argument{delayUs, periodUs};
     TimerSubscription* timer = makeSubscription<TimerMgr::TimerAttribute>(m_timerMgr, argument);
     if (timer == nullptr) m_logContext.warn("startTimer failed");
@@ -556,7 +578,10 @@ void BLMapCommandBroker::onStatus(TimerSubscription& subscription,
         if (flickStep()) stopTimer(m_flickTimer);
         return;
     }
-    if (&subscription != m_sessionTimer) return;
+    if (&subscription != m_sessionTimer) {
+        m_logContext.debug("Uncorrelated with PickingResultDistanceUpdate");
+        return;
+    }
     m_logContext.debug("m_cyclicTimerSubscriptionOfCreateSession in onStatus");
     if (m_mapSessionHandle != 0 || m_mapSession == nullptr) {
         stopSessionTimer();

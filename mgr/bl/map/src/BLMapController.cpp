@@ -23,6 +23,31 @@ using Map = navigation::Map;
 // The lines logged for a call whose view has no broker.
 enum NoBrokerLine { NO_VIEW, NOT_IMPLEMENTED, NOT_IMPLEMENTED_BARE, SILENT };
 
+// The line logged on the way in (MapOperationLists.h).
+enum EntryLine {
+    ENTRY_NONE,
+    ENTRY_BARE,
+    ENTRY_CALL_VIEW,
+    ENTRY_PROCESS,
+    ENTRY_OWN,
+    ENTRY_VIEW_ID,
+    ENTRY_CALL_IN
+};
+
+// The operations with an entry line of their own; the others have none.
+template <class Arg>
+void ownEntryLine(const ::bl::mgr::common::BLLogContext&, const Arg&) {}
+void ownEntryLine(const ::bl::mgr::common::BLLogContext& log, const Map::TransformViewPositionsArg& arg) {
+    log.debug("Call<TransformViewPositions> mapViewId = %d, requestId = %u",
+              static_cast<int>(arg.mapViewId), arg.requestId);
+}
+void ownEntryLine(const ::bl::mgr::common::BLLogContext& log, const Map::ShowGeoFenceInMapArg& arg) {
+    // A fence is drawn round a place of the driver's: its kind, not its coordinates.
+    log.debug("showGeoFenceInMap (viewId: %d, <position>, <position>, radius: %u, %s)",
+              static_cast<int>(arg.mapViewId), arg.geoFence.radius,
+              arg.geoFence.geoFenceType == MapInfos::GeoFenceType::EXCLUSION ? "EXCLUSION" : "INCLUSION");
+}
+
 // The view an argument names: its mapViewId, spelt either way.
 template <class Arg>
 auto viewOf(const Arg& arg, int) -> decltype(arg.mapViewId) {
@@ -98,7 +123,7 @@ MapInfos::ViewModeConfiguration startViewMode() {
 BLMapController::BLMapController(const ::qz::core::ResourcesBinder& binder,
                                  main::IInterfaceFactory* interfaceFactory,
                                  ILifecycleProvider* lifecycleProvider)
-    : detail::MapSettingsClient(lifecycleProvider, CLIENT_NAME),
+    : detail::MapSettingsLifecycle(lifecycleProvider, CLIENT_NAME),
       m_logContext(typeid(BLMapController)),
       m_interfaceFactory(interfaceFactory),
       m_trafficJamPilot(binder, m_logContext,
@@ -253,14 +278,14 @@ void BLMapController::resetOperation(std::int32_t resetType) {
     m_trackingDotsChanged = m_poiCategoriesChanged = m_detailTriggersChanged = false;
 }
 
-void BLMapController::executePersistSettings() {
-    m_logContext.debug("BLMapController::executePersistSettings");
-    requestWrite();
-}
-
-bool BLMapController::persistSettings() {
+bool BLMapController::writeMapSettings() {
     m_logContext.debug("BLMapController::executePersistSettings");
     return requestWrite();
+}
+
+void BLMapController::setIsEngineerMode(bool engineerMode) {
+    m_logContext.debug("BLMapController::setIsEngineerMode: %d", engineerMode ? 1 : 0);
+    m_isEngineerMode = engineerMode;
 }
 
 // -- Routing ---------------------------------------------------------------------------------
@@ -272,8 +297,21 @@ void BLMapController::toBroker(IBLMapCommandBroker* broker, Call<typename Tag::R
 
 template <class Tag>
 void BLMapController::byView(Call<typename Tag::Record>& call, MapInfos::MapViewId view, int line,
-                             const char* name) {
+                             const char* name, int entry) {
+    switch (entry) {
+        case ENTRY_BARE: m_logContext.debug("%s", name); break;
+        case ENTRY_CALL_VIEW:
+            m_logContext.debug("Call<%s> mapViewId=%d", name, static_cast<int>(view));
+            break;
+        case ENTRY_PROCESS: m_logContext.debug("process[%d]", static_cast<int>(view)); break;
+        case ENTRY_OWN: ownEntryLine(m_logContext, call->m_Argument); break;
+        default: break;
+    }
     IBLMapCommandBroker* target = broker(view);
+    if (target != nullptr && entry == ENTRY_VIEW_ID)
+        m_logContext.debug("%s viewId: %d", name, static_cast<int>(view));
+    if (target != nullptr && entry == ENTRY_CALL_IN)
+        m_logContext.debug("call %s in BLMapController", name);
     if (target == nullptr) {
         switch (line) {
             case NO_VIEW:
@@ -304,7 +342,7 @@ void BLMapController::AddPOICategroyId(Call<AddPOICategroyIdRecord> call) {
         m_logContext.debug("AddPOICategroyId CategroyId : %d", id);
     }
     byView<AddPOICategroyIdOperation>(call, call->m_Argument.MapViewId, NOT_IMPLEMENTED_BARE,
-                                      "AddPOICategroyId");
+                                      "AddPOICategroyId", ENTRY_NONE);
 }
 
 void BLMapController::DeletePOICategroyId(Call<DeletePOICategroyIdRecord> call) {
@@ -312,6 +350,7 @@ void BLMapController::DeletePOICategroyId(Call<DeletePOICategroyIdRecord> call) 
     m_logContext.debug("DeletePOICategroyId CategroyId : %d", id);
     if (broker(call->m_Argument.MapViewId) != nullptr) {
         std::vector<std::int32_t>& ids = m_localMapSettings.poiCategoryIds;
+        for (std::int32_t value : ids) m_logContext.debug("DeletePOICategroyId  value = %d", value);
         const auto it = std::find(ids.begin(), ids.end(), id);
         if (it != ids.end()) {
             ids.erase(it);
@@ -319,7 +358,7 @@ void BLMapController::DeletePOICategroyId(Call<DeletePOICategroyIdRecord> call) 
         }
     }
     byView<DeletePOICategroyIdOperation>(call, call->m_Argument.MapViewId, NOT_IMPLEMENTED_BARE,
-                                         "DeletePOICategroyId");
+                                         "DeletePOICategroyId", ENTRY_NONE);
 }
 
 void BLMapController::EnableDirectionLine(Call<EnableDirectionLineRecord> call) {
@@ -327,12 +366,12 @@ void BLMapController::EnableDirectionLine(Call<EnableDirectionLineRecord> call) 
     if (broker(call->m_Argument.MapViewId) != nullptr)
         m_localMapSettings.mapSettings.isDirectionLineEnabled = call->m_Argument.IsEnable;
     byView<EnableDirectionLineOperation>(call, call->m_Argument.MapViewId, NOT_IMPLEMENTED_BARE,
-                                         "EnableDirectionLine");
+                                         "EnableDirectionLine", ENTRY_NONE);
 }
 
-#define QZ_MAP_DEFINE_BY_VIEW(Op, line, name)                                          \
+#define QZ_MAP_DEFINE_BY_VIEW(Op, line, name, entry)                                   \
     void BLMapController::Op(Call<Op##Record> call) {                                 \
-        byView<Op##Operation>(call, viewOf(call->m_Argument, 0), line, name);          \
+        byView<Op##Operation>(call, viewOf(call->m_Argument, 0), line, name, entry);   \
     }
 QZ_MAP_BY_VIEW(QZ_MAP_DEFINE_BY_VIEW)
 #undef QZ_MAP_DEFINE_BY_VIEW
@@ -348,22 +387,23 @@ void BLMapController::SetWindowSize(Call<SetWindowSizeRecord> call) {
     toBroker<SetWindowSizeOperation>(target, call);
 }
 
-#define QZ_MAP_DEFINE_PRIMARY(Op)                                                \
+// missing: the line and its level when there is no main view; the cancels log none.
+#define QZ_MAP_DEFINE_PRIMARY(Op, level, missing)                                \
     void BLMapController::Op(Call<Op##Record> call) {                           \
         m_logContext.debug(#Op);                                                 \
         IBLMapCommandBroker* target = broker(MapInfos::MapViewId::PRIMARY);      \
         if (target == nullptr) {                                                 \
-            m_logContext.debug("ERROR: No primary instance for " #Op);           \
+            if (*missing != '\0') m_logContext.level("%s", missing);             \
             ::qz::comm::failCall(call);                                          \
             return;                                                              \
         }                                                                        \
         toBroker<Op##Operation>(target, call);                                   \
     }
-QZ_MAP_DEFINE_PRIMARY(GetAvoidArea)
-QZ_MAP_DEFINE_PRIMARY(PrepareStreetView)
-QZ_MAP_DEFINE_PRIMARY(CancelPrepareStreetView)
-QZ_MAP_DEFINE_PRIMARY(PrepareSatelliteView)
-QZ_MAP_DEFINE_PRIMARY(CancelPrepareSatelliteView)
+QZ_MAP_DEFINE_PRIMARY(GetAvoidArea, debug, "ERROR: No primary instance for GetAvoidArea")
+QZ_MAP_DEFINE_PRIMARY(PrepareStreetView, debug, "ERROR: No primary instance for PrepareStreetView")
+QZ_MAP_DEFINE_PRIMARY(CancelPrepareStreetView, debug, "")
+QZ_MAP_DEFINE_PRIMARY(PrepareSatelliteView, error, "ERROR: No primary instance for PrepareSatelliteView")
+QZ_MAP_DEFINE_PRIMARY(CancelPrepareSatelliteView, debug, "")
 #undef QZ_MAP_DEFINE_PRIMARY
 
 void BLMapController::ShowStreetViewImagesInMap(Call<ShowStreetViewImagesInMapRecord> call) {
@@ -412,18 +452,18 @@ void BLMapController::MapDeleteAvoidArea(Call<MapDeleteAvoidAreaRecord> call) {
     for (auto& entry : m_commandBrokers) entry.second->dropRemovedAvoidAreas();
 }
 
-#define QZ_MAP_DEFINE_FIRST(Op)                                          \
+#define QZ_MAP_DEFINE_FIRST(Op, missing)                                 \
     void BLMapController::Op(Call<Op##Record> call) {                   \
         IBLMapCommandBroker* target = firstBroker();                     \
         if (target == nullptr) {                                         \
-            m_logContext.debug("ERROR: No primary instance for " #Op);   \
+            m_logContext.debug("%s", missing);                           \
             ::qz::comm::failCall(call);                                  \
             return;                                                      \
         }                                                                \
         toBroker<Op##Operation>(target, call);                           \
     }
-QZ_MAP_DEFINE_FIRST(RequestUserPoiIcons)
-QZ_MAP_DEFINE_FIRST(DeleteAllTrackingDots)
+QZ_MAP_DEFINE_FIRST(RequestUserPoiIcons, "ERROR: No primary instance for RequestUserPoiIcons")
+QZ_MAP_DEFINE_FIRST(DeleteAllTrackingDots, "ERROR: No primary instance for DeleteAllTrackingDots")
 #undef QZ_MAP_DEFINE_FIRST
 
 void BLMapController::UpdateMapTrackingDotsSettings(Call<UpdateMapTrackingDotsSettingsRecord> call) {

@@ -10,16 +10,19 @@ namespace map {
 
 void BLMapController::showIcon(double latitude, double longitude, double altitude,
                                std::uint64_t id, std::int32_t type) {
-    m_logContext.debug("BLMapController::showIcon called lat %f lon %f id %llu externalIconType %d",
-                       latitude, longitude, static_cast<unsigned long long>(id), type);
+    // The driver's places: their kind, not their coordinates.
+    m_logContext.debug(
+        "BLMapController::showIcon called lat <position> lon <position> id %llu externalIconType %d",
+        static_cast<unsigned long long>(id), type);
     for (const auto& view : m_mapViewBrokers) view.second->showIcon(latitude, longitude, altitude, id, type);
 }
 
 void BLMapController::showFavoriteIcon(double latitude, double longitude, double altitude,
                                        std::uint64_t id, std::int32_t type) {
     m_logContext.debug(
-        "BLMapController::showFavoriteIcon called lat:%f lon %f id %llu externalIconType %d",
-        latitude, longitude, static_cast<unsigned long long>(id), type);
+        "BLMapController::showFavoriteIcon called lat:<position> lon <position> id %llu "
+        "externalIconType %d",
+        static_cast<unsigned long long>(id), type);
     for (const auto& view : m_mapViewBrokers)
         view.second->showFavoriteIcon(latitude, longitude, altitude, id, type);
 }

@@ -48,6 +48,12 @@ void BLMapCommandBroker::readTouchConfiguration() {
         ivi.getValue("2xDragMinMoveVerticalDistance_threshold").asDouble(0, t.minVerticalMove);
     t.maxMoveApart = ivi.getValue("2xDragMaxMoveApartDistance_threshold").asDouble(0, t.maxMoveApart);
     setThresholds(t);
+    m_logContext.debug(
+        "readConfigurationFromIniFile() - touch config: distance_threshold=%f, rotation_threshold=%f"
+        ", zoom_threshold=%f, history_size=%u, history_span=%u, min_event_interval=%u"
+        ", min_long_press_interval=%u, max_short_press_interval=%u",
+        t.distance, t.rotation, t.zoom, t.historySize, t.historySpan, t.minEventInterval,
+        t.minLongPressInterval, t.maxShortPressInterval);
     m_longTouchPeriod = longTouchValue(ivi, "long_touch_period", 1.0);
     m_longTouchSpeedDefault = longTouchValue(ivi, "long_touch_scroll_speed_default", 400.0);
     m_longTouchSpeed = m_longTouchSpeedDefault;
@@ -67,7 +73,7 @@ bool BLMapCommandBroker::handleTouchEvent(const TouchEvent& event) {
     }
     const bool handled = detectGesture(event);
     if (m_logContext.isDebugEnabled()) {
-        m_logContext.debug("handleTouchEvent(): %s %s", handled ? "handled" : "OMITTED",
+        m_logContext.debug(handled ? "handleTouchEvent(): handled %s" : "handleTouchEvent(): OMITTED %s",
                            toString(event).c_str());
     }
     return true;
@@ -643,11 +649,12 @@ void BLMapCommandBroker::CenterMapToGeoPosition(Call<Map::CenterMapToGeoPosition
         return;
     }
     const Map::CenterMapToGeoPositionArg& arg = call->m_Argument;
+    // The place is the driver's: its kind, not its coordinates.
     m_logContext.debug(
-        "CenterMapToGeoPosition-mapViewId =%d, geoCoordinate(%f,%f), mapScale = %d, mapScaleValid "
-        "= %d, cameraAnimation = %d",
-        static_cast<int>(mapViewId()), arg.geoCoordinate.latitude, arg.geoCoordinate.longitude,
-        arg.mapScale, arg.mapScaleValid ? 1 : 0, static_cast<int>(arg.cameraAnimation));
+        "CenterMapToGeoPosition-mapViewId =%d, geoCoordinate(<position>), mapScale = %d, "
+        "mapScaleValid = %d, cameraAnimation = %d",
+        static_cast<int>(mapViewId()), arg.mapScale, arg.mapScaleValid ? 1 : 0,
+        static_cast<int>(arg.cameraAnimation));
     freeCamera();
     ::qz::sdk::com::quellor::pellium::mapviewer::GeoPosition position;
     position.latitude = arg.geoCoordinate.latitude;
@@ -694,6 +701,7 @@ void BLMapCommandBroker::TransformViewPositions(Call<Map::TransformViewPositions
         point.x = p.xPos;
         point.y = p.yPos;
         points.push_back(point);
+        m_logContext.debug("ConvertPixelCoordsToGeoCoords to PL, xPos:%i, yPos:%i", p.xPos, p.yPos);
     }
     // The token is this view's own: every view hears every answer.
     m_mapViewerControl->convertPixelCoordsToGeoCoords(m_mapSessionHandle, m_mapViewInstanceHandle,
@@ -750,6 +758,10 @@ void BLMapCommandBroker::onConvertPixelCoordsToGeoCoords(
         "onConvertPixelCoordsToGeoCoords-send broadCast transformedViewPositionsInfo to HMI, "
         "requestId = %u",
         m_transformRequestId);
+    // Places on the map the HMI asked about: their number, not their coordinates.
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        m_logContext.debug("onConvertPixelCoordsToGeoCoords received, latitude:<position>, longitude:<position>");
+    if (positions.empty()) m_logContext.debug("transformedViewPositionsInfo.m_geoCoordinates is empty");
 }
 
 void BLMapCommandBroker::onConvertPixelCoordsToGeoCoordsError(Ticket ticket) {

@@ -124,8 +124,7 @@ void BLMapCommandBroker::ShowIconWithPath(Call<Map::ShowIconWithPathRecord> call
         return;
     }
     if (m_mapViewerControl != nullptr) {
-        m_logContext.debug("ShowIconWithPath called, pos=(%f,%f), path=%s",
-                           arg.geoCoordinate.longitude, arg.geoCoordinate.latitude, path.c_str());
+        m_logContext.debug("ShowIconWithPath called, pos=(<position>), path=%s", path.c_str());
         const std::uint64_t id = nextElementId(kPathIconBase);
         m_pathIconIds.push_back(id);
         ::qz::sdk::com::quellor::pellium::mapviewer::IconWithPath icon;
@@ -152,8 +151,7 @@ void BLMapCommandBroker::createIcon(const char* line, double latitude, double lo
                                     double altitude, std::uint64_t id, std::int32_t group,
                                     std::int32_t type) {
     if (m_mapViewerControl == nullptr) return;
-    m_logContext.debug("%s, pos=( %f,%f,%f), type=%d, id=%llu", line, latitude, longitude,
-                       altitude, type, static_cast<unsigned long long>(id));
+    m_logContext.debug(line, type, static_cast<unsigned long long>(id));
     pellium::mapviewer::Icon icon;
     icon.id = makeElementIdBytes(id);
     icon.latitude = latitude;
@@ -165,7 +163,7 @@ void BLMapCommandBroker::createIcon(const char* line, double latitude, double lo
 
 void BLMapCommandBroker::destroyIcon(const char* line, std::uint64_t id) {
     if (m_mapViewerControl == nullptr) return;
-    m_logContext.debug("%s, id=%llu", line, static_cast<unsigned long long>(id));
+    m_logContext.debug(line, static_cast<unsigned long long>(id));
     m_mapViewerControl->destroyElements(m_mapSessionHandle, m_mapViewInstanceHandle,
                                         {makeElementIdBytes(id)}, nullptr);
 }
@@ -173,18 +171,21 @@ void BLMapCommandBroker::destroyIcon(const char* line, std::uint64_t id) {
 void BLMapCommandBroker::showIcon(double latitude, double longitude, double altitude,
                                   std::uint64_t id, std::int32_t type) {
     const std::int32_t group = type == 2 ? 10 : type == 3 ? 9 : 1;
-    createIcon("showIcon called", latitude, longitude, altitude, id, group, type);
+    // The places are the driver's own: their kind, not their coordinates.
+    createIcon("showIcon called, pos=( <position>), type=%d, id=%llu", latitude, longitude,
+               altitude, id, group, type);
 }
 
 void BLMapCommandBroker::showFavoriteIcon(double latitude, double longitude, double altitude,
                                           std::uint64_t id, std::int32_t type) {
-    createIcon("showIcon", latitude, longitude, altitude, id, 5, type);
+    createIcon("showIcon, pos=( <position>), type=%d, id=%llu", latitude, longitude, altitude,
+               id, 5, type);
 }
 
-void BLMapCommandBroker::removeIcon(std::uint64_t id) { destroyIcon("removeIcon", id); }
+void BLMapCommandBroker::removeIcon(std::uint64_t id) { destroyIcon("removeIcon, id=%llu", id); }
 
 void BLMapCommandBroker::removeFavoriteIcons(std::uint64_t id) {
-    destroyIcon("removeFavoriteIcons", id);
+    destroyIcon("removeFavoriteIcons, id=%llu", id);
 }
 
 void BLMapCommandBroker::requestFavoriteIcons() {
@@ -210,6 +211,24 @@ std::int32_t BLMapCommandBroker::numberedIconType(std::size_t length, bool highl
         case 3: return night ? base + 5 : base + 4;
         default: return base;
     }
+}
+
+std::int32_t BLMapCommandBroker::checkRectangularIconsType(const std::string& label,
+                                                           bool highlighted) const {
+    m_logContext.debug(highlighted ? "checkRectangularIconsTypeOfHighLight"
+                                   : "checkRectangularIconsType");
+    const std::int32_t type = numberedIconType(label.size(), highlighted, m_mapLightMode);
+    m_logContext.debug("iconType = %d", type);
+    return type;
+}
+
+BLMapCommandBroker::TextColours BLMapCommandBroker::checkTextColor(std::int32_t lightMode) const {
+    m_logContext.debug("checkTextColor");
+    const pellium::mapviewer::Colour black{0, 0, 0, 255};
+    const pellium::mapviewer::Colour white{255, 255, 255, 255};
+    const TextColours colours = lightMode == 1 ? TextColours{black, white} : TextColours{white, black};
+    m_logContext.debug("activeStyle = %d", lightMode);
+    return colours;
 }
 
 std::vector<std::uint64_t> BLMapCommandBroker::drawNumberedIcons(std::int16_t selected,
@@ -251,16 +270,13 @@ void BLMapCommandBroker::showLocationIcon(std::int16_t selected, const Coordinat
 void BLMapCommandBroker::showIconWithText(const InfoTypes::GeoCoordinateDegree& where,
                                           std::uint64_t id, std::int32_t order,
                                           const std::string& label, bool highlighted) {
-    const std::int32_t type = numberedIconType(label.size(), highlighted, m_mapLightMode);
-    const bool night = m_mapLightMode == 1;
-    const pellium::mapviewer::Colour black{0, 0, 0, 255};
-    const pellium::mapviewer::Colour white{255, 255, 255, 255};
+    const std::int32_t type = checkRectangularIconsType(label, highlighted);
+    const TextColours colours = checkTextColor(m_mapLightMode);
     if (m_mapViewerControl == nullptr) return;
     m_logContext.debug(
-        "showIconWithText, pos=( %f,%f,0), type=%d, id=%llu, order=%d, text=%s, fontSize=%f, "
+        "showIconWithText, pos=( <position>), type=%d, id=%llu, order=%d, text=%s, fontSize=%f, "
         "textOffset=( 0,0)",
-        where.latitude, where.longitude, type, static_cast<unsigned long long>(id), order,
-        label.c_str(), m_iconFontDisplaySize);
+        type, static_cast<unsigned long long>(id), order, label.c_str(), m_iconFontDisplaySize);
     pellium::mapviewer::IconWithText icon;
     icon.id = makeElementIdBytes(id);
     icon.latitude = where.latitude;
@@ -269,8 +285,8 @@ void BLMapCommandBroker::showIconWithText(const InfoTypes::GeoCoordinateDegree& 
     icon.type = type;
     icon.text = label;
     icon.fontSize = m_iconFontDisplaySize;
-    icon.textColour = night ? black : white;
-    icon.outlineColour = night ? white : black;
+    icon.textColour = colours.first;
+    icon.outlineColour = colours.second;
     m_mapViewerControl->createIconsWithText(m_mapSessionHandle, m_mapViewInstanceHandle, {icon},
                                             nullptr);
 }
@@ -339,6 +355,7 @@ void BLMapCommandBroker::RequestUserPoiIcons(Call<Map::RequestUserPoiIconsRecord
         return;
     }
     Map::UserPoiIconsStatus status;
+    m_logContext.debug("requestUserIconData");
     const std::string folder = resolvedFolder(m_iconResourcePath);
     for (unsigned n = 1; !folder.empty(); ++n) {
         const std::string name = std::string(n <= 9 ? "user_poi_id_0" : "user_poi_id_") +
@@ -355,9 +372,13 @@ void BLMapCommandBroker::RequestUserPoiIcons(Call<Map::RequestUserPoiIconsRecord
         image.transfer = InfoTypes::ImageTransfer::FILE;
         image.id = n - 1;
         image.idValid = true;
+        m_logContext.debug(
+            "requestUserIconData: imageId = %llu, imageFilePath = %s, imageType = PNG, imageTransfer = FILE",
+            static_cast<unsigned long long>(image.id), image.imageFilePath.c_str());
         status.image.push_back(image);
     }
-    m_logContext.debug("RequestUserPoiIcons - broadcast UserPoiIconsStatus to HMI, iconData.size = %zu",
+    m_logContext.debug("requestUserIconData: icondata.size = %zu", status.image.size());
+    m_logContext.error("RequestUserPoiIcons - broadcast UserPoiIconsStatus to HMI, iconData.size = %zu",
                        status.image.size());
     m_attributes.get<Map::UserPoiIconsAttribute>().setValue(status);
     ::qz::comm::succeedCallNoResult(call);

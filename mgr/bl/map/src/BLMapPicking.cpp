@@ -192,6 +192,9 @@ void BLMapCommandBroker::updatePickingResultDistances(MapInfos::PickingResults& 
 
 void BLMapCommandBroker::startDistanceTimer(const MapInfos::PickingResults& results) {
     m_logContext.debug("need startTimerOfPickingResultDistanceUpdate");
+    if (m_pickingDistanceTimer != nullptr)
+        m_logContext.debug(
+            "need stopTimerOfPickingResultDistanceUpdate before startTimerOfPickingResultDistanceUpdate");
     stopDistanceTimer();
     Map::PickingResultDistanceUpdateStatus update;
     update.mapViewId = mapViewId();
@@ -226,6 +229,7 @@ void BLMapCommandBroker::onDistanceTimer() {
             m_numberOfPickInMap);
         return;
     }
+    m_logContext.debug("need PickingResultDistanceUpdate");
     ::qz::nav::geo::GeoPos position;
     double heading = 0;
     if (!readVehicle(position, heading)) return;

@@ -313,7 +313,7 @@ void BLMapCommandBroker::EnableDirectionLine(Call<Map::EnableDirectionLineRecord
         m_mapViewerControl->setMapViewSettingList(m_mapSessionHandle, m_mapViewInstanceHandle,
                                                   m_mapSettingList, nullptr);
     publishMapSettings();
-    if (m_mapController != nullptr) m_mapController->persistSettings();
+    if (m_mapController != nullptr) m_mapController->executePersistSettings();
     ::qz::comm::succeedCallNoResult(call);
 }
 
@@ -363,8 +363,11 @@ BLMapCommandBroker::AvoidAreaPolygon BLMapCommandBroker::avoidAreaSquare(double 
 }
 
 BLMapCommandBroker::AvoidAreaPolygon BLMapCommandBroker::makeAvoidAreaPolygon(
-    double latitude, double longitude, std::uint32_t edgeLength, std::int32_t style) {
+    double latitude, double longitude, std::uint32_t edgeLength, std::int32_t style) const {
+    // Avoid areas are the driver's places: their kind, not their coordinates.
+    m_logContext.debug("calculateBoundingBoxAndGeoPos(<position>, <position>, %u)", edgeLength);
     AvoidAreaPolygon polygon = avoidAreaSquare(latitude, longitude, edgeLength);
+    m_logContext.debug("boundingBox(<position>, <position>)->(<position>, <position>)");
     polygon.elementId = kAvoidAreaPolygonBase | ++polygonCounter();
     polygon.style = style;
     return polygon;

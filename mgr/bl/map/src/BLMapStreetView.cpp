@@ -71,11 +71,12 @@ void BLMapCommandBroker::initializeStreetView() {
 
 void BLMapCommandBroker::PrepareStreetView(Call<Map::PrepareStreetViewRecord> call) {
     const Map::PrepareStreetViewArg& arg = call->m_Argument;
+    // The place and its address are the driver's: their kind and size only.
     m_logContext.debug(
-        "PrepareStreetView - desiredWidthInPixels%u; desiredHeightInPixels%u; geoCoordinate(%f,%f); "
-        "address%s; addressValid%d",
-        arg.desiredWidthInPixels, arg.desiredHeightInPixels, arg.geoCoordinate.latitude,
-        arg.geoCoordinate.longitude, arg.address.c_str(), arg.addressValid ? 1 : 0);
+        "PrepareStreetView - desiredWidthInPixels%u; desiredHeightInPixels%u; geoCoordinate(<position>); "
+        "address<%zu bytes>; addressValid%d",
+        arg.desiredWidthInPixels, arg.desiredHeightInPixels, arg.address.size(),
+        arg.addressValid ? 1 : 0);
     if (!instanceValid()) {
         m_logContext.debug(
             "error could not process Call<PrepareStreetView>, no valid m_mapViewInstanceHandle");
@@ -129,9 +130,9 @@ void BLMapCommandBroker::onStatus(streetview::InstanceHandle instance, std::uint
     for (double angle : angles) angleText += " " + std::to_string(angle);
     m_logContext.debug(
         "onStatus : instanceHandle = %u; visibility = %u; operationState = %d; headingAngle = %f; "
-        "zoomLevel = %f; geoPos = (%f,%f); angles.size = %zu%s",
-        instance, visibility, operationState, headingAngle, zoomLevel, position.latitude,
-        position.longitude, angles.size(), angleText.c_str());
+        "zoomLevel = %f; geoPos = (<position>); angles.size = %zu%s",
+        instance, visibility, operationState, headingAngle, zoomLevel, angles.size(),
+        angleText.c_str());
     // Only the instance of this view counts (another view's or a released one says nothing here).
     if (instance == 0 || instance != m_streetViewInstanceHandle) return;
     m_streetViewHeading = headingAngle;
@@ -224,10 +225,9 @@ void BLMapCommandBroker::ShowStreetViewImagesInMap(Call<Map::ShowStreetViewImage
 void BLMapCommandBroker::PrepareSatelliteView(Call<Map::PrepareSatelliteViewRecord> call) {
     const Map::PrepareSatelliteViewArg& arg = call->m_Argument;
     m_logContext.debug(
-        "PrepareSatelliteView - desiredWidthInPixels%u; desiredHeightInPixels%u; geoCoordinate(%f,%f); "
+        "PrepareSatelliteView - desiredWidthInPixels%u; desiredHeightInPixels%u; geoCoordinate(<position>); "
         "mapScales.size%zu",
-        arg.desiredWidthInPixels, arg.desiredHeightInPixels, arg.geoCoordinate.latitude,
-        arg.geoCoordinate.longitude, arg.mapScales.size());
+        arg.desiredWidthInPixels, arg.desiredHeightInPixels, arg.mapScales.size());
     if (!instanceValid()) {
         m_logContext.warn("PrepareSatelliteView - could not process Call<PrepareSatelliteView>, no "
                           "valid m_mapViewInstanceHandle");
@@ -287,10 +287,9 @@ void BLMapCommandBroker::cancelSatelliteView() {
 
 void BLMapCommandBroker::ShowSatelliteImagesInMap(Call<Map::ShowSatelliteImagesInMapRecord> call) {
     const Map::ShowSatelliteImagesInMapArg& arg = call->m_Argument;
-    m_logContext.debug("ShowSatelliteImagesInMap - mapViewId = %d, geoCoordinate (lat/lon) = %f / %f, "
+    m_logContext.debug("ShowSatelliteImagesInMap - mapViewId = %d, geoCoordinate (lat/lon) = <position>, "
                        "mapScale = %d",
-                       static_cast<int>(arg.mapViewId), arg.geoCoordinate.latitude,
-                       arg.geoCoordinate.longitude, static_cast<int>(arg.mapScale));
+                       static_cast<int>(arg.mapViewId), static_cast<int>(arg.mapScale));
     if (!instanceValid()) {
         m_logContext.warn(
             "could not process Call<ShowSatelliteImagesInMap>, no valid m_mapViewInstanceHandle");

@@ -148,8 +148,13 @@ void BLMapCommandBroker::enterMapCameraMode(Mode mode, Mode previous) {
             m_savedPitch = m_mapRepresentation.mapPitch;
             m_savedScaleId = m_scaleId;
             freeOverviewCamera();
+            // changeMapCameraMode updates the route display next.
+            m_logContext.debug("triggering RouteDisplay update!");
             break;
         case Mode::ROUTE_RUBBER:
+            freeOverviewCamera();
+            m_logContext.debug("triggering RouteDisplay update!");
+            break;
         case Mode::LOCATION_OVERVIEW:
         case Mode::GEO_FENCE:
             freeOverviewCamera();
@@ -328,8 +333,10 @@ void BLMapCommandBroker::ZoomInStep(Call<Map::ZoomInStepRecord> call) {
     held.zoomIn = call;
     m_mapViewerControl->setMapViewScale(m_mapSessionHandle, m_mapViewInstanceHandle, m_scaleId,
                                         holdScaleCall(std::move(held)));
-    m_logContext.debug("process Call<ZoomInStep>: mapViewId = %d, stepCount = %u, m_scaleId = %u",
-                       static_cast<int>(mapViewId()), steps, m_scaleId);
+    m_logContext.debug(
+        "process Call<ZoomInStep>: mapViewId = %d, stepCount = %u, zoomType = %s, m_scaleId = %u",
+        static_cast<int>(mapViewId()), steps,
+        static_cast<int>(call->m_Argument.zoomType) != 0 ? "Sub-scales" : "Nominal scales", m_scaleId);
 }
 
 void BLMapCommandBroker::ZoomOutStep(Call<Map::ZoomOutStepRecord> call) {
@@ -349,8 +356,10 @@ void BLMapCommandBroker::ZoomOutStep(Call<Map::ZoomOutStepRecord> call) {
     held.zoomOut = call;
     m_mapViewerControl->setMapViewScale(m_mapSessionHandle, m_mapViewInstanceHandle, m_scaleId,
                                         holdScaleCall(std::move(held)));
-    m_logContext.debug("process Call<ZoomOutStep>: mapViewId = %d, stepCount = %u, m_scaleId = %u",
-                       static_cast<int>(mapViewId()), steps, m_scaleId);
+    m_logContext.debug(
+        "process Call<ZoomOutStep>: mapViewId = %d, stepCount = %u, zoomType = %s, m_scaleId = %u",
+        static_cast<int>(mapViewId()), steps,
+        static_cast<int>(call->m_Argument.zoomType) != 0 ? "Sub-scales" : "Nominal scales", m_scaleId);
 }
 
 void BLMapCommandBroker::SetMapScale(Call<Map::SetMapScaleRecord> call) {
@@ -456,6 +465,16 @@ void BLMapCommandBroker::onMapInstanceStateExtended(SessionHandle session, Insta
                                                     const MapValues& finalValues,
                                                     const MapValues& currentValues) {
     if (session != m_mapSessionHandle || instance != m_mapViewInstanceHandle || session == 0) return;
+    // The camera's place is the vehicle's while it follows it: kept out of the log.
+    m_logContext.verbose(
+        "onMapInstanceStateExtended (MapViewInstance/SessionHandle = %u / %u): finalMapValues.ScaleId = "
+        "%u, finalMapValues.ScaleValue = %f, finalMapValues.MetersPerPixel = %f, "
+        "currentMapValuesOrientation = %f, finalMapValues.Tilt = %f, currentMapValues.Position (lat "
+        "= <position>, lon = <position>), currentMapValues.Geometry (horiz = %u, vert = %u), "
+        "currentMapValues.PivotPoint (X = %f, Y = %f)",
+        instance, session, finalValues.ScaleId, finalValues.ScaleValue, finalValues.MetersPerPixel,
+        currentValues.Orientation, finalValues.Tilt, currentValues.Geometry.width,
+        currentValues.Geometry.height, currentValues.PivotPoint.X, currentValues.PivotPoint.Y);
     m_tilt = finalValues.Tilt;
     m_mapHeading = currentValues.Orientation;
     m_mapCenter = currentValues.Position;
@@ -491,6 +510,12 @@ void BLMapCommandBroker::updateMapCameraInfos(const MapValues& current, const Ma
     status.mapViewId = mapViewId();
     status.mapCameraInfos = m_mapCameraInfos;
     m_attributes.get<Map::MapCameraInfosAttribute>().setValue(status);
+    m_logContext.verbose(
+        "updateMapCameraInfos-[broadcastMapCameraInfos to HMI],mapViewId = %d, mapScale = %d"
+        ", formattedMapScale = %s, scaleBarWidthInPixel = %u, cameraHeading = %f",
+        static_cast<int>(mapViewId()), m_mapCameraInfos.mapScale,
+        m_mapCameraInfos.formattedMapScale.c_str(), m_mapCameraInfos.scaleBarWidthInPixel,
+        m_mapCameraInfos.cameraHeading);
     if (scaleChanged) setMapScaleToLocalSettings();
 }
 
@@ -506,6 +531,7 @@ void BLMapCommandBroker::updateNominalScaleInfos(const MapValues& final) {
     status.mapViewId = mapViewId();
     status.nominalScaleInfos.nominalScaleInfo = m_nominalScaleInfos;
     m_attributes.get<Map::NominalScaleInfosAttribute>().setValue(status);
+    m_logContext.debug("MapCommandBroker::updateNominalSaleInfos notifyNominalScaleInfos successful");
 }
 
 void BLMapCommandBroker::setMapScaleToLocalSettings() {
@@ -523,12 +549,14 @@ void BLMapCommandBroker::setMapScaleToLocalSettings() {
         changed = m_localMapSettings->mapSettings.mapLeftViewMapScale != m_scaleId;
         m_localMapSettings->mapSettings.mapLeftViewMapScale = m_scaleId;
         publishMapSettings();
+        m_logContext.debug("setMapScaleToLocalSettings - boadCast mapSettingsChanged to HMI");
     }
-    m_logContext.debug("setMapScaleToLocalSettings - persisted mapScale, scaleId = %u, leftViewMapScale = %u",
-                       m_localMapSettings->mapScaleId,
-                       m_localMapSettings->mapSettings.mapLeftViewMapScale);
+    m_logContext.debug(
+        "setMapScaleToLocalSettings - persisted mapScale, scaleId = %u, leftViewMapScale = %umapCameraMode = %s",
+        m_localMapSettings->mapScaleId, m_localMapSettings->mapSettings.mapLeftViewMapScale,
+        cameraModeToString(mode));
     // Only a scale that changed is written: every zoom step would otherwise rewrite the file.
-    if (changed && m_mapController != nullptr) m_mapController->persistSettings();
+    if (changed && m_mapController != nullptr) m_mapController->executePersistSettings();
 }
 
 // -- Orientation, pitch and tilt -------------------------------------------------------------
@@ -643,11 +671,15 @@ void BLMapCommandBroker::setMapRepresentation(MapInfos::MapOrientation orientati
     const std::int32_t view = mapViewForPitch(m_mapRepresentation.mapPitch);
     Map::ChangeMapViewSettingsStatus change;
     change.changeMapViewSettings.mapView = static_cast<MapView>(view);
+    m_logContext.debug(
+        "setMapRepresentation-notify broadCastChangeMapViewSettings to HMIchangeMapViewSettings = %d",
+        view);
     m_attributes.get<Map::ChangeMapViewSettingsAttribute>().setValue(change);
     changeMapPitch(pitch);
     // The orientation asked for stands, whatever the pitch made of it on the way.
     m_mapRepresentation.mapOrientation = orientation;
     m_mapRepresentation.mapPitch = pitch;
+    m_logContext.debug("setMapRepresentation-notify broadCastChangeMapViewSettings to HMI");
     publishRepresentation();
     LocalMapSettings& settings = *m_localMapSettings;
     const bool changed = settings.mapView != view ||
@@ -656,11 +688,12 @@ void BLMapCommandBroker::setMapRepresentation(MapInfos::MapOrientation orientati
     settings.mapView = view;
     settings.mapSettings.mapOrientation = static_cast<std::int32_t>(orientation);
     settings.mapSettings.mapPitch = static_cast<std::int32_t>(pitch);
+    m_logContext.debug("setMapRepresentation-notify broadCastMapSettingsChanged to HMI");
     publishMapSettings();
     m_logContext.debug("setMapRepresentation-broadcast mapRepresentationInfo to HMI, mapViewId =%d, mapOrientation =%d, mapPitch =%d",
                        static_cast<int>(mapViewId()), static_cast<int>(orientation),
                        static_cast<int>(pitch));
-    if (changed && m_mapController != nullptr) m_mapController->persistSettings();
+    if (changed && m_mapController != nullptr) m_mapController->executePersistSettings();
 }
 
 void BLMapCommandBroker::changeMapRepresentation(MapInfos::MapPitch pitch) {
@@ -904,13 +937,25 @@ void BLMapCommandBroker::applyMapSettings() {
     m_mapSettingList[32] = f.roadNameFilter ? 1 : 0;
     for (std::uint16_t id = 33; id <= 35; ++id) m_mapSettingList[id] = f.intersectionNameFilter ? 1 : 0;
     m_mapSettingList[3] = s.isShowMapSatelliteViewEnabled ? 1 : 0;
+    m_logContext.debug("SAT_IMAGES: %d", m_mapSettingList[3]);
     m_mapSettingList[4120] = s.isDirectionLineEnabled ? 1 : 0;
     m_mapSettingList[4121] = 0;
     m_mapSettingList[4122] = s.isDirectionLineEnabled ? 1 : 0;
     applyFontFactors();
     applyLight();
     sendSettingList();
-    m_logContext.debug("applyMapSettings-send broadCast mapSettings to HMI");
+    m_logContext.debug(
+        "applyMapSettings-send broadCast mapSettings to HMI, mapOrientation = %d, mapPitch = %d"
+        ", mapLongRange = %d, mapColorStyle = %d, mapLightMode = %d, isAutoZoomEnabled = %d"
+        ", mapLeftViewOrientation = %d, mapLeftViewLongRange = %d, mapLeftViewMapScale = %u"
+        ", isJunctionViewEnabled = %d, m_isThreeDBuildingEnabled = %d"
+        ", m_isThreeDLandmarkEnabled = %d, isSmallStepZoomingOnMapEnabled = %d"
+        ", isShowMapSatelliteViewEnabled = %d, isDirectionLineEnabled = %d",
+        s.mapOrientation, s.mapPitch, s.mapLongRange ? 1 : 0, s.mapColorStyle, s.mapLightMode,
+        s.isAutoZoomEnabled ? 1 : 0, s.mapLeftViewOrientation, s.mapLeftViewLongRange ? 1 : 0,
+        s.mapLeftViewMapScale, s.isJunctionViewEnabled ? 1 : 0, s.isThreeDBuildingEnabled ? 1 : 0,
+        s.isThreeDLandmarkEnabled ? 1 : 0, s.isSmallStepZoomingOnMapEnabled ? 1 : 0,
+        s.isShowMapSatelliteViewEnabled ? 1 : 0, s.isDirectionLineEnabled ? 1 : 0);
     publishMapSettings();
 }
 
@@ -975,6 +1020,13 @@ void BLMapCommandBroker::applyMapDetailTriggerSettings() {
     r.showPopUpForPOIs = t.showPopUpForPOIs;
     r.latLongInfo = t.latLongInfo;
     r.streets = t.streets;
+    m_logContext.debug(
+        "Send MapDetailTriggerSettingschange to HMI:  MapViewId : %d, AddressBookIcons : %d"
+        ", TmcTrafficIcons : %d, DestinationWaypointIcons : %d, ShowPopUpForPOIs : %d"
+        ", LatLongInfo : %d, Streets : %d",
+        static_cast<int>(mapViewId()), t.addressBookIcons ? 1 : 0, t.tmcTrafficIcons ? 1 : 0,
+        t.destinationWaypointIcons ? 1 : 0, t.showPopUpForPOIs ? 1 : 0, t.latLongInfo ? 1 : 0,
+        t.streets ? 1 : 0);
     m_attributes.get<Map::MapDetailTriggerSettingsAttribute>().setValue(status);
 }
 
@@ -990,6 +1042,12 @@ void BLMapCommandBroker::applyMapTextFilterSettings() {
     r.facilityNameFilter = f.facilityNameFilter;
     r.placeNameFilter = f.placeNameFilter;
     r.intersectionNameFilter = f.intersectionNameFilter;
+    m_logContext.debug(
+        "applyMapTextFilterSettings, Send MapDetailTriggerSettingschange to HMI:  MapViewId : %d"
+        ", RoadNameFilter : %d, FacilityNameFilter : %d, PlaceNameFilter : %d"
+        ", IntersectionNameFilter : %d",
+        static_cast<int>(mapViewId()), f.roadNameFilter ? 1 : 0, f.facilityNameFilter ? 1 : 0,
+        f.placeNameFilter ? 1 : 0, f.intersectionNameFilter ? 1 : 0);
     m_attributes.get<Map::MapTextFilterSettingsAttribute>().setValue(status);
 }
 
@@ -1016,12 +1074,16 @@ void BLMapCommandBroker::placeWindow(const Window& w, bool rightHalf) {
                                     nullptr);
 }
 
-void BLMapCommandBroker::sendVisibility(std::uint16_t mode, const char* why) {
+void BLMapCommandBroker::sendVisibility(std::uint16_t mode, const char* lead) {
     if (!instanceValid()) return;
     m_mapViewerControl->setMapViewVisibilityMode(m_mapSessionHandle, m_mapViewInstanceHandle, mode,
                                                  nullptr);
-    m_logContext.debug("%s - [SetMapViewVisibilityMode to PL], mapViewId = %d, m_mapSessionHandle = %u, m_mapViewInstanceHandle = %u, visibilityMode = %s",
-                       why, static_cast<int>(mapViewId()), m_mapSessionHandle,
+    logVisibility(lead, mode);
+}
+
+void BLMapCommandBroker::logVisibility(const char* lead, std::uint16_t mode) const {
+    m_logContext.debug("%s%d, m_mapSessionHandle = %u, m_mapViewInstanceHandle = %u, visibilityMode = %s",
+                       lead, static_cast<int>(mapViewId()), m_mapSessionHandle,
                        m_mapViewInstanceHandle, visibilityModeToString(mode));
 }
 
@@ -1032,6 +1094,8 @@ void BLMapCommandBroker::setMapScreenMode(MapInfos::MapScreenMode mode) {
         case MapInfos::MapScreenMode::SINGLE:
         case MapInfos::MapScreenMode::DOUBLE: {
             const bool twin = mode == MapInfos::MapScreenMode::DOUBLE;
+            m_logContext.debug(twin ? "setMapScreenMode in BLMapCommandBroker - MapInfos::MapScreenMode::DOUBLE"
+                                    : "setMapScreenMode in BLMapCommandBroker - MapInfos::MapScreenMode::SINGLE");
             if (primary) {
                 placeWindow(m_mapWindow, twin);
                 if (m_mapViewerState != 0) {
@@ -1051,7 +1115,8 @@ void BLMapCommandBroker::setMapScreenMode(MapInfos::MapScreenMode mode) {
         default:
             return;
     }
-    sendVisibility(visibility, "setMapScreenMode in BLMapCommandBroker");
+    sendVisibility(visibility,
+                   "setMapScreenMode in BLMapCommandBroker - [SetMapViewVisibilityMode to PL], mapViewId = ");
 }
 
 void BLMapCommandBroker::setMapMode(bool split) {
@@ -1070,16 +1135,18 @@ void BLMapCommandBroker::setMapMode(bool split) {
     if (id == MapInfos::MapViewId::FOUR) {
         if (!placed(m_clusterWindow, false)) return;
     } else if (!split) {
+        m_logContext.debug("setMapMode - MapInfos::MapSplitMode::FULLMAP");
         if (id == MapInfos::MapViewId::PRIMARY || id == MapInfos::MapViewId::THREE) {
             if (!placed(m_mapWindow, false)) return;
         } else {
             visibility = VISIBILITY_INVISIBLE;
         }
     } else {
+        m_logContext.debug("setMapMode - MapInfos::MapSplitMode::SPLITMAP");
         if (id != MapInfos::MapViewId::PRIMARY) return;
         if (!placed(m_mapWindow, true)) return;
     }
-    sendVisibility(visibility, "setMapMode");
+    sendVisibility(visibility, "setMapMode - [SetMapViewVisibilityMode to PL], mapViewId = ");
 }
 
 void BLMapCommandBroker::SetMapScreenMode(Call<Map::SetMapScreenModeRecord> call) {
@@ -1137,10 +1204,15 @@ void BLMapCommandBroker::showMap(const ViewModeConfiguration& config) {
         size.height = d.height;
         m_mapViewerControl->setGeometry(m_mapSessionHandle, m_mapViewInstanceHandle, position, size,
                                         0, nullptr);
+        m_logContext.debug(
+            "showMap - [SetGeometry to PL], mapViewId = %d , displayPos(%u, %u) , mapViewSize: width = "
+            "%u, height = %u)",
+            static_cast<int>(mapViewId()), d.left, d.top, d.width, d.height);
     }
     if (m_mapViewerState != 2 && m_mapDisplayAllowed && instanceValid()) {
         m_mapViewerState = 2;
-        sendVisibility(VISIBILITY_VISIBLE, "displayMapScreen");
+        sendVisibility(VISIBILITY_VISIBLE,
+                       "displayMapScreen - [SetMapViewVisibilityMode to PL], mapViewId = ");
     }
     requestFavoriteIcons();
     m_avoidAreas->showStoredAreas();
@@ -1148,17 +1220,25 @@ void BLMapCommandBroker::showMap(const ViewModeConfiguration& config) {
 
 void BLMapCommandBroker::hideMap() {
     if (mapViewId() == MapInfos::MapViewId::FOUR) {
-        m_logContext.debug("!!!! do not hideMap - [SetMapViewVisibilityMode to PL], mapViewId = 3");
+        logVisibility("!!!! do not hideMap - [SetMapViewVisibilityMode to PL], mapViewId = ",
+                      VISIBILITY_INVISIBLE);
         return;
     }
     if (m_mapViewerState == 3 || !instanceValid()) return;
     m_mapViewerState = 3;
-    sendVisibility(VISIBILITY_INVISIBLE, "hideMap");
+    sendVisibility(VISIBILITY_INVISIBLE, "hideMap - [SetMapViewVisibilityMode to PL], mapViewId = ");
 }
 
 void BLMapCommandBroker::onMapWindowResize(
     const std::string& windowId, const pellium::mapviewer::WindowRectangle& rectangle) {
-    if (mapViewId() != MapInfos::MapViewId::PRIMARY || windowId != "main") return;
+    if (mapViewId() != MapInfos::MapViewId::PRIMARY) return;
+    m_logContext.debug(
+        "onMapWindowResize : windowID = %s; windowRectangle.WindowPos.X = %u; windowRectangle.WindowPos.Y = "
+        "%u; windowRectangle.WindowSize.XHorizontalSize = %u; windowRectangle.WindowSize.VerticalSize = %u",
+        windowId.c_str(), rectangle.WindowPos.x, rectangle.WindowPos.y, rectangle.WindowSize.width,
+        rectangle.WindowSize.height);
+    if (windowId != "main") return;
+    m_logContext.debug("Notify HMI MapWindowResize mapViewId = %d", static_cast<int>(mapViewId()));
     Map::MapWindowResizeStatus status;
     status.mapViewId = mapViewId();
     status.windowRectangle.windowPos.xPos = rectangle.WindowPos.x;

@@ -58,7 +58,6 @@ public:
     // the log.
     void onGuidanceViewWindow(std::int16_t maneuverHandle, std::int32_t visibilityMode,
                               std::int32_t viewKind) override;
-    static const char* visibilityModeName(std::int32_t mode);
 
     std::int32_t linkedMode() const { return m_linkedMode; }
     std::int32_t guidanceState() const { return m_guidanceState; }

@@ -120,10 +120,15 @@ private:
     Request* request(Ticket ticket);
     // Answers the request's call with an error and forgets it.
     void fail(Request* request, const char* why);
+    // An edit whose centre stays: the area keeps its place, square and blockage.
+    void keepEditedArea(Request* entry);
     // Takes the scale entry's millimetres per pixel; false without one.
     bool millimetresPerPixel(double& value) const;
     void convertOverlayCentre(Request& request);
-    void draw(const Area& area);
+    // line: the log line naming the drawing.
+    void draw(const Area& area, const char* line);
+    // Carried by the stored areas' polygons, so that their replies are told from others.
+    Ticket storedPolygonToken() { return static_cast<Ticket>(&m_drawn); }
     void destroy(const std::vector<std::uint64_t>& elementIds);
     void removeBlockages(const std::vector<std::uint32_t>& blockageIds);
     void storeAndTell();

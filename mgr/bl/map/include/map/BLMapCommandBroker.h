@@ -15,6 +15,7 @@
 // through the listener adaptors, timer expiries through the Callback base.
 
 #include "comm/Callback.h"
+#include "common/BLKPI.h"
 #include "common/BLLogContext.h"
 #include "core/ResourcesBinder.h"
 #include "lifecycle/ILifecycleProvider.h"
@@ -197,6 +198,13 @@ public:
     // by day (light mode 0) or by night (1).
     static std::int32_t numberedIconType(std::size_t labelLength, bool highlighted,
                                          std::int32_t lightMode);
+    // The two colours of a numbered icon's label, text and outline: black on white by night
+    // (light mode 1), white on black in any other light.
+    struct TextColours {
+        ::qz::sdk::com::quellor::pellium::mapviewer::Colour first;
+        ::qz::sdk::com::quellor::pellium::mapviewer::Colour second;
+    };
+    TextColours checkTextColor(std::int32_t lightMode) const;
     // The engine POI categories the HMI's POI category ids stand for; table A is the one of
     // "navi_country_location" 42. A single category comes with the entry 0 as well.
     static ::qz::sdk::com::quellor::pellium::mapviewer::PoiViewList poiViewList(
@@ -251,8 +259,8 @@ public:
     };
     static constexpr std::int32_t ALLOW_FREEWAYS = 0;
     static constexpr std::int32_t DENY_FREEWAYS = 1;
-    static AvoidAreaPolygon makeAvoidAreaPolygon(double latitude, double longitude,
-                                                 std::uint32_t edgeLength, std::int32_t style);
+    AvoidAreaPolygon makeAvoidAreaPolygon(double latitude, double longitude,
+                                          std::uint32_t edgeLength, std::int32_t style) const;
     // The square of that edge (metres) around the centre, with no element id.
     static AvoidAreaPolygon avoidAreaSquare(double latitude, double longitude, double edgeLength);
     static std::int32_t convertOperationToPreviewStyle(std::int32_t options);
@@ -501,7 +509,9 @@ private:
     void setMapScreenMode(MapInfos::MapScreenMode mode);
     void setMapMode(bool split);
     void placeWindow(const Window& window, bool rightHalf);
-    void sendVisibility(std::uint16_t mode, const char* why);
+    // lead: the log line's text up to the mapViewId, which the handles and the mode follow.
+    void sendVisibility(std::uint16_t mode, const char* lead);
+    void logVisibility(const char* lead, std::uint16_t mode) const;
 
     // Timers.
     bool startSessionTimer();
@@ -548,9 +558,12 @@ private:
     void showHighwayEntryExitIcons(std::int32_t type, std::size_t selected,
                                    const Coordinates& coordinates);
     void requestFavoriteIcons();
+    // line: the format of the log line, given the type and the id.
     void createIcon(const char* line, double latitude, double longitude, double altitude,
                     std::uint64_t id, std::int32_t group, std::int32_t type);
+    // line: the format of the log line, given the id.
     void destroyIcon(const char* line, std::uint64_t id);
+    std::int32_t checkRectangularIconsType(const std::string& label, bool highlighted) const;
     void setCameraToLocation(const InfoTypes::GeoCoordinateDegree& where);
     void fitToLocations(const Coordinates& coordinates);
     void setScaleForLocation(std::int32_t mapScale);
@@ -692,6 +705,8 @@ private:
     std::vector<AvoidAreaPolygon> m_routeAvoidAreaPolygons;
 
     common::BLLogContext m_logContext;
+    // The main view's way from its session request to its first frame.
+    common::BLKPI m_kpi{"MapCommandBroker"};
     main::IInterfaceFactory* const m_interfaceFactory;
     ILifecycleProvider* const m_lifecycleProvider;
     LocalMapSettings* const m_localMapSettings;

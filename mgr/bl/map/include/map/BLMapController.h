@@ -47,11 +47,32 @@ typedef ILifecycleClientPersistence<
     ::qz::sdk::com::quellor::pellium::common::Persistence,
     proto::settings::map::MapControllerSettings>
     MapSettingsClient;
+
+// The lifecycle's hook and the map service to other controllers share the name
+// executePersistSettings, the one without a result and the other with: each is overridden on
+// its own side, and both write through writeMapSettings.
+class MapSettingsLifecycle : public MapSettingsClient {
+public:
+    using MapSettingsClient::MapSettingsClient;
+    void executePersistSettings() final { writeMapSettings(); }
+
+protected:
+    virtual bool writeMapSettings() = 0;
+};
+
+class MapControllerService : public IBLMapController {
+public:
+    bool executePersistSettings() final { return writeMapSettings(); }
+
+protected:
+    virtual bool writeMapSettings() = 0;
+    ~MapControllerService() = default;
+};
 }  // namespace detail
 
 class BLMapController : public ::qz::iface::mgr::com::quellor::navigation::Map,
-                        public IBLMapController,
-                        public detail::MapSettingsClient,
+                        public detail::MapControllerService,
+                        public detail::MapSettingsLifecycle,
                         public IProxyConnector::IConnectorConsumer,
                         public ITouchHandler,
                         public route::IRouteCtrlClient,
@@ -121,7 +142,6 @@ public:
     void displayRoute(const RouteContainerPtr& route) override;
     void hideRoutes() override;
     std::uint8_t getHighlightedRouteIndex() override { return m_highlightedRouteIndex; }
-    bool persistSettings() override;
     void requestCrossHairPosition(ICrossHairRequester& requester) override;
     void createBlockingElementFromLocationId(
         const std::vector<std::vector<std::uint8_t>>& locations) override;
@@ -161,7 +181,7 @@ public:
     void onStop(int emergency) override;
     void applySettings(std::int32_t force) override;
     void resetOperation(std::int32_t resetType) override;
-    void executePersistSettings() override;
+    void setIsEngineerMode(bool engineerMode) override;
     void setTimerMgr(const ::qz::comm::DynamicProxy<TimerMgr>& timerMgr);
     // The framework's Adas: the traffic-jam pilot state switches the cluster view's theme.
     void setFrameworkAdas(const ::qz::comm::DynamicProxy<common::TrafficJamPilotSubscription::Adas>& adas);
@@ -182,9 +202,11 @@ public:
     bool usesCluster() const { return m_useCluster; }
 
 private:
+    // Both executePersistSettings hooks: the write request of the persistence part.
+    bool writeMapSettings() override;
     template <class Tag>
     void byView(Call<typename Tag::Record>& call, MapInfos::MapViewId view, int line,
-                const char* name);
+                const char* name, int entry);
     template <class Tag>
     void toBroker(IBLMapCommandBroker* broker, Call<typename Tag::Record>& call);
     template <class Tag>
@@ -213,6 +235,7 @@ private:
     route::IBLRouteController* m_routeController = nullptr;
     bool m_useCluster = false;
     common::TrafficJamPilotSubscription m_trafficJamPilot;
+    bool m_isEngineerMode = false;
     IBLConfigurationProvider* m_configurationProvider = nullptr;
     // Last: the brokers' listener handlers live in it, and it reports on the agent.
     IProxyConnector::Connector m_connector;

@@ -35,7 +35,7 @@ public:
     // The route index of the last accepted HighlightRoute, 0 before any.
     virtual std::uint8_t getHighlightedRouteIndex() = 0;
     // Writes the map settings; false while they are still being read.
-    virtual bool persistSettings() = 0;
+    virtual bool executePersistSettings() = 0;
     // The main view's centre: failed while it has no view instance; nothing without a main view.
     virtual void requestCrossHairPosition(ICrossHairRequester& requester) = 0;
     // The blocked stretch of a jam ahead drawn as one line on the main view, each entry the

@@ -2,52 +2,55 @@
 
 // The Map operations and attributes by the way the map controller routes them.
 
-// Forwarded to the broker of the view the argument names; X(operation, line, name): the line
-// logged when no broker serves the view (NO_VIEW "error could not process Call<name>, no valid
-// mapViewType ", NOT_IMPLEMENTED "ERROR: name not implemented", NOT_IMPLEMENTED_BARE "ERROR
-// name not implemented", SILENT none).
+// Forwarded to the broker of the view the argument names; X(operation, line, name, entry): the
+// line logged when no broker serves the view (NO_VIEW "error could not process Call<name>, no
+// valid mapViewType ", NOT_IMPLEMENTED "ERROR: name not implemented", NOT_IMPLEMENTED_BARE "ERROR
+// name not implemented", SILENT none), and the line on the way in (ENTRY_BARE the name,
+// ENTRY_CALL_VIEW "Call<name> mapViewId=", ENTRY_PROCESS "process[mapViewId]", ENTRY_OWN the
+// operation's own; once the view is found ENTRY_VIEW_ID "name viewId: ", ENTRY_CALL_IN "call name
+// in BLMapController"; ENTRY_NONE none).
 #define QZ_MAP_BY_VIEW(X)                                            \
-    X(SwitchToLinkedMode, NO_VIEW, "SwitchToLinkedMode")             \
-    X(SwitchToFreeMode, NO_VIEW, "SwitchToFreeMode")                 \
-    X(ZoomInStep, NO_VIEW, "ZoomInStep")                             \
-    X(ZoomOutStep, NO_VIEW, "ZoomOutStep")                           \
-    X(SetMapRepresentation, NO_VIEW, "SetMapRepresentation")         \
-    X(PickInMap, NO_VIEW, "PickInMap")                               \
-    X(RequestPickingDetails, NO_VIEW, "RequestPickingDetails")       \
-    X(ReleasePickInMap, SILENT, "ReleasePickInMap")                  \
-    X(HighlightPickingResult, NO_VIEW, "HighlightPickingResult")     \
-    X(StartScrollingMap, NO_VIEW, "StartScrollingMap")               \
-    X(StopScrollingMap, NO_VIEW, "StopScrollingMap")                 \
-    X(SetMapDimensionMode, NOT_IMPLEMENTED_BARE, "SetMapDimensionMode") \
-    X(SetMapScreenMode, NOT_IMPLEMENTED_BARE, "SetMapScreenMode")    \
-    X(TriggerNominalScaleInfos, NO_VIEW, "TriggerNominalScaleInfos") \
-    X(CenterMapToGeoPosition, NO_VIEW, "CenterMapToGeoPosition")     \
-    X(CenterMapToViewCoordinate, NO_VIEW, "CenterMapToScreenPosition") \
-    X(ShowLocationsInMapA, NO_VIEW, "ShowLocationsInMapA")           \
-    X(ShowLocationsInMapB, NO_VIEW, "ShowLocationsInMapB")           \
-    X(DeleteAvoidAreaPreview, SILENT, "DeleteAvoidAreaPreview")      \
-    X(AddAvoidAreaPreview, SILENT, "AddAvoidAreaPreview")            \
-    X(SetMapScale, NOT_IMPLEMENTED, "SetMapScale")                   \
-    X(TransformViewPositions, NOT_IMPLEMENTED, "TransformViewPositions") \
-    X(ShowGeoFenceInMap, NOT_IMPLEMENTED, "ShowGeoFenceInMap")       \
-    X(StartMapTranslation, NOT_IMPLEMENTED, "StartMapTranslation")   \
-    X(FinishMapTranslation, NOT_IMPLEMENTED, "FinishMapTranslation") \
-    X(TranslateMapRelative, NOT_IMPLEMENTED, "TranslateMapRelative") \
-    X(StartFlick, NOT_IMPLEMENTED, "StartFlick")                     \
-    X(StopFlick, NOT_IMPLEMENTED, "StopFlick")                       \
-    X(ScrollToPoint, NOT_IMPLEMENTED_BARE, "ScrollToPoint")          \
-    X(ScrollByDirection, NOT_IMPLEMENTED_BARE, "ScrollByDirection")  \
-    X(ChangeCameraTiltAngle, NOT_IMPLEMENTED_BARE, "ChangeCameraTiltAngle") \
-    X(GetCurrentCameraTiltAngle, NOT_IMPLEMENTED_BARE, "GetCurrentCameraTiltAngle") \
-    X(AddAvoidArea, NOT_IMPLEMENTED_BARE, "AddAvoidArea")            \
-    X(ShowAvoidArea, NOT_IMPLEMENTED_BARE, "ShowAvoidArea")          \
-    X(EditAvoidArea, NOT_IMPLEMENTED_BARE, "EditAvoidArea")          \
-    X(HideAvoidArea, NOT_IMPLEMENTED_BARE, "HideAvoidArea")          \
-    X(GetMapCameraInfos, SILENT, "GetMapCameraInfos")                \
-    X(StreetViewTranslate, NOT_IMPLEMENTED_BARE, "StreetViewTranslate") \
-    X(StreetViewMove, NOT_IMPLEMENTED_BARE, "StreetViewMove")        \
-    X(ShowIconWithPath, NOT_IMPLEMENTED_BARE, "ShowIconWithPath")    \
-    X(HideIconWithPath, NOT_IMPLEMENTED_BARE, "HideIconWithPath")
+    X(SwitchToLinkedMode, NO_VIEW, "SwitchToLinkedMode", ENTRY_NONE) \
+    X(SwitchToFreeMode, NO_VIEW, "SwitchToFreeMode", ENTRY_NONE) \
+    X(ZoomInStep, NO_VIEW, "ZoomInStep", ENTRY_NONE) \
+    X(ZoomOutStep, NO_VIEW, "ZoomOutStep", ENTRY_NONE) \
+    X(SetMapRepresentation, NO_VIEW, "SetMapRepresentation", ENTRY_NONE) \
+    X(PickInMap, NO_VIEW, "PickInMap", ENTRY_NONE) \
+    X(RequestPickingDetails, NO_VIEW, "RequestPickingDetails", ENTRY_NONE) \
+    X(ReleasePickInMap, SILENT, "ReleasePickInMap", ENTRY_NONE) \
+    X(HighlightPickingResult, NO_VIEW, "HighlightPickingResult", ENTRY_NONE) \
+    X(StartScrollingMap, NO_VIEW, "StartScrollingMap", ENTRY_CALL_VIEW) \
+    X(StopScrollingMap, NO_VIEW, "StopScrollingMap", ENTRY_CALL_VIEW) \
+    X(SetMapDimensionMode, NOT_IMPLEMENTED_BARE, "SetMapDimensionMode", ENTRY_CALL_IN) \
+    X(SetMapScreenMode, NOT_IMPLEMENTED_BARE, "SetMapScreenMode", ENTRY_CALL_IN) \
+    X(TriggerNominalScaleInfos, NO_VIEW, "TriggerNominalScaleInfos", ENTRY_NONE) \
+    X(CenterMapToGeoPosition, NO_VIEW, "CenterMapToGeoPosition", ENTRY_NONE) \
+    X(CenterMapToViewCoordinate, NO_VIEW, "CenterMapToScreenPosition", ENTRY_NONE) \
+    X(ShowLocationsInMapA, NO_VIEW, "ShowLocationsInMapA", ENTRY_BARE) \
+    X(ShowLocationsInMapB, NO_VIEW, "ShowLocationsInMapB", ENTRY_BARE) \
+    X(DeleteAvoidAreaPreview, SILENT, "DeleteAvoidAreaPreview", ENTRY_PROCESS) \
+    X(AddAvoidAreaPreview, SILENT, "AddAvoidAreaPreview", ENTRY_PROCESS) \
+    X(SetMapScale, NOT_IMPLEMENTED, "SetMapScale", ENTRY_NONE) \
+    X(TransformViewPositions, NOT_IMPLEMENTED, "TransformViewPositions", ENTRY_OWN) \
+    X(ShowGeoFenceInMap, NOT_IMPLEMENTED, "ShowGeoFenceInMap", ENTRY_OWN) \
+    X(StartMapTranslation, NOT_IMPLEMENTED, "StartMapTranslation", ENTRY_VIEW_ID) \
+    X(FinishMapTranslation, NOT_IMPLEMENTED, "FinishMapTranslation", ENTRY_VIEW_ID) \
+    X(TranslateMapRelative, NOT_IMPLEMENTED, "TranslateMapRelative", ENTRY_VIEW_ID) \
+    X(StartFlick, NOT_IMPLEMENTED, "StartFlick", ENTRY_VIEW_ID) \
+    X(StopFlick, NOT_IMPLEMENTED, "StopFlick", ENTRY_VIEW_ID) \
+    X(ScrollToPoint, NOT_IMPLEMENTED_BARE, "ScrollToPoint", ENTRY_VIEW_ID) \
+    X(ScrollByDirection, NOT_IMPLEMENTED_BARE, "ScrollByDirection", ENTRY_VIEW_ID) \
+    X(ChangeCameraTiltAngle, NOT_IMPLEMENTED_BARE, "ChangeCameraTiltAngle", ENTRY_BARE) \
+    X(GetCurrentCameraTiltAngle, NOT_IMPLEMENTED_BARE, "GetCurrentCameraTiltAngle", ENTRY_BARE) \
+    X(AddAvoidArea, NOT_IMPLEMENTED_BARE, "AddAvoidArea", ENTRY_BARE) \
+    X(ShowAvoidArea, NOT_IMPLEMENTED_BARE, "ShowAvoidArea", ENTRY_BARE) \
+    X(EditAvoidArea, NOT_IMPLEMENTED_BARE, "EditAvoidArea", ENTRY_BARE) \
+    X(HideAvoidArea, NOT_IMPLEMENTED_BARE, "HideAvoidArea", ENTRY_BARE) \
+    X(GetMapCameraInfos, SILENT, "GetMapCameraInfos", ENTRY_BARE) \
+    X(StreetViewTranslate, NOT_IMPLEMENTED_BARE, "StreetViewTranslate", ENTRY_BARE) \
+    X(StreetViewMove, NOT_IMPLEMENTED_BARE, "StreetViewMove", ENTRY_BARE) \
+    X(ShowIconWithPath, NOT_IMPLEMENTED_BARE, "ShowIconWithPath", ENTRY_NONE) \
+    X(HideIconWithPath, NOT_IMPLEMENTED_BARE, "HideIconWithPath", ENTRY_NONE)
 
 // Forwarded by view like the above, after a change of the shared settings.
 #define QZ_MAP_BY_VIEW_WITH_SETTINGS(X) \

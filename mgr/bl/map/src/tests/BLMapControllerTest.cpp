@@ -33,6 +33,110 @@ TEST_F(MapControllerTest, TheViewsComeUpToTheirFirstFrameAndReportUp) {
     signIn<Map::MapFirstFrameFinishRecord, void>(&Map::signInMapFirstFrameFinish, firstFrame);
     EXPECT_EQ(valuesOf(firstFrame, ViewId::PRIMARY).size(), 1u);
     EXPECT_EQ(valuesOf(firstFrame, ViewId::THREE).size(), 1u);
+
+    // The main view's way from its session request to its first frame is measured, once; the
+    // third view's is not.
+    std::vector<std::string> kpi;
+    for (const auto& line : m_capture.lines())
+        if (line.m_Context == "ORV::KPI") kpi.push_back(line.m_Text);
+    const auto marked = [&kpi](const std::string& kind, const std::string& label) {
+        return std::count_if(kpi.begin(), kpi.end(), [&](const std::string& text) {
+            return text.rfind("ORV BL KPI " + kind, 0) == 0 &&
+                   text.find("<MapCommandBroker." + label + ">") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(marked("start", "CreateMapSession(MapViewId::PRIMARY)"), 1);
+    EXPECT_EQ(marked("stop ", "FIRST_FRAME of MapViewId::PRIMARY"), 1);
+    EXPECT_EQ(kpi.size(), 2u);
+}
+
+// A subscriber of every view signed in before the views come up (as the JSON side signs in
+// once for all its clients) keeps the main view's linked state: a view linked from its start
+// tells nobody again when it comes up.
+TEST_F(MapControllerTest, AnEarlySubscriberEndsWithTheMainViewsLinkedState) {
+    create();
+    Probe<Map::LinkedModeRecord> linked;
+    signIn<Map::LinkedModeRecord, void>(&Map::signInLinkedMode, linked);
+    bringUp();
+    onMain([&] {
+        ASSERT_FALSE(linked.values().empty());
+        EXPECT_EQ(linked.values().back().mapViewId, ViewId::PRIMARY);
+        // Each view's own value once, at the sign-in.
+        ASSERT_EQ(linked.values().size(), 2u);
+        EXPECT_EQ(linked.values()[0].mapViewId, ViewId::THREE);
+        for (const auto& value : linked.values()) EXPECT_TRUE(value.isInLinkedMode);
+        EXPECT_EQ(m_controller->guidanceViewBroker().linkedMode(), 1);
+    });
+    // A real change is heard from the view it happened in.
+    ASSERT_EQ(call<Map::SwitchToFreeModeRecord>(&Map::SwitchToFreeMode,
+                                                [](auto& r) { r.m_Argument.mapViewId = ViewId::THREE; }),
+              RESULT);
+    onMain([&] {
+        ASSERT_EQ(linked.values().size(), 3u);
+        EXPECT_EQ(linked.values().back().mapViewId, ViewId::THREE);
+        EXPECT_FALSE(linked.values().back().isInLinkedMode);
+    });
+}
+
+// Other controllers' write of the map settings is refused while the settings are still being
+// read, and writes nothing then.
+TEST_F(MapControllerTest, ExecutePersistSettingsIsRefusedWhileTheSettingsAreRead) {
+    create();
+    bool written = true;
+    onMain([&] {
+        bl::mgr::map::IBLMapController& service = *m_controller;
+        written = service.executePersistSettings();
+        EXPECT_FALSE(written);
+        // The start reads the settings first; no persistence answers here.
+        static_cast<bl::mgr::ILifecycleClient&>(*m_controller).start();
+        written = service.executePersistSettings();
+    });
+    EXPECT_FALSE(written);
+    EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, "BLMapController::executePersistSettings"), 2u);
+}
+
+TEST(MapVocabularies, CameraModesAndVisibilitiesArePrintedByTheirNames) {
+    const struct {
+        int mode;
+        const char* name;
+    } modes[] = {{-1, "INVALID"},
+                 {0, "FREE"},
+                 {1, "CARSOR"},
+                 {2, "PREPARE_ROUTE_OVERVIEW"},
+                 {3, "ROUTE_OVERVIEW"},
+                 {4, "TRAFFIC_OVERVIEW"},
+                 {5, "ROUTE_FLIGHT"},
+                 {6, "TOUCH"},
+                 {7, "CONTINUOUS_MOVEMENT"},
+                 {8, "SETTINGS_VIEW"},
+                 {9, "LOCATION_OVERVIEW"},
+                 {10, "WEATHER_OVERVIEW"},
+                 {11, "INTERSECTION_MAP"},
+                 {12, "WIDGET"},
+                 {13, "COMPASS_NAVI"},
+                 {14, "TRAFFIC_DETOUR"},
+                 {15, "SETTINGS_LEFT_MAP_SCALE"},
+                 {16, "SATELLITE_VIEW"},
+                 {17, "STREET_VIEW"},
+                 {18, "AVOIDAREA_OVERVIEW"},
+                 {19, "REACHABLEAREA_OVERVIEW"},
+                 {20, "MODE_WHERE_AM_I"},
+                 {21, "GEO_FENCE"},
+                 {22, "ROUTE_RUBBER"},
+                 {23, ""},
+                 {-2, ""}};
+    for (const auto& m : modes) {
+        EXPECT_STREQ(BLMapCommandBroker::cameraModeToString(static_cast<MapInfos::MapCameraMode>(m.mode)),
+                     m.name)
+            << m.mode;
+    }
+    const struct {
+        std::uint16_t mode;
+        const char* name;
+    } visibilities[] = {{0, "INVALID"},      {0x8000, "INVISIBLE"}, {0x8200, "FIRST_FRAME"},
+                        {0x8400, "BACKGROUND"}, {0x8FFF, "VISIBLE"},   {0x8001, ""}};
+    for (const auto& v : visibilities)
+        EXPECT_STREQ(BLMapCommandBroker::visibilityModeToString(v.mode), v.name) << v.mode;
 }
 
 struct RouteCase {

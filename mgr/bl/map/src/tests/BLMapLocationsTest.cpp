@@ -172,6 +172,29 @@ TEST(MapNumberedIcons, TheIconTypeFollowsTheLabelLengthTheHighlightAndTheLight) 
     }
 }
 
+// The label colours of the numbered icons, text then outline: black on white by night (light
+// mode 1), white on black in any other light.
+TEST_F(MapControllerTest, TheLabelColoursOfNumberedIconsFollowTheLight) {
+    bringUp(false);
+    const std::vector<int> black = {0, 0, 0, 255};
+    const std::vector<int> white = {255, 255, 255, 255};
+    const struct {
+        int light;
+        std::vector<int> first;
+        std::vector<int> second;
+    } cases[] = {{1, black, white}, {0, white, black}, {2, white, black}, {-1, white, black}};
+    const auto values = [](const pellium::mapviewer::Colour& c) {
+        return std::vector<int>{c.red, c.green, c.blue, c.alpha};
+    };
+    for (const auto& c : cases) {
+        onMain([&] {
+            const BLMapCommandBroker::TextColours colours = main().checkTextColor(c.light);
+            EXPECT_EQ(values(colours.first), c.first) << c.light;
+            EXPECT_EQ(values(colours.second), c.second) << c.light;
+        });
+    }
+}
+
 TEST_F(MapLocationTest, LocationsAreFramedAndNumberedWithTheSelectedOneOnTop) {
     bringUp();
     const Coordinates three = {{48.1, 11.5}, {48.2, 11.6}, {48.3, 11.7}};

@@ -591,6 +591,53 @@ TEST_F(MapAvoidAreaTest, AnEditMovesTheBlockageOnlyOnceTheNewOneIsThere) {
               ERROR);
 }
 
+// Only a centre the engine placed (a latitude and a longitude other than zero) moves an edited
+// area; otherwise it keeps its place, square and blockage, and takes the new name and address.
+TEST_F(MapAvoidAreaTest, AnEditWhoseCentreIsZeroLeavesTheAreaWhereItIs) {
+    bringUpShown();
+    ASSERT_EQ(answer(add("Roadworks", 100, 350)), RESULT);
+    const auto before = stored().at(0);
+    const struct {
+        const char* name;
+        double latitude;
+        double longitude;
+    } cases[] = {{"no latitude", 0.0, 11.5}, {"no longitude", 48.1, 0.0}, {"neither", 0.0, 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pellium::mapviewer::GeoPosition centre{c.latitude, c.longitude};
+        control::scriptReply<pellium::mapviewer::MapViewerControl>(
+            "ConvertPixelCoordsToGeoCoords",
+            [centre](pellium::mapviewer::MapViewerControl::IListener& l, pellium::Ticket t) {
+                l.onConvertPixelCoordsToGeoCoords(t, {centre});
+            });
+        forgetRequests();
+        auto* edit = issue<Map::EditAvoidAreaRecord>(&Map::EditAvoidArea, [&c](auto& r) {
+            r.m_Argument.MapViewId = ViewId::PRIMARY;
+            r.m_Argument.AvoidAreaId = 1;
+            r.m_Argument.From = {100, 0};
+            r.m_Argument.To = {600, 0};
+            r.m_Argument.Name = std::string("Renamed ") + c.name;
+            r.m_Argument.Address = "Elsewhere";
+        });
+        ASSERT_EQ(answer(edit), RESULT);
+        EXPECT_EQ(edit->m_Result.AvoidAreaDetailInfo.name, std::string("Renamed ") + c.name);
+        const auto after = stored().at(0);
+        EXPECT_EQ(after.name, std::string("Renamed ") + c.name);
+        EXPECT_EQ(after.address, "Elsewhere");
+        EXPECT_EQ(after.blockageId, before.blockageId);
+        EXPECT_EQ(after.center.latitude, before.center.latitude);
+        EXPECT_EQ(after.center.longitude, before.center.longitude);
+        ASSERT_EQ(after.corners.size(), before.corners.size());
+        EXPECT_EQ(after.corners[0].latitude, before.corners[0].latitude);
+        EXPECT_TRUE(blocking("RemoveBlockages").empty());
+        EXPECT_TRUE(blocking("AddRectangularArea").empty());
+        EXPECT_TRUE(onMainView("CreatePolygon").empty());
+        std::size_t pending = 1;
+        onMain([&] { pending = main().avoidAreas().pendingRequests(); });
+        EXPECT_EQ(pending, 0u);
+    }
+}
+
 TEST_F(MapAvoidAreaTest, HiddenAreasStayListedShownAgainWithTheViewAndDeletedFromEveryView) {
     bringUpShown();
     ASSERT_EQ(answer(add("Roadworks", 100, 350)), RESULT);
