@@ -516,6 +516,10 @@ void BLVicsController::onCreateList(Ticket ticket, ListHandle handle) {
 
 void BLVicsController::onListUpdate(ListHandle handle, std::uint32_t count) {
     m_logContext.debug("onListUpdate. listHandle_=%u, count_=%u", static_cast<unsigned>(handle), count);
+    if (!m_servesTraffic) {
+        m_logContext.debug("onListUpdate: the online traffic's list, no emergency messages in it");
+        return;
+    }
     if (handle == listHandle_ && m_pTrafficMessages != nullptr)
         m_pTrafficMessages->getMessageIds(handle, &m_messageIdsTicket);
 }

@@ -531,6 +531,24 @@ TEST_F(VicsControllerTest, TheSharedListsNewMessagesArePublishedAndAnnouncedOnce
     EXPECT_EQ(1u, m_tts.functions().size());
 }
 
+// With the online traffic serving the traffic interfaces the shared list holds its messages:
+// an update of it is neither published as emergency messages nor announced.
+TEST_F(VicsControllerTest, WithoutServingTrafficTheSharedListsUpdatesAreNoEmergencyMessages) {
+    onMain([&] { m_controller->setServesTraffic(false); });
+    TrafficMessages* service = m_client->getTrafficMessages();
+    service->createList("ONROUTE", "SORTBYROUTE", "FILTERROUTE", nullptr);
+    ASSERT_TRUE(waitOnMain([&] {
+        return m_log.contains(qz::base::log::LEVEL_DEBUG,
+                              "onListUpdate: the online traffic's list, no emergency messages in it");
+    }));
+    onMain([&] {
+        EXPECT_EQ(1u, m_controller->listHandle());
+        EXPECT_TRUE(m_latest.values().empty());
+    });
+    EXPECT_TRUE(m_tts.functions().empty());
+    EXPECT_EQ(0u, control::callCount("traffic::TrafficMessages", "getMessageIds"));
+}
+
 TEST_F(VicsControllerTest, TheFirstMessagesKindChoosesTheAnnouncement) {
     struct Case {
         std::vector<std::string> texts;
