@@ -127,7 +127,7 @@ void BLNavMiddlewareController::SetCallNumber(Call<SetCallNumberRecord> call) {
         if (c != ' ') payload[length++] = c;
     }
     sendNavMessage(SET_CALL_NUMBER, payload);
-    // The number itself is personal data: only its length is logged.
+    // The number itself is personal data (mgr/bl/README.md): only its length is logged.
     m_logContext.debug("<- MW SetCallNumber (%u digits)", static_cast<unsigned>(length));
     call.complete(SetCallNumberRecord::STATUS_RESULT);
 }
@@ -360,7 +360,8 @@ void BLNavMiddlewareController::clientThread() {
     const auto alive = m_lifetime.weak();
     for (;;) {
         std::string error;
-        const int fd = common::connectLoopback(m_port, error);
+        bool noSocket = false;
+        const int fd = common::connectLoopback(m_port, error, -1, &noSocket);
         {
             Lock lock(m_sendLock);
             if (m_stopping) {
@@ -368,7 +369,10 @@ void BLNavMiddlewareController::clientThread() {
                 return;
             }
             if (fd < 0) {
-                m_logContext.debug("connect() error:%s", error.c_str());
+                if (noSocket)
+                    m_logContext.debug("socket() error:%s", error.c_str());
+                else
+                    m_logContext.debug("connect() error:%s", error.c_str());
                 m_wake.wait_for(lock, RETRY, [this] { return m_stopping; });
                 continue;
             }
