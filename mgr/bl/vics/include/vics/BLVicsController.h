@@ -191,6 +191,7 @@ public:
     // it does not, the engine's shared message list holds the online traffic's messages, which
     // are no wide-area emergency messages: their updates are neither published nor announced.
     void setServesTraffic(bool serves) { m_servesTraffic = serves; }
+    bool emergencyListsWanted() const;
 
     // One engineering command line (the Engineering interface's debug command for this
     // controller). Runs only with the engineering switch of the configuration on.
