@@ -625,7 +625,8 @@ std::string BLTtsController::buildScriptText(const AnnouncementScriptRequest& re
     m_laser.call(result);
     if (result.failed) {
         // The error text is no announcement.
-        m_logContext.error("Laser could not process arguments! %s", result.text.c_str());
+        m_logContext.warn("Laser could not process arguments!");
+        m_logContext.debug("Laser: %s", result.text.c_str());
         return std::string();
     }
     return result.text;
