@@ -323,6 +323,10 @@ TEST_F(BringUp, TheShippedConfigurationHandsOutEtcExtensionClientsAnsweredNotPro
     etc->removeListener(&listener);
     etc->reset();
     EXPECT_EQ(0, bl->stop());
+    // Nothing publishes the interface by design: that is no error of the deployment.
+    const std::string text = log();
+    EXPECT_NE(std::string::npos, text.find("WARN \"Desired 'instance:FCallCppProviderEtcExtension'"));
+    EXPECT_EQ(std::string::npos, text.find("ERROR \"Desired 'instance:FCallCppProviderEtcExtension'"));
 }
 
 // With the shipped configuration a setting written through the BL is read back after a
