@@ -659,17 +659,18 @@ void BLMainManager::startClient() {
     m_logContext.debug("BLMainManager::start");
     m_timeProvider.start();
     if (m_timerMgr.isBound()) {
-        m_lifecycleController.setTimerMgr(m_timerMgr);
-        m_positionController.setTimerMgr(m_timerMgr);
-        m_poiController.setTimerMgr(m_timerMgr);
         m_mapController.setTimerMgr(m_timerMgr);
+        m_positionController.setTimerMgr(m_timerMgr);
+        m_lifecycleController.setTimerMgr(m_timerMgr);
         m_dataBaseUpdateController.setTimerMgr(m_timerMgr);
         m_safetyController.setTimerMgr(m_timerMgr);
         m_tpegController.setTimerMgr(m_timerMgr);
         m_vicsController.setTimerMgr(m_timerMgr);
-        m_ttsController.setTimerMgr(m_timerMgr);
-        m_guidanceController.setTimerMgr(m_timerMgr);
+        m_poiController.setTimerMgr(m_timerMgr);
         m_locationInputController.setTimerMgr(m_timerMgr);
+        m_guidanceController.setTimerMgr(m_timerMgr);
+        // Also the announcement queue's time-out check.
+        m_ttsController.setTimerMgr(m_timerMgr);
     } else {
         m_logContext.error("No TimerMgr available to BLMainManager");
     }
