@@ -227,7 +227,8 @@ void BLNavMiddlewareController::setCarHeadingDirection(std::int32_t sector) {
 }
 
 void BLNavMiddlewareController::setWaypointName(std::int32_t type, const std::string& name) {
-    m_logContext.debug("<- MW setWaypointName (type:%d, name:%s)", type, name.c_str());
+    // The name is personal data (mgr/bl/README.md): its size only.
+    m_logContext.debug("<- MW setWaypointName (type:%d, name:<%zu bytes>)", type, name.size());
     std::string payload;
     putInt32(payload, type == 1 ? 1 : 0);
     std::string field = name.substr(0, FAVORITE_NAME_SIZE - 1);
@@ -576,9 +577,10 @@ void BLNavMiddlewareController::dispatch(std::int32_t id, const std::string& pay
         status.favorite.name = textAt(payload, 4, FAVORITE_NAME_SIZE);
         status.favorite.longtitude = doubleAt(payload.data() + 264);
         status.favorite.latitude = doubleAt(payload.data() + 272);
-        m_logContext.debug("<- MW FavoriteRouteCalc (name:%s, longtitude:%f, latitude:%f)",
-                           status.favorite.name.c_str(), status.favorite.longtitude,
-                           status.favorite.latitude);
+        // A favourite's name and place are personal data: their size and kind only.
+        m_logContext.debug(
+            "<- MW FavoriteRouteCalc (name:<%zu bytes>, longtitude:<coordinate>, latitude:<coordinate>)",
+            status.favorite.name.size());
         setAttributeNotifyFavoriteRouteCalc(status);
         break;
     }

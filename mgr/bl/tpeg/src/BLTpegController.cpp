@@ -299,7 +299,8 @@ TpegCycleOutcome BLTpegController::runCycle(const TpegCycleInput& input) {
         log.debug("TPEG_DEBUG tpegInitSessionRequest ret=%d", static_cast<int>(result));
     } else {
         getMessages.setPosition(input.latitude, input.longitude);
-        log.debug("TPEG_DEBUG longitude:%f\tlatitude:%f", input.longitude, input.latitude);
+        // The vehicle's position is personal data (mgr/bl/README.md): its kind only.
+        log.debug("TPEG_DEBUG longitude:<coordinate>\tlatitude:<coordinate>");
         getMessages.setKey(initSession.key());
         getMessages.setUrl(initSession.getmessageUrl());
         if (initSession.getmessageUrl().empty()) {
