@@ -191,7 +191,6 @@ public:
     // it does not, the engine's shared message list holds the online traffic's messages, which
     // are no wide-area emergency messages: their updates are neither published nor announced.
     void setServesTraffic(bool serves) { m_servesTraffic = serves; }
-    bool emergencyListsWanted() const;
 
     // One engineering command line (the Engineering interface's debug command for this
     // controller). Runs only with the engineering switch of the configuration on.
@@ -307,6 +306,8 @@ protected:
     void logNotServed(const char* line) override { m_logContext.debug("%s", line); }
 
 private:
+    // False, with a DEBUG line, while the shared message list is the online traffic's.
+    bool emergencyListsWanted() const;
     struct RequiredTimes {
         std::vector<pellium::vics::RequiredTimeEntry> entries;
         std::int64_t receptionTime = 0;
