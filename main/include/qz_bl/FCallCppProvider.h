@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 
 namespace qz {
@@ -37,6 +38,12 @@ inline core::memory::Model* clientModel() {
     static core::memory::Model* const model = new core::memory::DefaultModel;
     return model;
 }
+
+// True for an interface that no manager of this system publishes (EtcExtension): its provider
+// is still deployed and hands out clients, and the publisher it cannot find is reported as a
+// warning rather than as the deployment's error at every start.
+template <class ManagerInterface>
+struct PublishedByNothing : std::false_type {};
 
 template <class Provider>
 class FCallCppProvider : public app::manager::Common {
@@ -61,7 +68,8 @@ public:
     }
 
     void declareResources(app::manager::DesireList& desires) override {
-        app::manager::Desire::addProxy<ManagerInterface>(desires);
+        app::manager::Desire::addProxy<ManagerInterface>(
+            desires, std::string(), !PublishedByNothing<ManagerInterface>::value);
     }
 
     // Always true; the provider is built even without a binding, so that clients can be

@@ -20,6 +20,18 @@
 #include "idl/served/ServedInterfaces.h"
 
 namespace qz {
+namespace iface {
+namespace adaptor {
+namespace fcallcpp {
+
+// No controller serves EtcExtension: its clients' calls are answered not processed.
+template <>
+struct PublishedByNothing<::qz::iface::mgr::com::quellor::navigation::EtcExtension> : std::true_type {};
+
+}  // namespace fcallcpp
+}  // namespace adaptor
+}  // namespace iface
+
 namespace sdk {
 
 template <class Client>

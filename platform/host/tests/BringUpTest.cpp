@@ -5,6 +5,7 @@
 
 #include "qz_bl/PelliumBL.h"
 
+#include "idl/sdk/navigation/EtcExtension.h"
 #include "idl/sdk/navigation/Lifecycle.h"
 
 #include "idl/sdk/pellium/common/Persistence.h"
@@ -278,6 +279,54 @@ qz::sdk::com::quellor::pellium::common::Persistence* enginePersistence() {
         if (std::sscanf(call.arguments[0].c_str(), "%p", &read) == 1) pointer = read;
     }
     return static_cast<qz::sdk::com::quellor::pellium::common::Persistence*>(pointer);
+}
+
+// Waits for the one answer of RequestEtcBasicInformation; callbacks come on the provider's agent.
+class EtcExtensionListener : public qz::sdk::com::quellor::navigation::EtcExtension::IListener {
+public:
+    using Information = qz::sdk::com::quellor::navigation::EtcExtensionTypes::EtcBasicInformation;
+    void onRequestEtcBasicInformation(void*, const Information&) override { answered(1); }
+    void onRequestEtcBasicInformationError(void*) override { answered(2); }
+    void onRequestEtcBasicInformationNotProcessed(void*) override { answered(0); }
+    // The status of the answer, or -1 when none came.
+    int waitForAnswer() {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_Status >= 0; });
+        return m_Status;
+    }
+
+private:
+    void answered(int status) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Status = status;
+        m_Changed.notify_all();
+    }
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    int m_Status = -1;
+};
+
+// The shipped configuration creates the in-process provider of EtcExtension as the deploy
+// script names it: it hands out clients, and since no controller serves the interface their
+// calls are answered as not processed.
+TEST_F(BringUp, TheShippedConfigurationHandsOutEtcExtensionClientsAnsweredNotProcessed) {
+    bl->setArguments(arguments(true));
+    ASSERT_EQ(0, bl->start());
+    ASSERT_TRUE(echo->waitFor(READY));
+    qz::sdk::com::quellor::navigation::EtcExtension* etc = bl->getEtcExtension();
+    ASSERT_NE(nullptr, etc);
+    EtcExtensionListener listener;
+    ASSERT_TRUE(etc->addListener(&listener));
+    int token = 0;
+    etc->RequestEtcBasicInformation(&token);
+    EXPECT_EQ(0, listener.waitForAnswer());
+    etc->removeListener(&listener);
+    etc->reset();
+    EXPECT_EQ(0, bl->stop());
+    // Nothing publishes the interface by design: that is no error of the deployment.
+    const std::string text = log();
+    EXPECT_NE(std::string::npos, text.find("WARN \"Desired 'instance:FCallCppProviderEtcExtension'"));
+    EXPECT_EQ(std::string::npos, text.find("ERROR \"Desired 'instance:FCallCppProviderEtcExtension'"));
 }
 
 // With the shipped configuration a setting written through the BL is read back after a

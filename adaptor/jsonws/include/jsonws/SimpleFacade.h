@@ -81,7 +81,9 @@ protected:
 
     template <class Tag>
     void signOutAttribute(AttributeState<Tag>& state, typename Tag::Record* record) {
-        if (!state.local.signOut(record)) return;
+        // With no subscriber left the peer is told, also after a sign-out of a registration
+        // that was not in the list: the transport then says it knows no such signal.
+        state.local.signOut(record);
         if (state.local.empty()) signalUnused(state, Tag::NAME);
     }
 

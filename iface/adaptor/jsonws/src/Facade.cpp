@@ -135,8 +135,8 @@ bool Facade::signInSignal(FacadeSignal& signal, void* local, const FacadeAttribu
 }
 
 void Facade::signalUnused(FacadeSignal& signal, const char* name) {
-    if (!signal.registered) return;
     unregisterSignal(name, true);
+    if (!signal.registered) return;
     signal.registered = false;
     signal.hasValue = false;
     forgetSignal(name);

@@ -56,13 +56,15 @@ bool finishConnect(int fd, int cancelFd, std::string& error) {
 
 }  // namespace
 
-int connectLoopback(std::uint16_t port, std::string& error, int cancelFd) {
+int connectLoopback(std::uint16_t port, std::string& error, int cancelFd, bool* noSocket) {
+    if (noSocket != nullptr) *noSocket = false;
     // Not blocking while it connects: a local server whose queue of connections is full drops
     // the handshake, and the system would retry it for about two minutes, holding the link's
     // thread and with it any stop that waits for that thread.
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         error = std::strerror(errno);
+        if (noSocket != nullptr) *noSocket = true;
         return -1;
     }
     sockaddr_in address{};

@@ -20,6 +20,20 @@ void BLLifecycleClients::deregisterClient(ILifecycleClient* client) {
     m_lifecycleClients.erase(client);
 }
 
+std::vector<ILifecycleClient*> BLLifecycleClients::inOrder() const {
+    std::vector<ILifecycleClient*> clients;
+    clients.reserve(m_lifecycleClients.size());
+    std::set<ILifecycleClient*> placed;
+    for (ILifecycleClient* client : m_order) {
+        if (m_lifecycleClients.count(client) != 0 && placed.insert(client).second)
+            clients.push_back(client);
+    }
+    for (ILifecycleClient* client : m_lifecycleClients) {
+        if (placed.count(client) == 0) clients.push_back(client);
+    }
+    return clients;
+}
+
 void BLLifecycleClients::storeOperationState(const std::string& clientName,
                                              int32_t operationState) {
     m_clientOperationStates[clientName] = operationState;

@@ -26,34 +26,34 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     : MainManagerFramework(binder),
       m_logContext(typeid(BLMainManager)),
       m_lifecycleController(binder, &m_interfaceFactory, nullptr),
-      m_destinationMemoryController(binder, &m_interfaceFactory, &m_lifecycleController),
-      m_mapController(binder, &m_interfaceFactory, &m_lifecycleController),
+      m_navMiddlewareController(binder, &m_ttsController),
       m_positionController(binder, &m_interfaceFactory, &m_lifecycleController,
                            &m_lifecycleController),
-      m_timeProvider(&m_lifecycleController, &m_positionController, binder),
       m_routeController(binder, &m_interfaceFactory, &m_lifecycleController, displayClock()),
-      m_moveICController(binder, &m_interfaceFactory, &m_lifecycleController),
-      m_poiController(binder, &m_interfaceFactory, &m_lifecycleController),
-      m_evCsPPoiController(binder, &m_lifecycleController),
-      m_navMiddlewareController(binder, &m_ttsController),
-      m_ttsController(binder, &m_interfaceFactory, &m_lifecycleController, &m_lifecycleController),
-      m_speechController(binder, &m_interfaceFactory, &m_lifecycleController, &m_ttsController),
+      m_timeProvider(&m_lifecycleController, &m_positionController, binder),
+      m_dataBaseUpdateController(binder, &m_interfaceFactory, &m_lifecycleController),
+      m_safetyController(binder, &m_interfaceFactory, &m_ttsController, &m_lifecycleController),
+      m_destinationMemoryController(binder, &m_interfaceFactory, &m_lifecycleController),
+      m_mapController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_guidanceController(binder, &m_interfaceFactory, &m_lifecycleController,
                            &m_routeController, displayClock()),
-      m_locationInputController(binder, &m_interfaceFactory, &m_lifecycleController,
-                                &m_destinationMemoryController, &m_lifecycleController),
-      m_safetyController(binder, &m_interfaceFactory, &m_ttsController, &m_lifecycleController),
       m_adasController(binder, &m_interfaceFactory, &m_lifecycleController, &m_guidanceController,
                        &m_positionController),
-      m_freeTextSearchController(binder, &m_interfaceFactory, &m_lifecycleController,
-                                 searchSources()),
-      m_dataBaseUpdateController(binder, &m_interfaceFactory, &m_lifecycleController),
+      m_moveICController(binder, &m_interfaceFactory, &m_lifecycleController),
+      m_locationInputController(binder, &m_interfaceFactory, &m_lifecycleController,
+                                &m_destinationMemoryController, &m_lifecycleController),
+      m_engineeringController(&m_lifecycleController, engineeringSources()),
+      m_ttsController(binder, &m_interfaceFactory, &m_lifecycleController, &m_lifecycleController),
+      m_tpegController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_vicsController(binder, &m_interfaceFactory, &m_lifecycleController, &m_ttsController,
                        vicsNeighbours()),
-      m_tpegController(binder, &m_interfaceFactory, &m_lifecycleController),
-      m_engineeringController(&m_lifecycleController, engineeringSources()),
+      m_freeTextSearchController(binder, &m_interfaceFactory, &m_lifecycleController,
+                                 searchSources()),
+      m_poiController(binder, &m_interfaceFactory, &m_lifecycleController),
+      m_speechController(binder, &m_interfaceFactory, &m_lifecycleController, &m_ttsController),
       m_naviCloudManager(binder, &m_interfaceFactory, &m_destinationMemoryController,
                          &m_lifecycleController, &m_lifecycleController),
+      m_evCsPPoiController(binder, &m_lifecycleController),
       m_slots(controllerSlots(binder)) {
     // The engineering menu's command channel and database information come from the engine.
     m_engineeringController.setEngine(binder, &m_interfaceFactory);
@@ -253,6 +253,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
             return m_destinationMemoryController.getStoredRoutePoints(id, route, settings, flag);
         });
     setUpWindows();
+    m_lifecycleController.setClientOrder(clientOrder());
     reportOperationState(lcm::OPERATION_STATE_INITIAL);
 }
 
@@ -265,11 +266,12 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     using namespace slots;
     // Both traffic controllers serve Traffic and TrafficInfoExtension; only the proxy of the
     // one the configuration chooses publishes them (the TPEG controller's, unless [main]
-    // traffic_source = vics), the first of the two slots. The other still runs.
-    const bool vicsServesTraffic = qz::base::config::Configuration::getSection("main")
-                                       .getValue("traffic_source")
-                                       .asString(0, "tpeg") == "vics";
-    m_tpegController.setActive(!vicsServesTraffic);
+    // traffic_source = vics). The other still runs.
+    m_vicsServesTraffic = qz::base::config::Configuration::getSection("main")
+                              .getValue("traffic_source")
+                              .asString(0, "tpeg") == "vics";
+    m_tpegController.setActive(!m_vicsServesTraffic);
+    m_vicsController.setServesTraffic(m_vicsServesTraffic);
     std::vector<std::unique_ptr<ControllerSlot>> slots;
     // In the proxies' order, which is also the order of their lifecycle registration. The
     // guarded proxies pass calls only while the system is Ready.
@@ -288,12 +290,10 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
         makeLocationInputSlot("LocationInput", binder, &m_locationInputController, true));
     // VicsOnHorizon, the ADAS controller's.
     slots.push_back(makeVicsOnHorizonSlot("VicsOnHorizon", binder, &m_adasController, true));
-    auto tpeg = makeTpegTrafficSlot(TPEG_TRAFFIC_SLOT, binder, &m_tpegController,
-                                    &m_tpegController, true);
-    auto vics = makeVicsTrafficSlot(VICS_TRAFFIC_SLOT, binder, &m_vicsController,
-                                    &m_vicsController, true);
-    slots.push_back(std::move(vicsServesTraffic ? vics : tpeg));
-    slots.push_back(std::move(vicsServesTraffic ? tpeg : vics));
+    slots.push_back(makeTpegTrafficSlot(TPEG_TRAFFIC_SLOT, binder, &m_tpegController,
+                                        &m_tpegController, true));
+    slots.push_back(makeVicsTrafficSlot(VICS_TRAFFIC_SLOT, binder, &m_vicsController,
+                                        &m_vicsController, true));
     slots.push_back(
         makeNavDataUpdateSlot("NavDataUpdate", binder, &m_dataBaseUpdateController, true));
     slots.push_back(makePositionSlot("Position", binder, &m_positionController, true));
@@ -445,6 +445,32 @@ void BLMainManager::setUpWindow(const char* name, const char* xKey, const char* 
     m_renderWindow.placeWindow(name, x, y);
 }
 
+std::vector<ILifecycleClient*> BLMainManager::clientOrder() {
+    std::vector<ILifecycleClient*> order{static_cast<ILifecycleClient*>(this),
+                                         &m_adasController,
+                                         &m_dataBaseUpdateController,
+                                         &m_safetyController,
+                                         &m_destinationMemoryController,
+                                         &m_mapController,
+                                         &m_guidanceController,
+                                         &m_routeController,
+                                         &m_moveICController,
+                                         &m_locationInputController,
+                                         &m_positionController,
+                                         &m_engineeringController,
+                                         &m_ttsController,
+                                         &m_tpegController,
+                                         &m_vicsController,
+                                         &m_freeTextSearchController,
+                                         &m_poiController,
+                                         &m_speechController,
+                                         &m_naviCloudManager,
+                                         &m_evCsPPoiController};
+    for (ILifecycleClient* proxy : lifecycleClients())
+        if (proxy != static_cast<ILifecycleClient*>(this)) order.push_back(proxy);
+    return order;
+}
+
 std::vector<ILifecycleClient*> BLMainManager::lifecycleClients() {
     // The manager itself first, then the proxies that are lifecycle clients, in slot order.
     std::vector<ILifecycleClient*> clients{static_cast<ILifecycleClient*>(this)};
@@ -545,7 +571,7 @@ void BLMainManager::declareResources(qz::app::manager::DesireList& desires) {
 }
 
 void BLMainManager::provideResources(qz::app::manager::ConjunctionList& resources) {
-    // The publication order by slot; "Traffic" stands for the first traffic slot, the chosen
+    // The publication order by slot; "Traffic" stands for the traffic slot of the chosen
     // source, publishing both of its interfaces. A second publication would only be reported as
     // ambiguous at every start: the deployment binds every consumer to the first.
     static const char* const order[] = {
@@ -553,14 +579,10 @@ void BLMainManager::provideResources(qz::app::manager::ConjunctionList& resource
         "Lifecycle", "LocationInput", "Map", "POI", "Position", "Routing", "SafetyExtension",
         "Speech", "Traffic", "VicsOnHorizon", "NavigationExtAgent", "NaviCloud", "EvCsPPoi",
         "NavMiddleware"};
+    const std::string trafficSlot = m_vicsServesTraffic ? VICS_TRAFFIC_SLOT : TPEG_TRAFFIC_SLOT;
     for (const std::string name : order) {
         for (const std::unique_ptr<ControllerSlot>& slot : m_slots) {
-            const std::string slotName = slot->name();
-            const bool traffic = slotName == TPEG_TRAFFIC_SLOT || slotName == VICS_TRAFFIC_SLOT;
-            if (name == "Traffic" ? traffic : slotName == name) {
-                slot->publish(resources);
-                if (traffic) break;
-            }
+            if (slot->name() == (name == "Traffic" ? trafficSlot : name)) slot->publish(resources);
         }
     }
 }
@@ -629,17 +651,18 @@ void BLMainManager::startClient() {
     m_logContext.debug("BLMainManager::start");
     m_timeProvider.start();
     if (m_timerMgr.isBound()) {
-        m_lifecycleController.setTimerMgr(m_timerMgr);
-        m_positionController.setTimerMgr(m_timerMgr);
-        m_poiController.setTimerMgr(m_timerMgr);
         m_mapController.setTimerMgr(m_timerMgr);
+        m_positionController.setTimerMgr(m_timerMgr);
+        m_lifecycleController.setTimerMgr(m_timerMgr);
         m_dataBaseUpdateController.setTimerMgr(m_timerMgr);
         m_safetyController.setTimerMgr(m_timerMgr);
         m_tpegController.setTimerMgr(m_timerMgr);
         m_vicsController.setTimerMgr(m_timerMgr);
-        m_ttsController.setTimerMgr(m_timerMgr);
-        m_guidanceController.setTimerMgr(m_timerMgr);
+        m_poiController.setTimerMgr(m_timerMgr);
         m_locationInputController.setTimerMgr(m_timerMgr);
+        m_guidanceController.setTimerMgr(m_timerMgr);
+        // Also the announcement queue's time-out check.
+        m_ttsController.setTimerMgr(m_timerMgr);
     } else {
         m_logContext.error("No TimerMgr available to BLMainManager");
     }

@@ -127,7 +127,7 @@ void BLNavMiddlewareController::SetCallNumber(Call<SetCallNumberRecord> call) {
         if (c != ' ') payload[length++] = c;
     }
     sendNavMessage(SET_CALL_NUMBER, payload);
-    // The number itself is personal data: only its length is logged.
+    // The number itself is personal data (mgr/bl/README.md): only its length is logged.
     m_logContext.debug("<- MW SetCallNumber (%u digits)", static_cast<unsigned>(length));
     call.complete(SetCallNumberRecord::STATUS_RESULT);
 }
@@ -227,7 +227,8 @@ void BLNavMiddlewareController::setCarHeadingDirection(std::int32_t sector) {
 }
 
 void BLNavMiddlewareController::setWaypointName(std::int32_t type, const std::string& name) {
-    m_logContext.debug("<- MW setWaypointName (type:%d, name:%s)", type, name.c_str());
+    // The name is personal data (mgr/bl/README.md): its size only.
+    m_logContext.debug("<- MW setWaypointName (type:%d, name:<%zu bytes>)", type, name.size());
     std::string payload;
     putInt32(payload, type == 1 ? 1 : 0);
     std::string field = name.substr(0, FAVORITE_NAME_SIZE - 1);
@@ -360,7 +361,8 @@ void BLNavMiddlewareController::clientThread() {
     const auto alive = m_lifetime.weak();
     for (;;) {
         std::string error;
-        const int fd = common::connectLoopback(m_port, error);
+        bool noSocket = false;
+        const int fd = common::connectLoopback(m_port, error, -1, &noSocket);
         {
             Lock lock(m_sendLock);
             if (m_stopping) {
@@ -368,7 +370,10 @@ void BLNavMiddlewareController::clientThread() {
                 return;
             }
             if (fd < 0) {
-                m_logContext.debug("connect() error:%s", error.c_str());
+                if (noSocket)
+                    m_logContext.debug("socket() error:%s", error.c_str());
+                else
+                    m_logContext.debug("connect() error:%s", error.c_str());
                 m_wake.wait_for(lock, RETRY, [this] { return m_stopping; });
                 continue;
             }
@@ -572,9 +577,10 @@ void BLNavMiddlewareController::dispatch(std::int32_t id, const std::string& pay
         status.favorite.name = textAt(payload, 4, FAVORITE_NAME_SIZE);
         status.favorite.longtitude = doubleAt(payload.data() + 264);
         status.favorite.latitude = doubleAt(payload.data() + 272);
-        m_logContext.debug("<- MW FavoriteRouteCalc (name:%s, longtitude:%f, latitude:%f)",
-                           status.favorite.name.c_str(), status.favorite.longtitude,
-                           status.favorite.latitude);
+        // A favourite's name and place are personal data: their size and kind only.
+        m_logContext.debug(
+            "<- MW FavoriteRouteCalc (name:<%zu bytes>, longtitude:<coordinate>, latitude:<coordinate>)",
+            status.favorite.name.size());
         setAttributeNotifyFavoriteRouteCalc(status);
         break;
     }

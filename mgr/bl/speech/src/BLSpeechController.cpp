@@ -110,6 +110,19 @@ std::string elementText(const engine::AddressElement& element) {
     return "...";
 }
 
+// A spoken or matched address is personal data (mgr/bl/README.md): in the log its texts show as
+// their size and its coordinates as their kind.
+std::string bytes(const std::string& text) { return "<" + std::to_string(text.size()) + " bytes>"; }
+
+std::string loggedElement(const engine::AddressElement& element) {
+    const std::uint16_t type = element.selectionCriterion;
+    if (type == engine::SELCRIT_LATITUDE || type == engine::SELCRIT_LONGITUDE) return "<coordinate>";
+    if (isAddressLevel(type)) {
+        if (const std::string* text = boost::get<std::string>(&element.value)) return bytes(*text);
+    }
+    return "...";
+}
+
 bool sameText(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -158,7 +171,7 @@ std::string sdsDump(const std::vector<SdsElement>& address) {
     out << "sdsAddress:\nSdsAddress (num=" << address.size() << "):\n";
     for (std::size_t i = 0; i < address.size(); ++i) {
         out << " SdsAddress[" << i << "] = \n" << sdsTypeName(address[i].addressElementType)
-            << "\n" << address[i].data << "\nm_isAmbiguous: "
+            << "\n" << bytes(address[i].data) << "\nm_isAmbiguous: "
             << (address[i].elementOptions.isAmbiguous ? "TRUE" : "FALSE") << "\n";
     }
     return out.str();
@@ -184,7 +197,7 @@ std::string listDump(const engine::AddressList& list) {
     std::ostringstream out;
     out << "addressList:\n";
     for (const engine::AddressElement& element : list)
-        out << elementText(element) << ", " << element.selectionCriterion << "\n";
+        out << loggedElement(element) << ", " << element.selectionCriterion << "\n";
     return out.str();
 }
 
@@ -199,7 +212,7 @@ std::string resultsDump(const engine::MatchResults& results) {
             out << criterion << "\n";
         out << "matched address: \n";
         for (const engine::AddressElement& element : results[i].addressList)
-            out << elementText(element) << ", " << element.selectionCriterion << "\n";
+            out << loggedElement(element) << ", " << element.selectionCriterion << "\n";
     }
     return out.str();
 }
@@ -355,8 +368,8 @@ void BLSpeechController::RequestSdsHouseNumberPatterns(
 
 void BLSpeechController::SdsCheckAddress(Call<SdsCheckAddressRecord> call) {
     std::vector<SdsElement> spoken = call->m_Argument.sdsAddress.addressElements;
-    m_logContext.debug("<- MW SdsCheckAddress: %u elements", static_cast<unsigned>(spoken.size()));
-    m_logContext.verbose("<- MW SdsCheckAddress: %s", sdsDump(spoken).c_str());
+    if (m_logContext.isDebugEnabled())
+        m_logContext.debug("<- MW SdsCheckAddress: %s", sdsDump(spoken).c_str());
     for (SdsElement& element : spoken) {
         if (element.addressElementType == SdsType::HOUSENUMBER) {
             element.data = fullWidth(element.data);
@@ -402,7 +415,8 @@ void BLSpeechController::sendAddress() {
     }
     if (m_locationInputHandle != 0) {
         m_logContext.debug(" LocationInputHandle is already available");
-        m_logContext.verbose("<- MatchAddress %s", listDump(list).c_str());
+        if (m_logContext.isDebugEnabled())
+            m_logContext.debug("<- MatchAddress %s", listDump(list).c_str());
         m_locationInput->matchAddress(m_navigationSessionHandle, m_locationInputHandle, list, true,
                                       openEnd(list), ticket());
     } else {
@@ -418,17 +432,16 @@ void BLSpeechController::requestLocationInput() {
 
 void BLSpeechController::publishAddress(const Speech::CurrentSDSAddressWithOptionsStatus& value,
                                         const char* why) {
-    m_logContext.debug("-> MW curSDSAddressWithOptions: %s", why);
-    m_logContext.verbose("-> MW curSDSAddressWithOptions: %s%s", why,
-                         optionsDump(value.sdsAddressWithOptions).c_str());
+    if (m_logContext.isDebugEnabled())
+        m_logContext.debug("-> MW curSDSAddressWithOptions: %s%s", why,
+                           optionsDump(value.sdsAddressWithOptions).c_str());
     setAttributeCurrentSDSAddressWithOptions(value);
 }
 
 void BLSpeechController::onMatchAddressResultList(LocationInputHandle handle,
                                                   const MatchResults& results) {
-    m_logContext.debug("<- PL onMatchAddressResultList: %u results",
-                       static_cast<unsigned>(results.size()));
-    m_logContext.verbose("<- PL onMatchAddressResultList: %s", resultsDump(results).c_str());
+    if (m_logContext.isDebugEnabled())
+        m_logContext.debug("<- PL onMatchAddressResultList: %s", resultsDump(results).c_str());
     if (handle == 0 || handle != m_locationInputHandle) return;
     if (results.empty()) {
         if (m_sdsAddress.empty() || m_sdsAddress.back().addressElementType == SdsType::STATE) {
@@ -543,7 +556,8 @@ void BLSpeechController::onCreateLocationInput(Ticket ticket, LocationInputHandl
     if (m_locationInput == nullptr) return;
     switch (m_pendingRequest) {
         case CHECK_ADDRESS:
-            m_logContext.verbose("-> MatchAddress %s", listDump(m_addressList).c_str());
+            if (m_logContext.isDebugEnabled())
+                m_logContext.debug("-> MatchAddress %s", listDump(m_addressList).c_str());
             m_locationInput->matchAddress(m_navigationSessionHandle, handle, m_addressList, true,
                                           openEnd(m_addressList), ticket);
             break;

@@ -299,7 +299,8 @@ TpegCycleOutcome BLTpegController::runCycle(const TpegCycleInput& input) {
         log.debug("TPEG_DEBUG tpegInitSessionRequest ret=%d", static_cast<int>(result));
     } else {
         getMessages.setPosition(input.latitude, input.longitude);
-        log.debug("TPEG_DEBUG longitude:%f\tlatitude:%f", input.longitude, input.latitude);
+        // The vehicle's position is personal data (mgr/bl/README.md): its kind only.
+        log.debug("TPEG_DEBUG longitude:<coordinate>\tlatitude:<coordinate>");
         getMessages.setKey(initSession.key());
         getMessages.setUrl(initSession.getmessageUrl());
         if (initSession.getmessageUrl().empty()) {
@@ -504,7 +505,8 @@ void BLTpegController::onGetMessages(Ticket requestData, const std::vector<Engin
     if (requestData != &g_messagesRequest) return;
     m_logContext.debug("TPEG_DEBUG parseTrafficMessageList size:%u", static_cast<unsigned>(messages.size()));
     Traffic::TrafficMessageListInfosStatus status;
-    status.trafficMessageListInfos = messageList(messages, m_trafficIconTable, m_trafficIconBasePath);
+    status.trafficMessageListInfos =
+        messageList(messages, m_trafficIconTable, m_trafficIconBasePath, &m_logContext);
     setAttributeTrafficMessageListInfos(status);
     m_logContext.debug("TPEG_DEBUG trafficMessageListInfosAttribute setValue");
     m_logContext.debug("TPEG_DEBUG onGetMessages");
@@ -517,7 +519,9 @@ void BLTpegController::onGetMessagesError(Ticket requestData) {
 
 Infos::TrafficMessageListInfos BLTpegController::messageList(
     const std::vector<EngineMessage>& messages, const std::map<std::uint32_t, std::string>& iconTable,
-    const std::string& iconFolder) {
+    const std::string& iconFolder, const common::BLLogContext* log) {
+    // Each field is logged only when DEBUG is on: a list can hold many messages.
+    const bool debug = log != nullptr && log->isDebugEnabled();
     Infos::TrafficMessageListInfos list;
     list.countOfAllTrafficMessages = static_cast<std::uint32_t>(messages.size());
     list.visualRangeStartIndex = 0;
@@ -534,6 +538,7 @@ Infos::TrafficMessageListInfos BLTpegController::messageList(
                         record.coordinate.latitude = at->latitude;
                         record.coordinate.longitude = at->longitude;
                     }
+                    if (debug) log->debug("TPEG_DEBUG parseTrafficMessageList coordinate");
                     break;
                 case pellium::traffic::FIELD_ICON_SET_IDS:
                     if (const auto* ids = std::get_if<std::vector<std::uint32_t>>(&field.second)) {
@@ -542,6 +547,9 @@ Infos::TrafficMessageListInfos BLTpegController::messageList(
                             if (icon == iconTable.end()) continue;
                             decltype(record.imageBlobs)::value_type blob;
                             blob.iconFilePath = iconFolder + "/" + icon->second;
+                            if (debug)
+                                log->debug("TPEG_DEBUG parseTrafficMessage EVENT_ICONSETID_LIST  id : %u path : %s",
+                                           id, blob.iconFilePath.c_str());
                             record.imageBlobs.push_back(blob);
                         }
                     }
@@ -549,11 +557,16 @@ Infos::TrafficMessageListInfos BLTpegController::messageList(
                 case pellium::traffic::FIELD_TEXTS:
                     if (const auto* texts = std::get_if<std::vector<std::string>>(&field.second))
                         if (!texts->empty()) record.text = texts->front();
+                    if (debug) log->debug("TPEG_DEBUG parseTrafficMessage text %s", record.text.c_str());
                     break;
-                case pellium::traffic::FIELD_DISTANCE:
-                    if (const auto* metres = std::get_if<std::uint32_t>(&field.second))
-                        record.distanceToTmInMeters = *metres;
+                case pellium::traffic::FIELD_DISTANCE: {
+                    const auto* metres = std::get_if<std::uint32_t>(&field.second);
+                    if (metres != nullptr) record.distanceToTmInMeters = *metres;
+                    if (debug)
+                        log->debug("TPEG_DEBUG parseTrafficMessageList distance %u",
+                                   metres != nullptr ? *metres : 0u);
                     break;
+                }
                 default:
                     break;
             }

@@ -179,7 +179,7 @@ void BLTtsController::timeOut() {
     m_status = NAVI_ANNOUNCEMENT_STATUS_PLAY_FAIL;
     m_playingParts.clear();
     reply(m_currentRequest, m_status);
-    clearQueue();
+    clearQueue(m_status);
     setDeviceState(pellium::tts::SS_READY);
 }
 
@@ -297,7 +297,8 @@ void BLTtsController::cancelAnnouncement(std::uint32_t handle, bool clearQueueTo
     m_logContext.debug("cancelAnnouncement, handle: %u", m_currentRequest.handle);
     if (clearQueueToo) {
         m_logContext.debug("cancelAnnouncement, clearing queue");
-        clearQueue();
+        // Never played: not answered with the last outcome, which may be a success.
+        clearQueue(NAVI_ANNOUNCEMENT_STATUS_ABORT_OK);
     }
     if (m_deviceState == pellium::tts::SS_RUNNING &&
         (handle == 0 || handle == m_currentRequest.handle)) {
@@ -561,12 +562,12 @@ void BLTtsController::reply(AnnouncementRequest& request, int status) {
     request.ticket = 0;
 }
 
-void BLTtsController::clearQueue() {
+void BLTtsController::clearQueue(int status) {
     m_logContext.debug("Clearing queue!");
     while (!m_requestQueue.empty()) {
         AnnouncementRequest request = m_requestQueue.front();
         m_requestQueue.pop_front();
-        reply(request, m_status);
+        reply(request, status);
     }
 }
 
@@ -624,7 +625,8 @@ std::string BLTtsController::buildScriptText(const AnnouncementScriptRequest& re
     m_laser.call(result);
     if (result.failed) {
         // The error text is no announcement.
-        m_logContext.error("Laser could not process arguments! %s", result.text.c_str());
+        m_logContext.warn("Laser could not process arguments!");
+        m_logContext.debug("Laser: %s", result.text.c_str());
         return std::string();
     }
     return result.text;

@@ -514,8 +514,17 @@ void BLVicsController::onCreateList(Ticket ticket, ListHandle handle) {
     listHandle_ = handle;
 }
 
+// Only while this controller serves the traffic interfaces does the shared list hold VICS
+// messages; otherwise its messages are the online traffic's, and no emergency messages.
+bool BLVicsController::emergencyListsWanted() const {
+    if (!m_servesTraffic)
+        m_logContext.debug("the online traffic's message list: no emergency messages in it");
+    return m_servesTraffic;
+}
+
 void BLVicsController::onListUpdate(ListHandle handle, std::uint32_t count) {
     m_logContext.debug("onListUpdate. listHandle_=%u, count_=%u", static_cast<unsigned>(handle), count);
+    if (!emergencyListsWanted()) return;
     if (handle == listHandle_ && m_pTrafficMessages != nullptr)
         m_pTrafficMessages->getMessageIds(handle, &m_messageIdsTicket);
 }
@@ -527,6 +536,7 @@ void BLVicsController::onListUpdateError(ListHandle handle) {
 
 void BLVicsController::onGetMessageIds(Ticket requestData, const std::vector<std::uint32_t>& ids) {
     m_logContext.debug("onGetMessageIds. size=%u", static_cast<unsigned>(ids.size()));
+    if (!emergencyListsWanted()) return;
     if (m_pTrafficMessages != nullptr)
         m_pTrafficMessages->getMessages(
             ids, {pellium::traffic::FIELD_TEXTS, pellium::traffic::FIELD_ICON_SET_IDS}, requestData);
@@ -547,7 +557,7 @@ void BLVicsController::onGetMessages(Ticket requestData, const std::vector<Engin
     auto own = std::find(m_detailsRequests.begin(), m_detailsRequests.end(), requestData);
     if (own == m_detailsRequests.end()) {
         // Another client's request (the service answers every listener) or a list update.
-        if (requestData == nullptr) parseTrafficEmergencyMsgList(messages);
+        if (requestData == nullptr && emergencyListsWanted()) parseTrafficEmergencyMsgList(messages);
         return;
     }
     const DetailsRequest request = **own;

@@ -98,6 +98,11 @@ bool BLVicsController::readFileBelowDebugDirectory(const std::string& path, std:
     }
     std::ostringstream buffer;
     buffer << stream.rdbuf();
+    // Nothing came although the file had a size: the stream failed after the size was taken.
+    if (!buffer) {
+        m_logContext.error("readFileIntoVector FAIL on ifs, File Name:%s", path.c_str());
+        return false;
+    }
     if (stream.bad()) {
         m_logContext.error("readFileIntoVector BAD on ifs, File Name:%s", path.c_str());
         return false;

@@ -58,6 +58,7 @@ void VicsFrequencyDatabase::close() {
 
 std::vector<std::string> VicsFrequencyDatabase::prefectureNames(bool english) {
     std::vector<std::string> names;
+    m_log.verbose("getPrefectureNameList. size=%zu", names.size());
     if (m_db == nullptr) open();
     if (m_db == nullptr) {
         if (configured()) {

@@ -94,7 +94,8 @@ public:
     // first one waits for the peer's next signal.
     bool signInSignal(FacadeSignal& signal, void* local, const FacadeAttribute& attribute,
                       const char* name, core::memory::Model* model);
-    // After the last local subscriber left: unregisters the signal at the peer.
+    // After the last local subscriber left: unregisters the signal at the peer, also one that
+    // was never registered (the transport then logs that it knows no such signal).
     void signalUnused(FacadeSignal& signal, const char* name);
     // Unregisters every signal still registered, so that no handler of the task points at a
     // state that goes with the facade.

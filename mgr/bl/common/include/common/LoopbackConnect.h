@@ -18,8 +18,10 @@ constexpr unsigned LOOPBACK_CONNECT_BOUND_MS = 1000;
 // would otherwise hold the caller for minutes), or at once when `cancelFd` (if not negative)
 // becomes readable; the caller tries again later. With no server on a port of the ephemeral
 // range the kernel may connect the socket to itself; such a connection would read the link's
-// own frames back, so it is refused too.
-int connectLoopback(std::uint16_t port, std::string& error, int cancelFd = -1);
+// own frames back, so it is refused too. `noSocket`, when given, tells whether no socket could
+// be created at all.
+int connectLoopback(std::uint16_t port, std::string& error, int cancelFd = -1,
+                    bool* noSocket = nullptr);
 
 // The port that section "IVI" key `key` names; `fallback` when the key is absent, 0 or not a
 // port number.

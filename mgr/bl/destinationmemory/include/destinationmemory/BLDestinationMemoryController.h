@@ -9,8 +9,8 @@
 // Everything runs on the main manager's agent: calls through the proxy, and the engine's
 // replies, which the listener adaptor pulls there.
 //
-// Personal data (names, coordinates, phone numbers) is never written to the log, whatever the
-// mask: lines that concern an entry name it by its id.
+// Personal data (names, coordinates, phone numbers) stays out of the log (mgr/bl/README.md):
+// lines that concern an entry name it by its id.
 
 #include "blpersistency/ILifecycleClientPersistence.h"
 #include "common/BLLocation.h"

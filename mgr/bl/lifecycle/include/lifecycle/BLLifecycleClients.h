@@ -4,8 +4,10 @@
 // operation state reported under each client name, the broadcast system state and the verdict
 // over the reported states that moves the state machine on. Runs on the controller's agent.
 //
-// Clients are reached in address order. A client's last report counts for the life of the
-// registry, also after it has deregistered; a client that never reported takes no part.
+// Clients are reached in address order, unless the owner gives the order: then the clients it
+// names come first, in its order, and any other registered client after them in address order.
+// A client's last report counts for the life of the registry, also after it has deregistered; a
+// client that never reported takes no part.
 
 #include "lifecycle/ILifecycleClient.h"
 
@@ -14,6 +16,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qz {
@@ -49,12 +52,17 @@ public:
     void broadcastSystemState(const int32_t& systemState);
     void broadcastSystemLanguage(const int32_t& languageCode);
 
-    // Calls the function once per registered client, in address order. A client deregistered
-    // by an earlier call is skipped.
+    // The order in which the clients are reached (see above); a client named that is not
+    // registered is passed over.
+    void setOrder(std::vector<ILifecycleClient*> order) { m_order = std::move(order); }
+    // The registered clients in the order they are reached.
+    std::vector<ILifecycleClient*> inOrder() const;
+
+    // Calls the function once per registered client, in that order. A client deregistered by an
+    // earlier call is skipped.
     template <class F>
     void forEachClient(F function) const {
-        const std::vector<ILifecycleClient*> snapshot(m_lifecycleClients.begin(),
-                                                      m_lifecycleClients.end());
+        const std::vector<ILifecycleClient*> snapshot = inOrder();
         for (ILifecycleClient* client : snapshot) {
             if (m_lifecycleClients.count(client) != 0) function(*client);
         }
@@ -80,6 +88,7 @@ public:
 private:
     const qz::base::log::Context& m_log;
     std::set<ILifecycleClient*> m_lifecycleClients;
+    std::vector<ILifecycleClient*> m_order;
     std::map<std::string, int32_t> m_clientOperationStates;
     int32_t m_systemState = 0;
     bool m_operationStateCheckEnabled = true;

@@ -36,6 +36,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qz::iface::adaptor::fcallcpp::com::quellor::persistency {
 class PersistencyControlProvider;
@@ -245,6 +247,9 @@ public:
     }
     uint8_t getSessionHandle() const { return m_sessionHandle; }
     const BLLifecycleClients& clients() const { return m_clients; }
+    // The order in which every hook reaches the clients (the owner's member order); others
+    // after them in address order.
+    void setClientOrder(std::vector<ILifecycleClient*> order) { m_clients.setOrder(std::move(order)); }
 
 protected:
     // Operations not served: "ERROR: <Op> not implemented" at DEBUG.

@@ -66,6 +66,24 @@ TEST_F(BLLifecycleClientsTest, ClientsAreReachedOnceEachInAddressOrderWhateverTh
     EXPECT_EQ(expectedStart, lines);
 }
 
+// With an order given, every hook walks it: the clients it names in its order, a registered
+// client it does not name after them, and a named client that is not registered not at all.
+TEST_F(BLLifecycleClientsTest, AGivenOrderDecidesTheWalkOverTheAddresses) {
+    lcmtest::RecordingClient unnamed(&m_journal, "D");
+    lcmtest::RecordingClient unregistered(&m_journal, "E");
+    for (auto& client : m_clients) m_registry.registerClient(&client);
+    m_registry.registerClient(&unnamed);
+    m_registry.setOrder({&m_clients[2], &unregistered, &m_clients[0], &m_clients[2], &m_clients[1]});
+    m_registry.forEachClient([](bl::mgr::ILifecycleClient& client) { client.start(); });
+    m_registry.forEachClient([](bl::mgr::ILifecycleClient& client) { client.stop(0); });
+    m_registry.broadcastSystemState(3);
+    EXPECT_EQ((Texts{"C.start()", "A.start()", "B.start()", "D.start()", "C.stop(0)", "A.stop(0)",
+                     "B.stop(0)", "D.stop(0)", "C.state(3)", "A.state(3)", "B.state(3)",
+                     "D.state(3)"}),
+              m_journal);
+    m_registry.deregisterClient(&unnamed);
+}
+
 TEST_F(BLLifecycleClientsTest, AClientDeregisteredByAnEarlierHookIsNotCalled) {
     for (auto& client : m_clients) m_registry.registerClient(&client);
     m_clients[0].m_onStart = [this] { m_registry.deregisterClient(&m_clients[1]); };

@@ -456,6 +456,50 @@ TEST(MainManager, RegistersItselfAndSeventeenProxiesAsLifecycleClients) {
                          "bl::mgr::ControllerProxy"}));
 }
 
+// Every hook of the lifecycle, start and stop among them, reaches the manager first, then the
+// controllers in the manager's member order (ADAS, map update, safety, destination memory, map,
+// guidance, route, highway entries, location input, position, engineering, TTS, TPEG, VICS,
+// free-text search, POI, speech, cloud, charging stations), then the 17 proxies in the order
+// they are registered.
+TEST(MainManager, TheLifecycleReachesTheManagerThenTheControllersThenTheProxiesInTheirOrder) {
+    BLMainManager manager(qz::core::ResourcesBinder::getDefault());
+    bl::mgr::ILifecycleProvider& lifecycle = manager.getLifecycleController();
+    for (auto* client : manager.lifecycleClients()) lifecycle.registerLifecycleClient(client);
+    std::vector<std::string> names;
+    for (auto* client : manager.getLifecycleController().clients().inOrder())
+        names.push_back(client->getClientName());
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "N2bl3mgr4main13BLMainManagerE",
+                         "N2bl3mgr4adas16BLAdasControllerE",
+                         "bl.mgr.route.BLDataBaseUpdateController",
+                         "bl.mgr.safety.BLSafetyController",
+                         "bl.mgr.dm.BLDestinationMemoryController",
+                         "bl.mgr.map.BLMapController",
+                         "bl.mgr.guidance.BLGuidanceController",
+                         "bl.mgr.route.BLRouteController",
+                         "bl.mgr.moveic.BLMoveICController",
+                         "N2bl3mgr13locationinput25BLLocationInputControllerE",
+                         "N2bl3mgr3pos20BLPositionControllerE",
+                         "bl.mgr.engineering.BLEngineeringController",
+                         "N2bl3mgr3tts15BLTtsControllerE",
+                         "bl.mgr.tpeg.BLTpegController",
+                         "bl.mgr.vics.BLVicsController",
+                         "bl.mgr.fts.BLFreeTextSearchController",
+                         "bl.mgr.poi.BLPoiController",
+                         "N2bl3mgr6speech18BLSpeechControllerE",
+                         "bl.mgr.cloud.NaviCloudManager",
+                         "bl.mgr.evcsppoi.BLEvCsPPoiController",
+                         "MapControllerProxy", "RouteControllerProxy", "GuidanceControllerProxy",
+                         "PoiControllerProxy", "FreeTextSearchControllerProxy",
+                         "DestinationMemoryControllerProxy", "LocationInputControllerProxy",
+                         "AdasControllerProxy", "TpegControllerProxy", "VicsControllerProxy",
+                         "DataBaseUpdateControllerProxy", "PositionControllerProxy",
+                         "EngineeringControllerProxy", "SafetyControllerProxy",
+                         "SpeechControllerProxy", "NaviCloudManagerProxy",
+                         "bl::mgr::ControllerProxy"}));
+    for (auto* client : manager.lifecycleClients()) lifecycle.deregisterLifecycleClient(client);
+}
+
 // [main] traffic_source = vics publishes the VICS proxy in the TPEG proxy's place, so that the
 // JSON side reaches the VICS controller; both proxies stay lifecycle clients.
 TEST(MainManager, TheVicsSourcePublishesTheVicsProxyInstead) {

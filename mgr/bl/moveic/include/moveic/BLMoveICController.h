@@ -12,7 +12,8 @@
 // (named through the engine's location service) become the default pair. It is a lifecycle
 // client; everything runs on the main manager's agent.
 //
-// Interchange names are map data, not personal; positions stay out of the log.
+// Interchange names are map data, not personal; positions stay out of the log
+// (mgr/bl/README.md).
 
 #include "common/BLLogContext.h"
 #include "core/ResourcesBinder.h"

@@ -14,8 +14,8 @@
 // Everything runs on the main manager's agent: calls through the proxy, lifecycle hooks and the
 // engine's replies, which the listener adaptor pulls there.
 //
-// Personal data (POI names, addresses, phone numbers, positions) stays out of the log: lines
-// name entries by index.
+// Personal data (POI names, addresses, phone numbers, positions) stays out of the log
+// (mgr/bl/README.md): lines name entries by index.
 
 #include "blpersistency/ILifecycleClientPersistence.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"

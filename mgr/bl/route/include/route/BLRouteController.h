@@ -11,7 +11,8 @@
 // Everything runs on the main manager's agent: calls through the proxy, lifecycle hooks and
 // the engine's replies, which the listener adaptor pulls there.
 //
-// Personal data (place names, coordinates) stays out of the log: lines name waypoints by index.
+// Personal data (place names, coordinates) stays out of the log (mgr/bl/README.md): lines name
+// waypoints by index.
 
 #include "blpersistency/ILifecycleClientPersistence.h"
 #include "common/BLLocation.h"

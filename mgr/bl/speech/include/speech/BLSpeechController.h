@@ -12,8 +12,8 @@
 // Address matching: a spoken address is normalised (state, place, district, road, house
 // number), sent to the engine's address input and compared level by level with the best
 // candidate; levels that find nothing are dropped and the rest is sent again, a road whose
-// block does not match offers the candidates' house numbers. Spoken texts are personal: they
-// reach the log only at VERBOSE.
+// block does not match offers the candidates' house numbers. Spoken addresses are personal
+// data (mgr/bl/README.md): the log shows the size of their texts.
 
 #include "common/BLLogContext.h"
 #include "core/Agent.h"

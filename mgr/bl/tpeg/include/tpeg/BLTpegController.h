@@ -172,10 +172,11 @@ public:
     void onCancel(DownloadTimer& timer);
 
     // The list record of the engine's messages (fields 52, 51, 22 and 53; icons through the
-    // table, below the folder).
+    // table, below the folder). With a log context each field read is logged there.
     static ::qz::iface::mgr::com::quellor::navigation::TrafficMessageInfos::TrafficMessageListInfos
     messageList(const std::vector<EngineMessage>& messages,
-                const std::map<std::uint32_t, std::string>& iconTable, const std::string& iconFolder);
+                const std::map<std::uint32_t, std::string>& iconTable, const std::string& iconFolder,
+                const common::BLLogContext* log = nullptr);
     // The traffic layers: all nine follow the master switch.
     static std::vector<MapLayer> mapLayers(bool masterSwitch);
     // The exchanges of one cycle with the online service (init session, get messages).

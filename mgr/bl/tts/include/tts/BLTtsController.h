@@ -165,7 +165,8 @@ private:
     void sendNextPart();
     void partOutcome(int status, bool fromExtHall);
     void reply(AnnouncementRequest& request, int status);
-    void clearQueue();
+    // Answers every queued request with the status and empties the queue.
+    void clearQueue(int status);
     void setDeviceState(DeviceState state);
     void notifyData(const AnnouncementPart& part, bool immediate);
     void sendVoiceSettings();

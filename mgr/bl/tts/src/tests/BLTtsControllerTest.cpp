@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <thread>
 
 extern "C" qz::sdk::PelliumClient* qz_sdk_createPelliumClient();
 
@@ -32,6 +33,16 @@ namespace pellium = qz::sdk::com::quellor::pellium;
 using main::CInterfaceFactory;
 
 const std::chrono::seconds BOUND(20);
+
+// The engine stand-in calls from its own thread: waits until the condition holds.
+bool soon(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + BOUND;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 std::string tag(const std::string& file) {
     return std::string(TtsConverter::AUDIO_TAG_OPEN) + file + TtsConverter::AUDIO_TAG_CLOSE;
@@ -167,6 +178,42 @@ TEST_F(TtsControllerTest, AnOutcomeAfterTheEngineTookItsListenerBackIsNoError) {
     EXPECT_TRUE(engineCalls("onSpeakAnnouncement").empty());
 }
 
+// The engine asks for its announcement again (a retrigger) while another text plays: the
+// repeat waits behind it, is heard once that text's outcome has come, and is answered spoken.
+TEST_F(TtsControllerTest, ARepeatAskedForWhileAnotherTextPlaysIsHeardAfterIt) {
+    m_tts->setMute(false);
+    m_tts->start();
+    const std::uint32_t sentence = m_tts->speakSentence("Emergency information.", true);
+    ASSERT_TRUE(m_voice.sent.waitFor("start Emergency information.; "));
+    ASSERT_TRUE(control::announce("Turn left"));
+    ASSERT_TRUE(soon([this] { return m_tts->queuedRequests() == 1; }));
+    ASSERT_TRUE(control::repeatAnnouncement());
+    ASSERT_TRUE(soon([this] { return m_tts->queuedRequests() == 2; }));
+    EXPECT_EQ(pellium::tts::SS_RUNNING, m_tts->deviceState());
+
+    m_tts->onVoiceStatus(NAVI_ANNOUNCEMENT_STATUS_PLAY_OK);
+    EXPECT_EQ("status " + std::to_string(sentence) + " 2", m_listener.heard.entries().back());
+    m_tts->onVoiceStatus(NAVI_ANNOUNCEMENT_STATUS_PLAY_OK);
+    m_tts->onVoiceStatus(NAVI_ANNOUNCEMENT_STATUS_PLAY_OK);
+    ASSERT_TRUE(control::waitForCall("tts::TtsEngine", "onSpeakAnnouncement", 2, BOUND));
+    EXPECT_EQ((std::vector<std::string>{"start Emergency information.; ", "start Turn left; ",
+                                        "start Turn left; "}),
+              m_voice.sent.entries());
+    EXPECT_EQ((std::vector<std::string>{"1;", "2;"}), engineCalls("onSpeakAnnouncement"));
+    EXPECT_TRUE(engineCalls("onSpeakAnnouncementError").empty());
+    EXPECT_EQ(pellium::tts::SS_READY, m_tts->deviceState());
+
+    // An urgent text while a repeat waits drops the repeat, and the engine hears that it failed.
+    ASSERT_TRUE(control::announce("Turn right"));
+    ASSERT_TRUE(m_voice.sent.waitFor("start Turn right; "));
+    ASSERT_TRUE(control::repeatAnnouncement());
+    ASSERT_TRUE(soon([this] { return m_tts->queuedRequests() == 1; }));
+    m_tts->speakSentence("Emergency information.", true);
+    ASSERT_TRUE(control::waitForCall("tts::TtsEngine", "onSpeakAnnouncementError", 1, BOUND));
+    EXPECT_EQ(std::vector<std::string>{"4;"}, engineCalls("onSpeakAnnouncementError"));
+    EXPECT_EQ((std::vector<std::string>{"1;", "2;"}), engineCalls("onSpeakAnnouncement"));
+}
+
 TEST_F(TtsControllerTest, APriorityRequestEndsWhatPlaysAndAnswersWhatWaits) {
     m_tts->setMute(false);
     const std::uint32_t first = m_tts->speakSentence("first", false);
@@ -175,9 +222,9 @@ TEST_F(TtsControllerTest, APriorityRequestEndsWhatPlaysAndAnswersWhatWaits) {
     EXPECT_EQ(3u, second);
     EXPECT_EQ(1u, m_tts->queuedRequests());
     const std::uint32_t urgent = m_tts->speakSentence("urgent", true);
-    // The waiting one is answered with the last status, the playing one is stopped, and the
-    // urgent one waits for the stopped part's outcome.
-    EXPECT_EQ(std::vector<std::string>{"status 3 2"}, m_listener.heard.take());
+    // The waiting one is answered aborted (it never played; the last status was a success),
+    // the playing one is stopped, and the urgent one waits for the stopped part's outcome.
+    EXPECT_EQ(std::vector<std::string>{"status 3 4"}, m_listener.heard.take());
     EXPECT_EQ((std::vector<std::string>{"start first; ", "stop"}), m_voice.sent.take());
     EXPECT_EQ(1u, m_tts->queuedRequests());
     m_tts->onVoiceStatus(NAVI_ANNOUNCEMENT_STATUS_ABORT_OK);

@@ -187,6 +187,11 @@ public:
     void setIRConnectionStatus(bool connected) override;
     void setVicsSourceConnectionStatus(std::int32_t source, bool connected) override;
 
+    // Whether this controller serves the traffic interfaces ([main] traffic_source = vics). When
+    // it does not, the engine's shared message list holds the online traffic's messages, which
+    // are no wide-area emergency messages: their updates are neither published nor announced.
+    void setServesTraffic(bool serves) { m_servesTraffic = serves; }
+
     // One engineering command line (the Engineering interface's debug command for this
     // controller). Runs only with the engineering switch of the configuration on.
     void executeDebugCommand(const std::string& line);
@@ -301,6 +306,8 @@ protected:
     void logNotServed(const char* line) override { m_logContext.debug("%s", line); }
 
 private:
+    // False, with a DEBUG line, while the shared message list is the online traffic's.
+    bool emergencyListsWanted() const;
     struct RequiredTimes {
         std::vector<pellium::vics::RequiredTimeEntry> entries;
         std::int64_t receptionTime = 0;
@@ -413,6 +420,7 @@ private:
     std::map<std::int32_t, std::string> m_fmStatusTexts;
     bool m_ttsListening = false;
     bool m_observing = false;
+    bool m_servesTraffic = true;
     // The traffic-event icon table: icon file by icon-set id, read once at start.
     std::map<std::uint32_t, std::string> m_trafficIconPaths;
     std::string m_trafficIconBasePath;

@@ -531,6 +531,34 @@ TEST_F(VicsControllerTest, TheSharedListsNewMessagesArePublishedAndAnnouncedOnce
     EXPECT_EQ(1u, m_tts.functions().size());
 }
 
+// With the online traffic serving the traffic interfaces the shared list holds its messages:
+// an update of it is neither published as emergency messages nor announced.
+TEST_F(VicsControllerTest, WithoutServingTrafficTheSharedListsUpdatesAreNoEmergencyMessages) {
+    onMain([&] { m_controller->setServesTraffic(false); });
+    TrafficMessages* service = m_client->getTrafficMessages();
+    service->createList("ONROUTE", "SORTBYROUTE", "FILTERROUTE", nullptr);
+    ASSERT_TRUE(waitOnMain([&] {
+        return m_log.contains(qz::base::log::LEVEL_DEBUG,
+                              "the online traffic's message list: no emergency messages in it");
+    }));
+    // The online traffic's own answers reach every listener of the service, this one too.
+    const std::string skipped = "the online traffic's message list: no emergency messages in it";
+    const std::size_t before = m_log.count(qz::base::log::LEVEL_DEBUG, skipped);
+    control::notify<TrafficMessages>([](TrafficMessages::IListener& l) {
+        l.onGetMessageIds(nullptr, {7});
+        l.onGetMessages(nullptr, {emergency(7, {"大雪警報"})});
+    });
+    ASSERT_TRUE(waitOnMain(
+        [&] { return m_log.count(qz::base::log::LEVEL_DEBUG, skipped) >= before + 2; }));
+    onMain([&] {
+        EXPECT_EQ(1u, m_controller->listHandle());
+        EXPECT_TRUE(m_latest.values().empty());
+    });
+    EXPECT_TRUE(m_tts.functions().empty());
+    EXPECT_EQ(0u, control::callCount("traffic::TrafficMessages", "getMessageIds"));
+    EXPECT_EQ(0u, control::callCount("traffic::TrafficMessages", "getMessages"));
+}
+
 TEST_F(VicsControllerTest, TheFirstMessagesKindChoosesTheAnnouncement) {
     struct Case {
         std::vector<std::string> texts;

@@ -268,7 +268,7 @@ public:
         ClientPtr old = takeClient();
         if (old) old->reset();
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        m_log.debug("PersistencyConsumerType::ProviderPtr set");
+        m_log.debug("PersistencyConsumerType::ProviderPtr= %p", static_cast<const void*>(provider.get()));
         m_persistenceProvider = provider;
         m_persistence = provider ? provider->createClient() : ClientPtr();
         m_persistenceStatus = PersistenceStatus::NONE;

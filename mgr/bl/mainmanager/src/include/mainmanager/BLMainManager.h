@@ -5,9 +5,10 @@
 // serves, takes the framework services and agents the controllers need, and is a lifecycle
 // client itself. Every member runs on the manager's agent.
 //
-// Adding a controller: a member (controllers before proxies; the order is the start order),
-// its rows in the wiring of BLMainManager.cpp (what it receives in connectResources, which
-// interfaces its proxy publishes, whether the proxy is a lifecycle client).
+// Adding a controller: a member (controllers before proxies), its place in the start and stop
+// order (clientOrder), its rows in the wiring of BLMainManager.cpp (what it receives in
+// connectResources, which interfaces its proxy publishes, whether the proxy is a lifecycle
+// client).
 
 #include "adas/BLAdasController.h"
 #include "application/Common.h"
@@ -111,8 +112,8 @@ public:
     static const char* const PELLIUM_STARTER_TAG;
     static const char* const DBU_STARTER_TAG;
     static const char* const DBU_MONITOR_TAG;
-    // The slots of the TPEG and of the VICS controller's proxy; the first of the two publishes
-    // Traffic and TrafficInfoExtension.
+    // The slots of the TPEG and of the VICS controller's proxy; the one of the configured
+    // traffic source publishes Traffic and TrafficInfoExtension.
     static const char* const TPEG_TRAFFIC_SLOT;
     static const char* const VICS_TRAFFIC_SLOT;
     // The lifecycle's system state at which the manager is drained.
@@ -140,6 +141,10 @@ public:
     lcm::BLLifecycleController& getLifecycleController() { return m_lifecycleController; }
     // The clients registered at deployment start, in registration order.
     std::vector<ILifecycleClient*> lifecycleClients();
+    // The order in which the lifecycle reaches its clients: the manager, the controllers (in
+    // the members' order, with the three exceptions told there), then the proxies that are
+    // clients, in the table's order.
+    std::vector<ILifecycleClient*> clientOrder();
 
     const qz::comm::DynamicProxy<TimerMgr>& getTimerMgr() const { return m_timerMgr; }
     const qz::comm::DynamicProxy<TimeServiceMgr>& getTimeServiceMgr() const {
@@ -187,26 +192,74 @@ private:
     // without a calculated route.
     bool calculatedRoutePoints(std::vector<poi::BLPoiController::PoiCoordinate>& points);
 
+    // Members. The lifecycle starts and stops the controllers in their order here, with three
+    // exceptions, and then the proxies in the table's order (clientOrder gives the lifecycle
+    // that order; it would otherwise go by address). The three are declared elsewhere than
+    // their place in that order, since destructors still reach them or reach from them: the
+    // position and route controllers come right after the middleware controller (their place:
+    // after the location input and after guidance), since the time provider, the safety,
+    // guidance, ADAS and VICS controllers leave the position controller's observers and guidance
+    // the route controller's clients when they go; the ADAS controller comes after guidance
+    // (its place: after the icon loader), whose clients its speed assistance leaves.
     common::BLLogContext m_logContext;
     CInterfaceFactory m_interfaceFactory;
-    map::BLRenderWindow m_renderWindow{&m_interfaceFactory};
     qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
+    qz::comm::DynamicProxy<FrameworkAdas> m_frameworkAdas;
     qz::comm::DynamicProxy<TimeServiceMgr> m_timeServiceMgr;
+    qz::comm::DynamicProxy<ExtHall> m_extHall;
+    qz::comm::DynamicProxy<ExtHallProperties> m_extHallProperties;
+    qz::comm::DynamicProxy<ExtCanMsgService> m_extCanMsgService;
     // Controllers: the lifecycle controller first, since the others register with it.
     lcm::BLLifecycleController m_lifecycleController;
-    dm::BLDestinationMemoryController m_destinationMemoryController;
-    map::BLMapController m_mapController;
-    // The main map window's touches to the map controller, from start to stop.
-    map::BLMapTouchInput m_mapTouchInput{&m_interfaceFactory, m_mapController};
+    // The head unit's middleware: before the controllers that use it, so that it goes after
+    // them (it only keeps the TTS controller's address until a message comes).
+    mw::BLNavMiddlewareController m_navMiddlewareController;
+    // Observed by controllers declared after it.
     pos::BLPositionController m_positionController;
+    // Guidance is one of its clients.
+    route::BLRouteController m_routeController;
     // After both providers it observes, so that it goes before them.
     time::BLTimeProvider m_timeProvider;
     // Icon files read once; handed to the guidance controller.
     icon::BLIconLoader m_iconLoader;
-    route::BLRouteController m_routeController;
-    // The highway entry/exit members of RouteInfosExtension; searches the new route's
-    // interchanges again when the route changes.
+    // Reports the map database's status to the lifecycle.
+    dbu::BLDataBaseUpdateController m_dataBaseUpdateController;
+    safety::BLSafetyController m_safetyController;
+    dm::BLDestinationMemoryController m_destinationMemoryController;
+    map::BLMapController m_mapController;
+    // Guides the route controller's routes and follows the position: after both.
+    guidance::BLGuidanceController m_guidanceController;
+    // Follows guidance and the position: after both.
+    adas::BLAdasController m_adasController;
+    // The highway entry/exit members of RouteInfosExtension.
     moveic::BLMoveICController m_moveICController;
+    // Keeps the current location the free-text search hands over.
+    locationinput::BLLocationInputController m_locationInputController;
+    // The engineering menu; its VICS debug commands go to the VICS controller.
+    engineering::BLEngineeringController m_engineeringController;
+    tts::BLTtsController m_ttsController;
+    // Online traffic; serves Traffic and TrafficInfoExtension unless [main] traffic_source is
+    // "vics".
+    tpeg::BLTpegController m_tpegController;
+    // Announces emergency messages through the TTS controller: after it.
+    vics::BLVicsController m_vicsController;
+    fts::BLFreeTextSearchController m_freeTextSearchController;
+    poi::BLPoiController m_poiController;
+    speech::BLSpeechController m_speechController;
+    // NaviCloud: the login and vehicle tokens for the cloud's requests, the profile request on a
+    // change of user profile.
+    cloud::NaviCloudManager m_naviCloudManager;
+    map::BLRenderWindow m_renderWindow{&m_interfaceFactory};
+    evcsppoi::BLEvCsPPoiController m_evCsPPoiController;
+    bool m_useCluster = false;
+    // [main] traffic_source = vics: the VICS controller's proxy publishes the traffic
+    // interfaces. Set while the slots are made.
+    bool m_vicsServesTraffic = false;
+
+    // What joins the controllers, after all of them (and so gone before them).
+    // The main map window's touches to the map controller, from start to stop.
+    map::BLMapTouchInput m_mapTouchInput{&m_interfaceFactory, m_mapController};
+    // Searches the new route's interchanges again when the route changes.
     struct InterchangesOnRouteChange : route::IRouteCtrlClient {
         explicit InterchangesOnRouteChange(moveic::BLMoveICController& interchanges)
             : interchanges(interchanges) {}
@@ -224,17 +277,8 @@ private:
         void notifyRouteScanFinished() override { interchanges.routeScanFinished(); }
         moveic::BLMoveICController& interchanges;
     } m_highwayEndsOnScan{m_moveICController};
-    poi::BLPoiController m_poiController;
-    evcsppoi::BLEvCsPPoiController m_evCsPPoiController;
-    // The head unit's middleware: before the controllers that use it, so that it goes after
-    // them (it only keeps the TTS controller's address until a message comes).
-    mw::BLNavMiddlewareController m_navMiddlewareController;
-    tts::BLTtsController m_ttsController;
     // Goes (its reader thread joined) before the TTS controller it reports to.
     tts::AudioPlayController m_audioPlayController;
-    speech::BLSpeechController m_speechController;
-    // Guides the route controller's routes: after it.
-    guidance::BLGuidanceController m_guidanceController;
     // What the route controller reads of guidance (recalculations, ReRouteCalculate).
     route::RouteGuidanceAdaptor<guidance::BLGuidanceController> m_routeGuidance{m_guidanceController};
     // Once guidance let go of its route, the waypoints ReRouteCalculate kept are calculated.
@@ -257,31 +301,9 @@ private:
         }
         guidance::BLRouteListHandler& list;
     } m_routeListOnBlocking{m_guidanceController.routeListHandler()};
-    // Keeps the current location the free-text search hands over: before it.
-    locationinput::BLLocationInputController m_locationInputController;
-    safety::BLSafetyController m_safetyController;
-    // Follows guidance and the position: after both.
-    adas::BLAdasController m_adasController;
-    fts::BLFreeTextSearchController m_freeTextSearchController;
-    // Reports the map database's status to the lifecycle.
-    dbu::BLDataBaseUpdateController m_dataBaseUpdateController;
-    // Announces emergency messages through the TTS controller: after it.
-    vics::BLVicsController m_vicsController;
-    // Online traffic; serves Traffic and TrafficInfoExtension unless [main] traffic_source is
-    // "vics".
-    tpeg::BLTpegController m_tpegController;
-    // The engineering menu; its VICS debug commands go to the VICS controller.
-    engineering::BLEngineeringController m_engineeringController;
-    // NaviCloud: the login and vehicle tokens for the cloud's requests, the profile request on a
-    // change of user profile.
-    cloud::NaviCloudManager m_naviCloudManager;
     qz::core::Agent m_pelliumStarterAgent;
     qz::core::Agent m_dbuStarterAgent;
     qz::core::Agent m_dbuMonitorAgent;
-    qz::comm::DynamicProxy<ExtHall> m_extHall;
-    qz::comm::DynamicProxy<ExtHallProperties> m_extHallProperties;
-    qz::comm::DynamicProxy<ExtCanMsgService> m_extCanMsgService;
-    qz::comm::DynamicProxy<FrameworkAdas> m_frameworkAdas;
     // Persistence client objects handed to the engine client, the positioning client and the
     // map-update controller.
     PersistenceProvider::ClientPtr m_enginePersistence;
@@ -289,8 +311,8 @@ private:
     PersistenceProvider::ClientPtr m_updatePersistence;
     // Taken while the resources are connected, handed to the controllers when the manager starts.
     std::shared_ptr<PersistenceProvider> m_persistence;
-    bool m_useCluster = false;
-    // The controllers' proxies in creation order, after every controller (controllerSlots).
+    // The controllers' proxies in the order of the table (controllerSlots), after every
+    // controller.
     std::vector<std::unique_ptr<ControllerSlot>> m_slots;
     // The broadcast system state; isDrained reads it from the stopping thread.
     std::atomic<std::int32_t> m_systemState{0};
