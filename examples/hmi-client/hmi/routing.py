@@ -170,6 +170,19 @@ async def avoid_areas(client, area):
     current = (await client.signal(ROUTING + ".AvoidAreaInfos"))["args"]["avoidAreaInfos"]
     if area is not None:
         name, latitude, longitude, edge = area
+        same = [a for a in current if a.get("avoidAreaName") == name]
+    if area is not None and same:
+        # A name names one area: the same area again is the one stored, another is refused.
+        where = same[0]["centerGeoCoordinate"]
+        if abs(where["latitude"] - float(latitude)) > 1e-5 or \
+                abs(where["longitude"] - float(longitude)) > 1e-5 or \
+                same[0]["avoidAreaEdgeLength"] != int(edge):
+            raise Failure("an avoid area named %r is stored already (id %d, %.5f %.5f %d m): "
+                          "another name, or map-avoid --delete %s first"
+                          % (name, same[0]["id"], where["latitude"], where["longitude"],
+                             same[0]["avoidAreaEdgeLength"], name))
+        print("avoid area %r stored already (id %d)" % (name, same[0]["id"]), flush=True)
+    elif area is not None:
         await client.request(COMPONENT, ROUTING + ".AddAvoidAreaA", {
             "avoidAreaName": name,
             "centerGeoCoordinate": {"latitude": float(latitude), "longitude": float(longitude)},

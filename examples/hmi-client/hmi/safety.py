@@ -35,9 +35,8 @@ import time
 
 from .session import COMPONENT, Failure, Needs, Timeout
 from .interfaces import GUIDANCE, LIFECYCLE, POSITION, ROUTING, SAFETY
-from .guidance import append_request
 from .routing import calculate_tour, start_guidance
-from .arguments import NEAR_TO, add_place
+from .arguments import NEAR_TO, add_place, append_request
 
 
 ENGINE_WARNINGS = "the host option --IVI_REG_ENABLE.warning=true (the engine's warnings)"
