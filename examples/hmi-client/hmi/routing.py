@@ -59,6 +59,7 @@ the jam-ahead detour, and the motorway entries and exits (RouteInfosExtension).
 """
 
 import json
+import time
 
 from .session import COMPONENT, Failure
 from .interfaces import GUIDANCE, LIFECYCLE, MAP, ROUTE_INFOS, ROUTING
@@ -389,12 +390,21 @@ async def route_toll_list(client):
     await client.request(COMPONENT, ROUTING + ".RemoveUnusedRoutes")
 
 
+def clock_text(display_seconds):
+    """An arrival as the HMI shows it: the display time's clock (the BL's seconds count the
+    display time, its offset included, as UTC would), the seconds after it."""
+    return "%s (display time %d)" % (time.strftime("%H:%M", time.gmtime(display_seconds)),
+                                     display_seconds)
+
+
 def waypoint_text(data):
-    """One WayPointData record: where, how far, how long, when."""
+    """One WayPointData record: where, how far (and the BL's display text of it), how long,
+    when."""
     where = data.get("coordinate", {})
-    return "%.5f %.5f %d m (%s) %d s arrival %d" % (
+    return "%.5f %.5f %d m (shown %s) %d s arrival %s" % (
         where.get("latitude", 0.0), where.get("longitude", 0.0), data.get("distinationToEndMeter", 0),
-        data.get("distinationToEnd", ""), data.get("arriveTime", 0), data.get("etaTime", 0))
+        data.get("distinationToEnd", ""), data.get("arriveTime", 0),
+        clock_text(data.get("etaTime", 0)))
 
 
 async def pushed_record(client, method, args, signal):
@@ -478,9 +488,9 @@ async def route(client, destination, unreachable, cancel, alternatives=False, re
         return destination_metres(message) > 0 and datas[-1].get("arriveTime", 0) > 0
     eta = await client.signal(ROUTING + ".DistanceETAChanged", with_figures)
     last = eta["args"]["wayPointDatas"][-1]
-    print("distance: %d m (%s), time: %d s, arrival: %d" % (
+    print("distance: %d m (shown %s), time: %d s, arrival: %s" % (
         last["distinationToEndMeter"], last["distinationToEnd"], last["arriveTime"],
-        last["etaTime"]), flush=True)
+        clock_text(last["etaTime"])), flush=True)
     if watch:
         await watch_arrivals(client, watch)
     if toll_list:
