@@ -14,6 +14,7 @@
 
 import asyncio
 import contextlib
+import sys
 
 from .session import COMPONENT, Failure, Needs, Timeout
 from .interfaces import GUIDANCE, LOCATION_INPUT, ROUTING, SPEECH
@@ -38,9 +39,10 @@ async def speak(client, count):
     await client.register(COMPONENT, announcements, True)
     await client.signal(announcements)
     guided = (await client.signal(active)).get("args", {}).get("isGuidanceActive") is True
-    # Only guidance speaks: without a guided drive there is nothing to wait for.
+    # Said at once: the wait below ends in the same words when nothing speaks.
     if not guided:
-        raise Needs(SPEAKING)
+        print("speak: guidance is not active: waiting %g s for an announcement; otherwise it "
+              "needs %s" % (client.timeout, SPEAKING), file=sys.stderr, flush=True)
     print("listening to", announcements, flush=True)
     heard = 0
     while heard < count:
