@@ -33,6 +33,7 @@ the guidance settings, off route and Carplay.
 import asyncio
 import json
 import os
+import sys
 import time
 
 from .session import COMPONENT, Failure, Needs, Timeout
@@ -387,6 +388,9 @@ async def detour(client, destination):
     def proposed(message):
         proposal = message.get("args", {}).get("routeUpdateForDRG", {})
         return proposal.get("shortenTimeValid") or proposal.get("shortenDistanceValid")
+    # Nothing over JSON tells whether the host has the option: said before the wait.
+    print("detour: waiting %g s for the engine's proposal, which comes only with %s"
+          % (client.timeout, TRAFFIC_ALTERNATIVES), file=sys.stderr, flush=True)
     try:
         message = await client.signal(GUIDANCE + ".RouteUpdateForDRG", proposed)
     except Timeout:
