@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -93,11 +94,13 @@ long peakKilobytes() {
     return usage.ru_maxrss;
 }
 
-std::vector<std::string> arguments(bool fakeInit) {
+// The settings go to a folder of the run's own, never a user's.
+std::vector<std::string> arguments(bool fakeInit, const std::string& state) {
     std::vector<std::string> out{std::string("--config+=") + QZ_SOURCE_DIR + "/etc/qz_vorel.ini",
                                  std::string("--bl.deploy=") + QZ_SOURCE_DIR + "/etc/qz_deploy.json",
                                  "--interface.json_port=0", "--DLT.Output=D0F", "--DLT.Context=.* D0F",
-                                 std::string("--main.fake_init=") + (fakeInit ? "true" : "false")};
+                                 std::string("--main.fake_init=") + (fakeInit ? "true" : "false"),
+                                 "--main.PersistencyPath=" + state};
     for (std::string& argument : qzbench::servicePortArguments()) out.push_back(std::move(argument));
     return out;
 }
@@ -118,6 +121,9 @@ int main(int argc, char** argv) {
     qz::sdk::PelliumBL* bl = factory ? factory() : nullptr;
     if (bl == nullptr) return 1;
 
+    char folder[] = "/tmp/qz-bringupbench-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) return 1;
+    const std::string state = folder;
     std::vector<double> started, ready, stopped, stoppedWaiting;
     long peakReady = 0;
     bool failed = false;
@@ -125,7 +131,7 @@ int main(int argc, char** argv) {
         Echo echo;
         for (int i = 0; i < cycles && !failed; ++i) {
             control::reset();
-            bl->setArguments(arguments(true));
+            bl->setArguments(arguments(true, state));
             const std::size_t readyBefore = echo.count(READY);
             const auto start = Clock::now();
             failed = bl->start() != 0;
@@ -140,7 +146,7 @@ int main(int argc, char** argv) {
 
             // The same stop from the state that waits for the HMI's Initialize.
             control::reset();
-            bl->setArguments(arguments(false));
+            bl->setArguments(arguments(false, state));
             failed = failed || bl->start() != 0;
             failed = failed ||
                      !control::waitForCall("PelliumClient", "qz_pellium_start", 1, std::chrono::seconds(60));
@@ -150,6 +156,8 @@ int main(int argc, char** argv) {
             stoppedWaiting.push_back(msSince(stopWaiting));
         }
     }
+    std::error_code ignored;
+    std::filesystem::remove_all(state, ignored);
     if (failed) {
         std::fprintf(stderr, "a cycle did not reach Ready or did not stop cleanly\n");
         return 1;

@@ -13,7 +13,16 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from hmi import cli  # noqa: E402  (the package beside this file)
+# The one package the client needs beyond Python itself.
+WEBSOCKETS = ("hmi_client.py needs the Python package websockets, which %s lacks: "
+              "apt-get install python3-websockets (for /usr/bin/python3), or "
+              "pip install websockets for this Python")
 
 if __name__ == "__main__":
+    try:
+        import websockets  # noqa: F401
+    except ImportError:
+        sys.stderr.write(WEBSOCKETS % sys.executable + "\n")
+        sys.exit(1)
+    from hmi import cli  # noqa: E402  (the package beside this file)
     sys.exit(cli.main(__doc__.splitlines()[0]))

@@ -1,4 +1,6 @@
-"""Arguments of the same kind that many commands take."""
+"""Arguments of the same kind that many commands take, and the stand-ins' request files."""
+
+from .session import Needs
 
 # The default tour of the commands that follow a guided drive to its end: near the stand-in
 # engine's vehicle (in Ulm, where the demo position is), a stop some 10 km of road north-east
@@ -18,3 +20,23 @@ def add_switches(parser, *switches):
     for switch in switches:
         name, text = (switch, None) if isinstance(switch, str) else switch
         parser.add_argument(name, action="store_true", help=text)
+
+
+# The request files of the host's stand-ins these commands write to.
+POS_REQUESTS = ("the host started with QZ_POS_REQUESTS=FILE in its environment, and the same "
+                "FILE here (QZ_POS_REQUESTS or --requests FILE)")
+MIDDLEWARE_REQUESTS = ("the host started with QZ_MIDDLEWARE_REQUESTS=FILE in its environment, "
+                       "and the same FILE here (QZ_MIDDLEWARE_REQUESTS or --requests FILE)")
+
+
+def require_request_file(path, needs):
+    """Fails unless a request file is named: checked before a command changes anything on the
+    host, so that a refused command leaves no guidance running behind it."""
+    if not path:
+        raise Needs(needs)
+
+
+def append_request(path, line):
+    """A line for one of the host's stand-ins, appended to the request file it reads."""
+    with open(path, "a") as requests:
+        requests.write(line + "\n")

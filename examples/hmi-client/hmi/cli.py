@@ -2,6 +2,7 @@
 
 import argparse
 import asyncio
+import socket
 import sys
 
 import websockets
@@ -75,12 +76,39 @@ def needs_started(options):
     return True
 
 
+# How a user starts the host this client talks to.
+START_HOST = "start scripts/run-main.sh"
+
+
+def host_listens(host, port):
+    """Whether something still takes connections on the host's JSON port."""
+    try:
+        with socket.create_connection((host, port), timeout=2):
+            return True
+    except OSError:
+        return False
+
+
 async def run(options):
-    async with connect(options.host, options.port, options.timeout, options.verbose) as client:
-        client.follow = options.follow
-        if needs_started(options):
-            await startup.bring_up(client)
-        await options.run(client, options)
+    connected = False
+    try:
+        async with connect(options.host, options.port, options.timeout,
+                           options.verbose) as client:
+            connected = True
+            client.follow = options.follow
+            if needs_started(options):
+                await startup.bring_up(client)
+            await options.run(client, options)
+    except ConnectionRefusedError:
+        if connected:
+            raise
+        raise Failure("no BL on %s:%d: %s (or --port PORT for a host on another port)"
+                      % (options.host, options.port, START_HOST)) from None
+    except websockets.ConnectionClosed as error:
+        if not host_listens(options.host, options.port):
+            raise Failure("the host stopped (no BL on %s:%d any more)"
+                          % (options.host, options.port)) from None
+        raise Failure("the BL closed the connection (%s)" % error) from None
 
 
 def main(description):

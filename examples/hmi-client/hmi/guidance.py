@@ -33,6 +33,7 @@ the guidance settings, off route and Carplay.
 import asyncio
 import json
 import os
+import sys
 import time
 
 from .session import COMPONENT, Failure, Needs, Timeout
@@ -41,7 +42,8 @@ from .memory import show
 from .middleware import heartbeat_linked
 from .position import guided_demo, position_of
 from .routing import calculate_tour, start_guidance
-from .arguments import NEAR_TO, NEAR_VIA, add_place, add_switches
+from .arguments import (MIDDLEWARE_REQUESTS, NEAR_TO, NEAR_VIA, POS_REQUESTS, add_place,
+                        add_switches, append_request, require_request_file)
 
 
 def lanes_text(lanes):
@@ -174,26 +176,8 @@ async def guide(client, via, destination, stop, arrivals=False, views=False, cou
         raise Failure("the next maneuver outlived guidance: %s" % shown_street)
 
 
-# The request files of the host's stand-ins these commands write to.
-POS_REQUESTS = ("the host started with QZ_POS_REQUESTS=FILE in its environment, and the same "
-                "FILE here (QZ_POS_REQUESTS or --requests FILE)")
-MIDDLEWARE_REQUESTS = ("the host started with QZ_MIDDLEWARE_REQUESTS=FILE in its environment, "
-                       "and the same FILE here (QZ_MIDDLEWARE_REQUESTS or --requests FILE)")
 TRAFFIC_ALTERNATIVES = ("the host option --IVI_REG_ENABLE.traffic=true (the engine's traffic "
                         "alternatives)")
-
-
-def require_request_file(path, needs):
-    """Fails unless a request file is named: checked before a command changes anything on the
-    host, so that a refused command leaves no guidance running behind it."""
-    if not path:
-        raise Needs(needs)
-
-
-def append_request(path, line):
-    """A line for one of the host's stand-ins, appended to the request file it reads."""
-    with open(path, "a") as requests:
-        requests.write(line + "\n")
 
 
 async def off_route(client, destination, requests):
@@ -404,6 +388,9 @@ async def detour(client, destination):
     def proposed(message):
         proposal = message.get("args", {}).get("routeUpdateForDRG", {})
         return proposal.get("shortenTimeValid") or proposal.get("shortenDistanceValid")
+    # Nothing over JSON tells whether the host has the option: said before the wait.
+    print("detour: waiting %g s for the engine's proposal, which comes only with %s"
+          % (client.timeout, TRAFFIC_ALTERNATIVES), file=sys.stderr, flush=True)
     try:
         message = await client.signal(GUIDANCE + ".RouteUpdateForDRG", proposed)
     except Timeout:

@@ -23,3 +23,20 @@ POPUP = "com.quellor.framework.WrapperPopupControl"
 HOME_TILE = "com.quellor.framework.HomeTile"
 ADAS = "com.quellor.framework.Adas"
 FRAMEWORK = "Framework"  # the component the framework side serves its interfaces under
+
+NAVIGATION_PREFIX = "com.quellor.navigation."
+FRAMEWORK_PREFIX = "com.quellor.framework."
+# The framework side's interfaces (idl/framework/); every other short name is the navigation's.
+FRAMEWORK_INTERFACES = ("Adas", "Cluster", "HomeTile", "WrapperBluetoothControl",
+                        "WrapperCanControl", "WrapperCcfControl", "WrapperControl",
+                        "WrapperKeyboardControl", "WrapperPopupControl", "WrapperVicsFM")
+
+
+def full_name(name):
+    """Interface.Member as a request spells it: a short interface name ("Lifecycle.GetVersion",
+    "Adas.Something") gets its module's prefix; a full name stays as it is."""
+    interface, dot, member = name.partition(".")
+    if not dot or "." in member or not interface[:1].isupper():
+        return name
+    prefix = FRAMEWORK_PREFIX if interface in FRAMEWORK_INTERFACES else NAVIGATION_PREFIX
+    return prefix + name

@@ -50,12 +50,12 @@ moved by the HMI and by touch.
 
 import asyncio
 import os
+import sys
 
 from .session import COMPONENT, Failure, Needs, Timeout
 from .interfaces import GUIDANCE, LIFECYCLE, MAP, ROUTING
-from .guidance import append_request
 from .routing import avoid_areas, calculate, start_guidance
-from .arguments import add_place, add_switches
+from .arguments import add_place, add_switches, append_request
 
 
 def main_view(message):
@@ -531,7 +531,11 @@ TOUCH_NEEDS = ("the host started with QZ_TOUCH_REQUESTS=FILE in its environment 
 async def map_touch(client, wait, requests=None):
     """Lets the main view follow the finger and report taps; prints the first tap the view
     reports and, once a drag has panned the map, how far its centre moved. With the window's
-    touch file the client writes the tap and the drag itself."""
+    touch file the client writes the tap and the drag itself; without one it says at once that
+    it waits for a touch from elsewhere."""
+    if not requests:
+        print("map-touch: no touch file here: waiting for a touch from elsewhere; otherwise it "
+              "needs " + TOUCH_NEEDS, file=sys.stderr, flush=True)
     for signal in ("PickingResults", "TouchEventInfo"):
         await client.register(COMPONENT, MAP + "." + signal, False)
     await set_main_view(client, "CARSOR")

@@ -134,11 +134,19 @@ async def add_entry(client, where, entries):
         "destinationMemoryStoreEntryStatus"]
     if status.get("storeEntryStatus") != "STATUS_OK":
         raise Failure("the entry was not stored: %s" % status.get("storeEntryStatus"))
-    print("stored: %#x" % status["storedEntryId"], flush=True)
+    stored = status["storedEntryId"]
     now = await entry_list(client, "ADDRESS_BOOK", "STORAGEID_FAVOURITE",
                            "ALPHABETICAL_BY_NAME_ASC")
-    if len(now) != len(entries) + 1:
-        raise Failure("the address book holds %d entries, not %d" % (len(now), len(entries) + 1))
+    # The same place again is the entry the book holds already: nothing is added.
+    if any(e["id"] == stored for e in entries):
+        print("stored already: %#x (the book holds that place)" % stored, flush=True)
+        expected = len(entries)
+    else:
+        print("stored: %#x" % stored, flush=True)
+        expected = len(entries) + 1
+    if len(now) != expected or not any(e["id"] == stored for e in now):
+        raise Failure("the address book holds %d entries, not %d with %#x"
+                      % (len(now), expected, stored))
     return now
 
 
@@ -153,7 +161,7 @@ async def addressbook(client, remove_first, change, store_home, last=False, soun
     # An empty book gets an entry unless only the history or the sounds were asked for.
     changing = change or remove_first or store_home or not (last or sounds)
     if add or (not entries and changing):
-        if not entries:
+        if not add:
             print("the address book is empty: an entry stored first (--add LAT LON)", flush=True)
         entries = await add_entry(client, add or FIRST_ENTRY, entries)
         show("address book", entries)

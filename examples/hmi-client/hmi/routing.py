@@ -59,6 +59,7 @@ the jam-ahead detour, and the motorway entries and exits (RouteInfosExtension).
 """
 
 import json
+import time
 
 from .session import COMPONENT, Failure
 from .interfaces import GUIDANCE, LIFECYCLE, MAP, ROUTE_INFOS, ROUTING
@@ -170,6 +171,19 @@ async def avoid_areas(client, area):
     current = (await client.signal(ROUTING + ".AvoidAreaInfos"))["args"]["avoidAreaInfos"]
     if area is not None:
         name, latitude, longitude, edge = area
+        same = [a for a in current if a.get("avoidAreaName") == name]
+    if area is not None and same:
+        # A name names one area: the same area again is the one stored, another is refused.
+        where = same[0]["centerGeoCoordinate"]
+        if abs(where["latitude"] - float(latitude)) > 1e-5 or \
+                abs(where["longitude"] - float(longitude)) > 1e-5 or \
+                same[0]["avoidAreaEdgeLength"] != int(edge):
+            raise Failure("an avoid area named %r is stored already (id %d, %.5f %.5f %d m): "
+                          "another name, or map-avoid --delete %s first"
+                          % (name, same[0]["id"], where["latitude"], where["longitude"],
+                             same[0]["avoidAreaEdgeLength"], name))
+        print("avoid area %r stored already (id %d)" % (name, same[0]["id"]), flush=True)
+    elif area is not None:
         await client.request(COMPONENT, ROUTING + ".AddAvoidAreaA", {
             "avoidAreaName": name,
             "centerGeoCoordinate": {"latitude": float(latitude), "longitude": float(longitude)},
@@ -376,12 +390,21 @@ async def route_toll_list(client):
     await client.request(COMPONENT, ROUTING + ".RemoveUnusedRoutes")
 
 
+def clock_text(display_seconds):
+    """An arrival as the HMI shows it: the display time's clock (the BL's seconds count the
+    display time, its offset included, as UTC would), the seconds after it."""
+    return "%s (display time %d)" % (time.strftime("%H:%M", time.gmtime(display_seconds)),
+                                     display_seconds)
+
+
 def waypoint_text(data):
-    """One WayPointData record: where, how far, how long, when."""
+    """One WayPointData record: where, how far (and the BL's display text of it), how long,
+    when."""
     where = data.get("coordinate", {})
-    return "%.5f %.5f %d m (%s) %d s arrival %d" % (
+    return "%.5f %.5f %d m (shown %s) %d s arrival %s" % (
         where.get("latitude", 0.0), where.get("longitude", 0.0), data.get("distinationToEndMeter", 0),
-        data.get("distinationToEnd", ""), data.get("arriveTime", 0), data.get("etaTime", 0))
+        data.get("distinationToEnd", ""), data.get("arriveTime", 0),
+        clock_text(data.get("etaTime", 0)))
 
 
 async def pushed_record(client, method, args, signal):
@@ -465,9 +488,9 @@ async def route(client, destination, unreachable, cancel, alternatives=False, re
         return destination_metres(message) > 0 and datas[-1].get("arriveTime", 0) > 0
     eta = await client.signal(ROUTING + ".DistanceETAChanged", with_figures)
     last = eta["args"]["wayPointDatas"][-1]
-    print("distance: %d m (%s), time: %d s, arrival: %d" % (
+    print("distance: %d m (shown %s), time: %d s, arrival: %s" % (
         last["distinationToEndMeter"], last["distinationToEnd"], last["arriveTime"],
-        last["etaTime"]), flush=True)
+        clock_text(last["etaTime"])), flush=True)
     if watch:
         await watch_arrivals(client, watch)
     if toll_list:

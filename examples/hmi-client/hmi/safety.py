@@ -31,13 +31,13 @@
 
 import asyncio
 import os
+import sys
 import time
 
 from .session import COMPONENT, Failure, Needs, Timeout
 from .interfaces import GUIDANCE, LIFECYCLE, POSITION, ROUTING, SAFETY
-from .guidance import append_request
 from .routing import calculate_tour, start_guidance
-from .arguments import NEAR_TO, add_place
+from .arguments import NEAR_TO, add_place, append_request
 
 
 ENGINE_WARNINGS = "the host option --IVI_REG_ENABLE.warning=true (the engine's warnings)"
@@ -164,6 +164,10 @@ async def safety(client, destination, wrong_way, cameras=0, end_demo=False, requ
             print("wrong-way warning cancelled", flush=True)
             # Driving the right way again: the next wrong-way drive is a change once more.
             append_request(requests, "wrong_way off")
+        if cameras:
+            # Nothing over JSON tells whether the host has the option: said before the wait.
+            print("safety: waiting %g s for each camera, which comes only with %s"
+                  % (client.timeout, ENGINE_WARNINGS), file=sys.stderr, flush=True)
         for _ in range(cameras):
             try:
                 camera = await client.signal(SAFETY + ".CameraTypeAndSpeed",

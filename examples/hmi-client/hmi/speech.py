@@ -14,6 +14,7 @@
 
 import asyncio
 import contextlib
+import sys
 
 from .session import COMPONENT, Failure, Needs, Timeout
 from .interfaces import GUIDANCE, LOCATION_INPUT, ROUTING, SPEECH
@@ -38,6 +39,10 @@ async def speak(client, count):
     await client.register(COMPONENT, announcements, True)
     await client.signal(announcements)
     guided = (await client.signal(active)).get("args", {}).get("isGuidanceActive") is True
+    # Said at once: the wait below ends in the same words when nothing speaks.
+    if not guided:
+        print("speak: guidance is not active: waiting %g s for an announcement; otherwise it "
+              "needs %s" % (client.timeout, SPEAKING), file=sys.stderr, flush=True)
     print("listening to", announcements, flush=True)
     heard = 0
     while heard < count:
@@ -114,6 +119,9 @@ async def voice_guidance(client, via, destination, quiet, stop=False):
     await start_guidance(client)
     names = (SPEECH + ".Announcements", GUIDANCE + ".GuidanceActive")
     repeated = False
+    # The repeat is heard when, after the request, one text comes twice in a row (a drive
+    # never says one text twice in a row; it may have said another before the request came).
+    heard, repeat_heard = [], False
     guiding = True
     deadline = follow_deadline(client)
     while True:
@@ -140,7 +148,12 @@ async def voice_guidance(client, via, destination, quiet, stop=False):
         if not args.get("contexts") or args.get("announcementType") != \
                 "NAVI_ANNOUNCEMENT_TYPE_PURE_TEXT":
             continue
-        print("announcement: %s" % " | ".join(args["contexts"]), flush=True)
+        text = " | ".join(args["contexts"])
+        print("announcement: %s" % text, flush=True)
+        if repeated and not repeat_heard and heard and heard[-1] == text:
+            repeat_heard = True
+            print("repeat heard", flush=True)
+        heard.append(text)
         if not repeated and guiding:
             repeated = True
             if stop:
@@ -149,6 +162,13 @@ async def voice_guidance(client, via, destination, quiet, stop=False):
                 continue
             await client.request(COMPONENT, GUIDANCE + ".RetriggerAcousticOutput")
             print("repeat requested", flush=True)
+            heard = heard[-1:]
+    # What the command shows has to have happened.
+    if not heard:
+        raise Failure("no announcement was heard before guidance ended")
+    if repeated and not stop and not repeat_heard:
+        raise Failure("the repeat (RetriggerAcousticOutput) was not heard: %s came once"
+                      % heard[0])
 
 
 def add_speak(sub):

@@ -3,8 +3,11 @@
     hmi_client.py --port 22529 startup      the start-up road: which interfaces are served,
                                             StateOfOperation with forceSend, Initialize, wait
                                             until STARTED, then GetVersion
-    hmi_client.py --port 22529 call [--wait] com.quellor.navigation.Lifecycle.GetVersion '{}'
-    hmi_client.py --port 22529 watch com.quellor.navigation.Lifecycle.StateOfOperation
+    hmi_client.py --port 22529 call [--wait] Lifecycle.GetVersion '{}'
+    hmi_client.py --port 22529 watch Lifecycle.StateOfOperation [--count N]
+                                            one call and its answer; signals as they come (an
+                                            interface's short name, or its full one:
+                                            com.quellor.navigation.Lifecycle.GetVersion)
 """
 
 import asyncio
@@ -14,7 +17,7 @@ import os
 import sys
 
 from .session import AVAILABILITY, COMPONENT, READY, STATE_OF_OPERATION, Failure, ready
-from .interfaces import LIFECYCLE
+from .interfaces import LIFECYCLE, full_name
 
 # The "args" of Initialize the client sends unless told otherwise.
 INITIALIZE_ARGS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
@@ -129,7 +132,9 @@ def read_initialize_args(options):
 
 def add_call(sub):
     call = sub.add_parser("call", help="one call: Interface.Operation '{args}' and its answer")
-    call.add_argument("name", help="interface.Operation")
+    call.add_argument("name", type=full_name,
+                      help="Interface.Operation (Lifecycle.GetVersion, or its full name "
+                      "com.quellor.navigation.Lifecycle.GetVersion)")
     call.add_argument("args", nargs="?", help="JSON text of \"args\"")
     call.add_argument("--wait", action="store_true",
                       help="wait until the BL serves the interface (a framework side's, say)")
@@ -137,13 +142,13 @@ def add_call(sub):
 
 
 # A call as it is typed, for the messages of a call that cannot be made.
-CALL_EXAMPLE = "e.g. call com.quellor.navigation.Lifecycle.GetVersion '{}'"
+CALL_EXAMPLE = "e.g. call Lifecycle.GetVersion '{}'"
 
 
 async def run_call(client, options):
     interface, _, operation = options.name.rpartition(".")
     if not interface or not operation:
-        raise Failure("%r names no operation: the interface's full name, a dot and the "
+        raise Failure("%r names no operation: the interface's name, a dot and the "
                       "operation (%s)" % (options.name, CALL_EXAMPLE))
     try:
         args = json.loads(options.args) if options.args else None
@@ -166,7 +171,8 @@ async def run_call(client, options):
 
 def add_watch(sub):
     watch = sub.add_parser("watch", help="signals as they come")
-    watch.add_argument("name", help="interface.Signal")
+    watch.add_argument("name", type=full_name,
+                       help="Interface.Signal (Map.LinkedMode, or its full name)")
     watch.add_argument("--count", type=int, metavar="N", help="stop after N values")
     watch.set_defaults(run=run_watch)
 

@@ -28,9 +28,11 @@ from .startup import request_when_started, wait_started
 UPDATE_OPTIONS = ("--IVI.dbupdate_enabled=true --IVI.dbupdates_arguments=maps "
                   "--IVI.dbupdate_FURelativePath=NaviUpdate/FU --IVI.dbupdate_dbpath=%s")
 MEDIUM = ("a medium the host announces and the update options: hmi_client.py %s "
-          "--make-medium FOLDER writes one and prints the host's command line "
+          "--make-medium FOLDER writes one, FOLDER/medium, and prints the host's command line "
           "(QZ_HOST_MEDIA=FOLDER/medium scripts/run-main.sh --IVI.dbupdate_enabled=true and "
           "three more options; mgr/bl/dbu/README.md)")
+# The first look at the devices may come a moment before the host's medium is announced.
+MEDIUM_WAIT = 3.0
 
 
 def make_medium(folder):
@@ -69,18 +71,40 @@ async def update_offer(client, device_id, method):
     """Asks for the offer of the device (RequestAvailableUpdatesA or B: B's path names nothing,
     the media are those the host announces) and waits for it; its entries."""
     client.drop(UPDATE + ".AvailableUpdateInfo")
+    client.drop(UPDATE + ".UpdateStatus")
     args = {"deviceId": device_id, "requestType": "INITIAL_REQUEST"}
     if method == "RequestAvailableUpdatesB":
         args["path"] = ""
     await request_when_started(client, UPDATE + "." + method, args)
-    message = await client.signal(UPDATE + ".AvailableUpdateInfo", lambda m: m.get("args", {})
-                                  .get("navDataUpdateOverviewInfo", {})
-                                  .get("totalNumberOfUpdates", 0) > 0)
+    offer, status = UPDATE + ".AvailableUpdateInfo", UPDATE + ".UpdateStatus"
+    # The offer, or the search's end without one (a medium with no update on it).
+    message = await client.take(lambda m: m.get("type") == "signal" and (
+        m.get("signal") == offer and m.get("args", {}).get("navDataUpdateOverviewInfo", {})
+        .get("totalNumberOfUpdates", 0) > 0 or m.get("signal") == status and
+        update_status(m).get("dataUpdateStatus") == "AVAILABLE_UPDATES_ABORTED_BY_ERROR"),
+        "offer of device %d" % device_id)
+    if message["signal"] == status:
+        raise Needs("an update on the medium: the one the host announces holds none "
+                    "(NaviUpdate/METADATA.JSON); " + MEDIUM % "update")
     overview = message["args"]["navDataUpdateOverviewInfo"]
     print("available: %d updates, %s -> %s (%s)" % (
         overview["totalNumberOfUpdates"], overview["currentVersion"], overview["newVersion"],
         overview["updateableAreaName"]), flush=True)
     return overview
+
+
+async def announced_medium(client, command):
+    """The medium's device entry (USB) once the host announced one; the command needs one
+    otherwise, said at once: the host announces its medium as it starts."""
+    await client.register(COMPONENT, UPDATE + ".NavDataDeviceInfos", True)
+    devices = await client.signal(UPDATE + ".NavDataDeviceInfos")
+    if not usb_devices(devices):
+        try:
+            with client.following(MEDIUM_WAIT):
+                devices = await client.signal(UPDATE + ".NavDataDeviceInfos", usb_devices)
+        except Timeout:
+            raise Needs(MEDIUM % command) from None
+    return usb_devices(devices)[-1]
 
 
 async def update(client, region=None):
@@ -89,12 +113,7 @@ async def update(client, region=None):
                    "UpdateSelectionStatus"):
         await client.register(COMPONENT, UPDATE + "." + signal, False)
     # The devices now: the host may have announced its medium before this client came.
-    await client.register(COMPONENT, UPDATE + ".NavDataDeviceInfos", True)
-    try:
-        devices = await client.signal(UPDATE + ".NavDataDeviceInfos", usb_devices)
-    except Timeout:
-        raise Needs(MEDIUM % "update") from None
-    usb = usb_devices(devices)[-1]
+    usb = await announced_medium(client, "update")
     print("medium: device %d %s" % (usb["deviceId"], usb["devicsStatus"]), flush=True)
     await update_offer(client, usb["deviceId"], "RequestAvailableUpdatesB")
 
@@ -137,7 +156,9 @@ async def update(client, region=None):
         status = update_status(await client.signal(UPDATE + ".UpdateStatus"))
         phase = status.get("dataUpdateStatus")
         if not seen or seen[-1] != phase:
-            print("update: %s %d%%" % (phase, status.get("progress", 0)), flush=True)
+            # A phase's progress counts only while it runs.
+            print("update: %s%s" % (phase, " %d%%" % status.get("progress", 0)
+                                    if phase.endswith("_IN_PROGRESS") else ""), flush=True)
         seen.append(phase)
         if phase == "DOWNLOAD_UPDATE_SUCCESSFULLY_FINISHED":
             break
@@ -155,6 +176,7 @@ async def carmaker_update(client):
     """The car maker's update from the medium the host announced: the package check, the
     installation with its progress, and the restart of the system that follows."""
     await wait_started(client)
+    await announced_medium(client, "carmaker-update")
     # The check of the medium may have ended before this client came.
     await client.register(COMPONENT, UPDATE + ".ZTDBUpdateInfos", True)
     await client.register(COMPONENT, UPDATE + ".ZTDBUpdateProgress", False)

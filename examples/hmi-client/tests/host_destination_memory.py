@@ -105,17 +105,28 @@ PORT_TAKEN = re.compile(r"port (\d+): Address already in use|speed socket not li
 START_ATTEMPTS = 8
 
 
+# The host's other sockets: a test host takes free ports for them too, so that the usual ones
+# stay with a host a developer runs beside the tests.
+SERVICE_PORTS = ("--IVI.audio_player_port=", "--IVI.middleware_port=", "--IVI.speed_socket_port=")
+
+
+def with_service_ports(arguments):
+    """The host's command line with a free port for each of its sockets it names none for."""
+    return list(arguments) + ["%s%d" % (option, free_port()) for option in SERVICE_PORTS
+                              if not any(a.startswith(option) for a in arguments)]
+
+
 def start_host(command, log, environment=None, seconds=30):
     """Starts the host with its output in `log` (a file) and returns it with its JSON port once it
     has started and serves that port; `command(port)` gives its command line for a JSON port.
     free_port() only finds a port that was free a moment ago: under load another process can
     take one before the host listens there. A host that says a port it was given was taken is
     stopped and started again with fresh ports (the log then starts over), at most
-    START_ATTEMPTS times. On any other failure the host is killed, the end of its log shown,
-    and the test fails."""
+    START_ATTEMPTS times. Every socket of the host takes a free port (with_service_ports). On
+    any other failure the host is killed, the end of its log shown, and the test fails."""
     for attempt in range(1, START_ATTEMPTS + 1):
         port = free_port()
-        arguments = command(port)
+        arguments = with_service_ports(command(port))
         process = subprocess.Popen(arguments, stdout=log, stderr=subprocess.STDOUT,
                                    env=environment)
         text = ""

@@ -9,7 +9,10 @@ succeed, or fail saying what the host needs ("<command> needs ...") where its ro
 option. A command that needs host options or request files (QZ_...=FILE) then runs twice more
 on a host started with them, beside the command of its row that serves the BL (SERVES), and
 must succeed; one that needs a medium folder or another client beside it is judged by what it
-says (each has a host test of its own).
+says (each has a host test of its own). The commands are those of the table's second column and
+those its third names (a flag of a row's command, `--add LAT LON`, or a command with flags,
+`map --pictures`). The host's log then holds no line at ERROR, but those PART_ERRORS names for
+the row and PENDING_ERRORS.
 
     host_readme_rows.py <qz_host> <qz_vorel.ini> <hmi_client.py> <README.md> [NAME...]
     host_readme_rows.py --list <README.md>
@@ -27,11 +30,17 @@ import sys
 import tempfile
 import time
 
-# What the table's placeholders stand for here.
+# What the table's placeholders stand for here, as a user fills them in (FOLDER: a folder of
+# the test's own).
 PLACEHOLDERS = [
-    ("Interface.Operation '{args}'", "com.quellor.navigation.Lifecycle.GetVersion '{}'"),
-    ("Interface.Signal [--count N]", "com.quellor.navigation.Lifecycle.StateOfOperation --count 1"),
+    ("Interface.Operation '{args}'", "Lifecycle.GetVersion '{}'"),
+    ("Interface.Signal [--count N]", "Lifecycle.StateOfOperation --count 1"),
     ("--via LAT LON", "--via 48.15 11.6"),
+    ("--add LAT LON", "--add 48.137 11.576"),
+    ("NAME LAT LON EDGE", "Centre 48.14 11.58 1000"),
+    ("[--select N]", "--select 1"),
+    ("--cameras N", "--cameras 1"),
+    ("--history MATCH", "--history Ber"),
     ("LAT LON", "48.2 11.65"),
     ("[--lanes]", "--lanes"),
     ("SECONDS [--demo]", "10 --demo"),
@@ -54,6 +63,20 @@ REQUEST_FILE = re.compile(r"\b(QZ_[A-Z_]+)=FILE\b")
 # pauses are longer than a wait).
 MEDIUM = re.compile(r"\bQZ_[A-Z_]+=FOLDER\b")
 ANOTHER_CLIENT = "another client"
+# A line of the host's log at ERROR (or FATAL): none may come from a row that works, but for
+# the rows whose event the log gives at ERROR (PART_ERRORS, by command name).
+LOGGED_ERROR = re.compile(r"^.*::(?:ERROR|FATAL) .*$", re.M)
+PART_ERRORS = {}
+# PENDING (removed when the mends of these lines are merged): ERROR lines of the BL in rows
+# that work, which other branches mend.
+PENDING_ERRORS = [
+    "could not convert to fullwidth", "illegal character", "history is empty",
+    "HMI set invalid or not exist vehicle type setting",
+    "can't find tableIDOfICE according to m_ecoVehicleType and m_ecoEngineType",
+    "routeContainerList empty",
+    "BLManeuverDataHandler::onSubscribe The route handle is invalid",
+    "destinationName Coordinate",
+]
 # What a row tells of a command: the command it is typed after.
 AFTER = re.compile(r"\(after `([^`]+)`\)")
 # The commands that serve the BL until they are stopped: one works when it still serves after
@@ -78,6 +101,30 @@ def filled(written):
     return written
 
 
+# A client flag a row names for one of its commands ("`--add LAT LON`"): no host option
+# (--section.key=value) and no variable.
+FLAG = re.compile(r"--[a-z][a-z-]*(?:\s|$)")
+
+
+def variants(cell, commands, clauses):
+    """The further commands a row's "what it shows" names, each as written: a command of the row
+    with flags (`map --pictures`), or flags of the command whose clause names them (`--add LAT
+    LON`, the row's first command when the clauses and commands do not match up)."""
+    firsts = [c.split()[0] for c in commands]
+    found = []
+    for index, clause in enumerate(clauses if len(clauses) == len(commands) else [cell]):
+        for written in re.findall(r"`([^`]+)`", clause):
+            words = written.split()
+            if written in commands or "=" in written or "." in words[0]:
+                continue
+            if words[0] in firsts and len(words) > 1:
+                found.append(written)
+            elif FLAG.match(written):
+                found.append("%s %s" % (commands[index if len(clauses) == len(commands) else 0],
+                                        written))
+    return found
+
+
 def table_rows(readme):
     """A Command for each command of the client's table, in order."""
     with open(readme, encoding="utf-8") as f:
@@ -91,9 +138,11 @@ def table_rows(readme):
         commands = re.findall(r"`([^`]+)`", cells[2])
         # What a row shows is told command by command, one clause each, when they match up.
         clauses = cells[3].split(";")
-        if len(clauses) != len(commands):
-            clauses = [cells[3]] * len(commands)
         first = len(rows)
+        further = variants(cells[3], commands, clauses)
+        clauses = (clauses if len(clauses) == len(commands) else [cells[3]] * len(commands)) + \
+            [cells[3]] * len(further)
+        commands = commands + further
         for written, clause in zip(commands, clauses):
             name = "-".join(re.findall(r"(?<![\w.'{])[a-z][a-z-]*(?![\w.])",
                                        written.replace("--", "")))
@@ -158,7 +207,8 @@ def twice(hosting, host, config, client, command, extra=(), environment=None, se
             for before in command.after:
                 run, took = run_client(client, port, before, environment)
                 if run.returncode != 0:
-                    return [(run, took)]
+                    hosting.stop_host(process, log)
+                    return [(run, took)], []
             runs = [run_client(client, port, command.command, environment, servers)
                     for _ in range(2)]
         except BaseException:
@@ -168,7 +218,10 @@ def twice(hosting, host, config, client, command, extra=(), environment=None, se
             hosting.kill_host(process, log)
             raise SystemExit("%s: the host ended during the runs" % command.command)
         hosting.stop_host(process, log)
-    return runs
+        errors = [line for line in LOGGED_ERROR.findall(hosting.read_log(log))
+                  if not any(text in line for text in
+                             PART_ERRORS.get(command.name, []) + PENDING_ERRORS)]
+    return runs, errors
 
 
 def failure(command, how, run):
@@ -179,7 +232,7 @@ def failure(command, how, run):
 def check(hosting, host, config, client, entry):
     """What is wrong with the command on a host just started, run twice, or None."""
     command = entry.command
-    runs = twice(hosting, host, config, client, entry)
+    runs, errors = twice(hosting, host, config, client, entry)
     if len(runs) == 1:
         return failure(command, "the command before it, %s" % " ".join(entry.after), runs[0][0])
     needs = None
@@ -195,6 +248,8 @@ def check(hosting, host, config, client, entry):
             return failure(command, "run %d" % n, run)
         print("needs %s (%.0f s, run %d): %s" % (said, took, n, command), flush=True)
         needs = said
+    if errors:
+        return "%s: the host logged ERROR:\n%s" % (command, "\n".join(errors[:20]))
     if needs is None:
         return None
     if runs[0][0].returncode != runs[1][0].returncode:
@@ -213,11 +268,15 @@ def check(hosting, host, config, client, entry):
             environment[variable] = path
         given = " ".join(options + ["%s=FILE" % v for v in files] +
                          ["`%s` beside" % server for server in entry.servers])
-        runs = twice(hosting, host, config, client, entry, options, environment, entry.servers)
+        runs, errors = twice(hosting, host, config, client, entry, options, environment,
+                             entry.servers)
         for n, (run, took) in enumerate(runs, 1):
             if run.returncode != 0:
                 return failure(command, "with %s, run %d" % (given, n), run)
             print("ok with %s (%.0f s, run %d): %s" % (given, took, n, command), flush=True)
+        if errors:
+            return "%s with %s: the host logged ERROR:\n%s" % (command, given,
+                                                               "\n".join(errors[:20]))
     return None
 
 
@@ -237,9 +296,12 @@ def main():
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import host_destination_memory as hosting  # (exits 77 without python3-websockets)
     failures = []
+    folder = tempfile.TemporaryDirectory()
     for entry in rows:
         if wanted and entry.name not in wanted:
             continue
+        # A folder the user names: one of the test's own.
+        entry.command = entry.command.replace("FOLDER", os.path.join(folder.name, "update"))
         wrong = check(hosting, host, config, client, entry)
         if wrong:
             failures.append(wrong)

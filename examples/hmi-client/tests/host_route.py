@@ -48,7 +48,7 @@ def display_time(host, config, client):
              '{"displayTimeOffset": %d, "timeZoneAndDSTConsideration": "NOT_REQUIRED"}' % offset],
             ["route", "--to", "48.2", "11.65"]])[-1]
         after = time.time()
-    found = re.search(r"time: (\d+) s, arrival: (\d+)", output)
+    found = re.search(r"time: (\d+) s, arrival: \d\d:\d\d \(display time (\d+)\)", output)
     if not found:
         raise SystemExit("the route's output lacks its arrival: %r" % output)
     travel, arrival = int(found.group(1)), int(found.group(2))

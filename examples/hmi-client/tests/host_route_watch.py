@@ -16,7 +16,8 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from host_destination_memory import session  # noqa: E402  (exits 77 without python3-websockets)
 
-RECORD = re.compile(r"(-?\d+\.\d+) (-?\d+\.\d+) (\d+) m \([^)]*\) (\d+) s arrival (\d+)")
+RECORD = re.compile(r"(-?\d+\.\d+) (-?\d+\.\d+) (\d+) m \([^)]*\) (\d+) s arrival "
+                    r"\d\d:\d\d \(display time (\d+)\)")
 
 
 def records(line):

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The test scripts' host start on a port another process took first: a port that was free
 when it was picked is listened on by someone else when the host starts. The start helper sees
-it in the host's log and starts the host again on fresh ports, whether the JSON port or a
-stand-in's was taken; it gives up, saying so, when every start finds a port taken.
+it in the host's log and starts the host again on fresh ports, whether the JSON port, a
+stand-in's or the speed socket's was taken; it gives up, saying so, when every start finds a
+port taken.
 
     host_start.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -61,11 +62,15 @@ def main():
 
         def with_audio_player(port):
             return json_only(port) + ["--IVI.audio_player_port=%d" % hosting.free_port()]
-        # What is taken, the command line, free_port()'s first answers, the restarts.
+        # What is taken, the command line, free_port()'s first answers (the JSON port's, those
+        # the command line picks, then the helper's for the sockets it names none for), the
+        # restarts.
+        others = [None] * len(hosting.SERVICE_PORTS)
         cases = [
             ("the JSON port", json_only, [taken], 1),
             ("the audio player's port", with_audio_player, [None, taken], 1),
-            ("the JSON port twice", json_only, [taken, taken], 2),
+            ("the speed socket's port", json_only, [None, None, None, taken], 1),
+            ("the JSON port twice", json_only, [taken] + others + [taken], 2),
         ]
         for what, command, picks, restarts in cases:
             started, port, said = start(command, state, picks)
@@ -91,7 +96,7 @@ def main():
             if sum(str(taken) in ports for ports in named) != restarts:
                 raise SystemExit("%s taken: the helper said %r" % (what, said))
         # Taken at every start: it gives up and says why.
-        started, _, said = start(json_only, state, [taken] * hosting.START_ATTEMPTS)
+        started, _, said = start(json_only, state, ([taken] + others) * hosting.START_ATTEMPTS)
         if started is not None:
             hosting.kill_host(*started)
             raise SystemExit("a host was started although every pick was taken")

@@ -31,7 +31,7 @@ AudioPlayerStandIn::AudioPlayerStandIn(std::uint16_t port, std::chrono::millisec
     : LoopbackStandIn("audio player", "QZ_AUDIO_JOURNAL"),
       m_playTime(playTime),
       m_statusSink(std::move(statusSink)) {
-    begin(port, DEFAULT_PORT);
+    begin(port, DEFAULT_PORT, PORT_OPTION);
 }
 
 AudioPlayerStandIn::~AudioPlayerStandIn() { end(); }

@@ -34,8 +34,9 @@ public:
     ~AudioPlayerStandIn() override;
 
     // The port a host command line asks for ("--IVI.audio_player_port=N"), else 0.
+    static constexpr const char* PORT_OPTION = "--IVI.audio_player_port=";
     static std::uint16_t portFromArguments(int argc, char** argv) {
-        return LoopbackStandIn::portFromArguments(argc, argv, "--IVI.audio_player_port=");
+        return LoopbackStandIn::portFromArguments(argc, argv, PORT_OPTION);
     }
 
 private:

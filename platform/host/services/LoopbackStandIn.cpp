@@ -37,15 +37,16 @@ LoopbackStandIn::~LoopbackStandIn() {
         if (fd >= 0) ::close(fd);
 }
 
-void LoopbackStandIn::begin(std::uint16_t port, std::uint16_t usual) {
+void LoopbackStandIn::begin(std::uint16_t port, std::uint16_t usual, const char* option) {
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;
     m_wakeRead = pipeEnds[0];
     m_wakeWrite = pipeEnds[1];
     const bool listening = port != 0 ? listenOn(port) : listenOn(usual) || listenOn(0);
     if (!listening) {
-        std::fprintf(stderr, "qz_host: no %s on port %u: %s\n", m_what.c_str(),
-                     static_cast<unsigned>(port), std::strerror(errno));
+        // The option that names another port comes with the refusal.
+        std::fprintf(stderr, "qz_host: no %s on port %u: %s (another port: %sPORT)\n",
+                     m_what.c_str(), static_cast<unsigned>(port), std::strerror(errno), option);
         return;
     }
     std::fprintf(stderr, "qz_host: %s on 127.0.0.1:%u\n", m_what.c_str(),

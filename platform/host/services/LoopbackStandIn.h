@@ -31,8 +31,9 @@ protected:
     // The derived stand-in calls end() first: its thread uses the derived object.
     virtual ~LoopbackStandIn();
 
-    // Listens on the port (0: `usual` when free, else any) and starts serving.
-    void begin(std::uint16_t port, std::uint16_t usual);
+    // Listens on the port (0: `usual` when free, else any) and starts serving; a refusal names
+    // the host option that gives another port.
+    void begin(std::uint16_t port, std::uint16_t usual, const char* option);
     // Stops the thread and waits for it.
     void end();
     // One connection; returns false when the host stops (the wake descriptor became readable),

@@ -52,7 +52,7 @@ bool sendAll(int client, const std::string& bytes) {
 MiddlewareStandIn::MiddlewareStandIn(std::uint16_t port)
     : LoopbackStandIn("middleware", "QZ_MIDDLEWARE_JOURNAL") {
     if (const char* file = std::getenv("QZ_MIDDLEWARE_REQUESTS")) m_requestFile = file;
-    begin(port, DEFAULT_PORT);
+    begin(port, DEFAULT_PORT, PORT_OPTION);
 }
 
 MiddlewareStandIn::~MiddlewareStandIn() { end(); }

@@ -25,8 +25,9 @@ public:
     ~MiddlewareStandIn() override;
 
     // The port a host command line asks for ("--IVI.middleware_port=N"), else 0.
+    static constexpr const char* PORT_OPTION = "--IVI.middleware_port=";
     static std::uint16_t portFromArguments(int argc, char** argv) {
-        return LoopbackStandIn::portFromArguments(argc, argv, "--IVI.middleware_port=");
+        return LoopbackStandIn::portFromArguments(argc, argv, PORT_OPTION);
     }
 
     // The frame of one request line; empty when the line names no message.

@@ -13,9 +13,12 @@
 #include "platformcontrol/Control.h"
 #include "qztest/TempDir.h"
 
+#include <arpa/inet.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -114,11 +117,38 @@ std::string patientDeployScript() {
     return path;
 }
 
+int freePort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    ::close(s);
+    return port;
+}
+
+// The settings of these BLs in a folder of the test's own, never a user's.
+const std::string& persistencyFolder() {
+    static qztest::TempDir folder;
+    static const std::string path = folder.file("persistency");
+    return path;
+}
+
+// Every socket on a port of its own (the speed socket on one the system picks; the middleware
+// and audio player the BL reaches are none of a host a developer runs beside the tests).
 Strings arguments(bool fakeInit) {
     return {std::string("--config+=") + QZ_SOURCE_DIR + "/etc/qz_vorel.ini",
             "--bl.deploy=" + patientDeployScript(),
             "--interface.json_port=0", "--DLT.Output=D0F", "--DLT.Context=.* D0F",
-            std::string("--main.fake_init=") + (fakeInit ? "true" : "false")};
+            std::string("--main.fake_init=") + (fakeInit ? "true" : "false"),
+            "--main.PersistencyPath=" + persistencyFolder(), "--IVI.speed_socket_port=0",
+            "--IVI.middleware_port=" + std::to_string(freePort()),
+            "--IVI.audio_player_port=" + std::to_string(freePort())};
 }
 
 using qz::sdk::com::quellor::navigation::Lifecycle;

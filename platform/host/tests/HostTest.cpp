@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,14 @@ public:
     Host(const std::vector<std::string>& arguments, const std::string& output) {
         std::vector<std::string> args{QZ_HOST};
         args.insert(args.end(), arguments.begin(), arguments.end());
+        // Every socket of a test host on a free port: the usual ones stay with a host a
+        // developer runs beside the tests.
+        for (const std::string option :
+             {"--IVI.audio_player_port=", "--IVI.middleware_port=", "--IVI.speed_socket_port="}) {
+            if (std::none_of(arguments.begin(), arguments.end(),
+                             [&](const std::string& a) { return a.rfind(option, 0) == 0; }))
+                args.push_back(option + std::to_string(freePort()));
+        }
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(&a[0]);
         argv.push_back(nullptr);

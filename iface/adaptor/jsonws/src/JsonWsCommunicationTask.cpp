@@ -38,6 +38,13 @@ IProviderStatusListener::~IProviderStatusListener() = default;
 namespace {
 constexpr auto IDLE_STEP = std::chrono::microseconds(10000);
 
+// The line that tells a user the server is up, on a context of its own that the shipped
+// configuration shows: the task's own context stays at warnings.
+const base::log::ContextStandard& servingLog() {
+    static const base::log::ContextStandard log(typeid(JsonWsCommunicationTask), "Serving");
+    return log;
+}
+
 template <class T>
 core::AutoPtr<T> unowned(T* object) {
     return core::AutoPtr<T>(object, &core::memory::control::none::shared());
@@ -126,7 +133,12 @@ void JsonWsCommunicationTask::start() {
     } else {
         for (auto& endpoint : m_Endpoints) endpoint->start();
         // A failed endpoint has logged why; the others serve on.
-        for (auto& endpoint : m_Endpoints) endpoint->waitForStart();
+        for (auto& endpoint : m_Endpoints) {
+            if (endpoint->waitForStart() && endpoint.get() == m_Server) {
+                servingLog().debug("serving JSON on %s:%u", m_Settings.address.c_str(),
+                                   static_cast<unsigned>(m_Port));
+            }
+        }
     }
     m_Started = true;
 }

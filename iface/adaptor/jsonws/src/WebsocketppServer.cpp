@@ -234,7 +234,11 @@ std::string listenFailure(const boost::asio::ip::tcp::endpoint& where) {
     if (!ec) acceptor.set_option(boost::asio::socket_base::reuse_address(true), ec);
     if (!ec) acceptor.bind(where, ec);
     if (!ec) acceptor.listen(detail::LISTEN_BACKLOG, ec);
-    return ec ? ec.message() : std::string();
+    if (!ec) return std::string();
+    // A port in use names the option that gives another one.
+    if (ec == boost::asio::error::address_in_use)
+        return ec.message() + " (another port: --interface.json_port=PORT)";
+    return ec.message();
 }
 }  // namespace
 

@@ -136,7 +136,8 @@ TEST_F(Manager, AServerThatCannotListenFailsTheConnect) {
     const std::string notLoopback = "' is not a loopback address "
                                     "(json_allow_non_loopback = true allows it)";
     const Case cases[] = {
-        {"127.0.0.1", blocker.port(), false, "Address already in use"},
+        {"127.0.0.1", blocker.port(), false,
+         "Address already in use (another port: --interface.json_port=PORT)"},
         // Every address but the loopback ones needs the key, whether it is ours or not.
         {"0.0.0.0", free, false, "'0.0.0.0" + notLoopback},
         {"::", free, false, "'::" + notLoopback},

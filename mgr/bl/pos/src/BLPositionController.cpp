@@ -51,7 +51,9 @@ BLPositionController::BLPositionController(const qz::core::ResourcesBinder& bind
         speedSocketPort = configuredSpeedSocketPort(m_log);
     if (speedSocketPort >= 0 && speedSocketPort <= 65535 &&
         !m_speedSocket.start(static_cast<std::uint16_t>(speedSocketPort))) {
-        m_log.warn("speed socket not listening on port %d", speedSocketPort);
+        m_log.warn("speed socket not listening on port %d (another port: "
+                   "--IVI.speed_socket_port=PORT)",
+                   speedSocketPort);
     }
 }
 
