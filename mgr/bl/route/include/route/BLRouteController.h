@@ -360,6 +360,9 @@ protected:
     void logNotServed(const char* line) override { m_logContext.debug("%s", line); }
 
 private:
+    // The tests start the calculations no operation starts.
+    friend struct BLRouteControllerTestAccess;
+
     // Shared steps of the calculations.
     // pushStatus false: the next route of a set already reported IN_PROGRESS.
     void sendCreateRoute(BLRouteControllerTicket::Kind kind, bool pushStatus = true);
@@ -378,6 +381,10 @@ private:
     void sendEcoConsumptionOrCalculate(BLRouteControllerTicket* ticket);
     void sendCalculateRoute(BLRouteControllerTicket* ticket);
     void resetNewRouteInstance();
+    bool isGuidanceActive() const;
+    // Ends a recalculation for changed route settings once guidance is no longer active
+    // (ticket may be null once the engine has it no more).
+    void endSettingsRecalculation(BLRouteControllerTicket* ticket);
     void notifyRemoveRoute(const RouteContainerPtr& route);
     void notifyNewRouteAvailable(const RouteContainerPtr& route);
     bool checkWaypointIndexValid(std::uint32_t index, const common::BLRoute& route) const;
@@ -422,7 +429,8 @@ private:
     common::BLLocation currentLocation() const;
     // The edited list becomes the current location alone; false, with the failure published,
     // when there is no location.
-    bool startWithCurrentLocation(const char* operation);
+    bool startWithCurrentLocation(bool restore);
+    void logStoredWaypoint(const common::BLLocation& location) const;
     void prepareEditRoute();
     // The edited list's position of the waypoint the HMI's list shows at that index; the
     // list's size just past it, UINT32_MAX beyond.
@@ -436,6 +444,7 @@ private:
     // The record of the waypoint at that position of the route (passed ones counted).
     void fillWaypointData(bool isDestination, const common::BLRoute& route, std::size_t position,
                           WayPointData& data) const;
+    void logWaypointData(const WayPointData& data) const;
 
     template <class Record>
     void answerIndexError(Call<Record>& call, const char* line);

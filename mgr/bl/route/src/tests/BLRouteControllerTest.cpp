@@ -34,6 +34,24 @@
 #include <tuple>
 #include <vector>
 
+namespace bl {
+namespace mgr {
+namespace route {
+
+// No operation recalculates the guided route for a changed route criterion or option; the
+// tests start such a calculation the way a start operation would.
+struct BLRouteControllerTestAccess {
+    static void recalculateGuidedRoute(BLRouteController& controller,
+                                       BLRouteControllerTicket::Kind kind) {
+        controller.m_editRoutePoints = controller.m_calculatedRoute;
+        controller.sendCreateRoute(kind);
+    }
+};
+
+}  // namespace route
+}  // namespace mgr
+}  // namespace bl
+
 namespace {
 
 namespace control = qz::platform::control;
@@ -1687,6 +1705,111 @@ TEST_F(RouteControllerTest, AChangedGuidedRouteKeepsTheCriterionItIsDrivenWith) 
             m_guidance.active = false;
         });
     }
+}
+
+// A recalculation for a changed route criterion (kind 9) takes the stored criterion, one for
+// a changed route option (kind 10) the guided route's; both need guidance: without it the
+// criterion's ends at once, the option's once the engine has the waypoints, and neither
+// touches the route being driven.
+TEST_F(RouteControllerTest, ARecalculationForChangedSettingsIsForTheGuidedDriveOnly) {
+    using Container = bl::mgr::common::BLRouteContainer;
+    using Ticket = bl::mgr::route::BLRouteControllerTicket;
+    using bl::mgr::common::BLRoute;
+    const struct {
+        const char* name;
+        Ticket::Kind kind;
+        bool active;
+        bool guided;
+        bool waypointsSent;
+        std::int32_t criterion;  // -1: nothing adopted
+    } cases[] = {
+        {"criterion changed while guided", Ticket::CALC_ROUTE_FOR_ROUTE_CRITERIA_CHANGED, true, true, true,
+         BLRoute::ROUTE_CRITERION_SHORT},
+        {"option changed while guided", Ticket::CALC_ROUTE_FOR_ROUTE_OPTION_CHANGED, true, true, true,
+         BLRoute::ROUTE_CRITERION_AUTONOMOUS},
+        {"criterion changed, guidance off", Ticket::CALC_ROUTE_FOR_ROUTE_CRITERIA_CHANGED, false, true,
+         false, -1},
+        {"option changed, no guided route", Ticket::CALC_ROUTE_FOR_ROUTE_OPTION_CHANGED, true, false, false,
+         -1},
+        {"option changed, guidance off", Ticket::CALC_ROUTE_FOR_ROUTE_OPTION_CHANGED, false, true, true, -1},
+    };
+    auto storeCriterion = [this](navigation::RouteSettings::RouteCriterion criterion) {
+        return call<Routing::UpdateRouteCriteriaSettingsRecord>(
+            &Routing::UpdateRouteCriteriaSettings,
+            [criterion](auto& r) { r.m_Argument.routeCriteriaSettings.routeCriterion = criterion; });
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        onMain([&] { m_status.clear(); });
+        ASSERT_EQ(RESULT, storeCriterion(navigation::RouteSettings::RouteCriterion::FAST));
+        ASSERT_EQ(RESULT, startTour({{48.1, 11.6}, {48.2, 11.6}}));
+        ASSERT_TRUE(waitForFinal());
+        // The stored criterion changes after the route was calculated with FAST.
+        ASSERT_EQ(RESULT, storeCriterion(navigation::RouteSettings::RouteCriterion::SHORT));
+        RouteContainerPtr driven;
+        onMain([&] {
+            driven = m_controller->getCurrentRoute();
+            ASSERT_TRUE(driven);
+            ASSERT_EQ(driven->routeCriterion, BLRoute::ROUTE_CRITERION_FAST);
+            auto guided = std::make_shared<Container>(nullptr, 0);
+            guided->routeCriterion = BLRoute::ROUTE_CRITERION_AUTONOMOUS;
+            if (c.guided) m_guidance.guided = guided;
+            m_guidance.active = c.active;
+            m_status.clear();
+        });
+        const std::size_t waypointsBefore = engineCalls("SetWaypointsWithRouteOptions");
+        const std::size_t calculationsBefore = engineCalls("CalculateRoute");
+        onMain([&] { bl::mgr::route::BLRouteControllerTestAccess::recalculateGuidedRoute(*m_controller, c.kind); });
+        ASSERT_TRUE(waitForFinal());
+        EXPECT_EQ(engineCalls("SetWaypointsWithRouteOptions"), waypointsBefore + (c.waypointsSent ? 1 : 0));
+        onMain([&] {
+            EXPECT_EQ(m_controller->pendingTickets(), 0u);
+            EXPECT_FALSE(m_controller->newRoute());
+            const RouteContainerPtr& current = m_controller->getCurrentRoute();
+            ASSERT_TRUE(current);
+            if (c.criterion < 0) {
+                EXPECT_EQ(current, driven);
+                EXPECT_EQ(m_controller->editRoutePoints().getNumberOfWaypoints(), 0u);
+            } else {
+                EXPECT_NE(current, driven);
+                EXPECT_EQ(current->routeType, Container::ROUTE_TYPE_ROUTE_SETTING_CHANGED);
+                EXPECT_EQ(current->routeCriterion, c.criterion);
+            }
+            m_guidance.guided.reset();
+            m_guidance.active = false;
+        });
+        if (c.criterion < 0) {
+            EXPECT_EQ(lastStatus(), Status::UNDEFINED);
+            EXPECT_EQ(engineCalls("CalculateRoute"), calculationsBefore);
+        } else {
+            EXPECT_EQ(lastStatus(), Status::COMPLETED);
+            EXPECT_EQ(lastInfo().status, RouteInfos::CalculationInfoStatus::ROUTE_AVAILABLE);
+        }
+    }
+}
+
+// The engine answers CreateRoute without the ticket it was sent with: the route goes on under
+// a ticket of its own, as a normal route, and the HMI hears how it ended.
+TEST_F(RouteControllerTest, ARouteCreatedWithoutItsTicketIsCalculatedUnderOneOfItsOwn) {
+    control::scriptReply<EngineRouting>(
+        "CreateRoute", [](EngineRouting::IListener& l, void*) { l.onCreateRoute(nullptr, 200); });
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitForFinal());
+    std::vector<std::string> tickets;
+    for (const control::Call& c : control::calls("route::Routing")) {
+        if (c.operation == "SetWaypointsWithRouteOptions") tickets.push_back(c.arguments.back());
+    }
+    EXPECT_EQ(handlesOf("SetWaypointsWithRouteOptions"), (std::vector<std::string>{"200"}));
+    ASSERT_EQ(tickets.size(), 1u);
+    EXPECT_NE(tickets[0], control::pointerText(nullptr));
+    // The stand-in never made route 200: its waypoints are refused, the calculation fails
+    // and the route is deleted.
+    EXPECT_EQ(lastStatus(), Status::COMPLETED);
+    EXPECT_EQ(lastInfo().status, RouteInfos::CalculationInfoStatus::STATUS_ERROR);
+    ASSERT_TRUE(waitForEngineCalls("DeleteRoute", 1));
+    EXPECT_EQ(handlesOf("DeleteRoute"), (std::vector<std::string>{"200"}));
+    // Only the ticket CreateRoute was sent with is left, for an answer that may still come.
+    onMain([this] { EXPECT_EQ(m_controller->pendingTickets(), 1u); });
 }
 
 }  // namespace
