@@ -719,8 +719,14 @@ void BLRouteController::sendEcoConsumptionOrCalculate(BLRouteControllerTicket* t
                                                    ticket);
             return;
         }
-        m_logContext.error(" HMI set invalid or not exist vehicle type setting. There is not info "
-                           "to set EcoConsumptionParamete.");
+        // Normal while the HMI has set no vehicle type (built in, and not kept over a restart).
+        if (RouteECOSetting::hasEngineType(m_routeSettings.vehicleProfileSettings)) {
+            m_logContext.error(" HMI set invalid or not exist vehicle type setting. There is not info "
+                               "to set EcoConsumptionParamete.");
+        } else {
+            m_logContext.debug(" HMI set invalid or not exist vehicle type setting. There is not info "
+                               "to set EcoConsumptionParamete.");
+        }
     }
     sendCalculateRoute(ticket);
 }

@@ -1200,11 +1200,15 @@ TEST_F(RouteControllerTest, AnEconomicRouteSendsTheConsumptionModelFirst) {
         }
         return list;
     };
-    // The built-in profiles have no ECO types: no model.
+    // The built-in profiles have no ECO types: no model, and no error for it.
+    const std::string noModel = " HMI set invalid or not exist vehicle type setting. There is not info to "
+                                "set EcoConsumptionParamete.";
     ASSERT_EQ(RESULT, economicTour([] {}));
     ASSERT_TRUE(waitForFinal());
     EXPECT_EQ(lastStatus(), Status::COMPLETED);
     EXPECT_EQ(chain(), (std::vector<std::string>{"CalculateRoute"}));
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, noModel));
+    EXPECT_FALSE(m_capture.contains(qz::base::log::LEVEL_ERROR, "vehicle type setting"));
 
     ASSERT_EQ(RESULT, call<Routing::UpdateVehicleProfileSettingsRecord>(
                           &Routing::UpdateVehicleProfileSettings, [](auto& r) {
@@ -1246,6 +1250,22 @@ TEST_F(RouteControllerTest, AnEconomicRouteSendsTheConsumptionModelFirst) {
     ASSERT_TRUE(waitOnMain([this] { return m_status.values().size() == 8; }));
     ASSERT_TRUE(waitForFinal());
     EXPECT_EQ(chain().size(), 5u);
+
+    // A pair of types the HMI set that has no curve is its error; the route goes on without.
+    ASSERT_EQ(RESULT, call<Routing::UpdateVehicleProfileSettingsRecord>(
+                          &Routing::UpdateVehicleProfileSettings, [](auto& r) {
+                              auto& p = r.m_Argument.vehicleProfileSettings;
+                              p.activeVehicleProfileType = RouteSettings::ActiveVehicleProfileType::DEFAULT;
+                              p.defaultVehicleProfile.ecoVehicleType = 5;
+                              p.defaultVehicleProfile.ecoEngineType = 7;
+                          }));
+    ASSERT_EQ(RESULT, economicTour([] {}));
+    ASSERT_TRUE(waitOnMain([this] { return m_status.values().size() == 10; }));
+    EXPECT_EQ(lastStatus(), Status::COMPLETED);
+    EXPECT_EQ(chain().size(), 6u);
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_ERROR, noModel));
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_ERROR,
+                              " can't find tableIDOfEV according to m_ecoVehicleType and m_ecoEngineType"));
 }
 
 // An ALTERNATIVE set: the engine is asked for alternatives, the main route and two of them are
