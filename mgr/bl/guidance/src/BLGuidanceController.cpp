@@ -128,7 +128,7 @@ void BLGuidanceController::onStart() {
     m_connector.connect();
     publishSettings();
     applyVoiceGuidanceMode();
-    applyAudioTone("BLGuidanceController::onStart()");
+    applyAudioTone(true);
     if (m_routeController != nullptr) m_routeController->registerRouteCtrlClient(this);
     m_trafficManeuverListHandler.registerObserver(this);
     m_waypointHandler.registerObserver(this);

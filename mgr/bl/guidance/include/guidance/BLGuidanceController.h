@@ -505,8 +505,8 @@ private:
     // The lane voice guidance switch (in the engine's announcement configuration) and the
     // traffic announcements (to the traffic controller), at the start and each connection.
     void sendAnnouncementSettings();
-    // The voice (male or female) to the speech output; logged under the caller's name.
-    void applyAudioTone(const char* caller);
+    // The voice (male or female) to the speech output, at the start or by the apply step.
+    void applyAudioTone(bool atStart);
     // To the head unit, while it is connected: guidance starting (0, 0) or stopping (0, 1).
     void sendGuidanceInfo(std::int32_t mode, std::int32_t action);
     void unmuteInForeground();
