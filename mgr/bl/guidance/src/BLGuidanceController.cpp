@@ -126,6 +126,7 @@ void BLGuidanceController::onStart() {
     m_logContext.debug("onStart: connect Listeners");
     startGuidanceViewer();
     m_connector.connect();
+    if (m_roadBookEnabled && m_roadBook != nullptr) subscribeRoadBookNotifications();
     publishSettings();
     applyVoiceGuidanceMode();
     applyAudioTone(true);
@@ -277,7 +278,16 @@ void BLGuidanceController::subscribeEngine() {
     m_guidanceControl->subscribeGuidanceStatusChanged();
     m_guidanceControl->subscribeWaypointReached();
     m_guidanceControl->subscribeActiveRouteChanged();
-    if (m_roadBookEnabled) m_roadBook->subscribeVehiclePositionInformation();
+    // A restarted engine has lost them.
+    if (m_roadBookEnabled) subscribeRoadBookNotifications();
+}
+
+// A recalculated guided route (its new uid) and more of its road book, and the vehicle's place
+// on it.
+void BLGuidanceController::subscribeRoadBookNotifications() {
+    m_roadBook->registerSubscriptionUpdate();
+    m_roadBook->registerProgress();
+    m_roadBook->subscribeVehiclePositionInformation();
 }
 
 void BLGuidanceController::unsubscribeEngine() {
@@ -286,7 +296,12 @@ void BLGuidanceController::unsubscribeEngine() {
         m_guidanceControl->unsubscribeWaypointReached();
         m_guidanceControl->unsubscribeActiveRouteChanged();
     }
-    if (m_roadBook != nullptr) m_roadBook->unsubscribeVehiclePositionInformation();
+    // Whatever the switch says: a start with it on may have subscribed them.
+    if (m_roadBook != nullptr) {
+        m_roadBook->unsubscribeVehiclePositionInformation();
+        m_roadBook->unregisterProgress();
+        m_roadBook->unregisterSubscriptionUpdate();
+    }
 }
 
 // -- Clients --------------------------------------------------------------------------------

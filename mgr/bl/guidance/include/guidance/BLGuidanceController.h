@@ -446,6 +446,7 @@ private:
     void resetTracking();
     void finishStop();
     void subscribeEngine();
+    void subscribeRoadBookNotifications();
     void unsubscribeEngine();
     void notifyGuidedRouteChanged();
     void notifyGuidanceStateChanged(bool active);
