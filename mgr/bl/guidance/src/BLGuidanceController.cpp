@@ -71,7 +71,7 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
                                 "BLGuidanceController::TrafficJamPilotSubscription, onCancel");
                         }),
       m_adStatus(binder, m_logContext,
-                 {"NaviSignalADStatusSubscription", "ExtCanMsgService connection not possible !"},
+                 {"NaviSignalADStatusSubscription", "Failed to register connection status listener", true},
                  [this](const ExtCanMsgService::NaviSignalADStatusStatus& status) {
                      onAdStatus(status.u8ADStatus);
                  },

@@ -520,13 +520,23 @@ void BLRouteController::calculateRouteError(BLRouteControllerTicket* ticket, boo
     if (m_calculationInProgress) publishFailed(hasCode, code);
 }
 
-void BLRouteController::chainError(Ticket engineTicket, const char* reply, bool hasCode,
-                                   std::int32_t code) {
-    m_logContext.error("%s received", reply);
+void BLRouteController::chainError(Ticket engineTicket, const char* reply, const ChainErrorLines& lines,
+                                   bool hasCode, std::int32_t code) {
+    if (lines.received == nullptr) {
+        // Logged by the caller, with what the reply carries.
+    } else if (lines.receivedIsError) {
+        m_logContext.error("%s", lines.received);
+    } else {
+        m_logContext.debug("%s", lines.received);
+    }
     BLRouteControllerTicket* ticket = findTicket(engineTicket, reply);
     if (ticket == nullptr) return;
     if (!checkRouteHandle(ticket)) {
-        m_logContext.error(" ERROR: No feedback about m_pNewRouteInstanceHandle");
+        if (lines.outdatedIsError) {
+            m_logContext.error("%s", lines.outdated);
+        } else {
+            m_logContext.debug("%s", lines.outdated);
+        }
         updateState(ticket);
         return;
     }
@@ -686,11 +696,17 @@ void BLRouteController::onSetWaypointsWithRouteOptions(Ticket engineTicket) {
 }
 
 void BLRouteController::onSetWaypointsWithRouteOptionsError(Ticket ticket) {
-    chainError(ticket, "onSetWaypointsWithRouteOptionsError", false, 0);
+    chainError(ticket, "onSetWaypointsWithRouteOptionsError",
+               {"onSetWaypointsWithRouteOptionsError Received", false,
+                " ERROR - No feedback about m_pNewRouteInstanceHandle", false},
+               false, 0);
 }
 
 void BLRouteController::onSetWaypointsWithRouteOptionsNotProcessed(Ticket ticket) {
-    chainError(ticket, "onSetWaypointsWithRouteOptionsNotProcessed", false, 0);
+    chainError(ticket, "onSetWaypointsWithRouteOptionsNotProcessed",
+               {"onSetWaypointsWithRouteOptionsNotProcessed received", true,
+                " ERROR - No feedback about m_pNewRouteInstanceHandle", false},
+               false, 0);
 }
 
 void BLRouteController::onSetTransportationMeans(Ticket engineTicket) {
@@ -771,27 +787,45 @@ void BLRouteController::onSetNumberOfAlternatives(Ticket engineTicket) {
 }
 
 void BLRouteController::onSetNumberOfAlternativesError(Ticket ticket) {
-    chainError(ticket, "onSetNumberOfAlternativesError", false, 0);
+    chainError(ticket, "onSetNumberOfAlternativesError",
+               {"onSetNumberOfAlternativesError received", true,
+                " ERROR: No feedback about m_pNewRouteInstanceHandle", false},
+               false, 0);
 }
 
 void BLRouteController::onSetNumberOfAlternativesNotProcessed(Ticket ticket) {
-    chainError(ticket, "onSetNumberOfAlternativesNotProcessed", false, 0);
+    chainError(ticket, "onSetNumberOfAlternativesNotProcessed",
+               {"onSetNumberOfAlternativesNotProcessed received", true,
+                " ERROR: No feedback about m_pNewRouteInstanceHandle", true},
+               false, 0);
 }
 
 void BLRouteController::onSetEcoConsumptionParameterError(Ticket ticket) {
-    chainError(ticket, "onSetEcoConsumptionParameterError", false, 0);
+    chainError(ticket, "onSetEcoConsumptionParameterError",
+               {"onSetEcoConsumptionParameterError received", true,
+                " ERROR - No feedback about m_pNewRouteInstanceHandle", false},
+               false, 0);
 }
 
 void BLRouteController::onSetEcoConsumptionParameterNotProcessed(Ticket ticket) {
-    chainError(ticket, "onSetEcoConsumptionParameterNotProcessed", false, 0);
+    chainError(ticket, "onSetEcoConsumptionParameterNotProcessed",
+               {"onSetEcoConsumptionParameterNotProcessed received", true,
+                " ERROR - No feedback about m_pNewRouteInstanceHandle", false},
+               false, 0);
 }
 
 void BLRouteController::onSetTransportationMeansError(Ticket ticket) {
-    chainError(ticket, "onSetTransportationMeansError", false, 0);
+    chainError(ticket, "onSetTransportationMeansError",
+               {"onSetTransportationMeansError received", true,
+                " No feedback about m_pNewRouteInstanceHandle", false},
+               false, 0);
 }
 
 void BLRouteController::onSetTransportationMeansNotProcessed(Ticket ticket) {
-    chainError(ticket, "onSetTransportationMeansNotProcessed", false, 0);
+    chainError(ticket, "onSetTransportationMeansNotProcessed",
+               {"onSetTransportationMeansNotProcessed received", true,
+                " No feedback about m_pNewRouteInstanceHandle", false},
+               false, 0);
 }
 
 void BLRouteController::onCalculateRoute(Ticket engineTicket) {
@@ -809,11 +843,16 @@ void BLRouteController::onCalculateRoute(Ticket engineTicket) {
 
 void BLRouteController::onCalculateRouteError(Ticket ticket, std::int32_t errorCode) {
     m_logContext.error("onCalculateRouteError received with ( errCode = %d)", errorCode);
-    chainError(ticket, "onCalculateRouteError", true, errorCode);
+    chainError(ticket, "onCalculateRouteError",
+               {nullptr, true, " ERROR: No feedback about m_pNewRouteInstanceHandle", true}, true,
+               errorCode);
 }
 
 void BLRouteController::onCalculateRouteNotProcessed(Ticket ticket) {
-    chainError(ticket, "onCalculateRouteNotProcessed", false, 0);
+    chainError(ticket, "onCalculateRouteNotProcessed",
+               {"onCalculateRouteNotProcessed received", true,
+                " ERROR: No feedback about m_pNewRouteInstanceHandle", true},
+               false, 0);
 }
 
 void BLRouteController::onDeleteRoute(Ticket) { m_logContext.debug("onDeleteRoute received"); }

@@ -281,6 +281,7 @@ public:
     // restarts a running guidance with it.
     using ExtCanMsgService = ::qz::iface::mgr::com::quellor::navigation::ExtCanMsgService;
     void setExtCanMsgService(const qz::comm::DynamicProxy<ExtCanMsgService>& proxy) {
+        m_logContext.debug("setProxy");
         m_adStatus.setProxy(proxy);
     }
     // At system stop, while the host's agent still takes the sign-out.

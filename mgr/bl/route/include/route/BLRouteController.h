@@ -375,7 +375,16 @@ private:
     void updateState(BLRouteControllerTicket* ticket);
     // A request of the chain in progress was refused: the calculation ends as failed.
     void calculateRouteError(BLRouteControllerTicket* ticket, bool hasCode, std::int32_t code);
-    void chainError(Ticket ticket, const char* reply, bool hasCode, std::int32_t code);
+    // An error reply's own line (null: the caller wrote it), and the line it gets when it is
+    // outdated, with their levels.
+    struct ChainErrorLines {
+        const char* received;
+        bool receivedIsError;
+        const char* outdated;
+        bool outdatedIsError;
+    };
+    void chainError(Ticket ticket, const char* reply, const ChainErrorLines& lines, bool hasCode,
+                    std::int32_t code);
     // The last steps of the chain: the consumption model when a waypoint is ECONOMIC, then
     // the calculation.
     void sendEcoConsumptionOrCalculate(BLRouteControllerTicket* ticket);
