@@ -1808,6 +1808,46 @@ TEST_F(RouteControllerTest, ARecalculationForChangedSettingsIsForTheGuidedDriveO
     }
 }
 
+// The user's places reach the HMI in full, the log only as sizes.
+TEST_F(RouteControllerTest, TheUsersPlacesStayOutOfTheLog) {
+    ASSERT_EQ(RESULT, call<Routing::StartTourCalculationRecord>(&Routing::StartTourCalculation, [](auto& r) {
+        for (double latitude : {48.1, 48.2}) {
+            RouteInfos::TourElement element;
+            element.location.name = "Hidden Lane 7";
+            element.location.coordinate.latitude = latitude;
+            element.location.coordinate.longitude = 11.65;
+            element.location.locationDetailsValid = true;
+            element.location.locationDetails.phoneNumber = "+49 89 5550123";
+            element.location.locationDetails.address = "Secret Street 5";
+            r.m_Argument.tour.push_back(element);
+        }
+    }));
+    ASSERT_TRUE(waitForFinal());
+    ASSERT_TRUE(waitOnMain([this] {
+        const RouteContainerPtr& route = m_controller->getCurrentRoute();
+        return route && route->distanceCm != 0;
+    }));
+    Probe<Routing::WaypointInfoRecord> records;
+    onMain([&] { m_controller->signInWaypointInfo(records.registration()); });
+    call<Routing::RequestWaypointInfoRecord>(&Routing::RequestWaypointInfo,
+                                             [](auto& r) { r.m_Argument.index = 1; });
+    call<Routing::RequestDestinationInfoRecord>(&Routing::RequestDestinationInfo);
+    onMain([&] {
+        ASSERT_FALSE(records.values().empty());
+        EXPECT_EQ(records.values().back().wayPointData.name, "Hidden Lane 7");
+        EXPECT_EQ(records.values().back().wayPointData.telephone, "+49 89 5550123");
+    });
+    std::size_t checked = 0;
+    for (const qztest::LogLine& line : m_capture.lines()) {
+        if (line.m_Context.compare(0, 14, "bl::mgr::route") != 0) continue;
+        ++checked;
+        for (const char* secret : {"Hidden Lane", "5550123", "Secret Street", "48.1", "11.65"}) {
+            EXPECT_EQ(line.m_Text.find(secret), std::string::npos) << line.m_Text;
+        }
+    }
+    EXPECT_GT(checked, 50u);
+}
+
 // The engine answers CreateRoute without the ticket it was sent with: the route goes on under
 // a ticket of its own, as a normal route, and the HMI hears how it ended.
 TEST_F(RouteControllerTest, ARouteCreatedWithoutItsTicketIsCalculatedUnderOneOfItsOwn) {
