@@ -646,30 +646,32 @@ void BLRouteController::fillWaypointData(bool isDestination, const common::BLRou
     if (position >= route.getNumberOfWaypoints()) return;
     const common::BLLocation& location = route.getWaypoints()[position].location;
     // The user's places: each text's size only.
-    m_logContext.verbose(" getWaypointData getCountryString = <%zu bytes>", location.getCountryString().size());
-    m_logContext.verbose(" getWaypointData getStateString = <%zu bytes>", location.getStateString().size());
-    m_logContext.verbose(" getWaypointData getCityString = <%zu bytes>", location.getCityString().size());
-    m_logContext.verbose(" getWaypointData getZipcodeString = <%zu bytes>", location.getZipcodeString().size());
-    m_logContext.verbose(" getWaypointData getStreetString = <%zu bytes>", location.getStreetString().size());
-    m_logContext.verbose(" getWaypointData getHouseNumberString = <%zu bytes>",
-                         location.getHouseNumberString().size());
-    m_logContext.verbose(" getWaypointData getCrossStreetString = <%zu bytes>",
-                         location.getCrossStreetString().size());
-    m_logContext.verbose(" getWaypointData getDistrictString = <%zu bytes>", location.getDistrictString().size());
-    m_logContext.verbose(" getWaypointData getAzaString = <%zu bytes>", location.getAzaString().size());
-    m_logContext.verbose(" getWaypointData getGaikuString = <%zu bytes>", location.getGaikuString().size());
-    m_logContext.verbose(" getWaypointData getTibanString = <%zu bytes>", location.getTibanString().size());
-    m_logContext.verbose(" getWaypointData getEdbanString = <%zu bytes>", location.getEdbanString().size());
-    m_logContext.verbose(" getWaypointData getPoiNameString = <%zu bytes>", location.getPoiNameString().size());
-    m_logContext.verbose(" getWaypointData getPoiCategoryString = <%zu bytes>",
-                         location.getPoiCategoryString().size());
-    m_logContext.verbose(" getWaypointData getPoiBrandString = <%zu bytes>", location.getPoiBrandString().size());
-    m_logContext.verbose(" getWaypointData getPoiAddressString = <%zu bytes>",
-                         location.getPoiAddressString().size());
-    m_logContext.verbose(" getWaypointData getPoiPhoneNumberString = <%zu bytes>",
-                         location.getPoiPhoneNumberString().size());
-    m_logContext.verbose(" getWaypointData getAddressString = <%zu bytes>", location.getAddressString().size());
-    m_logContext.verbose(" getWaypointData name = <%zu bytes>", location.getDescription().size());
+    using Text = std::string (common::BLLocation::*)() const;
+    static const std::pair<const char*, Text> TEXTS[] = {
+        {" getWaypointData getCountryString = <%zu bytes>", &common::BLLocation::getCountryString},
+        {" getWaypointData getStateString = <%zu bytes>", &common::BLLocation::getStateString},
+        {" getWaypointData getCityString = <%zu bytes>", &common::BLLocation::getCityString},
+        {" getWaypointData getZipcodeString = <%zu bytes>", &common::BLLocation::getZipcodeString},
+        {" getWaypointData getStreetString = <%zu bytes>", &common::BLLocation::getStreetString},
+        {" getWaypointData getHouseNumberString = <%zu bytes>", &common::BLLocation::getHouseNumberString},
+        {" getWaypointData getCrossStreetString = <%zu bytes>", &common::BLLocation::getCrossStreetString},
+        {" getWaypointData getDistrictString = <%zu bytes>", &common::BLLocation::getDistrictString},
+        {" getWaypointData getAzaString = <%zu bytes>", &common::BLLocation::getAzaString},
+        {" getWaypointData getGaikuString = <%zu bytes>", &common::BLLocation::getGaikuString},
+        {" getWaypointData getTibanString = <%zu bytes>", &common::BLLocation::getTibanString},
+        {" getWaypointData getEdbanString = <%zu bytes>", &common::BLLocation::getEdbanString},
+        {" getWaypointData getPoiNameString = <%zu bytes>", &common::BLLocation::getPoiNameString},
+        {" getWaypointData getPoiCategoryString = <%zu bytes>", &common::BLLocation::getPoiCategoryString},
+        {" getWaypointData getPoiBrandString = <%zu bytes>", &common::BLLocation::getPoiBrandString},
+        {" getWaypointData getPoiAddressString = <%zu bytes>", &common::BLLocation::getPoiAddressString},
+        {" getWaypointData getPoiPhoneNumberString = <%zu bytes>",
+         &common::BLLocation::getPoiPhoneNumberString},
+        {" getWaypointData getAddressString = <%zu bytes>", &common::BLLocation::getAddressString},
+        {" getWaypointData name = <%zu bytes>", &common::BLLocation::getDescription},
+    };
+    if (m_logContext.isVerboseEnabled()) {
+        for (const auto& text : TEXTS) m_logContext.verbose(text.first, (location.*text.second)().size());
+    }
     bool known = false;
     std::int32_t distanceCm = 0;
     std::int32_t timeS = 0;
