@@ -11,7 +11,8 @@
 // Everything runs on the main manager's agent: calls through the proxy, lifecycle hooks and
 // the engine's replies, which the listener adaptor pulls there.
 //
-// Personal data (place names, coordinates) stays out of the log: lines name waypoints by index.
+// Personal data (place names, addresses, phone numbers, coordinates) stays out of the log: lines
+// name waypoints by index and give a text's size and a coordinate's kind in its place.
 
 #include "blpersistency/ILifecycleClientPersistence.h"
 #include "common/BLLocation.h"
