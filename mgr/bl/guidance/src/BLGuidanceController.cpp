@@ -71,7 +71,7 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
                                 "BLGuidanceController::TrafficJamPilotSubscription, onCancel");
                         }),
       m_adStatus(binder, m_logContext,
-                 {"NaviSignalADStatusSubscription", "ExtCanMsgService connection not possible !"},
+                 {"NaviSignalADStatusSubscription", "Failed to register connection status listener", true},
                  [this](const ExtCanMsgService::NaviSignalADStatusStatus& status) {
                      onAdStatus(status.u8ADStatus);
                  },
@@ -126,9 +126,10 @@ void BLGuidanceController::onStart() {
     m_logContext.debug("onStart: connect Listeners");
     startGuidanceViewer();
     m_connector.connect();
+    if (m_roadBookEnabled && m_roadBook != nullptr) subscribeRoadBookNotifications();
     publishSettings();
     applyVoiceGuidanceMode();
-    applyAudioTone("BLGuidanceController::onStart()");
+    applyAudioTone(true);
     if (m_routeController != nullptr) m_routeController->registerRouteCtrlClient(this);
     m_trafficManeuverListHandler.registerObserver(this);
     m_waypointHandler.registerObserver(this);
@@ -277,7 +278,16 @@ void BLGuidanceController::subscribeEngine() {
     m_guidanceControl->subscribeGuidanceStatusChanged();
     m_guidanceControl->subscribeWaypointReached();
     m_guidanceControl->subscribeActiveRouteChanged();
-    if (m_roadBookEnabled) m_roadBook->subscribeVehiclePositionInformation();
+    // A restarted engine has lost them.
+    if (m_roadBookEnabled) subscribeRoadBookNotifications();
+}
+
+// A recalculated guided route (its new uid) and more of its road book, and the vehicle's place
+// on it.
+void BLGuidanceController::subscribeRoadBookNotifications() {
+    m_roadBook->registerSubscriptionUpdate();
+    m_roadBook->registerProgress();
+    m_roadBook->subscribeVehiclePositionInformation();
 }
 
 void BLGuidanceController::unsubscribeEngine() {
@@ -286,7 +296,12 @@ void BLGuidanceController::unsubscribeEngine() {
         m_guidanceControl->unsubscribeWaypointReached();
         m_guidanceControl->unsubscribeActiveRouteChanged();
     }
-    if (m_roadBook != nullptr) m_roadBook->unsubscribeVehiclePositionInformation();
+    // Whatever the switch says: a start with it on may have subscribed them.
+    if (m_roadBook != nullptr) {
+        m_roadBook->unsubscribeVehiclePositionInformation();
+        m_roadBook->unregisterProgress();
+        m_roadBook->unregisterSubscriptionUpdate();
+    }
 }
 
 // -- Clients --------------------------------------------------------------------------------

@@ -255,6 +255,7 @@ void BLGuidanceController::IsUpdateGuidedRoute(Call<IsUpdateGuidedRouteRecord> c
 
 void BLGuidanceController::RequestGuidanceRouteRecorveryStatus(
     Call<RequestGuidanceRouteRecorveryStatusRecord> call) {
+    m_logContext.debug(" GuidanceRouteRecorveryStatus not implemented");
     setAttributeGuidanceRouteRecorvery({m_guidanceSettings.isGuidanceActive});
     answer(call);
 }
@@ -436,15 +437,19 @@ void BLGuidanceController::applySettings(std::int32_t force) {
     }
     m_trafficAlternativeHandler.setDynamicRoutingPlanning(
         m_guidanceSettings.guidanceSettings.dynamicRoutingPlanning);
-    applyAudioTone("BLGuidanceController::applySettings()");
+    applyAudioTone(false);
     publishSettings();
     requestWrite();
     m_settingsChanged = false;
 }
 
-void BLGuidanceController::applyAudioTone(const char* caller) {
+void BLGuidanceController::applyAudioTone(bool atStart) {
     const std::int32_t tone = m_guidanceSettings.guidanceSettings.audioTone;
-    m_logContext.warn("%s tone = %d", caller, tone);
+    if (atStart) {
+        m_logContext.warn("BLGuidanceController::onStart() tone = %d", tone);
+    } else {
+        m_logContext.warn("BLGuidanceController::applySettings() tone = %d", tone);
+    }
     const bool known = tone == static_cast<std::int32_t>(GuidanceSettings::AudioTone::MALE) ||
                        tone == static_cast<std::int32_t>(GuidanceSettings::AudioTone::FEMALE);
     if (known && m_tts != nullptr) m_tts->setTTSTone(tone);

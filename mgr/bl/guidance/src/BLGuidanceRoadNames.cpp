@@ -192,10 +192,16 @@ void BLGuidanceController::refreshLocationNames() {
     for (const auto& current : m_currentRoadbookItems) {
         const RoadBookItem& item = current.second;
         if (item.locationId.empty()) continue;
-        m_logContext.debug("element type %d elementId: %u, StartOfEvent: %u, EndOfEvent: %u, "
-                           "countOfLocationId: %zu",
-                           current.first, item.elementId, item.StartOfEvent, item.EndOfEvent,
-                           item.locationId.size());
+        if (current.first == pellium::roadbook::ELEMENT_DECISION_POINT) {
+            m_logContext.debug(" DecisionPoint elementId:%u, StartOfEvent:%u, EndOfEvent:%u, "
+                               "countOfLocationId:%zu",
+                               item.elementId, item.StartOfEvent, item.EndOfEvent, item.locationId.size());
+        } else {
+            m_logContext.debug("element type %d elementId: %u, StartOfEvent: %u, EndOfEvent: %u, "
+                               "countOfLocationId: %zu",
+                               current.first, item.elementId, item.StartOfEvent, item.EndOfEvent,
+                               item.locationId.size());
+        }
         if (current.first == pellium::roadbook::ELEMENT_DECISION_POINT) {
             requestDecisionPointInfo(item.locationId);
         } else if (current.first == pellium::roadbook::ELEMENT_ROAD_NAME ||

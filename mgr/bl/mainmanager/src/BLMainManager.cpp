@@ -225,6 +225,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     m_speechController.setLocationInputController(&m_locationInputController);
     // Railway-crossing warnings only while guidance runs.
     m_safetyController.setGuidanceController(&m_guidanceController);
+    m_safetyController.setRouteController(&m_routeController);
     m_safetyController.setPositionController(&m_positionController, &m_positionController);
     m_positionController.setGuidanceController(&m_guidanceController);
     // The road on a highway and its speed limit, passed on by guidance.

@@ -143,13 +143,13 @@ void BLRouteController::onGetAlternativeRoutesError(Ticket) {
     m_logContext.error("GetAlternativeRoutes Error Received");
     resetNewRouteInstance();
     // The main route stays listed; the HMI hears the set failed.
-    if (m_calculationInProgress) publishFailed(false, 0);
+    calculateRouteError(nullptr, false, 0);
 }
 
 void BLRouteController::onGetAlternativeRoutesNotProcessed(Ticket) {
     m_logContext.error("GetAlternativeRoutes NotProcessed");
     resetNewRouteInstance();
-    if (m_calculationInProgress) publishFailed(false, 0);
+    calculateRouteError(nullptr, false, 0);
 }
 
 void BLRouteController::publishSetCompleted() {

@@ -908,7 +908,6 @@ void BLRouteBlockingHandler::unsubscribeAnswered(Ticket ticket, bool error) {
     TicketPtr owned = takeTicket(ticket);
     if (!owned) return;
     // Either way the subscription is gone for this handler.
-    const char* prefix = error ? "error - " : "";
     if (error) m_logContext.warn("onUnsubscribeError!");
     switch (owned->kind) {
         case Kind::CHECK_WHETHER_DETOUR:
@@ -920,16 +919,18 @@ void BLRouteBlockingHandler::unsubscribeAnswered(Ticket ticket, bool error) {
         case Kind::UNSUBSCRIBE_HANDLE: {
             const std::uint32_t handle = owned->subscriptionHandle;
             if (handle == m_jamAheadSubscriptionHandle) {
-                m_logContext.debug("%sUnsubscribe current subscriptionHandle for ReleaseJamAheadList", prefix);
+                m_logContext.debug(error ? "error - Unsubscribe current subscriptionHandle for ReleaseJamAheadList"
+                                         : "Unsubscribe current subscriptionHandle for ReleaseJamAheadList");
                 m_logContext.debug(" current subscriptionHandle for waypoint =%u", handle);
                 m_jamAheadSubscriptionHandle = 0;
             } else if (handle == m_subscriptionHandleForCheckWhetherDetour) {
-                m_logContext.debug("%sUnsubscribe the subscriptionHandle because finish checkWhetherDetour",
-                                   prefix);
+                m_logContext.debug(error ? "error - Unsubscribe the subscriptionHandle because finish checkWhetherDetour"
+                                         : "Unsubscribe the subscriptionHandle because finish checkWhetherDetour");
                 m_logContext.debug(" current checkWhetherDetour subscriptionHandle = %u", handle);
                 m_subscriptionHandleForCheckWhetherDetour = 0;
             } else {
-                m_logContext.debug("%sUnsubscribe and do not find the correct subscriptionHandle", prefix);
+                m_logContext.debug(error ? "error - Unsubscribe and do not find the correct subscriptionHandle"
+                                         : "Unsubscribe and do not find the correct subscriptionHandle");
                 m_logContext.debug("  feedback subscriptionHandle = %u, current subscriptionHandle for "
                                    "waypoint = %u, current checkWhetherDetour subscriptionHandle = %u",
                                    handle, m_jamAheadSubscriptionHandle,

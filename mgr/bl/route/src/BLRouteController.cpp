@@ -486,15 +486,28 @@ bool BLRouteController::checkRouteHandle(const BLRouteControllerTicket* ticket) 
 
 void BLRouteController::updateState(BLRouteControllerTicket* ticket) {
     if (ticket == nullptr) return;
-    m_logContext.debug(" updateState for %s", ticket->name());
+    if (!ticket->isMatched()) {
+        m_logContext.warn("no matched BLRouteControllerTicket");
+    } else if (ticket->isReroute()) {
+        m_logContext.error(" updateState for %s", ticket->name());
+    } else {
+        m_logContext.debug(" updateState for %s", ticket->name());
+    }
     destroyTicket(ticket);
 }
 
 void BLRouteController::calculateRouteError(BLRouteControllerTicket* ticket, bool hasCode,
                                             std::int32_t code) {
     m_logContext.error("calculateRouteError");
-    if (ticket != nullptr) m_logContext.error("%s happen CalculateRoute Error", ticket->name());
+    if (ticket == nullptr) {
+        m_logContext.error(" WARNING - ticket is empty");
+    } else if (ticket->isMatched()) {
+        m_logContext.error("%s happen CalculateRoute Error", ticket->name());
+    } else {
+        m_logContext.warn("no matched BLRouteControllerTicket");
+    }
     const bool reroute = ticket != nullptr && ticket->isReroute();
+    if (ticket != nullptr && ticket->isSettingsRecalculation()) m_editRoutePoints.clear();
     destroyTicket(ticket);
     if (reroute) {
         // The HMI saw no calculation start; the blocking handler hears of the failure.
@@ -502,17 +515,28 @@ void BLRouteController::calculateRouteError(BLRouteControllerTicket* ticket, boo
         if (avoidElementsRunning()) avoidElementsFailed();
         return;
     }
-    // Whatever the flow, the HMI must not be left waiting on IN_PROGRESS.
-    publishFailed(hasCode, code);
+    // Whatever the flow, the HMI must not be left waiting on IN_PROGRESS (nor hear of a
+    // failure of a calculation it never saw start).
+    if (m_calculationInProgress) publishFailed(hasCode, code);
 }
 
-void BLRouteController::chainError(Ticket engineTicket, const char* reply, bool hasCode,
-                                   std::int32_t code) {
-    m_logContext.error("%s received", reply);
+void BLRouteController::chainError(Ticket engineTicket, const char* reply, const ChainErrorLines& lines,
+                                   bool hasCode, std::int32_t code) {
+    if (lines.received == nullptr) {
+        // Logged by the caller, with what the reply carries.
+    } else if (lines.receivedIsError) {
+        m_logContext.error("%s", lines.received);
+    } else {
+        m_logContext.debug("%s", lines.received);
+    }
     BLRouteControllerTicket* ticket = findTicket(engineTicket, reply);
     if (ticket == nullptr) return;
     if (!checkRouteHandle(ticket)) {
-        m_logContext.error(" ERROR: No feedback about m_pNewRouteInstanceHandle");
+        if (lines.outdatedIsError) {
+            m_logContext.error("%s", lines.outdated);
+        } else {
+            m_logContext.debug("%s", lines.outdated);
+        }
         updateState(ticket);
         return;
     }
@@ -522,15 +546,39 @@ void BLRouteController::chainError(Ticket engineTicket, const char* reply, bool 
 
 void BLRouteController::resetNewRouteInstance() { m_newRoute.reset(); }
 
+bool BLRouteController::isGuidanceActive() const {
+    return m_guidance != nullptr && m_guidance->isGuidanceActive();
+}
+
+// A recalculation for changed route settings is for the guided drive only: without one it
+// ends, and leaves nothing to edit.
+void BLRouteController::endSettingsRecalculation(BLRouteControllerTicket* ticket) {
+    m_logContext.debug(" ROUTE_SETTING_CHANGED, But guidance is not active");
+    resetNewRouteInstance();
+    m_editRoutePoints.clear();
+    destroyTicket(ticket);
+    if (m_calculationInProgress) publishCancelled();
+}
+
 // -- The chain ------------------------------------------------------------------------------
 
 void BLRouteController::onCreateRoute(Ticket engineTicket, RouteHandle routeHandle) {
-    BLRouteControllerTicket* ticket = findTicket(engineTicket, "onCreateRoute");
     // The container deletes the engine route whenever it goes unadopted.
     RouteContainerPtr container = std::make_shared<Container>(this, routeHandle);
-    if (ticket == nullptr) return;
-    m_logContext.debug(" onCreateRoute received with routeHandle:%d for %s", routeHandle,
-                       ticket->name());
+    BLRouteControllerTicket* ticket = nullptr;
+    if (engineTicket == nullptr) {
+        // A route created without a ticket is calculated as a normal one under a ticket of
+        // its own, and is the calculation in progress from now on.
+        auto owned = std::make_unique<BLRouteControllerTicket>(BLRouteControllerTicket::RECORD_ROUTE_HANDLE);
+        ticket = owned.get();
+        m_tickets[ticket] = std::move(owned);
+        m_latestTicket = ticket;
+    } else {
+        ticket = findTicket(engineTicket, "onCreateRoute");
+        if (ticket == nullptr) return;
+        m_logContext.debug(" onCreateRoute received with routeHandle:%d for %s", routeHandle,
+                           ticket->name());
+    }
     if (ticket->cancelled || ticket != m_latestTicket) {
         m_logContext.debug(" RouteHandle = %d, No longer needed", routeHandle);
         destroyTicket(ticket);
@@ -538,13 +586,33 @@ void BLRouteController::onCreateRoute(Ticket engineTicket, RouteHandle routeHand
     }
     m_newRoute = container;
     std::int32_t criterion = m_editRoutePoints.getCurrentRouteCriterion();
+    const RouteContainerPtr& guided =
+        m_guidance != nullptr ? m_guidance->getGuidedRoute() : RouteContainerPtr();
     // A change of the route being driven keeps the criterion it is driven with.
-    auto guidedCriterion = [this, &criterion] {
-        const RouteContainerPtr& guided =
-            m_guidance != nullptr ? m_guidance->getGuidedRoute() : RouteContainerPtr();
+    auto guidedCriterion = [&guided, &criterion] {
         if (guided) criterion = guided->routeCriterion;
     };
-    if (ticket->kind == BLRouteControllerTicket::APPLY_WAYPOINT_LIST_CHANGE) {
+    if (engineTicket == nullptr) {
+        container->routeType = Container::ROUTE_TYPE_NORMAL;
+    } else if (ticket->kind == BLRouteControllerTicket::CALC_ROUTE_FOR_ROUTE_CRITERIA_CHANGED ||
+               ticket->kind == BLRouteControllerTicket::CALC_ROUTE_FOR_ROUTE_OPTION_CHANGED) {
+        const bool criteria =
+            ticket->kind == BLRouteControllerTicket::CALC_ROUTE_FOR_ROUTE_CRITERIA_CHANGED;
+        m_logContext.debug(criteria ? " oncreateroute ------ROUTE_SETTING_CHANGED "
+                                    : " oncreateroute ------OptionChanged ");
+        container->routeType = Container::ROUTE_TYPE_ROUTE_SETTING_CHANGED;
+        // A changed criterion recalculates only while guidance runs, a changed option only
+        // while a route is guided.
+        if (criteria ? !isGuidanceActive() : !guided) {
+            endSettingsRecalculation(ticket);
+            return;
+        }
+        if (criteria) {
+            criterion = m_routeSettings.routeCriterion;
+        } else {
+            guidedCriterion();
+        }
+    } else if (ticket->kind == BLRouteControllerTicket::APPLY_WAYPOINT_LIST_CHANGE) {
         m_logContext.debug(" oncreateroute ------ApplyWaypointListChange ");
         container->routeType = Container::ROUTE_TYPE_APPLY_WAYPOINT_LIST_CHANGE;
         guidedCriterion();
@@ -628,11 +696,17 @@ void BLRouteController::onSetWaypointsWithRouteOptions(Ticket engineTicket) {
 }
 
 void BLRouteController::onSetWaypointsWithRouteOptionsError(Ticket ticket) {
-    chainError(ticket, "onSetWaypointsWithRouteOptionsError", false, 0);
+    chainError(ticket, "onSetWaypointsWithRouteOptionsError",
+               {"onSetWaypointsWithRouteOptionsError Received", false,
+                " ERROR - No feedback about m_pNewRouteInstanceHandle", false},
+               false, 0);
 }
 
 void BLRouteController::onSetWaypointsWithRouteOptionsNotProcessed(Ticket ticket) {
-    chainError(ticket, "onSetWaypointsWithRouteOptionsNotProcessed", false, 0);
+    chainError(ticket, "onSetWaypointsWithRouteOptionsNotProcessed",
+               {"onSetWaypointsWithRouteOptionsNotProcessed received", true,
+                " ERROR - No feedback about m_pNewRouteInstanceHandle", false},
+               false, 0);
 }
 
 void BLRouteController::onSetTransportationMeans(Ticket engineTicket) {
@@ -642,6 +716,10 @@ void BLRouteController::onSetTransportationMeans(Ticket engineTicket) {
     if (!checkRouteHandle(ticket)) {
         m_logContext.debug("onSetTransportationMeans: No feedback about m_pNewRouteInstanceHandle");
         updateState(ticket);
+        return;
+    }
+    if (m_newRoute->routeType == Container::ROUTE_TYPE_ROUTE_SETTING_CHANGED && !isGuidanceActive()) {
+        endSettingsRecalculation(ticket);
         return;
     }
     sendEcoConsumptionOrCalculate(ticket);
@@ -657,8 +735,14 @@ void BLRouteController::sendEcoConsumptionOrCalculate(BLRouteControllerTicket* t
                                                    ticket);
             return;
         }
-        m_logContext.error(" HMI set invalid or not exist vehicle type setting. There is not info "
-                           "to set EcoConsumptionParamete.");
+        // Normal while the HMI has set no vehicle type (built in, and not kept over a restart).
+        if (RouteECOSetting::hasEngineType(m_routeSettings.vehicleProfileSettings)) {
+            m_logContext.error(" HMI set invalid or not exist vehicle type setting. There is not info "
+                               "to set EcoConsumptionParamete.");
+        } else {
+            m_logContext.debug(" HMI set invalid or not exist vehicle type setting. There is not info "
+                               "to set EcoConsumptionParamete.");
+        }
     }
     sendCalculateRoute(ticket);
 }
@@ -703,45 +787,72 @@ void BLRouteController::onSetNumberOfAlternatives(Ticket engineTicket) {
 }
 
 void BLRouteController::onSetNumberOfAlternativesError(Ticket ticket) {
-    chainError(ticket, "onSetNumberOfAlternativesError", false, 0);
+    chainError(ticket, "onSetNumberOfAlternativesError",
+               {"onSetNumberOfAlternativesError received", true,
+                " ERROR: No feedback about m_pNewRouteInstanceHandle", false},
+               false, 0);
 }
 
 void BLRouteController::onSetNumberOfAlternativesNotProcessed(Ticket ticket) {
-    chainError(ticket, "onSetNumberOfAlternativesNotProcessed", false, 0);
+    chainError(ticket, "onSetNumberOfAlternativesNotProcessed",
+               {"onSetNumberOfAlternativesNotProcessed received", true,
+                " ERROR: No feedback about m_pNewRouteInstanceHandle", true},
+               false, 0);
 }
 
 void BLRouteController::onSetEcoConsumptionParameterError(Ticket ticket) {
-    chainError(ticket, "onSetEcoConsumptionParameterError", false, 0);
+    chainError(ticket, "onSetEcoConsumptionParameterError",
+               {"onSetEcoConsumptionParameterError received", true,
+                " ERROR - No feedback about m_pNewRouteInstanceHandle", false},
+               false, 0);
 }
 
 void BLRouteController::onSetEcoConsumptionParameterNotProcessed(Ticket ticket) {
-    chainError(ticket, "onSetEcoConsumptionParameterNotProcessed", false, 0);
+    chainError(ticket, "onSetEcoConsumptionParameterNotProcessed",
+               {"onSetEcoConsumptionParameterNotProcessed received", true,
+                " ERROR - No feedback about m_pNewRouteInstanceHandle", false},
+               false, 0);
 }
 
 void BLRouteController::onSetTransportationMeansError(Ticket ticket) {
-    chainError(ticket, "onSetTransportationMeansError", false, 0);
+    chainError(ticket, "onSetTransportationMeansError",
+               {"onSetTransportationMeansError received", true,
+                " No feedback about m_pNewRouteInstanceHandle", false},
+               false, 0);
 }
 
 void BLRouteController::onSetTransportationMeansNotProcessed(Ticket ticket) {
-    chainError(ticket, "onSetTransportationMeansNotProcessed", false, 0);
+    chainError(ticket, "onSetTransportationMeansNotProcessed",
+               {"onSetTransportationMeansNotProcessed received", true,
+                " No feedback about m_pNewRouteInstanceHandle", false},
+               false, 0);
 }
 
 void BLRouteController::onCalculateRoute(Ticket engineTicket) {
     m_logContext.debug("CalculateRoute started");
     BLRouteControllerTicket* ticket = findTicket(engineTicket, "onCalculateRoute");
     if (ticket == nullptr) return;
-    m_logContext.debug(" BLRouteControllerTicket is %s", ticket->name());
+    if (ticket->isMatched()) {
+        m_logContext.debug(" BLRouteControllerTicket is %s", ticket->name());
+    } else {
+        m_logContext.warn(" no matched BLRouteControllerTicket");
+    }
     // The chain's requests are done; the engine's notification names the route.
     destroyTicket(ticket);
 }
 
 void BLRouteController::onCalculateRouteError(Ticket ticket, std::int32_t errorCode) {
     m_logContext.error("onCalculateRouteError received with ( errCode = %d)", errorCode);
-    chainError(ticket, "onCalculateRouteError", true, errorCode);
+    chainError(ticket, "onCalculateRouteError",
+               {nullptr, true, " ERROR: No feedback about m_pNewRouteInstanceHandle", true}, true,
+               errorCode);
 }
 
 void BLRouteController::onCalculateRouteNotProcessed(Ticket ticket) {
-    chainError(ticket, "onCalculateRouteNotProcessed", false, 0);
+    chainError(ticket, "onCalculateRouteNotProcessed",
+               {"onCalculateRouteNotProcessed received", true,
+                " ERROR: No feedback about m_pNewRouteInstanceHandle", true},
+               false, 0);
 }
 
 void BLRouteController::onDeleteRoute(Ticket) { m_logContext.debug("onDeleteRoute received"); }
@@ -787,6 +898,10 @@ void BLRouteController::onRouteCalculationSuccessful(RouteHandle routeHandle,
         onSetRouteCalculated(route, result);
         return;
     }
+    if (m_newRoute->routeType == Container::ROUTE_TYPE_ROUTE_SETTING_CHANGED && !isGuidanceActive()) {
+        endSettingsRecalculation(nullptr);
+        return;
+    }
     // The outgoing route is removed from the clients before the new one is announced, even
     // when there was none.
     notifyRemoveRoute(m_currentRoute);
@@ -826,7 +941,9 @@ void BLRouteController::onRouteCalculationFailed(RouteHandle routeHandle, std::i
     }
     m_logContext.error(" BLRouteController::onRouteCalculationFailed m_calculationErrorCode: %d",
                        errorCode);
-    // The edited waypoints stay, so that editing can go on.
+    // The edited waypoints stay, so that editing can go on; those of a recalculation for
+    // changed settings were the guided route's.
+    if (m_newRoute->routeType == Container::ROUTE_TYPE_ROUTE_SETTING_CHANGED) m_editRoutePoints.clear();
     resetNewRouteInstance();
     publishFailed(true, errorCode);
     if (jamAheadRunning()) {
@@ -866,7 +983,18 @@ void BLRouteController::onGetRouteOverview(Ticket ticket,
         if (const std::int32_t* value = boost::get<std::int32_t>(&time->second))
             timeToDestination = *value;
     }
-    m_logContext.debug(" Distance[m]: %.0f, TimeToDest[s]: %d", metres, timeToDestination);
+    std::int32_t arrivalTime = 0;
+    std::int32_t trafficDelay = 0;
+    const auto arrival = overview.find(394);
+    if (arrival != overview.end()) {
+        if (const std::int32_t* value = boost::get<std::int32_t>(&arrival->second)) arrivalTime = *value;
+    }
+    const auto delay = overview.find(393);
+    if (delay != overview.end()) {
+        if (const std::int32_t* value = boost::get<std::int32_t>(&delay->second)) trafficDelay = *value;
+    }
+    m_logContext.debug(" Distance[m]: %.0f, TimeToDest[s]: %d, ArrivalTime[s]: %d, TrafficDelay[s]: %d",
+                       metres, timeToDestination, arrivalTime, trafficDelay);
     if (!std::isfinite(metres) || metres < 0 ||
         metres * 100.0 > static_cast<double>(std::numeric_limits<std::int32_t>::max()) ||
         timeToDestination < 0) {
@@ -874,13 +1002,21 @@ void BLRouteController::onGetRouteOverview(Ticket ticket,
         return;
     }
     // Matched by the route it was asked for, so that answers in any order reach their route.
-    for (const RouteContainerPtr& entry : m_alternativeRouteHandle) {
+    bool listed = false;
+    for (std::size_t i = 0; i < m_alternativeRouteHandle.size(); ++i) {
+        const RouteContainerPtr& entry = m_alternativeRouteHandle[i];
         if (entry && entry->getRouteHandle() == routeHandle) {
+            if (m_moreRoutesType != 0) m_logContext.debug(" send m_alternativeRouteHandle1Type is %zu", i);
             updateRouteArrivalInfo(static_cast<std::int32_t>(metres * 100.0), timeToDestination,
                                    entry);
+            listed = true;
         }
     }
-    if (!m_currentRoute || m_currentRoute->getRouteHandle() != routeHandle) {
+    const bool current = m_currentRoute && m_currentRoute->getRouteHandle() == routeHandle;
+    if (!listed && !current && m_moreRoutesType != 0 && !m_alternativeRouteHandle.empty()) {
+        m_logContext.debug(" don't find m_alternativeRouteHandle");
+    }
+    if (!current) {
         m_logContext.debug(" overview of routeHandle %d, which is no longer the current route",
                            routeHandle);
         return;

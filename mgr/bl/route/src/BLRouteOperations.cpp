@@ -241,10 +241,12 @@ void BLRouteController::StartTourCalculation(Call<StartTourCalculationRecord> ca
         if (element.routeCriterionValid) {
             settings.routeCriterion = static_cast<std::int32_t>(element.routeCriterion);
         }
+        const common::BLLocation location(stop);
+        logStoredWaypoint(location);
         m_logContext.debug(" Before adding a new way point, LocationList size : %zu",
                            m_editRoutePoints.getNumberOfWaypoints());
-        m_editRoutePoints.insertWaypoint(m_editRoutePoints.getNumberOfWaypoints(),
-                                         common::BLLocation(stop), settings, m_waypointFlag);
+        m_editRoutePoints.insertWaypoint(m_editRoutePoints.getNumberOfWaypoints(), location,
+                                         settings, m_waypointFlag);
         m_logContext.debug(" After adding a new way point, LocationList size : %zu",
                            m_editRoutePoints.getNumberOfWaypoints());
     }
@@ -278,6 +280,7 @@ void BLRouteController::StartStoredRouteCalculationWithDestinationMemoryId(
 void BLRouteController::CancelRouteCalculation(Call<CancelRouteCalculationRecord> call) {
     m_logContext.debug("receive CancelRouteCalculation");
     if (m_calculationInProgress) {
+        if (!m_newRoute) m_logContext.debug("CancelRouteCalculation m_pNewRouteInstanceHandle is empty");
         // Every chain still open ends when its next reply comes; a route created for one is
         // deleted at once.
         for (auto& entry : m_tickets) entry.second->cancelled = true;
@@ -318,11 +321,24 @@ common::BLLocation BLRouteController::currentLocation() const {
     return m_readLocation ? m_readLocation() : common::BLLocation();
 }
 
-bool BLRouteController::startWithCurrentLocation(const char* operation) {
+// The place is the user's: its text's size and the coordinates' kind only.
+void BLRouteController::logStoredWaypoint(const common::BLLocation& location) const {
+    m_logContext.debug("Store a new way point, m_locationString=<%zu bytes>, m_latitude=<degrees>, "
+                       "m_longitude=<degrees>",
+                       location.getDescription().size());
+}
+
+bool BLRouteController::startWithCurrentLocation(bool restore) {
     m_editRoutePoints.clear();
     const common::BLLocation location = currentLocation();
     if (std::fabs(location.getLatitude()) < 0.0001 && std::fabs(location.getLongitude()) < 0.0001) {
-        m_logContext.error("%s: no valid location is set", operation);
+        // No place of the user's: the coordinates are (about) 0.
+        m_logContext.error(restore ? "RestoreRouteCalculationWithCurrentLocation: no valid location is "
+                                     "set: string=<%zu bytes>, lat=%.4f, lon=%.4f"
+                                   : "startRouteCalculationWithCurrentLocation: no valid location is "
+                                     "set: string=<%zu bytes>, lat=%.4f, lon=%.4f",
+                           location.getDescription().size(), location.getLatitude(),
+                           location.getLongitude());
         setAttributeRouteCalculationStatus({RouteInfos::RouteCalculationStatus::UNDEFINED});
         RouteInfos::RouteCalculationInfo info;
         info.status = RouteInfos::CalculationInfoStatus::STATUS_ERROR;
@@ -331,6 +347,7 @@ bool BLRouteController::startWithCurrentLocation(const char* operation) {
         setAttributeRouteCalculationInfo({info});
         return false;
     }
+    logStoredWaypoint(location);
     m_logContext.debug(" Before adding a new way point, LocationList size : %zu",
                        m_editRoutePoints.getNumberOfWaypoints());
     m_editRoutePoints.insertWaypoint(0, location, m_routeSettings, m_waypointFlag);
@@ -347,7 +364,7 @@ void BLRouteController::StartRouteCalculation(Call<StartRouteCalculationRecord> 
 }
 
 bool BLRouteController::startRouteCalculationFromCurrentPosition() {
-    if (!startWithCurrentLocation("startRouteCalculationWithCurrentLocation")) return false;
+    if (!startWithCurrentLocation(false)) return false;
     {
         RouteInfos::WaypointInfos visible;
         m_editRoutePoints.fillWaypointInfos(visible);
@@ -394,7 +411,7 @@ void BLRouteController::insertWaypointAndCalculate(std::uint32_t index,
 
 void BLRouteController::RestoreRouteCalculation(Call<RestoreRouteCalculationRecord> call) {
     m_logContext.debug("receive RestoreRouteCalculation call");
-    if (startWithCurrentLocation("RestoreRouteCalculationWithCurrentLocation")) {
+    if (startWithCurrentLocation(true)) {
         m_logContext.debug("RestoreRouteCalculationWithCurrentLocation with normal route");
         sendCreateRoute(BLRouteControllerTicket::START_ROUTE_CALCULATION);
     }
@@ -416,6 +433,7 @@ void BLRouteController::InsertWaypoint(Call<InsertWaypointRecord> call) {
     }
     resetNewRouteInstance();
     common::BLLocation location = currentLocation();
+    logStoredWaypoint(location);
     m_logContext.debug(" Before adding a new way point, LocationList size : %zu",
                        m_editRoutePoints.getNumberOfWaypoints());
     bool inserted = false;
@@ -450,8 +468,11 @@ void BLRouteController::ReplaceWaypointLocation(Call<ReplaceWaypointLocationReco
         return;
     }
     resetNewRouteInstance();
-    m_editRoutePoints.setWaypointLocation(at, currentLocation());
-    m_logContext.debug("replace a way point, replace index=%u", a.index);
+    const common::BLLocation location = currentLocation();
+    m_editRoutePoints.setWaypointLocation(at, location);
+    m_logContext.debug("replace a way point, replace index=%d, m_locationString=<%zu bytes>, "
+                       "m_latitude=<degrees>, m_longitude=<degrees>",
+                       static_cast<int>(a.index), location.getDescription().size());
     updateWaypointList(m_editRoutePoints);
     if (recalculate(a.waypointEditMode)) applyWaypointListChange();
     answer(call);
@@ -564,7 +585,7 @@ void BLRouteController::remainingTravelTime() {
     WayPointData destination;
     if (count > 0) fillWaypointData(true, route, count - 1, destination);
     status.wayPointDatas.push_back(destination);
-    m_logContext.debug("remainingTravelTime: %zu records", status.wayPointDatas.size());
+    for (const WayPointData& data : status.wayPointDatas) logWaypointData(data);
     setAttributeDistanceETAChanged(status);
 }
 
@@ -624,6 +645,33 @@ void BLRouteController::fillWaypointData(bool isDestination, const common::BLRou
                                          std::size_t position, WayPointData& data) const {
     if (position >= route.getNumberOfWaypoints()) return;
     const common::BLLocation& location = route.getWaypoints()[position].location;
+    // The user's places: each text's size only.
+    using Text = std::string (common::BLLocation::*)() const;
+    static const std::pair<const char*, Text> TEXTS[] = {
+        {" getWaypointData getCountryString = <%zu bytes>", &common::BLLocation::getCountryString},
+        {" getWaypointData getStateString = <%zu bytes>", &common::BLLocation::getStateString},
+        {" getWaypointData getCityString = <%zu bytes>", &common::BLLocation::getCityString},
+        {" getWaypointData getZipcodeString = <%zu bytes>", &common::BLLocation::getZipcodeString},
+        {" getWaypointData getStreetString = <%zu bytes>", &common::BLLocation::getStreetString},
+        {" getWaypointData getHouseNumberString = <%zu bytes>", &common::BLLocation::getHouseNumberString},
+        {" getWaypointData getCrossStreetString = <%zu bytes>", &common::BLLocation::getCrossStreetString},
+        {" getWaypointData getDistrictString = <%zu bytes>", &common::BLLocation::getDistrictString},
+        {" getWaypointData getAzaString = <%zu bytes>", &common::BLLocation::getAzaString},
+        {" getWaypointData getGaikuString = <%zu bytes>", &common::BLLocation::getGaikuString},
+        {" getWaypointData getTibanString = <%zu bytes>", &common::BLLocation::getTibanString},
+        {" getWaypointData getEdbanString = <%zu bytes>", &common::BLLocation::getEdbanString},
+        {" getWaypointData getPoiNameString = <%zu bytes>", &common::BLLocation::getPoiNameString},
+        {" getWaypointData getPoiCategoryString = <%zu bytes>", &common::BLLocation::getPoiCategoryString},
+        {" getWaypointData getPoiBrandString = <%zu bytes>", &common::BLLocation::getPoiBrandString},
+        {" getWaypointData getPoiAddressString = <%zu bytes>", &common::BLLocation::getPoiAddressString},
+        {" getWaypointData getPoiPhoneNumberString = <%zu bytes>",
+         &common::BLLocation::getPoiPhoneNumberString},
+        {" getWaypointData getAddressString = <%zu bytes>", &common::BLLocation::getAddressString},
+        {" getWaypointData name = <%zu bytes>", &common::BLLocation::getDescription},
+    };
+    if (m_logContext.isVerboseEnabled()) {
+        for (const auto& text : TEXTS) m_logContext.verbose(text.first, (location.*text.second)().size());
+    }
     bool known = false;
     std::int32_t distanceCm = 0;
     std::int32_t timeS = 0;
@@ -651,9 +699,17 @@ void BLRouteController::fillWaypointData(bool isDestination, const common::BLRou
         data.distinationToEndMeter =
             static_cast<std::uint32_t>(common::BLUnitFormatter::roundDistance(distanceCm));
         data.etaTime = m_clock() + timeS;
-        m_logContext.debug(isDestination ? " getWaypointData m_distance_cm = %d, m_timeToDest_s = %d"
-                                         : " getWaypointData via m_distance_cm = %d, m_timeToDest_s = %d",
-                           distanceCm, timeS);
+        if (isDestination) {
+            m_logContext.debug(" getWaypointData m_distance_cm = %d", distanceCm);
+            m_logContext.debug(" getWaypointData m_timeToDest_s = %d", timeS);
+            m_logContext.debug(" getWaypointData m_distinationToEnd = %s", data.distinationToEnd.c_str());
+            m_logContext.debug(" getWaypointData m_etaTime = %lld", static_cast<long long>(data.etaTime));
+        } else {
+            m_logContext.debug(" getWaypointData via m_distance_cm = %d", distanceCm);
+            m_logContext.debug(" getWaypointData via m_timeToDest_s = %d", timeS);
+            m_logContext.debug(" getWaypointData via m_distinationToEnd = %s", data.distinationToEnd.c_str());
+            m_logContext.debug(" getWaypointData via m_etaTime = %lld", static_cast<long long>(data.etaTime));
+        }
     }
     data.name = location.getDescription();
     data.addressString = location.getAddressString();
@@ -665,6 +721,31 @@ void BLRouteController::fillWaypointData(bool isDestination, const common::BLRou
     data.telephone = location.getPoiPhoneNumberString();
     data.coordinate.latitude = location.getLatitude();
     data.coordinate.longitude = location.getLongitude();
+    m_logContext.debug(" getWaypointData m_longitude <degrees> m_latitude = <degrees>");
+}
+
+// Personal texts as their sizes, coordinates as their kind.
+void BLRouteController::logWaypointData(const WayPointData& data) const {
+    m_logContext.debug("remainingTravelTime <%zu bytes>", data.name.size());
+    m_logContext.debug("remainingTravelTime m_addressString = <%zu bytes>", data.addressString.size());
+    m_logContext.debug("remainingTravelTime m_addressCode = <%zu bytes>", data.addressCode.size());
+    m_logContext.debug("remainingTravelTime m_countryCode = <%zu bytes>", data.countryCode.size());
+    m_logContext.debug("remainingTravelTime m_country = <%zu bytes>", data.country.size());
+    m_logContext.debug("remainingTravelTime m_stateinfo = <%zu bytes>", data.stateinfo.size());
+    m_logContext.debug("remainingTravelTime m_stateCode = <%zu bytes>", data.stateCode.size());
+    m_logContext.debug("remainingTravelTime m_city = <%zu bytes>", data.city.size());
+    m_logContext.debug("remainingTravelTime m_county = <%zu bytes>", data.county.size());
+    m_logContext.debug("remainingTravelTime m_province = <%zu bytes>", data.province.size());
+    m_logContext.debug("remainingTravelTime m_zipCode = <%zu bytes>", data.zipCode.size());
+    m_logContext.debug("remainingTravelTime m_district = <%zu bytes>", data.district.size());
+    m_logContext.debug("remainingTravelTime m_street = <%zu bytes>", data.street.size());
+    m_logContext.debug("remainingTravelTime m_blockNumber = <%zu bytes>", data.blockNumber.size());
+    m_logContext.debug("remainingTravelTime m_houseNumber = <%zu bytes>", data.houseNumber.size());
+    m_logContext.debug("remainingTravelTime m_telephone = <%zu bytes>", data.telephone.size());
+    m_logContext.debug("remainingTravelTime m_distinationToEnd = %s", data.distinationToEnd.c_str());
+    m_logContext.debug("remainingTravelTime m_etaTime = %lld", static_cast<long long>(data.etaTime));
+    m_logContext.debug("remainingTravelTime m_arriveTime = %d", data.arriveTime);
+    m_logContext.debug("remainingTravelTime m_coordinate lang = <degrees> lat = <degrees>");
 }
 
 }  // namespace route

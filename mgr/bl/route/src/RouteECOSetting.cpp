@@ -114,16 +114,29 @@ std::uint32_t RouteECOSetting::getTableIDOfICE(std::uint32_t vehicleType,
     return id;
 }
 
+namespace {
+
+const LocalRouteSettings::VehicleProfile* activeProfile(
+    const LocalRouteSettings::VehicleProfileSettings& profiles) {
+    const std::uint32_t active = static_cast<std::uint32_t>(profiles.activeVehicleProfileType);
+    if (active == PROFILE_DEFAULT) return &profiles.defaultVehicleProfile;
+    if (active < profiles.vehicleProfileList.size()) return &profiles.vehicleProfileList[active];
+    return nullptr;
+}
+
+}  // namespace
+
+bool RouteECOSetting::hasEngineType(const LocalRouteSettings::VehicleProfileSettings& profiles) {
+    const LocalRouteSettings::VehicleProfile* profile = activeProfile(profiles);
+    return profile == nullptr || profile->ecoEngineType != 0;
+}
+
 bool RouteECOSetting::getEcoConsumptionParameter(
     const LocalRouteSettings::VehicleProfileSettings& profiles,
     EcoConsumptionParameter& parameter) const {
-    const LocalRouteSettings::VehicleProfile* profile = nullptr;
-    const std::uint32_t active = static_cast<std::uint32_t>(profiles.activeVehicleProfileType);
-    if (active == PROFILE_DEFAULT) {
-        profile = &profiles.defaultVehicleProfile;
-    } else if (active < profiles.vehicleProfileList.size()) {
-        profile = &profiles.vehicleProfileList[active];
-    }
+    const LocalRouteSettings::VehicleProfile* profile = activeProfile(profiles);
+    // Without an engine type there is no model to find: said, but no error.
+    const bool typeSet = hasEngineType(profiles);
     bool filled = false;
     if (profile != nullptr) {
         const std::uint32_t vehicleType = profile->ecoVehicleType;
@@ -151,7 +164,11 @@ bool RouteECOSetting::getEcoConsumptionParameter(
         } else {
             const std::uint32_t id = getTableIDOfICE(vehicleType, engineType);
             if (id == 0) {
-                m_log.error(" can't find tableIDOfICE according to m_ecoVehicleType and m_ecoEngineType");
+                if (typeSet) {
+                    m_log.error(" can't find tableIDOfICE according to m_ecoVehicleType and m_ecoEngineType");
+                } else {
+                    m_log.debug(" can't find tableIDOfICE according to m_ecoVehicleType and m_ecoEngineType");
+                }
             } else if (id >= 14) {
                 m_log.error(" tableIDOfICE out of range");
             } else {
@@ -169,7 +186,11 @@ bool RouteECOSetting::getEcoConsumptionParameter(
         }
     }
     if (!filled) {
-        m_log.error(" ERROR - HMI set invalid or not exist vehicle type setting");
+        if (typeSet) {
+            m_log.error(" ERROR - HMI set invalid or not exist vehicle type setting");
+        } else {
+            m_log.debug(" ERROR - HMI set invalid or not exist vehicle type setting");
+        }
         return false;
     }
     m_log.debug("  the info of EcoConsumptionParameter, m_IsConsumptionGivenInUnitKWH = %s, "

@@ -145,6 +145,7 @@ void BLSafetyController::onStart() {
         m_log.error("could not register to positioning/warning/DSSS/roadbook, not available");
     }
     if (!m_extCanMsgService.isAvailable()) m_log.warn("ExtHall proxy not available");
+    registerClients();
     if (m_tts != nullptr) m_tts->addListener(this);
     publishSettings();
     const auto& reminder = m_localSettings.safetySettings.speedLimitReminderSettings;
@@ -180,6 +181,8 @@ void BLSafetyController::onConnectionChanged(bool allConnected) {
             m_warningHandler.updateWarningsRegistration();
             m_warningHandlerStarted = true;
         }
+        // Made at the start already: each controller keeps a client once.
+        registerClients();
         publishSettings();
         m_wrongWayArmed = wrongWayEnabled();
         setOperationState(lcm::OPERATION_STATE_UP);
@@ -201,6 +204,8 @@ void BLSafetyController::onStop(int emergency) {
     (void)emergency;
     m_log.debug("onStop");
     setOperationState(lcm::OPERATION_STATE_STOPPING);
+    if (m_guidance != nullptr) m_guidance->deregisterGuidanceCtrlClient(this);
+    if (m_route != nullptr) m_route->deregisterRouteCtrlClient(this);
     m_speedWarning.stop();
     if (m_warningHandlerStarted) {
         m_warningHandler.stop();
@@ -217,6 +222,11 @@ void BLSafetyController::onStop(int emergency) {
     // A stopped controller speaks no more warnings.
     stopWrongWayWarning();
     setOperationState(lcm::OPERATION_STATE_DOWN);
+}
+
+void BLSafetyController::registerClients() {
+    if (m_guidance != nullptr) m_guidance->registerGuidanceCtrlClient(this);
+    if (m_route != nullptr) m_route->registerRouteCtrlClient(this);
 }
 
 void BLSafetyController::registerWarning() {

@@ -79,43 +79,52 @@ void BLSafetyController::onRegisterNotProcessed(pellium::Ticket ticket) {
 }
 
 void BLSafetyController::onAddCustomHotspot(pellium::Ticket ticket, std::uint64_t warningId) {
+    m_log.debug("pellium warning client onAddCustomHotspot");
     if (m_hotspotClient != nullptr) m_hotspotClient->onAddCustomHotspot(warningId, true, ticketToken(ticket));
 }
 
 void BLSafetyController::onAddCustomHotspotError(pellium::Ticket ticket) {
+    m_log.debug("pellium warning client onAddCustomHotspotError");
     if (m_hotspotClient != nullptr) m_hotspotClient->onAddCustomHotspot(0, false, ticketToken(ticket));
 }
 
 void BLSafetyController::onAddCustomHotspotNotProcessed(pellium::Ticket ticket) {
+    m_log.debug("pellium warning client onAddCustomHotspotNotProcessed");
     if (m_hotspotClient != nullptr) m_hotspotClient->onAddCustomHotspot(0, false, ticketToken(ticket));
 }
 
 void BLSafetyController::onUpdateCustomHotspot(pellium::Ticket ticket) {
+    m_log.debug("pellium warning client onUpdateCustomHotspot");
     if (m_hotspotClient != nullptr)
         m_hotspotClient->onUpdateCustomHotspot(true, static_cast<int>(ticketToken(ticket)));
 }
 
 void BLSafetyController::onUpdateCustomHotspotError(pellium::Ticket ticket) {
+    m_log.debug("pellium warning client onUpdateCustomHotspotError");
     if (m_hotspotClient != nullptr)
         m_hotspotClient->onUpdateCustomHotspot(false, static_cast<int>(ticketToken(ticket)));
 }
 
 void BLSafetyController::onUpdateCustomHotspotNotProcessed(pellium::Ticket ticket) {
+    m_log.debug("pellium warning client onUpdateCustomHotspotNotProcessed");
     if (m_hotspotClient != nullptr)
         m_hotspotClient->onUpdateCustomHotspot(false, static_cast<int>(ticketToken(ticket)));
 }
 
 void BLSafetyController::onRemoveCustomHotspots(pellium::Ticket ticket) {
+    m_log.debug("pellium warning client onRemoveCustomHotspot");
     if (m_hotspotClient != nullptr)
         m_hotspotClient->onRemoveCustomHotspot(true, static_cast<int>(ticketToken(ticket)));
 }
 
 void BLSafetyController::onRemoveCustomHotspotsError(pellium::Ticket ticket) {
+    m_log.debug("pellium warning client onRemoveCustomHotspotError");
     if (m_hotspotClient != nullptr)
         m_hotspotClient->onRemoveCustomHotspot(false, static_cast<int>(ticketToken(ticket)));
 }
 
 void BLSafetyController::onRemoveCustomHotspotsNotProcessed(pellium::Ticket ticket) {
+    m_log.debug("pellium warning client onRemoveCustomHotspotNotProcessed");
     if (m_hotspotClient != nullptr)
         m_hotspotClient->onRemoveCustomHotspot(false, static_cast<int>(ticketToken(ticket)));
 }

@@ -205,8 +205,8 @@ void BLWarningHandler::clearWarningInfo(std::int32_t type) {
     std::vector<std::uint64_t>& shown = railway ? m_shownRailwayIcons : m_shownCameraIcons;
     for (const WarningRecord& record : records) {
         if (std::find(shown.begin(), shown.end(), record.warningId) == shown.end()) continue;
-        m_log.debug("%s, warningId: %" PRIu64 ",iconId: %" PRIu64,
-                    railway ? "removeRailwayWarningIcon" : "removeCameraWarningIcon",
+        m_log.debug(railway ? "removeRailwayWarningIcon, warningId: %" PRIu64 ",iconId: %" PRIu64
+                            : "removeCameraWarningIcon, warningId: %" PRIu64 ",iconId: %" PRIu64,
                     record.warningId, record.iconId);
         removeIcon(record.iconId);
     }
@@ -269,8 +269,9 @@ void BLWarningHandler::handleWarningComing(std::int32_t type, std::uint64_t id) 
     WarningRecord record;
     record.warningId = id;
     records.push_back(record);
-    m_log.debug("%s, warningId: %" PRIu64,
-                railway ? "addRailwayCrossWarning" : "addTrafficCameraWarning", id);
+    m_log.debug(railway ? "addRailwayCrossWarning, warningId: %" PRIu64
+                        : "addTrafficCameraWarning, warningId: %" PRIu64,
+                id);
     m_log.debug(railway ? "->PL GetWarningData, warning id: %" PRIu64
                         : "->PL GetWarningData, warning Id:%" PRIu64,
                 id);
@@ -283,29 +284,33 @@ void BLWarningHandler::handleWarningEnding(std::int32_t type, std::uint64_t id) 
     m_log.debug("handleWarningEnding, warning type: %s", typeName(type).c_str());
     if (type == RAILWAY) {
         m_log.debug("receiving railway cross warning end, warning id: %" PRIu64, id);
-        removeRecord(m_railwayWarnings, m_shownRailwayIcons, id, "removeRailwayCrossWarningIcon");
+        removeRecord(m_railwayWarnings, m_shownRailwayIcons, id,
+                     "removeRailwayCrossWarningIcon, warningId: %" PRIu64 ",iconId: %" PRIu64,
+                     "removeRailwayCrossWarningIcon, not find warningId: %" PRIu64);
     } else if (type == TRAFFICCAMERA) {
         m_log.debug("receiving traffic camera warning end, warning id: %" PRIu64, id);
-        removeRecord(m_cameraWarnings, m_shownCameraIcons, id, "removeCameraWarningIcon");
+        removeRecord(m_cameraWarnings, m_shownCameraIcons, id,
+                     "removeCameraWarningIcon, warningId: %" PRIu64 ",iconId: %" PRIu64,
+                     "removeCameraWarningIcon, not find warningId: %" PRIu64);
         pushCameraTypeAndSpeed();
     }
 }
 
 void BLWarningHandler::removeRecord(std::vector<WarningRecord>& records,
                                     std::vector<std::uint64_t>& shown, std::uint64_t id,
-                                    const char* what) {
+                                    const char* removedLine, const char* notFoundLine) {
     if (id == 0) return;
     const auto record = std::find_if(records.begin(), records.end(),
                                      [id](const WarningRecord& r) { return r.warningId == id; });
     const auto shownId = std::find(shown.begin(), shown.end(), id);
     if (record != records.end()) {
-        m_log.debug("%s, warningId: %" PRIu64 ",iconId: %" PRIu64, what, id, record->iconId);
+        m_log.debug(removedLine, id, record->iconId);
         removeIcon(record->iconId);
         records.erase(record);
     }
     if (shownId != shown.end()) shown.erase(shownId);
     if (record == records.end() || shownId == shown.end()) {
-        m_log.debug("%s, not find warningId: %" PRIu64, what, id);
+        m_log.debug(notFoundLine, id);
     }
 }
 
@@ -322,7 +327,7 @@ void BLWarningHandler::onGetWarningData(Ticket, const WarningData& data) {
         railway ? 0
                 : currentDistance(m_vehiclePositions ? *m_vehiclePositions
                                                      : std::vector<VehiclePosition>(),
-                                  data.m_RouteHandle, data.m_Uid, data.m_Distance);
+                                  data.m_RouteHandle, data.m_Uid, data.m_Distance, &m_log);
     bool requested = false;
     for (WarningRecord& record : records) {
         if (record.warningId != data.m_WarningId) continue;
@@ -361,13 +366,21 @@ void BLWarningHandler::requestGeoPosition(const WarningRecord& record, std::int3
 
 std::uint32_t BLWarningHandler::currentDistance(const std::vector<VehiclePosition>& positions,
                                                 std::uint8_t route, std::uint32_t uid,
-                                                std::uint32_t warningDistance) {
+                                                std::uint32_t warningDistance,
+                                                const common::BLLogContext* log) {
     std::uint32_t metres = 0;
+    bool found = false;
     for (const VehiclePosition& position : positions) {
         if (position.uid.m_Uid != uid || position.m_RouteHandle != route) continue;
+        if (log != nullptr) {
+            log->debug("get warning distance, element pos: %u, vehicle pos: %u", warningDistance,
+                       position.carPositionCm);
+        }
         const std::uint32_t difference = position.carPositionCm - warningDistance;
         metres = std::min<std::uint32_t>(difference / 100, 999);
+        found = true;
     }
+    if (found && log != nullptr) log->debug("get warning distance for meters, distance: %u", metres);
     return metres;
 }
 
@@ -396,9 +409,11 @@ void BLWarningHandler::onGetGeoPosition(Ticket ticket, RouteHandle, RouteUid,
     const GeoPosition& position = positions.front();
     const bool camera = geo->kind == KIND_CAMERA;
     if (!camera && geo->kind != KIND_RAILWAY) return;
-    m_log.debug("RoadBook::onGetGeoPosition, %s warningId: %" PRIu64 "(lat:%f,lon%f,distance:%u)",
-                camera ? "TRAFFIC_CAMERA" : "RAILWAY_CROSS", geo->warningId, position.latitude,
-                position.longitude, position.distanceCm);
+    m_log.debug(camera ? "RoadBook::onGetGeoPosition, TRAFFIC_CAMERA warningId: %" PRIu64
+                         "(lat:%f,lon%f,distance:%u)"
+                       : "RoadBook::onGetGeoPosition, RAILWAY_CROSS warningId: %" PRIu64
+                         "(lat:%f,lon%f,distance:%u)",
+                geo->warningId, position.latitude, position.longitude, position.distanceCm);
     std::vector<WarningRecord>& records = camera ? m_cameraWarnings : m_railwayWarnings;
     const auto record = std::find_if(records.begin(), records.end(), [&](const WarningRecord& r) {
         return r.warningId == geo->warningId;
@@ -408,13 +423,16 @@ void BLWarningHandler::onGetGeoPosition(Ticket ticket, RouteHandle, RouteUid,
     record->longitude = position.longitude;
     record->iconId = nextIconId(camera ? CAMERA_ICON_BASE : RAILWAY_ICON_BASE);
     if (camera) {
-        showIcon(*record, m_cameraIconType, "showCameraWarningIcon");
+        showIcon(*record, m_cameraIconType,
+                 "showCameraWarningIcon, warningId: %" PRIu64 ", iconId: %" PRIu64 ", (lat=%f,lon=%f)");
         m_shownCameraIcons.push_back(record->warningId);
         const std::size_t index = static_cast<std::size_t>(record - records.begin());
         pushCameraTypeAndSpeed();
         announceWarningSentence(TRAFFICCAMERA, index);
     } else {
-        showIcon(*record, m_railwayIconType, "showRailwayCrossWarningIcon");
+        showIcon(*record, m_railwayIconType,
+                 "showRailwayCrossWarningIcon, warningId: %" PRIu64 ", iconId: %" PRIu64
+                 ", (lat=%f,lon=%f)");
         m_shownRailwayIcons.push_back(record->warningId);
     }
 }
@@ -436,9 +454,8 @@ void BLWarningHandler::onVehiclePositionInformationError() {
 }
 
 void BLWarningHandler::showIcon(const WarningRecord& record, std::uint32_t iconType,
-                                const char* what) {
-    m_log.debug("%s, warningId: %" PRIu64 ", iconId: %" PRIu64 ", (lat=%f,lon=%f)", what,
-                record.warningId, record.iconId, record.latitude, record.longitude);
+                                const char* line) {
+    m_log.debug(line, record.warningId, record.iconId, record.latitude, record.longitude);
     if (m_icons.show) m_icons.show(record.latitude, record.longitude, record.iconId, iconType);
 }
 

@@ -30,10 +30,11 @@ public:
     using Registration = typename Base::template Subscription<Tag>;
     using Status = typename Registration::Status;
     // The log lines of a subscription being made (debug) and of a proxy that takes no
-    // availability callback (error).
+    // availability callback (error, or a warning where the owner says so).
     struct Texts {
         const char* subscribing;
         const char* unbound;
+        bool unboundIsWarning = false;
     };
 
     // The cancellation comes after the registration was forgotten.
@@ -63,7 +64,11 @@ public:
         const bool registered = m_proxy.setAvailabilityCallback(
             m_lifetime.weak().guard([this](bool available) { onAvailability(available); }),
             this->getAgent());
-        if (!registered) m_log.error("%s", m_texts.unbound);
+        if (!registered && m_texts.unboundIsWarning) {
+            m_log.warn("%s", m_texts.unbound);
+        } else if (!registered) {
+            m_log.error("%s", m_texts.unbound);
+        }
         return registered;
     }
     // Signs out and stops following the proxy until the next setProxy: at system stop, while

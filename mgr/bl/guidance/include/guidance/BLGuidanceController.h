@@ -281,6 +281,7 @@ public:
     // restarts a running guidance with it.
     using ExtCanMsgService = ::qz::iface::mgr::com::quellor::navigation::ExtCanMsgService;
     void setExtCanMsgService(const qz::comm::DynamicProxy<ExtCanMsgService>& proxy) {
+        m_logContext.debug("setProxy");
         m_adStatus.setProxy(proxy);
     }
     // At system stop, while the host's agent still takes the sign-out.
@@ -446,6 +447,7 @@ private:
     void resetTracking();
     void finishStop();
     void subscribeEngine();
+    void subscribeRoadBookNotifications();
     void unsubscribeEngine();
     void notifyGuidedRouteChanged();
     void notifyGuidanceStateChanged(bool active);
@@ -505,8 +507,8 @@ private:
     // The lane voice guidance switch (in the engine's announcement configuration) and the
     // traffic announcements (to the traffic controller), at the start and each connection.
     void sendAnnouncementSettings();
-    // The voice (male or female) to the speech output; logged under the caller's name.
-    void applyAudioTone(const char* caller);
+    // The voice (male or female) to the speech output, at the start or by the apply step.
+    void applyAudioTone(bool atStart);
     // To the head unit, while it is connected: guidance starting (0, 0) or stopping (0, 1).
     void sendGuidanceInfo(std::int32_t mode, std::int32_t action);
     void unmuteInForeground();

@@ -399,6 +399,45 @@ TEST_F(GuidanceWithoutRoadBookTest, GuidanceRunsWithoutArrival) {
     });
 }
 
+// The road book's notifications the controller itself subscribes, in order.
+std::vector<std::string> roadBookNotifications() {
+    const std::set<std::string> wanted = {"RegisterSubscriptionUpdate", "RegisterProgress",
+                                          "SubscribeVehiclePositionInformation",
+                                          "UnsubscribeVehiclePositionInformation", "UnregisterProgress",
+                                          "UnregisterSubscriptionUpdate"};
+    std::vector<std::string> list;
+    for (const auto& c : control::calls("roadbook::Roadbook")) {
+        if (wanted.count(c.operation) != 0) list.push_back(c.operation);
+    }
+    return list;
+}
+
+const std::vector<std::string> kRoadBookSubscribed = {
+    "RegisterSubscriptionUpdate", "RegisterProgress", "SubscribeVehiclePositionInformation"};
+const std::vector<std::string> kRoadBookEnded = {
+    "UnsubscribeVehiclePositionInformation", "UnregisterProgress", "UnregisterSubscriptionUpdate"};
+
+// With the road-book switch on, the start and the connection each subscribe the uid of a
+// recalculated route, the road book's progress and the vehicle's position on the route; the
+// stop ends all three.
+TEST_F(GuidanceControllerTest, TheRoadBookNotificationsAreSubscribedAtStartAndConnection) {
+    std::vector<std::string> expected = kRoadBookSubscribed;
+    expected.insert(expected.end(), kRoadBookSubscribed.begin(), kRoadBookSubscribed.end());
+    EXPECT_EQ(roadBookNotifications(), expected);
+    onMain([this] { m_guidance->onStop(0); });
+    ASSERT_TRUE(waitOnMain([this] { return m_guidance->getOperationState() == 7; }));
+    expected.insert(expected.end(), kRoadBookEnded.begin(), kRoadBookEnded.end());
+    EXPECT_EQ(roadBookNotifications(), expected);
+}
+
+// Without the switch nothing is subscribed, and the stop still ends all three.
+TEST_F(GuidanceWithoutRoadBookTest, TheStopEndsTheRoadBookNotificationsAllTheSame) {
+    EXPECT_TRUE(roadBookNotifications().empty());
+    onMain([this] { m_guidance->onStop(0); });
+    ASSERT_TRUE(waitOnMain([this] { return m_guidance->getOperationState() == 7; }));
+    EXPECT_EQ(roadBookNotifications(), kRoadBookEnded);
+}
+
 TEST_F(GuidanceControllerTest, AStopAnswersAfterTheEngineAndClearsTheNextManeuver) {
     // Without a route nothing starts; without guidance a stop has nothing to do.
     EXPECT_EQ(ERROR, startGuidance());

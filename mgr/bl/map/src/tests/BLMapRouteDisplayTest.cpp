@@ -2,6 +2,7 @@
 // the details of picked traffic messages, parkings and waypoints.
 
 #include "MapControllerTestSupport.h"
+#include "routetest/FakeRouteController.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,8 @@ using namespace maptest;
 namespace {
 
 // Alternatives by index for HighlightRoute; everything else refused.
-class FakeRouteController : public bl::mgr::route::IBLRouteController {
+class FakeRouteController : public routetest::FakeRouteController {
 public:
-    void registerRouteCtrlClient(bl::mgr::route::IRouteCtrlClient*) override {}
-    void deregisterRouteCtrlClient(bl::mgr::route::IRouteCtrlClient*) override {}
-    void updateCurrentDestinationIndex(std::uint32_t, bool) override {}
-    const bl::mgr::route::IRouteCtrlClient::RouteContainerPtr& getCurrentRoute() override {
-        return m_none;
-    }
     int getCalculatedRoute(bl::mgr::common::BLRoute& route) override {
         route = calculated;
         return calculated.getNumberOfWaypoints() > 0 ? 1 : 0;
@@ -36,16 +31,6 @@ public:
     }
     void setHighlightedRouteIndex(std::uint32_t index) override { highlighted.push_back(index); }
     void resetHighlightedRouteIndex() override { ++resets; }
-    void calculatePendingRoute() override {}
-    bool startRouteCalculationFromCurrentPosition() override { return false; }
-    void skipNextWaypoint() override {}
-    void insertWaypointAndCalculate(std::uint32_t, const bl::mgr::common::BLLocation&) override {}
-    void addRouteTollAlternativeState(std::uint32_t) override {}
-    void deleteTollData(std::uint32_t) override {}
-    void setMultiRouteTollPending(bool) override {}
-    void setSimpleRouteTollPending(bool) override {}
-    void setVehiclePositionInformation(
-        const std::vector<::qz::sdk::com::quellor::pellium::roadbook::VehiclePosition>&) override {}
     void onSetAvoidAreaInfoFromMap(const std::vector<std::uint32_t>& ids) override {
         mapBlockages.push_back(ids);
     }
@@ -58,9 +43,6 @@ public:
     bl::mgr::common::BLRoute calculated;
     // Each list of the map's avoid-area blockages handed over.
     std::vector<std::vector<std::uint32_t>> mapBlockages;
-
-private:
-    bl::mgr::route::IRouteCtrlClient::RouteContainerPtr m_none;
 };
 
 std::shared_ptr<bl::mgr::common::BLRouteContainer> makeRoute(std::uint8_t handle, std::int32_t type) {

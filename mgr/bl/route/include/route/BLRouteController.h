@@ -11,8 +11,8 @@
 // Everything runs on the main manager's agent: calls through the proxy, lifecycle hooks and
 // the engine's replies, which the listener adaptor pulls there.
 //
-// Personal data (place names, coordinates) stays out of the log (mgr/bl/README.md): lines name
-// waypoints by index.
+// Personal data (place names, addresses, phone numbers, coordinates) stays out of the log
+// (mgr/bl/README.md): lines name waypoints by index.
 
 #include "blpersistency/ILifecycleClientPersistence.h"
 #include "common/BLLocation.h"
@@ -361,6 +361,9 @@ protected:
     void logNotServed(const char* line) override { m_logContext.debug("%s", line); }
 
 private:
+    // The tests start the calculations no operation starts.
+    friend struct BLRouteControllerTestAccess;
+
     // Shared steps of the calculations.
     // pushStatus false: the next route of a set already reported IN_PROGRESS.
     void sendCreateRoute(BLRouteControllerTicket::Kind kind, bool pushStatus = true);
@@ -373,12 +376,25 @@ private:
     void updateState(BLRouteControllerTicket* ticket);
     // A request of the chain in progress was refused: the calculation ends as failed.
     void calculateRouteError(BLRouteControllerTicket* ticket, bool hasCode, std::int32_t code);
-    void chainError(Ticket ticket, const char* reply, bool hasCode, std::int32_t code);
+    // An error reply's own line (null: the caller wrote it), and the line it gets when it is
+    // outdated, with their levels.
+    struct ChainErrorLines {
+        const char* received;
+        bool receivedIsError;
+        const char* outdated;
+        bool outdatedIsError;
+    };
+    void chainError(Ticket ticket, const char* reply, const ChainErrorLines& lines, bool hasCode,
+                    std::int32_t code);
     // The last steps of the chain: the consumption model when a waypoint is ECONOMIC, then
     // the calculation.
     void sendEcoConsumptionOrCalculate(BLRouteControllerTicket* ticket);
     void sendCalculateRoute(BLRouteControllerTicket* ticket);
     void resetNewRouteInstance();
+    bool isGuidanceActive() const;
+    // Ends a recalculation for changed route settings once guidance is no longer active
+    // (ticket may be null once the engine has it no more).
+    void endSettingsRecalculation(BLRouteControllerTicket* ticket);
     void notifyRemoveRoute(const RouteContainerPtr& route);
     void notifyNewRouteAvailable(const RouteContainerPtr& route);
     bool checkWaypointIndexValid(std::uint32_t index, const common::BLRoute& route) const;
@@ -423,7 +439,8 @@ private:
     common::BLLocation currentLocation() const;
     // The edited list becomes the current location alone; false, with the failure published,
     // when there is no location.
-    bool startWithCurrentLocation(const char* operation);
+    bool startWithCurrentLocation(bool restore);
+    void logStoredWaypoint(const common::BLLocation& location) const;
     void prepareEditRoute();
     // The edited list's position of the waypoint the HMI's list shows at that index; the
     // list's size just past it, UINT32_MAX beyond.
@@ -437,6 +454,7 @@ private:
     // The record of the waypoint at that position of the route (passed ones counted).
     void fillWaypointData(bool isDestination, const common::BLRoute& route, std::size_t position,
                           WayPointData& data) const;
+    void logWaypointData(const WayPointData& data) const;
 
     template <class Record>
     void answerIndexError(Call<Record>& call, const char* line);

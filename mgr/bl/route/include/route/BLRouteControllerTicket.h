@@ -40,6 +40,15 @@ struct BLRouteControllerTicket {
                kind == RECALCULATE_FOR_CANCEL_AVOID_ROUTE_LIST_ELEMENTS;
     }
 
+    // A recalculation of the guided route for a changed route criterion or option.
+    bool isSettingsRecalculation() const {
+        return kind == CALC_ROUTE_FOR_ROUTE_CRITERIA_CHANGED ||
+               kind == CALC_ROUTE_FOR_ROUTE_OPTION_CHANGED;
+    }
+    // The kinds a reply's handling names; the others (CalculateMoreRoutes and
+    // ApplyWaypointListChangeTicket) are logged as unmatched at the chain's end.
+    bool isMatched() const { return kind != CALCULATE_MORE_ROUTES && kind != APPLY_WAYPOINT_LIST_CHANGE; }
+
     const Kind kind;
     // The engine's route, once CreateRoute has answered.
     uint8_t routeHandle = 0;

@@ -29,6 +29,9 @@ public:
     std::uint32_t getTableIDOfEV(std::uint32_t vehicleType, std::uint32_t engineType) const;
     std::uint32_t getTableIDOfICE(std::uint32_t vehicleType, std::uint32_t engineType) const;
     static bool isElectricEngine(std::uint32_t engineType) { return engineType > 6; }
+    // False while the active profile names no engine type (0, as built in; the types are not
+    // stored over a restart): no model is then the normal case, not an error of the HMI's.
+    static bool hasEngineType(const LocalRouteSettings::VehicleProfileSettings& profiles);
 
     // Curves 1 to 13 are the combustion tables, 14 and 15 the electric tables 1 and 2.
     const std::vector<::qz::sdk::com::quellor::pellium::route::SpeedConsumption>& curve(

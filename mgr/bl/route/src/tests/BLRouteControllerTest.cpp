@@ -34,6 +34,24 @@
 #include <tuple>
 #include <vector>
 
+namespace bl {
+namespace mgr {
+namespace route {
+
+// No operation recalculates the guided route for a changed route criterion or option; the
+// tests start such a calculation the way a start operation would.
+struct BLRouteControllerTestAccess {
+    static void recalculateGuidedRoute(BLRouteController& controller,
+                                       BLRouteControllerTicket::Kind kind) {
+        controller.m_editRoutePoints = controller.m_calculatedRoute;
+        controller.sendCreateRoute(kind);
+    }
+};
+
+}  // namespace route
+}  // namespace mgr
+}  // namespace bl
+
 namespace {
 
 namespace control = qz::platform::control;
@@ -1182,11 +1200,15 @@ TEST_F(RouteControllerTest, AnEconomicRouteSendsTheConsumptionModelFirst) {
         }
         return list;
     };
-    // The built-in profiles have no ECO types: no model.
+    // The built-in profiles have no ECO types: no model, and no error for it.
+    const std::string noModel = " HMI set invalid or not exist vehicle type setting. There is not info to "
+                                "set EcoConsumptionParamete.";
     ASSERT_EQ(RESULT, economicTour([] {}));
     ASSERT_TRUE(waitForFinal());
     EXPECT_EQ(lastStatus(), Status::COMPLETED);
     EXPECT_EQ(chain(), (std::vector<std::string>{"CalculateRoute"}));
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, noModel));
+    EXPECT_FALSE(m_capture.contains(qz::base::log::LEVEL_ERROR, "vehicle type setting"));
 
     ASSERT_EQ(RESULT, call<Routing::UpdateVehicleProfileSettingsRecord>(
                           &Routing::UpdateVehicleProfileSettings, [](auto& r) {
@@ -1228,6 +1250,22 @@ TEST_F(RouteControllerTest, AnEconomicRouteSendsTheConsumptionModelFirst) {
     ASSERT_TRUE(waitOnMain([this] { return m_status.values().size() == 8; }));
     ASSERT_TRUE(waitForFinal());
     EXPECT_EQ(chain().size(), 5u);
+
+    // A pair of types the HMI set that has no curve is its error; the route goes on without.
+    ASSERT_EQ(RESULT, call<Routing::UpdateVehicleProfileSettingsRecord>(
+                          &Routing::UpdateVehicleProfileSettings, [](auto& r) {
+                              auto& p = r.m_Argument.vehicleProfileSettings;
+                              p.activeVehicleProfileType = RouteSettings::ActiveVehicleProfileType::DEFAULT;
+                              p.defaultVehicleProfile.ecoVehicleType = 5;
+                              p.defaultVehicleProfile.ecoEngineType = 7;
+                          }));
+    ASSERT_EQ(RESULT, economicTour([] {}));
+    ASSERT_TRUE(waitOnMain([this] { return m_status.values().size() == 10; }));
+    EXPECT_EQ(lastStatus(), Status::COMPLETED);
+    EXPECT_EQ(chain().size(), 6u);
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_ERROR, noModel));
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_ERROR,
+                              " can't find tableIDOfEV according to m_ecoVehicleType and m_ecoEngineType"));
 }
 
 // An ALTERNATIVE set: the engine is asked for alternatives, the main route and two of them are
@@ -1687,6 +1725,151 @@ TEST_F(RouteControllerTest, AChangedGuidedRouteKeepsTheCriterionItIsDrivenWith) 
             m_guidance.active = false;
         });
     }
+}
+
+// A recalculation for a changed route criterion (kind 9) takes the stored criterion, one for
+// a changed route option (kind 10) the guided route's; both need guidance: without it the
+// criterion's ends at once, the option's once the engine has the waypoints, and neither
+// touches the route being driven.
+TEST_F(RouteControllerTest, ARecalculationForChangedSettingsIsForTheGuidedDriveOnly) {
+    using Container = bl::mgr::common::BLRouteContainer;
+    using Ticket = bl::mgr::route::BLRouteControllerTicket;
+    using bl::mgr::common::BLRoute;
+    const struct {
+        const char* name;
+        Ticket::Kind kind;
+        bool active;
+        bool guided;
+        bool waypointsSent;
+        std::int32_t criterion;  // -1: nothing adopted
+    } cases[] = {
+        {"criterion changed while guided", Ticket::CALC_ROUTE_FOR_ROUTE_CRITERIA_CHANGED, true, true, true,
+         BLRoute::ROUTE_CRITERION_SHORT},
+        {"option changed while guided", Ticket::CALC_ROUTE_FOR_ROUTE_OPTION_CHANGED, true, true, true,
+         BLRoute::ROUTE_CRITERION_AUTONOMOUS},
+        {"criterion changed, guidance off", Ticket::CALC_ROUTE_FOR_ROUTE_CRITERIA_CHANGED, false, true,
+         false, -1},
+        {"option changed, no guided route", Ticket::CALC_ROUTE_FOR_ROUTE_OPTION_CHANGED, true, false, false,
+         -1},
+        {"option changed, guidance off", Ticket::CALC_ROUTE_FOR_ROUTE_OPTION_CHANGED, false, true, true, -1},
+    };
+    auto storeCriterion = [this](navigation::RouteSettings::RouteCriterion criterion) {
+        return call<Routing::UpdateRouteCriteriaSettingsRecord>(
+            &Routing::UpdateRouteCriteriaSettings,
+            [criterion](auto& r) { r.m_Argument.routeCriteriaSettings.routeCriterion = criterion; });
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        onMain([&] { m_status.clear(); });
+        ASSERT_EQ(RESULT, storeCriterion(navigation::RouteSettings::RouteCriterion::FAST));
+        ASSERT_EQ(RESULT, startTour({{48.1, 11.6}, {48.2, 11.6}}));
+        ASSERT_TRUE(waitForFinal());
+        // The stored criterion changes after the route was calculated with FAST.
+        ASSERT_EQ(RESULT, storeCriterion(navigation::RouteSettings::RouteCriterion::SHORT));
+        RouteContainerPtr driven;
+        onMain([&] {
+            driven = m_controller->getCurrentRoute();
+            ASSERT_TRUE(driven);
+            ASSERT_EQ(driven->routeCriterion, BLRoute::ROUTE_CRITERION_FAST);
+            auto guided = std::make_shared<Container>(nullptr, 0);
+            guided->routeCriterion = BLRoute::ROUTE_CRITERION_AUTONOMOUS;
+            if (c.guided) m_guidance.guided = guided;
+            m_guidance.active = c.active;
+            m_status.clear();
+        });
+        const std::size_t waypointsBefore = engineCalls("SetWaypointsWithRouteOptions");
+        const std::size_t calculationsBefore = engineCalls("CalculateRoute");
+        onMain([&] { bl::mgr::route::BLRouteControllerTestAccess::recalculateGuidedRoute(*m_controller, c.kind); });
+        ASSERT_TRUE(waitForFinal());
+        EXPECT_EQ(engineCalls("SetWaypointsWithRouteOptions"), waypointsBefore + (c.waypointsSent ? 1 : 0));
+        onMain([&] {
+            EXPECT_EQ(m_controller->pendingTickets(), 0u);
+            EXPECT_FALSE(m_controller->newRoute());
+            const RouteContainerPtr& current = m_controller->getCurrentRoute();
+            ASSERT_TRUE(current);
+            if (c.criterion < 0) {
+                EXPECT_EQ(current, driven);
+                EXPECT_EQ(m_controller->editRoutePoints().getNumberOfWaypoints(), 0u);
+            } else {
+                EXPECT_NE(current, driven);
+                EXPECT_EQ(current->routeType, Container::ROUTE_TYPE_ROUTE_SETTING_CHANGED);
+                EXPECT_EQ(current->routeCriterion, c.criterion);
+            }
+            m_guidance.guided.reset();
+            m_guidance.active = false;
+        });
+        if (c.criterion < 0) {
+            EXPECT_EQ(lastStatus(), Status::UNDEFINED);
+            EXPECT_EQ(engineCalls("CalculateRoute"), calculationsBefore);
+        } else {
+            EXPECT_EQ(lastStatus(), Status::COMPLETED);
+            EXPECT_EQ(lastInfo().status, RouteInfos::CalculationInfoStatus::ROUTE_AVAILABLE);
+        }
+    }
+}
+
+// The user's places reach the HMI in full, the log only as sizes.
+TEST_F(RouteControllerTest, TheUsersPlacesStayOutOfTheLog) {
+    ASSERT_EQ(RESULT, call<Routing::StartTourCalculationRecord>(&Routing::StartTourCalculation, [](auto& r) {
+        for (double latitude : {48.1, 48.2}) {
+            RouteInfos::TourElement element;
+            element.location.name = "Hidden Lane 7";
+            element.location.coordinate.latitude = latitude;
+            element.location.coordinate.longitude = 11.65;
+            element.location.locationDetailsValid = true;
+            element.location.locationDetails.phoneNumber = "+49 89 5550123";
+            element.location.locationDetails.address = "Secret Street 5";
+            r.m_Argument.tour.push_back(element);
+        }
+    }));
+    ASSERT_TRUE(waitForFinal());
+    ASSERT_TRUE(waitOnMain([this] {
+        const RouteContainerPtr& route = m_controller->getCurrentRoute();
+        return route && route->distanceCm != 0;
+    }));
+    Probe<Routing::WaypointInfoRecord> records;
+    onMain([&] { m_controller->signInWaypointInfo(records.registration()); });
+    call<Routing::RequestWaypointInfoRecord>(&Routing::RequestWaypointInfo,
+                                             [](auto& r) { r.m_Argument.index = 1; });
+    call<Routing::RequestDestinationInfoRecord>(&Routing::RequestDestinationInfo);
+    onMain([&] {
+        ASSERT_FALSE(records.values().empty());
+        EXPECT_EQ(records.values().back().wayPointData.name, "Hidden Lane 7");
+        EXPECT_EQ(records.values().back().wayPointData.telephone, "+49 89 5550123");
+    });
+    std::size_t checked = 0;
+    for (const qztest::LogLine& line : m_capture.lines()) {
+        if (line.m_Context.compare(0, 14, "bl::mgr::route") != 0) continue;
+        ++checked;
+        for (const char* secret : {"Hidden Lane", "5550123", "Secret Street", "48.1", "11.65"}) {
+            EXPECT_EQ(line.m_Text.find(secret), std::string::npos) << line.m_Text;
+        }
+    }
+    EXPECT_GT(checked, 50u);
+}
+
+// The engine answers CreateRoute without the ticket it was sent with: the route goes on under
+// a ticket of its own, as a normal route, and the HMI hears how it ended.
+TEST_F(RouteControllerTest, ARouteCreatedWithoutItsTicketIsCalculatedUnderOneOfItsOwn) {
+    control::scriptReply<EngineRouting>(
+        "CreateRoute", [](EngineRouting::IListener& l, void*) { l.onCreateRoute(nullptr, 200); });
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitForFinal());
+    std::vector<std::string> tickets;
+    for (const control::Call& c : control::calls("route::Routing")) {
+        if (c.operation == "SetWaypointsWithRouteOptions") tickets.push_back(c.arguments.back());
+    }
+    EXPECT_EQ(handlesOf("SetWaypointsWithRouteOptions"), (std::vector<std::string>{"200"}));
+    ASSERT_EQ(tickets.size(), 1u);
+    EXPECT_NE(tickets[0], control::pointerText(nullptr));
+    // The stand-in never made route 200: its waypoints are refused, the calculation fails
+    // and the route is deleted.
+    EXPECT_EQ(lastStatus(), Status::COMPLETED);
+    EXPECT_EQ(lastInfo().status, RouteInfos::CalculationInfoStatus::STATUS_ERROR);
+    ASSERT_TRUE(waitForEngineCalls("DeleteRoute", 1));
+    EXPECT_EQ(handlesOf("DeleteRoute"), (std::vector<std::string>{"200"}));
+    // Only the ticket CreateRoute was sent with is left, for an answer that may still come.
+    onMain([this] { EXPECT_EQ(m_controller->pendingTickets(), 1u); });
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "pellium/vics/DSSSService.h"
 #include "pellium/warning/Warning.h"
 #include "proto/LocalSafetySettings.h"
+#include "route/IRouteCtrlClient.h"
 #include "safety/IBLSafetyController.h"
 #include "safety/ICustomHotspotClient.h"
 #include "safety/BLWarningHandler.h"
@@ -65,6 +66,8 @@ class BLSafetyController
     : public ::qz::iface::mgr::com::quellor::navigation::SafetyExtensionControllerBase,
       public qz::comm::Callback<BLSafetyController, qz::core::ResourcesBinder>,
       public IBLSafetyController,
+      public guidance::IGuidanceCtrlClient,
+      public route::IRouteCtrlClient,
       public detail::SettingsClient,
       public detail::EngineListeners,
       public tts::IBLTtsController::IListener,
@@ -102,10 +105,13 @@ public:
     void SetSafetyAlertsOnOrOff(Call<SetSafetyAlertsOnOrOffRecord> call) override;
 
     // Called by the main manager before the start: whose guidance state the engine warnings
-    // follow, and where their icons go.
+    // follow, and where their icons go. The controller is a client of the guidance and the
+    // route controller while it runs; both may stay unset.
     void setGuidanceController(guidance::IBLGuidanceController* guidance) {
+        m_guidance = guidance;
         m_warningHandler.setGuidanceController(guidance);
     }
+    void setRouteController(route::IBLRouteController* route) { m_route = route; }
     // The end of a demo drive clears the warnings; the speed-limit reminder checks the
     // position controller's speed on its road, and pauses during a demo drive.
     void setPositionController(pos::IBLPositionController* position, pos::IBLPositionProvider* provider) {
@@ -171,8 +177,11 @@ public:
     // functions are on ([engineering] enabled); the result text is always empty.
     std::string executeDebugCommand(const std::string& command);
 
-    // Lifecycle.
+    // Lifecycle, and as a client of guidance and of the route controller.
     const char* getClientName() override { return CLIENT_NAME; }
+    // IRouteCtrlClient: no route is the safety controller's business.
+    void newRouteAvailable(const route::IRouteCtrlClient::RouteContainerPtr&) override {}
+    void removeRoute(const route::IRouteCtrlClient::RouteContainerPtr&) override {}
     void onStart() override;
     void onStop(int emergency) override;
     void onSessionHandleChanged(std::uint8_t sessionHandle) override;
@@ -222,6 +231,7 @@ private:
     void publishSettings();
     void publishEvents();
     void onExtCanMsgServiceAvailability(bool available);
+    void registerClients();
     static bool featureEnabled();
     bool wrongWayEnabled() const {
         return m_localSettings.safetySettings.wrongDirectionOnFreewayWarningEnabled;
@@ -229,6 +239,8 @@ private:
 
     main::IInterfaceFactory* const m_interfaceFactory;
     tts::IBLTtsController* const m_tts;
+    guidance::IBLGuidanceController* m_guidance = nullptr;
+    route::IBLRouteController* m_route = nullptr;
     common::BLLogContext m_log;
     LocalSafetySettings m_localSettings;
     std::uint32_t m_safeDrivingEventFlags = 0;

@@ -142,10 +142,12 @@ public:
     void guidanceStateChanged(bool active) override;
 
     static std::string typeName(std::int32_t type);
-    // The distance (m) from the vehicle to a warning: 0 without positions, at most 999.
+    // The distance (m) from the vehicle to a warning: 0 without positions, at most 999; the
+    // positions it is worked out from go to the log when one is given.
     static std::uint32_t currentDistance(const std::vector<VehiclePosition>& positions,
                                          std::uint8_t route, std::uint32_t uid,
-                                         std::uint32_t warningDistance);
+                                         std::uint32_t warningDistance,
+                                         const common::BLLogContext* log = nullptr);
     // CameraTypeAndSpeed of a camera record, or of none.
     static CameraStatus cameraStatusOf(const WarningRecord* first);
 
@@ -171,13 +173,15 @@ private:
     void clearWarningInfo(std::int32_t type);
     void handleWarningComing(std::int32_t type, std::uint64_t id);
     void handleWarningEnding(std::int32_t type, std::uint64_t id);
+    // The two lines are printf formats of the id and icon id, and of the id.
     void removeRecord(std::vector<WarningRecord>& records, std::vector<std::uint64_t>& shown,
-                      std::uint64_t id, const char* what);
+                      std::uint64_t id, const char* removedLine, const char* notFoundLine);
     void requestGeoPosition(const WarningRecord& record, std::int32_t kind);
     void announceWarningSentence(std::int32_t type, std::size_t index);
     void pushCameraTypeAndSpeed();
     void setWarningConfig(std::int32_t type, std::uint32_t distance, const char* function);
-    void showIcon(const WarningRecord& record, std::uint32_t iconType, const char* what);
+    // The line: a printf format of the id, icon id, latitude and longitude.
+    void showIcon(const WarningRecord& record, std::uint32_t iconType, const char* line);
     void removeIcon(std::uint64_t iconId);
     // The ticket back from a reply, when it is one of this handler's.
     std::unique_ptr<std::int32_t> takeRegisterTicket(Ticket ticket);

@@ -30,9 +30,13 @@ public:
     State state() const { return m_state; }
 
 private:
+    struct Transition;
+    static const Transition IDLE_TO_ACTIVE, IDLE_TO_STOP, ACTIVE_TO_STOP, ACTIVE_TO_CANCEL,
+        ACTIVE_TO_IDLE, STOP_TO_ACTIVE, STOP_TO_CANCEL, STOP_TO_IDLE;
+
     void handle(Event event);
-    void transit(State target, const char* action);
-    static const char* name(State state);
+    // A null action: the state is left and entered again, nothing called.
+    void transit(State target, const Transition* action);
 
     IBLSafetyController* const m_controller;
     State m_state = IDLE;

@@ -7,6 +7,8 @@
 
 #include "FakePosition.h"
 #include "FakeTts.h"
+#include "guidancetest/FakeGuidanceController.h"
+#include "routetest/FakeRouteController.h"
 #include "idl/testing/navigation/ExtCanMsgService.h"
 #include "config/Configuration.h"
 #include "core/Agents.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -71,6 +74,8 @@ protected:
             m_safety.reset(new BLSafetyController(binder, &m_factory, &m_tts, nullptr,
                                                   [this] { return m_now.load(); }));
             m_safety->setPositionController(&m_position, &m_position);
+            m_safety->setGuidanceController(&m_guidance);
+            m_safety->setRouteController(&m_route);
             m_safety->setTimerMgr(qz::comm::DynamicProxy<TimerMgr>(qz::comm::LocalProxy<TimerMgr>(
                 m_main, qz::core::AutoPtr<TimerMgr>(&m_timers, nullptr))));
             m_safety->signInSafetySettings(m_settings.registration());
@@ -138,6 +143,8 @@ protected:
     qz::core::memory::DefaultModel m_model;
     CInterfaceFactory m_factory;
     safetytest::FakeTts m_tts;
+    guidancetest::FakeGuidanceController m_guidance;
+    routetest::FakeRouteController m_route;
     // The position controller (on the main agent only) and the reminder's clock.
     safetytest::FakePosition m_position;
     std::atomic<std::uint64_t> m_now{1000000};
@@ -183,6 +190,29 @@ TEST_F(SafetyControllerTest, PublishesTheDefaultsAndAppliesAnUpdateOnlyWhenAppli
 
 // The states one drive goes through, status by status: (flags, speed) -> state, event set,
 // warnings spoken so far.
+// A client of the guidance and the route controller from its start to its stop, and again
+// after a new start.
+TEST_F(SafetyControllerTest, FollowsGuidanceAndTheRouteControllerWhileItRuns) {
+    auto registered = [this] {
+        bool guidance = false;
+        bool route = false;
+        onMain([&] {
+            const auto& clients = m_guidance.clients;
+            guidance = std::find(clients.begin(), clients.end(),
+                                 static_cast<bl::mgr::guidance::IGuidanceCtrlClient*>(m_safety.get())) !=
+                       clients.end();
+            route = m_route.clients.count(static_cast<bl::mgr::route::IRouteCtrlClient*>(m_safety.get())) != 0;
+        });
+        return std::make_pair(guidance, route);
+    };
+    EXPECT_EQ(registered(), std::make_pair(true, true));
+    onMain([this] { m_safety->onStop(0); });
+    EXPECT_EQ(registered(), std::make_pair(false, false));
+    onMain([this] { m_safety->onStart(); });
+    ASSERT_TRUE(waitOnMain([this] { return m_safety->getOperationState() == 3; }));
+    EXPECT_EQ(registered(), std::make_pair(true, true));
+}
+
 TEST_F(SafetyControllerTest, WrongWayDetectionFollowsTheDrive) {
     struct Step {
         std::uint32_t flags;

@@ -177,6 +177,15 @@ TEST(WarningHandlerFunctions, CurrentDistanceIsMetresAheadOnTheSameRouteCappedAt
     }
 }
 
+TEST(WarningHandlerFunctions, WarningTypesArePrintedByTheirNamesAndOthersAsNumbers) {
+    const std::pair<std::int32_t, const char*> cases[] = {
+        {1, "RAILWAY"}, {2, "SCHOOLZONE"},      {3, "AVOIDAREA"},      {5, "LANEMERGE"},
+        {6, "TRAFFICCAMERA"}, {15, "TUNNEL"}, {19, "BORDER_PROVINCE"}, {4, "4"},
+        {0, "0"},       {-1, "-1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BLWarningHandler::typeName(c.first), c.second) << c.first;
+}
+
 TEST(WarningHandlerFunctions, CameraTypeAndSpeedFollowsTheCameraType) {
     struct Case {
         std::uint32_t cameraType;
