@@ -112,11 +112,10 @@ public:
     void start();
     // Injected in tests; the factory's services otherwise. Without the location service the
     // elements' locations stay unnamed; without both guidance services they have no maneuver
-    // (no turn icon), without the toll service no fee.
+    // (no turn icon). The toll service is never listened to: the lists show no fee.
     void start(EngineRoadbook* roadBook, ::qz::sdk::com::quellor::pellium::location::Location* location = nullptr,
                ::qz::sdk::com::quellor::pellium::guidance::Guidance* guidance = nullptr,
-               ::qz::sdk::com::quellor::pellium::guidance::GuidanceExported* guidanceExported = nullptr,
-               ::qz::sdk::com::quellor::pellium::toll::Toll* toll = nullptr);
+               ::qz::sdk::com::quellor::pellium::guidance::GuidanceExported* guidanceExported = nullptr);
     void stop();
     // The language of the names; borrowed, may stay unset (English).
     void setConfigurationProvider(IBLConfigurationProvider* provider);
@@ -204,11 +203,6 @@ public:
         const std::map<std::uint16_t, ::qz::sdk::com::quellor::pellium::guidance::ManeuverMetaInfo>& metaInfos) override;
     void onGetManeuverMetaInfoListExportedError(Ticket ticket) override;
     void onGetManeuverMetaInfoListExportedNotProcessed(Ticket ticket) override;
-    // Engine toll: the fee due at each toll booth, in the order asked.
-    void onGetTollInfo(Ticket ticket, std::uint8_t route, std::uint32_t routeUid,
-                       const std::vector<::qz::sdk::com::quellor::pellium::toll::TollInfo>& infos) override;
-    void onGetTollInfoError(Ticket ticket) override;
-    void onGetTollInfoNotProcessed(Ticket ticket) override;
 
     // Timer.
     void onStatus(RefreshTimer& timer, const ::qz::iface::mgr::system::timer::TimerStatus&);
@@ -226,8 +220,8 @@ public:
     std::int32_t openLocationRequests() const { return m_openRequests; }
     // The position keys of the elements ready for the route list, in route order.
     std::vector<std::int32_t> readyKeys() const;
-    // The turn icon (TurnIconType) the element at that key shows: its own maneuver's, else the
-    // one of the maneuver that ends its stretch; INVALID without an element or maneuver.
+    // The turn icon (TurnIconType) of the element at that key: its own maneuver's; INVALID
+    // without an element or maneuver.
     std::int32_t turnIconAt(std::int32_t key) const;
 
 private:
@@ -262,8 +256,6 @@ private:
         std::optional<std::uint16_t> maneuverIndex;
         std::optional<RouteListManeuver> maneuver;
         std::optional<RouteListManeuverMetaInfo> metaInfo;
-        // The fee due at its toll booth.
-        std::optional<RouteListTollFee> tollFee;
     };
     // Travel-time requests gathered while one notification is processed.
     struct Collector {
@@ -274,8 +266,6 @@ private:
         std::vector<std::uint16_t> maneuverIndices;
         Descriptors maneuvers;
         Descriptors metaInfos;
-        std::vector<std::vector<std::vector<std::uint8_t>>> tollIds;
-        Descriptors tolls;
     };
 
     void subscribeRoadBook(const RouteContainerPtr& route, std::int32_t routePathRole);
@@ -306,9 +296,6 @@ private:
     ElementState* answeredElement(std::int32_t key, const RouteListElementMap& elements, const char* operation);
     void collectManeuver(std::int32_t key, ElementState& state, Collector& collector);
     void sendManeuverRequests(Collector& collector);
-    // The element whose maneuver gives the element at `key` its turn icon (null: none).
-    const ElementState* maneuverStateOf(const RouteListElement& element, const ElementState& state) const;
-    std::vector<RouteListTrafficSection> trafficSections() const;
     void resolveLocation(std::int32_t key, std::int32_t type, const std::vector<std::uint8_t>& locationId);
     void processLocaleChanged();
     void failLocationRequest(std::uint32_t requestId, const char* line);
@@ -361,7 +348,6 @@ private:
     ::qz::sdk::com::quellor::pellium::location::Location* m_location = nullptr;
     ::qz::sdk::com::quellor::pellium::guidance::Guidance* m_guidance = nullptr;
     ::qz::sdk::com::quellor::pellium::guidance::GuidanceExported* m_guidanceExported = nullptr;
-    ::qz::sdk::com::quellor::pellium::toll::Toll* m_toll = nullptr;
     IBLConfigurationProvider* m_configurationProvider = nullptr;
     std::string m_language = "eng";
     // The location service answers every listener by request id: this handler's ids, with

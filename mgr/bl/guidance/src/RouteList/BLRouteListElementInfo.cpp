@@ -27,7 +27,7 @@ using common::BLUnitFormatter;
 RouteInfos::RouteInfoPropertyPresence present() { return RouteInfos::RouteInfoPropertyPresence::PRESENT; }
 
 using Properties = RouteInfos::RouteInfoProperties;
-// The property an item marks present, and the icon of a facility that replaces the maneuver's.
+// The property an item marks present, and the icon of a facility (a later item's replaces it).
 struct ItemProperty {
     std::int32_t type;
     RouteInfos::RouteInfoPropertyPresence Properties::*property;
@@ -48,17 +48,6 @@ const std::vector<ItemProperty> ITEM_PROPERTIES{
 };
 }  // namespace
 
-const BLRouteListHandler::ElementState* BLRouteListHandler::maneuverStateOf(const RouteListElement& element,
-                                                                            const ElementState& state) const {
-    if (state.maneuver) return &state;
-    if (element.items.empty()) return nullptr;
-    // The maneuver where the element's stretch ends (a road's turn, a waypoint's flag).
-    RouteListItem end;
-    end.startOfEvent = end.endOfEvent = element.items.front().second.endOfEvent;
-    const auto found = m_states.find(m_elements.positionKey(end, MANEUVER));
-    return found != m_states.end() && found->second.maneuver ? &found->second : nullptr;
-}
-
 std::int32_t BLRouteListHandler::turnIconAt(std::int32_t key) const {
     const auto snapshot = m_elements.snapshot();
     const auto element = snapshot.elements->find(key);
@@ -66,9 +55,7 @@ std::int32_t BLRouteListHandler::turnIconAt(std::int32_t key) const {
     if (element == snapshot.elements->end() || state == m_states.end()) {
         return static_cast<std::int32_t>(Extension::TurnIconType::INVALID);
     }
-    const ElementState* holder = maneuverStateOf(element->second, state->second);
-    return getTurnListIconType(m_logContext, holder != nullptr ? holder->maneuver : std::nullopt,
-                               getStartPosition(element->second));
+    return getTurnListIconType(m_logContext, state->second.maneuver, getStartPosition(element->second));
 }
 
 RouteListNameSource BLRouteListHandler::locationSourceOf(const RouteListElement& element,
@@ -114,8 +101,8 @@ RouteInfos::RouteListElementInfo BLRouteListHandler::routeListElement(const Rout
     RouteInfos::RouteListElementInfo info;
     info.indexInRouteList = index;
     info.elementType = static_cast<RouteInfos::RouteListElementType>(getElementType(element, TURN_LIST_TYPES));
-    // The maneuver's icon; a facility's own icon below replaces it.
-    info.turnListIconType = static_cast<Extension::TurnIconType>(turnIconAt(key));
+    // Only a facility has an icon (below).
+    info.turnListIconType = Extension::TurnIconType::INVALID;
     info.roadInfo = nameOf(element, state);
     const std::int32_t distanceM = BLUnitFormatter::roundDistance(static_cast<std::int32_t>(h));
     info.distanceToStartOfElementAsValue = distanceM;
@@ -154,7 +141,7 @@ RouteInfos::RouteListElementInfo BLRouteListHandler::routeListElement(const Rout
         info.timeToStartOfElementSecond = static_cast<std::uint32_t>(toStart);
         info.etaAtStartOfElement = BLUnitFormatter::formatTime(
             static_cast<std::int32_t>((now + static_cast<std::uint64_t>(toStart)) % 86400),
-            BLUnitFormatter::TIME_LAYOUT_TIME_OF_DAY);
+            BLUnitFormatter::TIME_LAYOUT_APPROXIMATE_TIME);
     }
     info.destinationOfSegment = state.waypointIndex + 1;
     for (const auto& item : element.items) {

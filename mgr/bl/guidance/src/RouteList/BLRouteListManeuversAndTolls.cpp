@@ -1,4 +1,4 @@
-// The elements' decision points, maneuvers, maneuver meta infos and toll fees, asked for in
+// The elements' decision points, maneuvers and maneuver meta infos, asked for in
 // batches and matched back to their elements.
 
 #include "guidance/BLRouteListHandler.h"
@@ -168,33 +168,6 @@ void BLRouteListHandler::onGetManeuverMetaInfoListExportedError(Ticket ticket) {
 
 void BLRouteListHandler::onGetManeuverMetaInfoListExportedNotProcessed(Ticket ticket) {
     failDetailRequest(ticket, "onGetManeuverMetaInfoListExportedNotProcessed");
-}
-
-void BLRouteListHandler::onGetTollInfo(Ticket ticket, std::uint8_t, std::uint32_t,
-                                       const std::vector<pellium::toll::TollInfo>& infos) {
-    std::unique_ptr<Descriptors> descriptors = takeTicket(ticket);
-    if (!descriptors) return;
-    m_logContext.debug("onGetTollInfo: numElmn: %zu", infos.size());
-    const auto snapshot = m_elements.snapshot();
-    // One record per booth asked for, in that order.
-    for (std::size_t i = 0; i < descriptors->size(); ++i) {
-        const std::int32_t key = (*descriptors)[i].key;
-        ElementState* const answered = answeredElement(key, *snapshot.elements, "onGetTollInfo");
-        if (answered == nullptr) continue;
-        ElementState& target = *answered;
-        if (i >= infos.size()) continue;
-        target.tollFee = RouteListTollFee{infos[i].amount, infos[i].currency};
-        m_elements.markChanged();
-        m_logContext.debug("onGetTollInfo[%d]: (amount=%.2f, currency=%s)", key, static_cast<double>(infos[i].amount),
-                           infos[i].currency.c_str());
-    }
-    checkElementStatus();
-}
-
-void BLRouteListHandler::onGetTollInfoError(Ticket ticket) { failDetailRequest(ticket, "onGetTollInfoError"); }
-
-void BLRouteListHandler::onGetTollInfoNotProcessed(Ticket ticket) {
-    failDetailRequest(ticket, "onGetTollInfoNotProcessed");
 }
 
 }  // namespace guidance

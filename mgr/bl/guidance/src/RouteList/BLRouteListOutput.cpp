@@ -57,19 +57,6 @@ Extension::HighwayListElementType highwayTypeOf(const RouteListElement& element)
 }
 }  // namespace
 
-std::vector<RouteListTrafficSection> BLRouteListHandler::trafficSections() const {
-    std::vector<RouteListTrafficSection> sections;
-    const auto snapshot = m_elements.snapshot();
-    for (const auto& entry : *snapshot.sections) {
-        for (const auto& item : entry.second.items) {
-            if (item.first != TRAFFIC_FLOW || !item.second.levelOfService) continue;
-            sections.push_back({static_cast<std::int32_t>(item.second.startOfEvent),
-                                static_cast<std::int32_t>(item.second.endOfEvent), *item.second.levelOfService});
-        }
-    }
-    return sections;
-}
-
 void BLRouteListHandler::updateRouteInfo(bool force) {
     if (!m_throttle.due(force, m_monotonicMs())) return;
     if (!m_highwayListStarted && !m_isSendRouteInfo) {
@@ -139,7 +126,6 @@ void BLRouteListHandler::transformElementInformationListIntoOutputList() {
     const std::uint32_t range = highwaySectionRange(static_cast<std::uint32_t>(std::max<std::int64_t>(0, reference)));
     const std::int32_t travelTime = m_position.currentTravelTime().value_or(0);
     const std::uint64_t now = m_secondsOfDay();
-    const std::vector<RouteListTrafficSection> traffic = trafficSections();
     std::uint32_t index = 0;
     for (const auto& entry : *snapshot.elements) {
         const std::int32_t key = entry.first;
@@ -176,9 +162,7 @@ void BLRouteListHandler::transformElementInformationListIntoOutputList() {
                 info.elementType = highwayTypeOf(element);
                 info.turnIconType = static_cast<Extension::TurnIconType>(turnIconAt(key));
                 info.nameOfElement = nameOf(element, state);
-                if (state.tollFee) info.tollOfElement = getTollFeeText(m_logContext, state.tollFee, getStartPosition(element));
-                info.congestionDegree =
-                    static_cast<std::uint32_t>(getCongestionDegree(m_logContext, traffic, getStartPosition(element)));
+                // Its toll, traffic icons, congestion, road number icon and toll gate stay empty.
                 info.elementDetailInfoIcons = getDetailInfoIcons(element, locationSourceOf(element, state));
                 if (state.decisionPoint) {
                     convertRouteListLanes(m_logContext, false, state.lanes, info.laneGuidance.LaneInfos, false);

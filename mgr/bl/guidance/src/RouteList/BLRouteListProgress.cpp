@@ -25,8 +25,6 @@ RouteListItem itemOf(const roadbook::UpdateInformation& update, std::int32_t typ
     } else if (const roadbook::PositionInfo* position = std::get_if<roadbook::PositionInfo>(&update.detail)) {
         item.isOnRoute = position->m_IsOnRoute == 1;
         item.interchangeKind = position->m_InterchangeKind;
-    } else if (const auto* flow = std::get_if<roadbook::TrafficFlowDetail>(&update.detail)) {
-        item.levelOfService = flow->m_LevelOfService;
     }
     return item;
 }
@@ -84,13 +82,6 @@ void BLRouteListHandler::processUpdateInformationList(const std::vector<Progress
         m_logContext.debug("send GetDecisionPointInfo with %zu Elements", collector.decisionPoints.size());
         m_guidance->getDecisionPointInfo(collector.decisionPointIds, newTicket(std::move(collector.decisionPoints)));
     }
-    if (!collector.tolls.empty() && m_toll != nullptr) {
-        m_logContext.debug("send GetTollInfo with %zu Elements", collector.tolls.size());
-        pellium::toll::RouteUid uid;
-        uid.m_Uid = m_routeIdentification.m_Uid;
-        uid.m_Watermark = m_routeIdentification.m_Watermark;
-        m_toll->getTollInfo(m_subscribedRouteHandle, uid, collector.tollIds, newTicket(std::move(collector.tolls)));
-    }
     sendManeuverRequests(collector);
     updateElementStatus();
     checkElementStatus();
@@ -142,11 +133,6 @@ void BLRouteListHandler::processUpdateInformation(std::int32_t key, std::int32_t
         ++m_states[key].pending;
         collector->decisionPointIds.push_back(item.locationId);
         collector->decisionPoints.push_back({key, 0, type});
-    }
-    if (type == TOLL_BOOTH && collector != nullptr && m_toll != nullptr && !item.locationId.empty()) {
-        ++m_states[key].pending;
-        collector->tollIds.push_back({item.locationId});
-        collector->tolls.push_back({key, 0, type});
     }
     if (type == MANEUVER && item.maneuverIndex) {
         ElementState& state = m_states[key];
