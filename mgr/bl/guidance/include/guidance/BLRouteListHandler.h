@@ -245,6 +245,9 @@ private:
         // indexInRouteList in the last list built.
         std::optional<std::uint32_t> outputIndex;
         std::optional<std::string> name;
+        // Its route-list type and highway-list types, kept once known.
+        std::optional<std::int32_t> elementType;
+        RouteListElementTypeCache elementTypes;
         std::uint32_t waypointIndex = 0;
         // What the engine resolved of its items' locations, by element type.
         std::map<std::int32_t, RouteListLocationData> locationData;

@@ -100,7 +100,12 @@ RouteInfos::RouteListElementInfo BLRouteListHandler::routeListElement(const Rout
     const std::optional<std::int32_t> car = m_position.carPosition();
     RouteInfos::RouteListElementInfo info;
     info.indexInRouteList = index;
-    info.elementType = static_cast<RouteInfos::RouteListElementType>(getElementType(element, TURN_LIST_TYPES));
+    if (!state.elementType) {
+        const std::int32_t type = getElementType(element, TURN_LIST_TYPES);
+        // An element of no type yet may still get one.
+        if (type != static_cast<std::int32_t>(RouteInfos::RouteListElementType::INVALID)) state.elementType = type;
+    }
+    info.elementType = static_cast<RouteInfos::RouteListElementType>(state.elementType.value_or(0));
     // Only a facility has an icon (below).
     info.turnListIconType = Extension::TurnIconType::INVALID;
     info.roadInfo = nameOf(element, state);

@@ -33,28 +33,6 @@ bool inTurnList(const RouteListElement& element) {
     return facility == nullptr || facility->isOnRoute == true;
 }
 
-// The highway list's type of an element: a waypoint is none, else its first facility; an
-// entry or exit of an interchange that has only that ramp is told apart from a full one.
-Extension::HighwayListElementType highwayTypeOf(const RouteListElement& element) {
-    using H = Extension::HighwayListElementType;
-    if (element.holds(WAYPOINT)) return H::INVALID;
-    if (element.holds(TOLL_BOOTH)) return H::TOLLGATE_IN;
-    for (const auto& ramp : {std::make_pair(MOTORWAY_ENTRY, H::INTERCHANGE_IN),
-                             std::make_pair(MOTORWAY_EXIT, H::INTERCHANGE_OUT)}) {
-        if (const RouteListItem* item = itemOfType(element, ramp.first)) {
-            return item->interchangeKind == 1 ? ramp.second : H::INTERCHANGE;
-        }
-    }
-    static const std::vector<std::pair<std::int32_t, H>> order{
-        {MOTORWAY_JUNCTION, H::JUNCTION},
-        {SERVICE_AREA, H::SERVICEAREA},
-        {PARKING_AREA, H::PARKINGAREA},
-    };
-    for (const auto& entry : order) {
-        if (element.holds(entry.first)) return entry.second;
-    }
-    return H::INVALID;
-}
 }  // namespace
 
 void BLRouteListHandler::updateRouteInfo(bool force) {
@@ -159,7 +137,9 @@ void BLRouteListHandler::transformElementInformationListIntoOutputList() {
             if (*state.highwayElement) {
                 Extension::HighwayListElement info;
                 info.indexInCompleteList = index;
-                info.elementType = highwayTypeOf(element);
+                const std::vector<std::int32_t> types =
+                    getElementTypeList(element, HIGHWAY_TYPES, false, state.elementTypes);
+                info.elementType = static_cast<Extension::HighwayListElementType>(types.empty() ? 0 : types.front());
                 info.turnIconType = static_cast<Extension::TurnIconType>(turnIconAt(key));
                 info.nameOfElement = nameOf(element, state);
                 // Its toll, traffic icons, congestion, road number icon and toll gate stay empty.
