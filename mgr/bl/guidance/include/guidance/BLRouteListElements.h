@@ -93,6 +93,8 @@ public:
     void reset();
 
     static bool isSectionType(std::int32_t type);
+    // A road name whose start and end (nearly) coincide: the engine's leftover, never taken.
+    static bool isZeroLengthRoad(std::int32_t type, const RouteListItem& item);
 
 private:
     // The store to write: a copy when a snapshot still shares it.

@@ -187,6 +187,11 @@ public:
                              const ::qz::sdk::com::quellor::pellium::location::ResolvedLocation& answer) override;
     void onResolveLocationIdError(std::uint32_t requestId) override;
     void onResolveLocationIdNotProcessed(std::uint32_t requestId) override;
+    // Engine road book: where the elements lie. The handler asks none itself.
+    void onGetGeoPosition(Ticket ticket, std::uint8_t route, RouteUid uid,
+                          const std::vector<::qz::sdk::com::quellor::pellium::roadbook::GeoPosition>& positions) override;
+    void onGetGeoPositionError(Ticket ticket) override;
+    void onGetGeoPositionNotProcessed(Ticket ticket) override;
     // Engine guidance: the lanes and name of the toll booths' decision points.
     void onGetDecisionPointInfo(
         Ticket ticket, const std::vector<::qz::sdk::com::quellor::pellium::guidance::DecisionPointInfo>& infos) override;
@@ -255,6 +260,8 @@ private:
         bool decisionPoint = false;
         std::vector<::qz::sdk::com::quellor::pellium::guidance::LaneRecord> lanes;
         std::string intersectionName;
+        // Where it lies, when the engine said.
+        std::optional<std::pair<double, double>> coordinate;
         // Its maneuver item's index, and the maneuver and meta information the engine gave.
         std::optional<std::uint16_t> maneuverIndex;
         std::optional<RouteListManeuver> maneuver;
@@ -296,7 +303,7 @@ private:
     void failDetailRequest(Ticket ticket, const char* line);
     // The element a detail answer is for, its pending count taken down; null (logged) when the
     // element is gone.
-    ElementState* answeredElement(std::int32_t key, const RouteListElementMap& elements, const char* operation);
+    ElementState* answeredElement(std::int32_t key, const RouteListElementMap& elements, const char* outOfRange);
     void collectManeuver(std::int32_t key, ElementState& state, Collector& collector);
     void sendManeuverRequests(Collector& collector);
     void resolveLocation(std::int32_t key, std::int32_t type, const std::vector<std::uint8_t>& locationId);
@@ -320,7 +327,13 @@ private:
     // Whether a list may go out: started, and no recalculation for an avoidance under way.
     bool mayNotify(bool started, const char* notStarted) const;
     void notifyRouteScanFinished();
-    bool waypointOfHighwayFacility(const char* operation, const std::vector<std::uint8_t>& found,
+    // What the search for the first entry's or last exit's waypoint says.
+    struct HighwayFacilityLines {
+        const char* empty;
+        const char* found;
+        const char* waypoint;  // index, key
+    };
+    bool waypointOfHighwayFacility(const HighwayFacilityLines& lines, const std::vector<std::uint8_t>& found,
                                    bool last, std::vector<std::uint8_t>& locationId,
                                    std::uint32_t& waypointIndex) const;
     IRouteListClient::HighwayListInfos buildHighwayListInfos() const;
@@ -384,6 +397,9 @@ private:
     // Elements and what was asked of them.
     BLRouteListElements m_elements;
     std::map<std::int32_t, ElementState, std::greater<std::int32_t>> m_states;
+    // The quarters' (place names'): what the engine resolved of each, and the answers awaited.
+    std::map<std::int32_t, RouteListLocationData> m_quarterLocations;
+    std::map<std::int32_t, std::uint32_t> m_quarterPending;
     std::map<Ticket, std::unique_ptr<Descriptors>> m_tickets;
     // Subscriptions asked for and not confirmed yet; the last one is the one wanted.
     std::set<Ticket> m_subscribeTickets;

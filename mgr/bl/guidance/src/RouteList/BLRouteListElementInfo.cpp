@@ -62,10 +62,15 @@ RouteListNameSource BLRouteListHandler::locationSourceOf(const RouteListElement&
                                                          const ElementState& state) const {
     RouteListNameSource source;
     const std::map<std::int32_t, RouteListLocationData>& resolved = state.locationData;
-    // Only this element's own locations are resolved (the list asks for no quarters).
-    source.locationData = [&resolved, &element](const RouteListElement& owner,
-                                                std::int32_t type) -> std::optional<RouteListLocationData> {
-        if (&owner != &element) return std::nullopt;
+    const std::map<std::int32_t, RouteListLocationData>& quarters = m_quarterLocations;
+    // The element's own locations, and the quarters' the element may lie in.
+    source.locationData = [&resolved, &quarters, &element](
+                              const RouteListElement& owner, std::int32_t type) -> std::optional<RouteListLocationData> {
+        if (&owner != &element) {
+            const auto quarter = type == QUARTER ? quarters.find(owner.key) : quarters.end();
+            if (quarter == quarters.end()) return std::nullopt;
+            return quarter->second;
+        }
         const auto found = resolved.find(type);
         if (found == resolved.end()) return std::nullopt;
         return found->second;
@@ -87,7 +92,10 @@ std::string BLRouteListHandler::nameOf(const RouteListElement& element, ElementS
     RouteListNameInfo info;
     getNameInfo(info, element, element.key, *m_elements.snapshot().quarters, REQUESTED_TYPES, m_language, source);
     state.name = info.name;
-    m_logContext.debug("setElementName: %s (%s), pos: %d", info.name.c_str(), nameTypeText(info.nameType),
+    // A waypoint's name is the user's place: only its size is written.
+    const std::string shown =
+        info.nameType == NAME_WAYPOINT ? "<" + std::to_string(info.name.size()) + " bytes>" : info.name;
+    m_logContext.debug("setElementName: %s, quality: %s, pos: %d", shown.c_str(), nameTypeText(info.nameType),
                        element.key);
     return info.name;
 }

@@ -8,6 +8,7 @@
 #include "guidance/BLManeuverConvert.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace bl {
 namespace mgr {
@@ -102,7 +103,12 @@ void BLRouteListHandler::transformElementInformationListIntoOutputList() {
         reference = *m_lengthToDest;
     }
     const std::uint32_t range = highwaySectionRange(static_cast<std::uint32_t>(std::max<std::int64_t>(0, reference)));
-    const std::int32_t travelTime = m_position.currentTravelTime().value_or(0);
+    // The route's own travel time is not known here: the car's, or the route's start's.
+    std::int32_t travelTime = 0;
+    if (m_position.currentTravelTime() && *m_position.currentTravelTime() != 0) {
+        travelTime = *m_position.currentTravelTime();
+        m_logContext.debug("currentTravelTime: %d", travelTime);
+    }
     const std::uint64_t now = m_secondsOfDay();
     std::uint32_t index = 0;
     for (const auto& entry : *snapshot.elements) {
@@ -160,9 +166,16 @@ void BLRouteListHandler::transformElementInformationListIntoOutputList() {
             }
         }
     }
-    m_logContext.debug("transformElementInformationListIntoOutputList: numElmnts=%zu, highwaySectionRange=%u "
-                       "output list: %zu; %zu",
-                       snapshot.elements->size(), range, list.size(), highway.size());
+    if (m_logContext.isDebugEnabled()) {
+        char route[96] = "";
+        if (m_subscribedRoute) {
+            std::snprintf(route, sizeof route, ", routeHandle=%u, routeLength=%u, routeTravelTime=%d",
+                          static_cast<unsigned>(m_subscribedRouteHandle), m_lengthToDest.value_or(0), travelTime);
+        }
+        m_logContext.debug("transformElementInformationListIntoOutputList: numElmnts=%zu%s, highwaySectionRange=%u "
+                           "output list: %zu; %zu",
+                           snapshot.elements->size(), route, range, list.size(), highway.size());
+    }
 }
 
 bool BLRouteListHandler::getRouteListIndex(std::uint32_t index, std::uint32_t& routeUid,

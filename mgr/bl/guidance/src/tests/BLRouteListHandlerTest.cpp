@@ -1061,6 +1061,41 @@ TEST_F(RouteListHandlerDetailsTest, HighwayFacilitiesShowNoTollFeeAndNoCongestio
     EXPECT_TRUE(shown == expected);
 }
 
+// Every detail answer of another requester (the handler asks no geo positions at all) is said
+// to carry no ticket data of the handler's, and changes nothing.
+TEST_F(RouteListHandlerDetailsTest, DetailAnswersOfOtherRequestersHaveNoTicketData) {
+    confirmRoadBook();
+    int foreign = 0;
+    struct Case {
+        const char* line;
+        std::function<void()> answer;
+    };
+    const std::vector<Case> cases{
+        {"onResolveLocationId: no ticket data",
+         [this] { m_handler.onResolveLocationId(17, 1, pellium::location::AddressDetails()); }},
+        {"onGetDecisionPointInfo: no ticket data",
+         [this, &foreign] { m_handler.onGetDecisionPointInfo(&foreign, {pellium::guidance::DecisionPointInfo()}); }},
+        {"onGetManeuversList: no ticket data",
+         [this, &foreign] { m_handler.onGetManeuversList(&foreign, 1, {pellium::guidance::Maneuver()}); }},
+        {"onGetManeuverMetaInfoListExported: no ticket data",
+         [this, &foreign] { m_handler.onGetManeuverMetaInfoListExported(&foreign, {{0, {}}}); }},
+        {"onGetGeoPosition: no ticket data",
+         [this, &foreign] { m_handler.onGetGeoPosition(&foreign, 3, {7, 0}, {{100000, 48.1, 11.5}}); }},
+        {"onGetRemainingTravelTime: no ticket data",
+         [this, &foreign] { m_handler.onGetRemainingTravelTime(&foreign, 3, {7, 0}, timesOf({0, 100000})); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        qztest::LogCapture capture;
+        c.answer();
+        EXPECT_EQ(capture.count(qz::base::log::LEVEL_DEBUG, c.line), 1u);
+        EXPECT_TRUE(m_handler.readyKeys().empty());
+        EXPECT_EQ(m_handler.openTickets(), 1u);
+    }
+    answerTravelTimes(0);
+    EXPECT_EQ(nextList().routeListElementInfos.size(), 4u);
+}
+
 TEST_F(RouteListHandlerTest, TheScanFindsTheRoutesFirstMotorwayEntryAndLastExit) {
     using Found = std::vector<roadbook::LocationOfType>;
     auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
