@@ -136,9 +136,8 @@ public:
         WaypointLookup;
     // The calculated route as it is now; false when there is none.
     typedef std::function<bool(common::BLRoute& route)> CalculatedRoute;
-    // Waypoints named from the calculated route, counted from its current destination as the
-    // engine counts them (the vehicle's start 0): waypoint n is the route's place
-    // current + n - 1.
+    // Waypoints named from the calculated route's places, counted from its start (0, not kept
+    // by the route): waypoint n is the route's place n, also after waypoints were reached.
     static WaypointLookup waypointsOf(CalculatedRoute calculatedRoute);
 
     BLManeuverData(const qz::core::ResourcesBinder& binder, main::IInterfaceFactory* factory,

@@ -90,10 +90,11 @@ BLManeuverData::WaypointLookup BLManeuverData::waypointsOf(CalculatedRoute calcu
                                                           double& latitude, double& longitude) {
         common::BLRoute route;
         if (!calculatedRoute || !calculatedRoute(route)) return false;
+        // The route's places after its start (which the route does not keep), whatever was
+        // reached since: the engine's numbers stay those of the calculation.
         const auto& waypoints = route.getWaypoints();
-        const std::size_t first = static_cast<std::size_t>(std::max(0, route.getCurrentWaypointIndex()));
-        if (number == 0 || first >= waypoints.size() || number > waypoints.size() - first) return false;
-        const common::BLLocation& location = waypoints[first + static_cast<std::size_t>(number - 1)].location;
+        if (number == 0 || number > waypoints.size()) return false;
+        const common::BLLocation& location = waypoints[static_cast<std::size_t>(number - 1)].location;
         name = location.getDescription();
         latitude = location.getLatitude();
         longitude = location.getLongitude();
