@@ -287,8 +287,9 @@ private:
     BLManeuverMotowaySection m_tracker;
     std::vector<ProgressInformation> m_pending;
     // The subscriptions this handler asked for and the engine has not confirmed yet: only their
-    // confirmations are this handler's.
+    // confirmations are this handler's. The last one is the one wanted, until an unsubscription.
     std::set<Ticket> m_subscribeTickets;
+    Ticket m_wantedSubscription = nullptr;
 };
 
 }  // namespace guidance

@@ -515,6 +515,49 @@ TEST_F(ManeuverListTest, ARecalculatedRouteNeverMixesWithTheOldRoadBook) {
     EXPECT_TRUE(stored().empty());
 }
 
+// A subscription given up before the engine confirms it (guidance stopped, or started again on
+// another route, at once) ends with its confirmation, and that is no error; only the engine
+// confirming another route than the one asked for is one.
+TEST_F(ManeuverListTest, AConfirmationOfASubscriptionGivenUpEndsItQuietly) {
+    std::vector<roadbook::ProgressInformation> book;
+    for (int32_t type : {1, 2, 1000, 1001, 1003, 1004, 1100, 2000, 1006})
+        book.push_back(progress(type, 0, type == 2 ? std::vector<std::pair<uint64_t, uint32_t>>{{0, 9000}}
+                                                   : std::vector<std::pair<uint64_t, uint32_t>>{}));
+    roadbook::RouteUid id;
+    id.m_Uid = 1;
+    // Route 5 asked for and given up, then route 6 asked for.
+    m_handler.subscribeRoadBook(5, 0);
+    const Ticket givenUp = m_roadbook.subscriptions.back().ticket;
+    m_handler.unSubscribeRoadBook();
+    m_handler.subscribeRoadBook(6, 0);
+    const Ticket wanted = m_roadbook.subscriptions.back().ticket;
+    {
+        qztest::LogCapture capture;
+        m_handler.onSubscribe(givenUp, 40, 5, id, 1, book);
+        EXPECT_TRUE(capture.texts(qz::base::log::LEVEL_ERROR).empty());
+        EXPECT_EQ(capture.count(qz::base::log::LEVEL_DEBUG,
+                                "BLManeuverDataHandler::onSubscribe The route handle is invalid: routeHandle: 5"),
+                  1u);
+    }
+    EXPECT_EQ(m_roadbook.unsubscribed, (std::vector<uint32_t>{40}));
+    EXPECT_EQ(m_handler.subscriptionHandle(), 0u);
+    EXPECT_TRUE(m_guidance.lists.empty());
+    {
+        qztest::LogCapture capture;
+        m_handler.onSubscribe(wanted, 41, 7, id, 1, book);
+        EXPECT_EQ(capture.count(qz::base::log::LEVEL_ERROR,
+                                "BLManeuverDataHandler::onSubscribe The route handle is invalid: routeHandle: 7"),
+                  1u);
+    }
+    EXPECT_EQ(m_roadbook.unsubscribed, (std::vector<uint32_t>{40, 41}));
+    EXPECT_EQ(m_handler.subscriptionHandle(), 0u);
+    // Asked again and confirmed for the route asked: taken.
+    m_handler.subscribeRoadBook(6, 0);
+    m_handler.onSubscribe(m_roadbook.subscriptions.back().ticket, 42, 6, id, 1, book);
+    EXPECT_EQ(m_handler.subscriptionHandle(), 42u);
+    EXPECT_EQ(m_guidance.lists.size(), 1u);
+}
+
 TEST_F(ManeuverListTest, TheWindowPicksAheadDeletesThePassedAndRefills) {
     BLRoadBookData& store = BLRoadBookData::getInstance();
     auto put = [&](std::uint32_t distance) {
