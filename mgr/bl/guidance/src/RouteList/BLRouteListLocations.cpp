@@ -109,8 +109,11 @@ void BLRouteListHandler::onResolveLocationId(std::uint32_t requestId, std::int32
         } else {
             found = ", streetName:" + addressTextOf(target.locationData[descriptor.type], ROAD_NAME_PARTS);
         }
+        std::string roadInfo = nameOf(element->second, target);
+        // A waypoint's name is the user's place: only its size is written.
+        if (element->second.holds(WAYPOINT)) roadInfo = "<" + std::to_string(roadInfo.size()) + " bytes>";
         m_logContext.debug("onResolveLocationId: [%d,%s] type=%s%s, openRequests=%d, roadInfo='%s'", descriptor.key,
-                           typeText, kindText, found.c_str(), m_openRequests, nameOf(element->second, target).c_str());
+                           typeText, kindText, found.c_str(), m_openRequests, roadInfo.c_str());
     }
     checkElementStatus();
 }

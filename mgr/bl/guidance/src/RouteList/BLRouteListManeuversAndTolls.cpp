@@ -211,7 +211,12 @@ void BLRouteListHandler::onGetGeoPosition(Ticket ticket, std::uint8_t route, Rou
             if (answered == nullptr) break;
             answered->coordinate = std::make_pair(positions[i].latitude, positions[i].longitude);
             m_elements.markChanged();
-            m_logContext.debug("GeoPosition[%d]: (%f, %f)", key, positions[i].latitude, positions[i].longitude);
+            // Where a waypoint lies is the user's place: not written.
+            if (snapshot.elements->at(key).holds(WAYPOINT)) {
+                m_logContext.debug("GeoPosition[%d]: (<waypoint>)", key);
+            } else {
+                m_logContext.debug("GeoPosition[%d]: (%f, %f)", key, positions[i].latitude, positions[i].longitude);
+            }
         }
     } else {
         m_logContext.debug("onGetGeoPosition: Not our routeHandle! (%u)", static_cast<unsigned>(route));
