@@ -62,13 +62,13 @@ RouteListNameSource BLRouteListHandler::locationSourceOf(const RouteListElement&
                                                          const ElementState& state) const {
     RouteListNameSource source;
     const std::map<std::int32_t, RouteListLocationData>& resolved = state.locationData;
-    const std::map<std::int32_t, RouteListLocationData>& quarters = m_quarterLocations;
-    // The element's own locations, and the quarters' the element may lie in.
-    source.locationData = [&resolved, &quarters, &element](
-                              const RouteListElement& owner, std::int32_t type) -> std::optional<RouteListLocationData> {
-        if (&owner != &element) {
-            const auto quarter = type == QUARTER ? quarters.find(owner.key) : quarters.end();
-            if (quarter == quarters.end()) return std::nullopt;
+    // The element's own locations, and the quarters' the element may lie in. Two references
+    // only: the function then needs no memory of its own.
+    source.locationData = [this, &resolved](const RouteListElement& owner,
+                                            std::int32_t type) -> std::optional<RouteListLocationData> {
+        if (type == QUARTER) {
+            const auto quarter = m_quarterLocations.find(owner.key);
+            if (quarter == m_quarterLocations.end()) return std::nullopt;
             return quarter->second;
         }
         const auto found = resolved.find(type);
