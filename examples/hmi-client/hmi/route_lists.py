@@ -2,8 +2,8 @@
 highway list (RouteInfosExtension).
 
     hmi_client.py --port 22529 route-list [--avoid INDEX [--stop]]
-                                            guidance with its route list (each entry's turn
-                                            icon too), paged and followed to
+                                            guidance with its route list (each entry's icon
+                                            too), paged and followed to
                                             the destination; --avoid avoids the entry of that
                                             indexInRouteList (the route round it is longer) and
                                             cancels the avoidance instead of driving on; --stop
@@ -21,8 +21,9 @@ highway list (RouteInfosExtension).
                                             motorway to Augsburg) with the highway list: the
                                             route's first motorway entry and last exit, the
                                             facilities ahead once the car is on the motorway
-                                            (with the toll due and the congestion at each),
-                                            their pages, each as the car passes it
+                                            (with the turn icon of each, and a toll and a
+                                            congestion where the BL gives one), their pages,
+                                            each as the car passes it
 """
 
 import asyncio
@@ -175,7 +176,7 @@ async def route_list(client, via, destination, page_size, avoid=None, stop=False
     print("route list: %d entries" % len(entries), flush=True)
     for info in entries:
         print("  " + route_list_entry_text(info), flush=True)
-    # The turn each entry shows: a road's turn at its end, a stop's flag.
+    # The icon each entry shows: a facility's (service area, junction, border crossing).
     print("turn icons: %s" % ", ".join(str(e.get("turnListIconType")) for e in entries), flush=True)
     for first in range(0, len(entries), page_size):
         page = await window(first + 1, page_size)
@@ -271,11 +272,15 @@ async def highway_list(client, destination, page_size):
     print("highway list: %d entries" % len(entries), flush=True)
     for info in entries:
         print("  " + highway_list_entry_text(info), flush=True)
-    # What is paid where, and how congested the road is at each facility.
+    # Each facility's turn icon, and a toll and a congestion only where the BL gives them.
     for info in entries:
-        print("  %s: toll %s, congestion %d %%, turn %s" % (
-            info.get("nameOfElement") or "-", info.get("tollOfElement") or "-",
-            info.get("congestionDegree", 0), info.get("turnIconType")), flush=True)
+        parts = []
+        if info.get("tollOfElement"):
+            parts.append("toll %s" % info["tollOfElement"])
+        if info.get("congestionDegree"):
+            parts.append("congestion %d %%" % info["congestionDegree"])
+        parts.append("turn %s" % info.get("turnIconType"))
+        print("  %s: %s" % (info.get("nameOfElement") or "-", ", ".join(parts)), flush=True)
     for first in range(0, len(entries), page_size):
         page = await window(first, page_size)
         print("page from %d: %s" % (first, ", ".join(

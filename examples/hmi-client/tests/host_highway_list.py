@@ -3,9 +3,9 @@
 route from Munich along the map's motorway over JSON, starts guidance and the highway list; the route's
 first motorway entry and last exit are the entry/exit default; once the car is on the motorway
 the list holds the facilities ahead up to the exit the route leaves by, each of its kind (an
-exit-only interchange apart from full ones), with the distance and time to each, the fee due at
-its toll gate and how congested the road is at each, page by page; as the stand-in drives, the
-passed facilities leave the list in driving order, and the stopped list is empty.
+exit-only interchange apart from full ones), with the distance and time to each and no toll or
+congestion (the list has none), page by page; as the stand-in drives, the passed facilities leave
+the list in driving order, and the stopped list is empty.
 
     host_highway_list.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -21,8 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from host_destination_memory import IN_MUNICH, session  # noqa: E402  (exits 77 without python3-websockets)
 
 # From Munich towards Augsburg: on at Muenchen-Obermenzing, then these, off at Augsburg-Ost;
-# Sulzemoos has only its exit. The motorway's fee is paid at the toll gate before the exit;
-# traffic is slow around Dasing.
+# Sulzemoos has only its exit.
 AHEAD = [("JUNCTION", "Muenchen-West"), ("INTERCHANGE_OUT", "Sulzemoos"), ("INTERCHANGE", "Dasing"),
          ("TOLLGATE_IN", "Toll gate"), ("INTERCHANGE", "Augsburg-Ost")]
 ENDS = "first entry and last exit: Muenchen-Obermenzing -> Augsburg-Ost"
@@ -54,20 +53,16 @@ def main():
     seconds = [int(m.group(4)) for m in parsed]
     if metres != sorted(metres) or seconds != sorted(seconds) or min(seconds) <= 0:
         raise SystemExit("distances and times do not grow along the motorway: %r" % entries)
-    # What is paid where and how congested the road is: the fee at the toll gate only, slow
-    # traffic (60 %) at Dasing only.
-    details = {}
+    # Each facility with its turn icon only: the list gives no toll and no congestion.
+    details = []
     for line in lines[start + count:]:
-        m = re.match(r"^  (.+): toll (\S+(?: \w+)?), congestion (\d+) %, turn (\w+)$", line)
-        if not m:
+        m = re.match(r"^  (.+): (.*)$", line)
+        if not m or not m.group(2).startswith(("toll ", "congestion ", "turn ")):
             break
-        details[m.group(1)] = (m.group(2), int(m.group(3)))
-    fee = details.get("Toll gate", ("-", 0))[0]
-    if sorted(details) != sorted(name for _, name in expected) or not re.match(r"^\d+ EUR$", fee) or \
-            int(fee.split()[0]) < 1 or \
-            any(toll != "-" for name, (toll, _) in details.items() if name != "Toll gate") or \
-            any(c != (60 if name == "Dasing" else 0) for name, (_, c) in details.items()):
-        raise SystemExit("the tolls and the congestion are wrong: %r" % details)
+        details.append((m.group(1), m.group(2)))
+    if sorted(name for name, _ in details) != sorted(name for _, name in expected) or \
+            any(not re.match(r"^turn \w+$", shown) for _, shown in details):
+        raise SystemExit("the facilities show what the list does not give: %r" % details)
     # Pages of two, in list order.
     names = [name for _, name in expected]
     pages = [line for line in lines if line.startswith("page from ")]

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The route list through the host with the stand-in engine: the example client calculates a
 route through a waypoint over JSON, starts guidance and the route list, reads the whole list
-with the distance and time to each entry and the turn each shows, then page by page; as the
+with the distance and time to each entry and its icon (none: no entry is a facility), then page
+by page; as the
 stand-in drives, the passed entries leave the list in driving order.
 
     host_route_list.py <qz_host> <qz_vorel.ini> <hmi_client.py>
@@ -48,22 +49,14 @@ def main():
     if min(lengths[n] for n in ("Street 2", "Street 3", "Street 4", "Street 5", "Street 6")) <= 0 \
             or lengths["waypoint"] != 0 or lengths["destination"] != 0:
         raise SystemExit("the roads have no length or the waypoints one: %r" % entries)
-    # Each entry shows the turn the drive takes where it ends: a road its turn or roundabout,
-    # the waypoint and the destination their flags.
+    # Only a service area, a motorway junction or a border crossing has an icon in the route
+    # list; roads, the waypoint and the destination have none.
     icons = [line for line in lines if line.startswith("turn icons: ")]
     if not icons:
         raise SystemExit("no turn icons: %r" % run)
     shown = dict(zip([m.group(1) for m in parsed], icons[0][len("turn icons: "):].split(", ")))
-    if shown.get("WAYPOINT waypoint") != "WAYPOINT_FLAG" or \
-            shown.get("DESTINATION destination") != "DESTINATION_FLAG" or \
-            shown.get("ROADNAME Street 6") != "DESTINATION_FLAG" or \
-            not any(icon.startswith(("TURN_", "ROUNDABOUT_")) for icon in shown.values()) or \
-            "INVALID" in shown.values():
-        raise SystemExit("the entries do not show their turns: %r" % shown)
-    # The roads that end at a roundabout leave it to the side of the maneuver's own second
-    # direction (the stand-in's: right), as the maneuver list and the next-maneuver panel show.
-    if shown.get("ROADNAME Street 2") != "TURN_RIGHT" or shown.get("ROADNAME Street 5") != "TURN_RIGHT":
-        raise SystemExit("the roundabouts do not turn right: %r" % shown)
+    if set(shown.values()) != {"INVALID"}:
+        raise SystemExit("entries that are no facility show an icon: %r" % shown)
     # Pages of two, each two neighbours of the route from its start index on (the car passing
     # an entry meanwhile moves the rest of the list up), the last one ending at the destination.
     pages = [line for line in lines if line.startswith("page from ")]

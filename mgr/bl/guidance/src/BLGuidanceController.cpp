@@ -178,8 +178,7 @@ void BLGuidanceController::startRoadBookHandlers() {
     m_maneuverUpdateHandler.registerObserver(&m_maneuverListHandler);
     m_maneuverListHandler.registerObserver(this);
     m_routeListHandler.start(m_roadBook, m_location, m_guidanceControl,
-                             m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidanceExported() : nullptr,
-                             m_interfaceFactory != nullptr ? m_interfaceFactory->getToll() : nullptr);
+                             m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidanceExported() : nullptr);
     m_simpleManeuverHandler.start(m_guidanceControl, m_roadBook,
                                   m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidanceExported() : nullptr);
     m_simpleManeuverHandler.registerObserver(this);

@@ -6,6 +6,8 @@
 
 #include "BLGuidanceInternal.h"
 
+#include "guidance/BLGuidanceVocabulary.h"
+
 namespace bl {
 namespace mgr {
 namespace guidance {
@@ -50,10 +52,27 @@ void BLGuidanceController::onNextManeuver(const ManeuverStorage& storage) {
         nextManeuverInfos(storage.m_Maneuver, storage.m_SimpleTimeData.m_distanceManeuver, travelTimeS,
                           static_cast<std::uint32_t>(m_clock() + travelTimeS), m_arrivalInfos.currentDestinationIndex,
                           m_systemLanguage, storage.m_ManeuverMetaInfo);
+    m_logContext.debug("result.m_waypointIndex: %u", info.waypointIndex);
+    if (!storage.m_Maneuver.details.empty()) {
+        const pellium::guidance::ManeuverDetail& detail = storage.m_Maneuver.details.front();
+        const GuidanceInfos::ManeuverSymbolInfo& symbol = info.nextManeuverSymbolInfo;
+        m_logContext.debug("maneuverHandle[%d]: maneuverType:%s, Direction:%s, (Symbol:%s)maneuverType: %d",
+                           static_cast<int>(m_currentManeuverHandle), maneuverTypeToString(detail.type),
+                           maneuverDirectionToString(detail.direction),
+                           maneuverSymbolToString(static_cast<std::int32_t>(symbol.symbolIndex)),
+                           static_cast<int>(symbol.maneuverType));
+    }
     // Its lanes travel inside it; LaneInfos is the decision points'.
     setAttributeNextManeuverInfos({info});
     m_maneuverInfoHandler.updateDistanceTraveTime(info, m_routeIdentification);
 }
+
+// The handlers' maneuver lists: only logged here.
+void BLGuidanceController::onGetManeuversList(Ticket, std::uint16_t numberOfManeuvers, const std::vector<Maneuver>&) {
+    m_logContext.debug("onGetManeuversList, NumberOfManeuvers=%u", static_cast<unsigned>(numberOfManeuvers));
+}
+
+void BLGuidanceController::onGetManeuversListError(Ticket) { m_logContext.warn("onGetManeuversListError"); }
 
 void BLGuidanceController::requestManeuverList() {
     if (isGuidanceActive()) m_simpleManeuverHandler.requestManeuverList();

@@ -292,12 +292,14 @@ void BLGuidanceController::GetEtaToDestination(Call<GetEtaToDestinationRecord> c
 // -- Maneuver lists -------------------------------------------------------------------------
 
 void BLGuidanceController::RequestGuidanceManeuverList(Call<RequestGuidanceManeuverListRecord> call) {
+    m_logContext.debug(" RequestGuidanceManeuverList not implemented");
     m_maneuverListHandler.setListRange(call->m_Argument.distance, call->m_Argument.count);
     answer(call);
 }
 
 void BLGuidanceController::RequestGuidanceManeuverNoRouteList(
     Call<RequestGuidanceManeuverNoRouteListRecord> call) {
+    m_logContext.debug(" RequestGuidanceManeuverNoRouteList not implemented");
     m_maneuverListHandler.setListRange(call->m_Argument.distance, call->m_Argument.count);
     answer(call);
 }

@@ -375,6 +375,10 @@ public:
                                 std::int32_t distanceCm, std::int32_t phase,
                                 std::int32_t nextPhase, std::uint16_t calculatedNumber) override;
     void onWaypointReached(bool isDestination) override;
+    // The maneuver lists the handlers asked for.
+    void onGetManeuversList(Ticket ticket, std::uint16_t numberOfManeuvers,
+                            const std::vector<Maneuver>& maneuvers) override;
+    void onGetManeuversListError(Ticket ticket) override;
     // NotifyActiveRouteChange: off the route until a route is taken again or guidance ends.
     void onActiveRouteChanged(std::int32_t cause) override;
     // Engine road book.

@@ -136,9 +136,8 @@ public:
         WaypointLookup;
     // The calculated route as it is now; false when there is none.
     typedef std::function<bool(common::BLRoute& route)> CalculatedRoute;
-    // Waypoints named from the calculated route, counted from its current destination as the
-    // engine counts them (the vehicle's start 0): waypoint n is the route's place
-    // current + n - 1.
+    // Waypoints named from the calculated route's places, counted from its start (0, not kept
+    // by the route): waypoint n is the route's place n, also after waypoints were reached.
     static WaypointLookup waypointsOf(CalculatedRoute calculatedRoute);
 
     BLManeuverData(const qz::core::ResourcesBinder& binder, main::IInterfaceFactory* factory,
@@ -288,8 +287,9 @@ private:
     BLManeuverMotowaySection m_tracker;
     std::vector<ProgressInformation> m_pending;
     // The subscriptions this handler asked for and the engine has not confirmed yet: only their
-    // confirmations are this handler's.
+    // confirmations are this handler's. The last one is the one wanted, until an unsubscription.
     std::set<Ticket> m_subscribeTickets;
+    Ticket m_wantedSubscription = nullptr;
 };
 
 }  // namespace guidance

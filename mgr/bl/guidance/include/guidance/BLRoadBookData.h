@@ -116,7 +116,7 @@ private:
     BLRoadBookData();
     // The lane lines of a maneuver or, at verbose level, of a decision point.
     void logLanes(const std::vector<::qz::iface::mgr::com::quellor::navigation::GuidanceInfos::LaneInfo>& lanes,
-                  const char* what, bool verbose) const;
+                  bool decisionPoint) const;
 
     common::BLLogContext m_logContext;
     std::int32_t m_subscriptionKind = 0;

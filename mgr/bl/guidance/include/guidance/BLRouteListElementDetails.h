@@ -5,6 +5,7 @@
 
 #include "guidance/BLRouteListElements.h"
 #include "guidance/IRouteListClient.h"
+#include "idl/mgr/navigation/RouteInfos.h"
 
 #include <cstdint>
 #include <optional>
@@ -63,6 +64,25 @@ std::int32_t getElementLength(const RouteListElement& element, const std::vector
 // booth, motorway entry, exit and junction, service area, parking area, ferry and road name that
 // it holds and the filter admits (an empty filter admits every type); INVALID (0) for none.
 std::int32_t getElementType(const RouteListElement& element, const std::vector<std::int32_t>& filter);
+// The element's highway-list types (RouteInfos::RouteListElementType), cached in `cache`:
+// [WAYPOINT...] a waypoint is [0]; otherwise, for each type it holds and the filter admits, a
+// toll booth 4, an entry 8 (an entry-only interchange) or 7, an exit 9 or 7, a junction 6, a
+// service area 1, a parking area 2, a maneuver 3. With `single` the one value 4 for an entry,
+// else 5 for an exit, else 0.
+struct RouteListElementTypeCache {
+    std::vector<std::int32_t> list;
+    std::optional<std::int32_t> single;
+};
+std::vector<std::int32_t> getElementTypeList(const RouteListElement& element, const std::vector<std::int32_t>& filter,
+                                             bool single, RouteListElementTypeCache& cache);
+// What the element is on the route: its toll booth, ferry, service or parking area, motorway
+// facilities and waypoint (the final destination at position 0), and a motorway when one of its
+// facilities lies where a motorway or toll-road section of `elements` runs.
+::qz::iface::mgr::com::quellor::navigation::RouteInfos::RouteInfoProperties getRouteInfoProperties(
+    const RouteListElement& element, std::int32_t position, const RouteListElementMap& elements);
+// The last location identifier of its items; false when none has one.
+bool getLocationId(const common::BLLogContext& log, const RouteListElement& element,
+                   std::vector<std::uint8_t>& locationId);
 // The stretch of item `index`; false (section untouched) when the element has no such item.
 bool getRouteSection(const common::BLLogContext& log, const RouteListElement& element,
                      std::uint32_t index, RouteSection& section);

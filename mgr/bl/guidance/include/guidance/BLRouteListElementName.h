@@ -68,6 +68,11 @@ struct RouteListDefaultNames {
 const RouteListDefaultNames& routeListDefaultNames(const std::string& language);
 
 void setName(RouteListNameInfo& info, const std::string& text, std::int32_t priority);
+// The address parts a road's name is made of, and a place's (a quarter's).
+extern const std::vector<std::uint16_t> ROAD_NAME_PARTS;
+extern const std::vector<std::uint16_t> PLACE_NAME_PARTS;
+// The first part of the address among those part types; empty for a POI or without one.
+std::string addressTextOf(const RouteListLocationData& data, const std::vector<std::uint16_t>& partTypes);
 const char* nameTypeText(std::int32_t nameType);
 
 // The pictures of the element's service area (else its parking area) as the engine resolved

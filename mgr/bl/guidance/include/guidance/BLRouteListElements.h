@@ -30,7 +30,6 @@ constexpr std::int32_t TOLL_BOOTH = 1100;
 constexpr std::int32_t QUARTER = 1509;
 constexpr std::int32_t ROAD_NAME = 1510;
 constexpr std::int32_t FERRY = 2000;
-constexpr std::int32_t TRAFFIC_FLOW = 3001;
 }  // namespace routelisttype
 
 struct RouteListItem {
@@ -40,7 +39,6 @@ struct RouteListItem {
     std::optional<bool> isOnRoute;               // motorway entries, exits and junctions
     std::int32_t interchangeKind = 0;            // entries and exits: 1 an entry- or exit-only one
     std::optional<std::uint16_t> maneuverIndex;  // maneuvers
-    std::optional<std::int32_t> levelOfService;  // traffic flow
     std::uint32_t startOfEvent = 0;              // cm to the end of the route, the larger value
     std::uint32_t endOfEvent = 0;
 };
@@ -95,6 +93,8 @@ public:
     void reset();
 
     static bool isSectionType(std::int32_t type);
+    // A road name whose start and end (nearly) coincide: the engine's leftover, never taken.
+    static bool isZeroLengthRoad(std::int32_t type, const RouteListItem& item);
 
 private:
     // The store to write: a copy when a snapshot still shares it.

@@ -112,11 +112,10 @@ public:
     void start();
     // Injected in tests; the factory's services otherwise. Without the location service the
     // elements' locations stay unnamed; without both guidance services they have no maneuver
-    // (no turn icon), without the toll service no fee.
+    // (no turn icon). The toll service is never listened to: the lists show no fee.
     void start(EngineRoadbook* roadBook, ::qz::sdk::com::quellor::pellium::location::Location* location = nullptr,
                ::qz::sdk::com::quellor::pellium::guidance::Guidance* guidance = nullptr,
-               ::qz::sdk::com::quellor::pellium::guidance::GuidanceExported* guidanceExported = nullptr,
-               ::qz::sdk::com::quellor::pellium::toll::Toll* toll = nullptr);
+               ::qz::sdk::com::quellor::pellium::guidance::GuidanceExported* guidanceExported = nullptr);
     void stop();
     // The language of the names; borrowed, may stay unset (English).
     void setConfigurationProvider(IBLConfigurationProvider* provider);
@@ -188,6 +187,11 @@ public:
                              const ::qz::sdk::com::quellor::pellium::location::ResolvedLocation& answer) override;
     void onResolveLocationIdError(std::uint32_t requestId) override;
     void onResolveLocationIdNotProcessed(std::uint32_t requestId) override;
+    // Engine road book: where the elements lie. The handler asks none itself.
+    void onGetGeoPosition(Ticket ticket, std::uint8_t route, RouteUid uid,
+                          const std::vector<::qz::sdk::com::quellor::pellium::roadbook::GeoPosition>& positions) override;
+    void onGetGeoPositionError(Ticket ticket) override;
+    void onGetGeoPositionNotProcessed(Ticket ticket) override;
     // Engine guidance: the lanes and name of the toll booths' decision points.
     void onGetDecisionPointInfo(
         Ticket ticket, const std::vector<::qz::sdk::com::quellor::pellium::guidance::DecisionPointInfo>& infos) override;
@@ -204,11 +208,6 @@ public:
         const std::map<std::uint16_t, ::qz::sdk::com::quellor::pellium::guidance::ManeuverMetaInfo>& metaInfos) override;
     void onGetManeuverMetaInfoListExportedError(Ticket ticket) override;
     void onGetManeuverMetaInfoListExportedNotProcessed(Ticket ticket) override;
-    // Engine toll: the fee due at each toll booth, in the order asked.
-    void onGetTollInfo(Ticket ticket, std::uint8_t route, std::uint32_t routeUid,
-                       const std::vector<::qz::sdk::com::quellor::pellium::toll::TollInfo>& infos) override;
-    void onGetTollInfoError(Ticket ticket) override;
-    void onGetTollInfoNotProcessed(Ticket ticket) override;
 
     // Timer.
     void onStatus(RefreshTimer& timer, const ::qz::iface::mgr::system::timer::TimerStatus&);
@@ -226,8 +225,8 @@ public:
     std::int32_t openLocationRequests() const { return m_openRequests; }
     // The position keys of the elements ready for the route list, in route order.
     std::vector<std::int32_t> readyKeys() const;
-    // The turn icon (TurnIconType) the element at that key shows: its own maneuver's, else the
-    // one of the maneuver that ends its stretch; INVALID without an element or maneuver.
+    // The turn icon (TurnIconType) of the element at that key: its own maneuver's; INVALID
+    // without an element or maneuver.
     std::int32_t turnIconAt(std::int32_t key) const;
 
 private:
@@ -251,6 +250,9 @@ private:
         // indexInRouteList in the last list built.
         std::optional<std::uint32_t> outputIndex;
         std::optional<std::string> name;
+        // Its route-list type and highway-list types, kept once known.
+        std::optional<std::int32_t> elementType;
+        RouteListElementTypeCache elementTypes;
         std::uint32_t waypointIndex = 0;
         // What the engine resolved of its items' locations, by element type.
         std::map<std::int32_t, RouteListLocationData> locationData;
@@ -258,12 +260,12 @@ private:
         bool decisionPoint = false;
         std::vector<::qz::sdk::com::quellor::pellium::guidance::LaneRecord> lanes;
         std::string intersectionName;
+        // Where it lies, when the engine said.
+        std::optional<std::pair<double, double>> coordinate;
         // Its maneuver item's index, and the maneuver and meta information the engine gave.
         std::optional<std::uint16_t> maneuverIndex;
         std::optional<RouteListManeuver> maneuver;
         std::optional<RouteListManeuverMetaInfo> metaInfo;
-        // The fee due at its toll booth.
-        std::optional<RouteListTollFee> tollFee;
     };
     // Travel-time requests gathered while one notification is processed.
     struct Collector {
@@ -274,8 +276,6 @@ private:
         std::vector<std::uint16_t> maneuverIndices;
         Descriptors maneuvers;
         Descriptors metaInfos;
-        std::vector<std::vector<std::vector<std::uint8_t>>> tollIds;
-        Descriptors tolls;
     };
 
     void subscribeRoadBook(const RouteContainerPtr& route, std::int32_t routePathRole);
@@ -303,12 +303,9 @@ private:
     void failDetailRequest(Ticket ticket, const char* line);
     // The element a detail answer is for, its pending count taken down; null (logged) when the
     // element is gone.
-    ElementState* answeredElement(std::int32_t key, const RouteListElementMap& elements, const char* operation);
+    ElementState* answeredElement(std::int32_t key, const RouteListElementMap& elements, const char* outOfRange);
     void collectManeuver(std::int32_t key, ElementState& state, Collector& collector);
     void sendManeuverRequests(Collector& collector);
-    // The element whose maneuver gives the element at `key` its turn icon (null: none).
-    const ElementState* maneuverStateOf(const RouteListElement& element, const ElementState& state) const;
-    std::vector<RouteListTrafficSection> trafficSections() const;
     void resolveLocation(std::int32_t key, std::int32_t type, const std::vector<std::uint8_t>& locationId);
     void processLocaleChanged();
     void failLocationRequest(std::uint32_t requestId, const char* line);
@@ -330,7 +327,13 @@ private:
     // Whether a list may go out: started, and no recalculation for an avoidance under way.
     bool mayNotify(bool started, const char* notStarted) const;
     void notifyRouteScanFinished();
-    bool waypointOfHighwayFacility(const char* operation, const std::vector<std::uint8_t>& found,
+    // What the search for the first entry's or last exit's waypoint says.
+    struct HighwayFacilityLines {
+        const char* empty;
+        const char* found;
+        const char* waypoint;  // index, key
+    };
+    bool waypointOfHighwayFacility(const HighwayFacilityLines& lines, const std::vector<std::uint8_t>& found,
                                    bool last, std::vector<std::uint8_t>& locationId,
                                    std::uint32_t& waypointIndex) const;
     IRouteListClient::HighwayListInfos buildHighwayListInfos() const;
@@ -361,7 +364,6 @@ private:
     ::qz::sdk::com::quellor::pellium::location::Location* m_location = nullptr;
     ::qz::sdk::com::quellor::pellium::guidance::Guidance* m_guidance = nullptr;
     ::qz::sdk::com::quellor::pellium::guidance::GuidanceExported* m_guidanceExported = nullptr;
-    ::qz::sdk::com::quellor::pellium::toll::Toll* m_toll = nullptr;
     IBLConfigurationProvider* m_configurationProvider = nullptr;
     std::string m_language = "eng";
     // The location service answers every listener by request id: this handler's ids, with
@@ -395,6 +397,9 @@ private:
     // Elements and what was asked of them.
     BLRouteListElements m_elements;
     std::map<std::int32_t, ElementState, std::greater<std::int32_t>> m_states;
+    // The quarters' (place names'): what the engine resolved of each, and the answers awaited.
+    std::map<std::int32_t, RouteListLocationData> m_quarterLocations;
+    std::map<std::int32_t, std::uint32_t> m_quarterPending;
     std::map<Ticket, std::unique_ptr<Descriptors>> m_tickets;
     // Subscriptions asked for and not confirmed yet; the last one is the one wanted.
     std::set<Ticket> m_subscribeTickets;

@@ -90,10 +90,11 @@ BLManeuverData::WaypointLookup BLManeuverData::waypointsOf(CalculatedRoute calcu
                                                           double& latitude, double& longitude) {
         common::BLRoute route;
         if (!calculatedRoute || !calculatedRoute(route)) return false;
+        // The route's places after its start (which the route does not keep), whatever was
+        // reached since: the engine's numbers stay those of the calculation.
         const auto& waypoints = route.getWaypoints();
-        const std::size_t first = static_cast<std::size_t>(std::max(0, route.getCurrentWaypointIndex()));
-        if (number == 0 || first >= waypoints.size() || number > waypoints.size() - first) return false;
-        const common::BLLocation& location = waypoints[first + static_cast<std::size_t>(number - 1)].location;
+        if (number == 0 || number > waypoints.size()) return false;
+        const common::BLLocation& location = waypoints[static_cast<std::size_t>(number - 1)].location;
         name = location.getDescription();
         latitude = location.getLatitude();
         longitude = location.getLongitude();
@@ -563,6 +564,7 @@ void BLManeuverDataHandler::subscribeRoadBook(std::uint8_t routeHandle, int subs
     if (m_roadBook != nullptr) {
         Ticket ticket = new char(0);
         m_subscribeTickets.insert(ticket);
+        m_wantedSubscription = ticket;
         m_roadBook->subscribe(routeHandle, subscription.first, m_elementTypes, {-1, -1}, ticket);
     }
     store.setSubscriptionKind(subscriptionKind);
@@ -588,6 +590,7 @@ void BLManeuverDataHandler::unSubscribeRoadBook() {
     }
     // A confirmation still on its way belongs to a subscription that is over.
     m_RouteHandle = 0;
+    m_wantedSubscription = nullptr;
     m_maneuverData.dropPending();
     m_pending.clear();
     BLRoadBookData::getInstance().clearData();
@@ -598,12 +601,21 @@ void BLManeuverDataHandler::onSubscribe(Ticket ticket, std::uint32_t subscriptio
                                         std::int32_t routePathRole,
                                         const std::vector<ProgressInformation>& progress) {
     if (ticket == nullptr || m_subscribeTickets.erase(ticket) == 0) return;
+    const bool wanted = ticket == m_wantedSubscription;
+    if (wanted) m_wantedSubscription = nullptr;
     delete static_cast<char*>(ticket);
     m_logContext.debug("onSubscribe with routePathRole: %d routeHandle:%u subscriptionHandle:%u routeUid:%u",
                        routePathRole, static_cast<unsigned>(route), subscriptionHandle, uid.m_Uid);
-    if (route != m_RouteHandle || route == 0) {
-        m_logContext.error("BLManeuverDataHandler::onSubscribe The route handle is invalid: routeHandle: %u",
-                           static_cast<unsigned>(route));
+    if (!wanted || route != m_RouteHandle || route == 0) {
+        // A subscription given up before its confirmation (guidance stopped or started anew at
+        // once, as at the end of a demo drive) is no error; another route than the one asked is.
+        if (wanted) {
+            m_logContext.error("BLManeuverDataHandler::onSubscribe The route handle is invalid: routeHandle: %u",
+                               static_cast<unsigned>(route));
+        } else {
+            m_logContext.debug("BLManeuverDataHandler::onSubscribe The route handle is invalid: routeHandle: %u",
+                               static_cast<unsigned>(route));
+        }
         // Not wanted any more: the engine keeps no subscription nobody ends.
         if (m_roadBook != nullptr) m_roadBook->unsubscribe(subscriptionHandle, nullptr);
         return;
@@ -621,6 +633,7 @@ void BLManeuverDataHandler::onSubscribe(Ticket ticket, std::uint32_t subscriptio
 
 void BLManeuverDataHandler::onSubscribeError(Ticket ticket) {
     if (ticket == nullptr || m_subscribeTickets.erase(ticket) == 0) return;
+    if (ticket == m_wantedSubscription) m_wantedSubscription = nullptr;
     delete static_cast<char*>(ticket);
 }
 

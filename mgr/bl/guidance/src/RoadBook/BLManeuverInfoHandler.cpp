@@ -12,9 +12,13 @@ namespace roadbook = pellium::roadbook;
 namespace {
 constexpr std::int32_t AT_VEHICLE = 0;
 constexpr std::int32_t AT_MANEUVER = 1;
-// The car's position and the distance to the maneuver come in separate reports, so a maneuver
-// at the route's end may seem a little beyond it while the car moves.
-constexpr std::uint64_t MANEUVER_BEYOND_END_CM = 100000;
+// How far (cm) the displayed metres of a maneuver's distance may lie beyond the true distance:
+// half the display step, and the metre the centimetres were rounded to. A maneuver at the
+// route's end is no further beyond it than that.
+std::uint64_t displayRoundingCm(std::uint32_t metres) {
+    const std::uint64_t halfStep = metres < 200 ? 5 : metres < 1000 ? 25 : metres < 10000 ? 50 : 500;
+    return (halfStep + 1) * 100;
+}
 
 // A number, never an address nobody owns; only compared.
 pellium::Ticket newHandlerTicket() {
@@ -100,8 +104,8 @@ void BLManeuverInfoHandler::updateDistanceTraveTime(const NextManeuverRecord& re
         m_DistanceToEnd > ahead ? static_cast<std::uint32_t>(m_DistanceToEnd - ahead) : 0;
     if (maneuverPosition == 0 || m_DistanceToEnd == 0 || record.distanceManeuver == 0) {
         // Before the car's first position, at the maneuver and at a maneuver at the route's end
-        // there is nothing to ask; a maneuver beyond the route's end is wrong.
-        if (m_DistanceToEnd != 0 && ahead > m_DistanceToEnd + MANEUVER_BEYOND_END_CM) {
+        // (every drive has them) there is nothing to ask; a maneuver beyond the end is wrong.
+        if (m_DistanceToEnd != 0 && ahead > m_DistanceToEnd + displayRoundingCm(record.distanceManeuver)) {
             m_logContext.warn("updateDistanceTraveTime distance:%u m_DistanceToEnd:%u", maneuverPosition,
                               m_DistanceToEnd);
         } else {

@@ -47,12 +47,12 @@ void BLRoadBookData::addRoadBookData(const RoadBookElements& batch) {
 void BLRoadBookData::notifyRoadBookData(const RoadBookElementData& data) const {
     if (const GuidanceManeuver* maneuver = std::get_if<GuidanceManeuver>(&data)) {
         m_logContext.debug("%sManeuverSymbol %u", kPrefix, maneuver->maneuverSymbol);
-        logLanes(maneuver->lanes, "Lane info", false);
+        logLanes(maneuver->lanes, false);
     } else if (const auto* point = std::get_if<pellium::guidance::DecisionPointInfo>(&data)) {
         m_logContext.debug("%sDecisionPointInfo  m_Name %s", kPrefix, point->intersectionName.c_str());
         std::vector<GuidanceInfos::LaneInfo> lanes;
         convertLanes(m_logContext, false, point->lanes, lanes, false);
-        logLanes(lanes, "DecisionPointInfo Lane info", true);
+        logLanes(lanes, true);
     } else if (const PoiItemData* poi = std::get_if<PoiItemData>(&data)) {
         m_logContext.debug("%sPoiItemEx  poiname: %s IconPath: %s BrandIconPath: %s CategoryIconPath: %s",
                            kPrefix, poi->name.c_str(), poi->iconPath.c_str(),
@@ -71,24 +71,47 @@ void BLRoadBookData::notifyRoadBookData(const RoadBookElementData& data) const {
     }
 }
 
-void BLRoadBookData::logLanes(const std::vector<GuidanceInfos::LaneInfo>& lanes, const char* what,
-                              bool verbose) const {
+void BLRoadBookData::logLanes(const std::vector<GuidanceInfos::LaneInfo>& lanes, bool decisionPoint) const {
+    struct Lines {
+        const char* combined;
+        const char* guided;
+        const char* hov;
+        const char* occupancy;
+        const char* cash;
+        const char* etc;
+    };
+    static const Lines maneuverLines{
+        "BLManeuverDataHandler::notifyRoadBookData Lane info m_combinedFollowingLaneDirection: %d",
+        "BLManeuverDataHandler::notifyRoadBookData Lane info m_guidedFollowingLaneDirection: %d",
+        "BLManeuverDataHandler::notifyRoadBookData Lane info m_isHOVLane: %d",
+        "BLManeuverDataHandler::notifyRoadBookData Lane info m_laneOccupancy: %d",
+        "BLManeuverDataHandler::notifyRoadBookData Lane info LaneKind: TOLL_CASH ",
+        "BLManeuverDataHandler::notifyRoadBookData Lane info LaneKind: TOLL_ETC "};
+    static const Lines decisionPointLines{
+        "BLManeuverDataHandler::notifyRoadBookData DecisionPointInfo Lane info m_combinedFollowingLaneDirection: %d",
+        "BLManeuverDataHandler::notifyRoadBookData DecisionPointInfo Lane info m_guidedFollowingLaneDirection: %d",
+        "BLManeuverDataHandler::notifyRoadBookData DecisionPointInfo Lane info m_isHOVLane: %d",
+        "BLManeuverDataHandler::notifyRoadBookData DecisionPointInfo Lane info m_laneOccupancy: %d",
+        "BLManeuverDataHandler::notifyRoadBookData DecisionPointInfo Lane info LaneKind: TOLL_CASH ",
+        "BLManeuverDataHandler::notifyRoadBookData DecisionPointInfo Lane info LaneKind: TOLL_ETC "};
+    const Lines& texts = decisionPoint ? decisionPointLines : maneuverLines;
+    // A decision point's lanes at verbose level, a maneuver's at debug.
     const auto line = [&](const char* format, int value) {
-        if (verbose) {
-            m_logContext.verbose(format, kPrefix, what, value);
+        if (decisionPoint) {
+            m_logContext.verbose(format, value);
         } else {
-            m_logContext.debug(format, kPrefix, what, value);
+            m_logContext.debug(format, value);
         }
     };
     for (const GuidanceInfos::LaneInfo& lane : lanes) {
-        line("%s%s m_combinedFollowingLaneDirection: %d", lane.combinedFollowingLaneDirection);
-        line("%s%s m_guidedFollowingLaneDirection: %d", lane.guidedFollowingLaneDirection);
-        line("%s%s m_isHOVLane: %d", lane.isHOVLane ? 1 : 0);
-        line("%s%s m_laneOccupancy: %d", lane.laneOccupancy);
+        line(texts.combined, static_cast<int>(lane.combinedFollowingLaneDirection));
+        line(texts.guided, static_cast<int>(lane.guidedFollowingLaneDirection));
+        line(texts.hov, lane.isHOVLane ? 1 : 0);
+        line(texts.occupancy, static_cast<int>(lane.laneOccupancy));
         for (GuidanceInfos::LaneKind kind : lane.laneKinds) {
             const int value = static_cast<int>(kind);
-            if (value == 10) m_logContext.verbose("%s%s LaneKind: TOLL_CASH ", kPrefix, what);
-            if (value == 11) m_logContext.verbose("%s%s LaneKind: TOLL_ETC ", kPrefix, what);
+            if (value == 10) m_logContext.verbose("%s", texts.cash);
+            if (value == 11) m_logContext.verbose("%s", texts.etc);
         }
     }
 }

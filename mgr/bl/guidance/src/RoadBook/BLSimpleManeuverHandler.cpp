@@ -180,9 +180,10 @@ void BLSimpleManeuverHandler::onGetManeuversList(Ticket ticket, std::uint16_t nu
     // The engine answers every listener: only our own tickets count.
     std::unique_ptr<BLSimpleManeuverStorage> token = m_pending.take(ticket);
     if (!token) return;
-    m_logContext.debug("BLSimpleManeuverHandler::onGetManeuversList NumberOfManeuvers=%u size=%zu offsetRequest:%u "
-                       "numberRequest:%u",
-                       numberOfManeuvers, maneuvers.size(), token->offsetRequest, token->numberRequest);
+    m_logContext.debug("BLSimpleManeuverHandler::onGetManeuversList NumberOfManeuvers=%u size=%zu", numberOfManeuvers,
+                       maneuvers.size());
+    m_logContext.debug("onGetManeuversList offsetRequest:%u numberRequest:%u", token->offsetRequest,
+                       token->numberRequest);
     const std::int32_t end = token->offsetRequest + token->numberRequest;
     std::int32_t index = token->offsetRequest;
     std::vector<std::uint16_t> indices;

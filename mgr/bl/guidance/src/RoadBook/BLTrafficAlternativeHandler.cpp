@@ -104,7 +104,7 @@ void BLTrafficAlternativeHandler::startGuidedRoute(const std::shared_ptr<common:
     }
     if (m_startGuidanceActive && route->getRouteHandle() == m_guidedRouteInfo.m_routeHandle &&
         m_guidedRouteInfo.m_routePathRole == 1) {
-        m_logContext.debug("startGuidedRoute - routeHandle = %u have register\xEF\xBC\x8C need not register again",
+        m_logContext.debug("startGuidedRoute - routeHandle = %u have register， need not register again",
                            unsigned(route->getRouteHandle()));
         return;
     }

@@ -1,8 +1,10 @@
-// Turn icon, toll fee and congestion of a route list element.
+// A route list element's types, properties, location identifier, stretch, turn icon, toll fee and
+// congestion.
 
 #include "guidance/BLRouteListElementDetails.h"
 
 #include "common/BLLogContext.h"
+#include "guidance/BLGuidanceVocabulary.h"
 #include "guidance/BLManeuverConvert.h"
 
 #include <algorithm>
@@ -15,6 +17,8 @@ namespace guidance {
 
 namespace {
 constexpr std::int32_t ICON_INVALID = 26;
+constexpr std::int32_t MOTORWAY_SECTION = 1006;
+constexpr std::int32_t TOLL_ROAD_ENTRY = 1103;
 
 double metres(std::int32_t cm) { return cm / 100.0; }
 }  // namespace
@@ -72,9 +76,90 @@ bool getRouteSection(const common::BLLogContext& log, const RouteListElement& el
     section.m_Start = static_cast<std::int32_t>(entry.second.startOfEvent);
     section.m_End = static_cast<std::int32_t>(entry.second.endOfEvent);
     log.debug("get RouteSection from m_roadBookElements by index");
-    log.debug("  index = %u, use the elementType = %d, routeSection.m_Start = %d, routeSection.m_End = %d", index,
-              entry.first, section.m_Start, section.m_End);
+    log.debug("  index = %u, use the elementType = %s, routeSection.m_Start = %d, routeSection.m_End = %d", index,
+              elementTypeToString(entry.first), section.m_Start, section.m_End);
     return true;
+}
+
+std::vector<std::int32_t> getElementTypeList(const RouteListElement& element, const std::vector<std::int32_t>& filter,
+                                             bool single, RouteListElementTypeCache& cache) {
+    using namespace routelisttype;
+    if (!single && !cache.list.empty()) return cache.list;
+    if (single && cache.single) return {*cache.single};
+    if (element.holds(WAYPOINT)) {
+        cache.single = 0;
+        cache.list.push_back(0);
+        return {0};
+    }
+    const auto has = [&element, &filter](std::int32_t type) {
+        return element.holds(type) && (filter.empty() || std::find(filter.begin(), filter.end(), type) != filter.end());
+    };
+    if (single) {
+        cache.single = has(MOTORWAY_ENTRY) ? 4 : has(MOTORWAY_EXIT) ? 5 : 0;
+        return {*cache.single};
+    }
+    // An interchange of kind 1 has only that ramp.
+    const auto ramp = [&element](std::int32_t type, std::int32_t only) {
+        for (const auto& entry : element.items) {
+            if (entry.first == type) return entry.second.interchangeKind == 1 ? only : 7;
+        }
+        return 7;
+    };
+    if (has(TOLL_BOOTH)) cache.list.push_back(4);
+    if (has(MOTORWAY_ENTRY)) cache.list.push_back(ramp(MOTORWAY_ENTRY, 8));
+    if (has(MOTORWAY_EXIT)) cache.list.push_back(ramp(MOTORWAY_EXIT, 9));
+    if (has(MOTORWAY_JUNCTION)) cache.list.push_back(6);
+    if (has(SERVICE_AREA)) cache.list.push_back(1);
+    if (has(PARKING_AREA)) cache.list.push_back(2);
+    if (has(MANEUVER)) cache.list.push_back(3);
+    return cache.list;
+}
+
+::qz::iface::mgr::com::quellor::navigation::RouteInfos::RouteInfoProperties getRouteInfoProperties(
+    const RouteListElement& element, std::int32_t position, const RouteListElementMap& elements) {
+    using namespace routelisttype;
+    namespace RouteInfos = ::qz::iface::mgr::com::quellor::navigation::RouteInfos;
+    const RouteInfos::RouteInfoPropertyPresence present = RouteInfos::RouteInfoPropertyPresence::PRESENT;
+    RouteInfos::RouteInfoProperties properties;
+    const auto holdsAny = [&element](std::initializer_list<std::int32_t> types) {
+        return std::any_of(types.begin(), types.end(), [&element](std::int32_t t) { return element.holds(t); });
+    };
+    if (element.holds(TOLL_BOOTH)) properties.tollRoad = present;
+    if (element.holds(FERRY)) properties.ferry = present;
+    if (holdsAny({SERVICE_AREA, PARKING_AREA})) properties.serviceAccess = present;
+    if (holdsAny({MOTORWAY_ENTRY, MOTORWAY_EXIT, MOTORWAY_JUNCTION})) properties.motorwayIntersection = present;
+    if (element.holds(WAYPOINT)) {
+        properties.waypoint = present;
+        // Only the waypoint at the route's end is not an intermediate one.
+        if (element.key == 0) properties.finalDestination = present;
+    }
+    if (holdsAny({WAYPOINT, MANEUVER, SERVICE_AREA, PARKING_AREA, MOTORWAY_ENTRY, MOTORWAY_EXIT, MOTORWAY_JUNCTION,
+                  TOLL_BOOTH})) {
+        const bool inSection = std::any_of(elements.begin(), elements.end(), [position](const auto& other) {
+            return std::any_of(other.second.items.begin(), other.second.items.end(), [position](const auto& entry) {
+                return (entry.first == MOTORWAY_SECTION || entry.first == TOLL_ROAD_ENTRY) &&
+                       static_cast<std::int32_t>(entry.second.endOfEvent) <= position &&
+                       position <= static_cast<std::int32_t>(entry.second.startOfEvent);
+            });
+        });
+        if (inSection) properties.motorway = present;
+    }
+    return properties;
+}
+
+bool getLocationId(const common::BLLogContext& log, const RouteListElement& element,
+                   std::vector<std::uint8_t>& locationId) {
+    bool found = false;
+    for (const auto& entry : element.items) {
+        if (entry.second.locationId.empty()) {
+            log.debug("elementType = %sLocationId is Invalid", elementTypeToString(entry.first));
+            continue;
+        }
+        log.debug("elementType = %sLocationId is valid", elementTypeToString(entry.first));
+        locationId = entry.second.locationId;
+        found = true;
+    }
+    return found;
 }
 
 std::int32_t getTurnListIconType(const common::BLLogContext& log,
@@ -87,8 +172,9 @@ std::int32_t getTurnListIconType(const common::BLLogContext& log,
     }
     const RouteListManeuver::Detail& detail = maneuver->details.front();
     const std::int32_t icon = toTurnListIconType(detail.maneuverType, detail.direction, maneuver->secondDirection);
-    log.debug("ManData[%.2f]: maneuverType:%d, Direction:%d, (turnListIconType:%s)", metres(startPosition),
-              detail.maneuverType, detail.direction, turnListIconTypeText(icon).c_str());
+    log.debug("ManData[%.2f]: maneuverType:%s, Direction:%s, (turnListIconType:%s)", metres(startPosition),
+              maneuverTypeToString(detail.maneuverType), maneuverDirectionToString(detail.direction),
+              turnListIconTypeText(icon).c_str());
     return icon;
 }
 

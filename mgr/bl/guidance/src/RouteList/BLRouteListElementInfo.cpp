@@ -27,7 +27,7 @@ using common::BLUnitFormatter;
 RouteInfos::RouteInfoPropertyPresence present() { return RouteInfos::RouteInfoPropertyPresence::PRESENT; }
 
 using Properties = RouteInfos::RouteInfoProperties;
-// The property an item marks present, and the icon of a facility that replaces the maneuver's.
+// The property an item marks present, and the icon of a facility (a later item's replaces it).
 struct ItemProperty {
     std::int32_t type;
     RouteInfos::RouteInfoPropertyPresence Properties::*property;
@@ -48,17 +48,6 @@ const std::vector<ItemProperty> ITEM_PROPERTIES{
 };
 }  // namespace
 
-const BLRouteListHandler::ElementState* BLRouteListHandler::maneuverStateOf(const RouteListElement& element,
-                                                                            const ElementState& state) const {
-    if (state.maneuver) return &state;
-    if (element.items.empty()) return nullptr;
-    // The maneuver where the element's stretch ends (a road's turn, a waypoint's flag).
-    RouteListItem end;
-    end.startOfEvent = end.endOfEvent = element.items.front().second.endOfEvent;
-    const auto found = m_states.find(m_elements.positionKey(end, MANEUVER));
-    return found != m_states.end() && found->second.maneuver ? &found->second : nullptr;
-}
-
 std::int32_t BLRouteListHandler::turnIconAt(std::int32_t key) const {
     const auto snapshot = m_elements.snapshot();
     const auto element = snapshot.elements->find(key);
@@ -66,19 +55,22 @@ std::int32_t BLRouteListHandler::turnIconAt(std::int32_t key) const {
     if (element == snapshot.elements->end() || state == m_states.end()) {
         return static_cast<std::int32_t>(Extension::TurnIconType::INVALID);
     }
-    const ElementState* holder = maneuverStateOf(element->second, state->second);
-    return getTurnListIconType(m_logContext, holder != nullptr ? holder->maneuver : std::nullopt,
-                               getStartPosition(element->second));
+    return getTurnListIconType(m_logContext, state->second.maneuver, getStartPosition(element->second));
 }
 
 RouteListNameSource BLRouteListHandler::locationSourceOf(const RouteListElement& element,
                                                          const ElementState& state) const {
     RouteListNameSource source;
     const std::map<std::int32_t, RouteListLocationData>& resolved = state.locationData;
-    // Only this element's own locations are resolved (the list asks for no quarters).
-    source.locationData = [&resolved, &element](const RouteListElement& owner,
-                                                std::int32_t type) -> std::optional<RouteListLocationData> {
-        if (&owner != &element) return std::nullopt;
+    // The element's own locations, and the quarters' the element may lie in. Two references
+    // only: the function then needs no memory of its own.
+    source.locationData = [this, &resolved](const RouteListElement& owner,
+                                            std::int32_t type) -> std::optional<RouteListLocationData> {
+        if (type == QUARTER) {
+            const auto quarter = m_quarterLocations.find(owner.key);
+            if (quarter == m_quarterLocations.end()) return std::nullopt;
+            return quarter->second;
+        }
         const auto found = resolved.find(type);
         if (found == resolved.end()) return std::nullopt;
         return found->second;
@@ -100,7 +92,10 @@ std::string BLRouteListHandler::nameOf(const RouteListElement& element, ElementS
     RouteListNameInfo info;
     getNameInfo(info, element, element.key, *m_elements.snapshot().quarters, REQUESTED_TYPES, m_language, source);
     state.name = info.name;
-    m_logContext.debug("setElementName: %s (%s), pos: %d", info.name.c_str(), nameTypeText(info.nameType),
+    // A waypoint's name is the user's place: only its size is written.
+    const std::string shown =
+        info.nameType == NAME_WAYPOINT ? "<" + std::to_string(info.name.size()) + " bytes>" : info.name;
+    m_logContext.debug("setElementName: %s, quality: %s, pos: %d", shown.c_str(), nameTypeText(info.nameType),
                        element.key);
     return info.name;
 }
@@ -113,9 +108,14 @@ RouteInfos::RouteListElementInfo BLRouteListHandler::routeListElement(const Rout
     const std::optional<std::int32_t> car = m_position.carPosition();
     RouteInfos::RouteListElementInfo info;
     info.indexInRouteList = index;
-    info.elementType = static_cast<RouteInfos::RouteListElementType>(getElementType(element, TURN_LIST_TYPES));
-    // The maneuver's icon; a facility's own icon below replaces it.
-    info.turnListIconType = static_cast<Extension::TurnIconType>(turnIconAt(key));
+    if (!state.elementType) {
+        const std::int32_t type = getElementType(element, TURN_LIST_TYPES);
+        // An element of no type yet may still get one.
+        if (type != static_cast<std::int32_t>(RouteInfos::RouteListElementType::INVALID)) state.elementType = type;
+    }
+    info.elementType = static_cast<RouteInfos::RouteListElementType>(state.elementType.value_or(0));
+    // Only a facility has an icon (below).
+    info.turnListIconType = Extension::TurnIconType::INVALID;
     info.roadInfo = nameOf(element, state);
     const std::int32_t distanceM = BLUnitFormatter::roundDistance(static_cast<std::int32_t>(h));
     info.distanceToStartOfElementAsValue = distanceM;
@@ -154,7 +154,7 @@ RouteInfos::RouteListElementInfo BLRouteListHandler::routeListElement(const Rout
         info.timeToStartOfElementSecond = static_cast<std::uint32_t>(toStart);
         info.etaAtStartOfElement = BLUnitFormatter::formatTime(
             static_cast<std::int32_t>((now + static_cast<std::uint64_t>(toStart)) % 86400),
-            BLUnitFormatter::TIME_LAYOUT_TIME_OF_DAY);
+            BLUnitFormatter::TIME_LAYOUT_APPROXIMATE_TIME);
     }
     info.destinationOfSegment = state.waypointIndex + 1;
     for (const auto& item : element.items) {

@@ -11,9 +11,6 @@ namespace guidance {
 namespace {
 using namespace routelisttype;
 
-const std::vector<std::uint16_t> ROAD_NAME_PARTS{170, 175, 327, 172};
-const std::vector<std::uint16_t> PLACE_NAME_PARTS{1010};
-
 common::BLLogContext& logContext() {
     static common::BLLogContext context("bl::mgr::guidance::RouteListElementInformation");
     return context;
@@ -37,12 +34,7 @@ const RouteListPoi* poiOf(const std::optional<RouteListLocationData>& data) {
 std::string addressText(const RouteListNameSource& source, const RouteListElement& element, std::int32_t type,
                         const std::vector<std::uint16_t>& partTypes) {
     const std::optional<RouteListLocationData> data = dataOf(source, element, type);
-    const RouteListAddress* address = data ? std::get_if<RouteListAddress>(&*data) : nullptr;
-    if (address == nullptr) return std::string();
-    for (const auto& part : address->parts) {
-        if (std::find(partTypes.begin(), partTypes.end(), part.first) != partTypes.end()) return part.second;
-    }
-    return std::string();
+    return data ? addressTextOf(*data, partTypes) : std::string();
 }
 
 void setDefaultName(RouteListNameInfo& info, const char* text, std::int32_t priority) {
@@ -76,6 +68,18 @@ void setName(RouteListNameInfo& info, const std::string& text, std::int32_t prio
     if (text.empty() || info.nameType >= priority) return;
     info.name = text;
     info.nameType = priority;
+}
+
+const std::vector<std::uint16_t> ROAD_NAME_PARTS{170, 175, 327, 172};
+const std::vector<std::uint16_t> PLACE_NAME_PARTS{1010};
+
+std::string addressTextOf(const RouteListLocationData& data, const std::vector<std::uint16_t>& partTypes) {
+    const RouteListAddress* address = std::get_if<RouteListAddress>(&data);
+    if (address == nullptr) return std::string();
+    for (const auto& part : address->parts) {
+        if (std::find(partTypes.begin(), partTypes.end(), part.first) != partTypes.end()) return part.second;
+    }
+    return std::string();
 }
 
 const char* nameTypeText(std::int32_t nameType) {

@@ -38,6 +38,11 @@ void BLRouteListHandler::updateElementStatus() {
 
 bool BLRouteListHandler::allRequestsDoneBeyond(std::uint32_t range) const {
     const auto snapshot = m_elements.snapshot();
+    for (const auto& entry : *snapshot.quarters) {
+        if (entry.second.items.empty() || entry.second.items.front().second.endOfEvent < range) continue;
+        const auto pending = m_quarterPending.find(entry.first);
+        if (pending != m_quarterPending.end() && pending->second != 0) return false;
+    }
     for (const auto& entry : *snapshot.elements) {
         if (entry.second.items.empty() || entry.second.items.front().second.endOfEvent < range) continue;
         const auto state = m_states.find(entry.first);
@@ -82,11 +87,14 @@ void BLRouteListHandler::clearElementStatus() {
 void BLRouteListHandler::clearRequestCount() {
     m_logContext.debug("clearRequestCount");
     for (auto& entry : m_states) entry.second.pending = 0;
+    m_quarterPending.clear();
 }
 
 void BLRouteListHandler::resetElementData() {
     m_elements.reset();
     m_states.clear();
+    m_quarterLocations.clear();
+    m_quarterPending.clear();
     // The answers still coming belong to the road book thrown away.
     m_tickets.clear();
     m_resolveRequests.clear();

@@ -28,6 +28,12 @@ bool BLRouteListElements::isSectionType(std::int32_t type) {
     return type == 1511 || type == 3000 || type == 3001 || type == 1006 || type == 1103;
 }
 
+bool BLRouteListElements::isZeroLengthRoad(std::int32_t type, const RouteListItem& item) {
+    const std::uint32_t start = item.startOfEvent;
+    const std::uint32_t end = item.endOfEvent;
+    return type == ROAD_NAME && (start > end ? start - end : end - start) < MIN_ROAD_LENGTH_CM;
+}
+
 RouteListElementMap& BLRouteListElements::writable(
     std::shared_ptr<const RouteListElementMap>& store) {
     if (store.use_count() > 1) {
@@ -71,9 +77,7 @@ BLRouteListElements::Taken BLRouteListElements::take(std::int32_t type, const Ro
     Taken taken;
     const std::uint32_t start = item.startOfEvent;
     const std::uint32_t end = item.endOfEvent;
-    if (type == ROAD_NAME && (start > end ? start - end : end - start) < MIN_ROAD_LENGTH_CM) {
-        return taken;
-    }
+    if (isZeroLengthRoad(type, item)) return taken;
     if ((type == MOTORWAY_ENTRY || type == MOTORWAY_EXIT) && item.isOnRoute != true) {
         return taken;
     }

@@ -64,13 +64,12 @@ void BLRouteListHandler::start() {
     start(m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr,
           m_interfaceFactory != nullptr ? m_interfaceFactory->getLocation() : nullptr,
           m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidance() : nullptr,
-          m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidanceExported() : nullptr,
-          m_interfaceFactory != nullptr ? m_interfaceFactory->getToll() : nullptr);
+          m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidanceExported() : nullptr);
 }
 
 void BLRouteListHandler::start(EngineRoadbook* roadBook, pellium::location::Location* location,
                                pellium::guidance::Guidance* guidance,
-                               pellium::guidance::GuidanceExported* guidanceExported, pellium::toll::Toll* toll) {
+                               pellium::guidance::GuidanceExported* guidanceExported) {
     if (m_started) return;
     m_started = true;
     m_logContext.debug("Starting");
@@ -85,8 +84,6 @@ void BLRouteListHandler::start(EngineRoadbook* roadBook, pellium::location::Loca
     if (m_guidanceExported != nullptr) {
         m_guidanceExported->addListener(static_cast<GuidanceExportedListener*>(this));
     }
-    m_toll = toll;
-    if (m_toll != nullptr) m_toll->addListener(static_cast<TollListener*>(this));
     if (m_configurationProvider != nullptr) {
         m_configurationProvider->registerObserver(this, {CONFIGURATION_PROPERTY_LOCALE});
     }
@@ -103,24 +100,11 @@ void BLRouteListHandler::stop() {
     m_started = false;
     m_logContext.debug("Stopping");
     if (m_guidanceController != nullptr) m_guidanceController->deregisterGuidanceCtrlClient(this);
+    if (m_configurationProvider != nullptr) m_configurationProvider->deregisterObserver(this);
     m_routeListClients.clear();
-    // The engine's subscription is not ended here (the engine goes with the stop), but none
-    // of it is kept: a new start subscribes afresh and takes no answer of this one.
-    m_subscriptionHandle = 0;
-    m_subscribeTicket = nullptr;
-    m_subscribeTickets.clear();
-    m_scanTicket = nullptr;
-    m_subscribedRouteHandle = 0;
-    m_routePathRole = 0;
-    m_routeIdentification = {};
-    m_rangeWithRouteList.clear();
-    m_rangeWithoutRouteList.clear();
-    m_positionNotificationsOn = false;
+    // The subscription, the guided route and the started lists stay: the road book is not
+    // ended here, and a new start goes on with them. Only the collected elements go.
     resetElementData();
-    m_subscribedRoute.reset();
-    m_guidedRoute.reset();
-    m_routeListStarted = false;
-    m_highwayListStarted = false;
     if (m_roadBook != nullptr) {
         m_roadBook->removeListener(static_cast<RoadbookListener*>(this));
         m_roadBook = nullptr;
@@ -137,11 +121,6 @@ void BLRouteListHandler::stop() {
         m_guidanceExported->removeListener(static_cast<GuidanceExportedListener*>(this));
         m_guidanceExported = nullptr;
     }
-    if (m_toll != nullptr) {
-        m_toll->removeListener(static_cast<TollListener*>(this));
-        m_toll = nullptr;
-    }
-    if (m_configurationProvider != nullptr) m_configurationProvider->deregisterObserver(this);
     cancelRouteListTimer();
 }
 
@@ -296,13 +275,8 @@ void BLRouteListHandler::startRouteListInfo(std::uint32_t, std::int32_t configur
     // Stopped lists ended the timer; without it a change held back by the interval would wait
     // for the next forced refresh.
     if (m_started) setRouteListTimer(REFRESH_PERIOD_US);
-    // Only the guided route is subscribed; a later guidance start subscribes it.
-    const bool highwaySubscribed = m_highwayListStarted && m_routePathRole == 1;
-    if (!highwaySubscribed && m_guidedRoute && m_guidedRoute->getRouteHandle() != 0) {
-        m_logContext.debug("startRouteListInfo: subscribing for GUIDED route handle: %d",
-                           static_cast<int>(m_guidedRoute->getRouteHandle()));
-        subscribeRoadBook(m_guidedRoute, 1);
-    }
+    // The current route, when it is the guided one; a later guidance start subscribes it.
+    if (!(m_highwayListStarted && m_routePathRole == 1)) subscribeToRouteIndex(0);
     // The list already collected goes out with the next request.
     m_positionChanged = true;
 }

@@ -70,35 +70,38 @@ void BLRouteListHandler::notifyRouteScanFinished() {
 
 bool BLRouteListHandler::getFirstHighwayEntryOnRoute(std::vector<std::uint8_t>& locationId,
                                                      std::uint32_t& waypointIndex) const {
-    return waypointOfHighwayFacility("getFirstHighwayEntryOnRoute", m_firstEntryLocationId, false,
-                                     locationId, waypointIndex);
+    static const HighwayFacilityLines lines{"getFirstHighwayEntryOnRoute First Entry LocationId is empty!",
+                                            "getFirstHighwayEntryOnRoute First Entry found",
+                                            "getFirstHighwayEntryOnRoute found WAYPOINT index=%u at [%d]"};
+    return waypointOfHighwayFacility(lines, m_firstEntryLocationId, false, locationId, waypointIndex);
 }
 
 bool BLRouteListHandler::getLastHighwayExitOnRoute(std::vector<std::uint8_t>& locationId,
                                                    std::uint32_t& waypointIndex) const {
-    return waypointOfHighwayFacility("getLastHighwayExitOnRoute", m_lastExitLocationId, true,
-                                     locationId, waypointIndex);
+    static const HighwayFacilityLines lines{"getLastHighwayExitOnRoute Last Exit LocationId is empty!",
+                                            "getLastHighwayExitOnRoute Last Exit found",
+                                            "getLastHighwayExitOnRoute found WAYPOINT index=%u at [%d]"};
+    return waypointOfHighwayFacility(lines, m_lastExitLocationId, true, locationId, waypointIndex);
 }
 
-bool BLRouteListHandler::waypointOfHighwayFacility(const char* operation,
+bool BLRouteListHandler::waypointOfHighwayFacility(const HighwayFacilityLines& lines,
                                                    const std::vector<std::uint8_t>& found, bool last,
                                                    std::vector<std::uint8_t>& locationId,
                                                    std::uint32_t& waypointIndex) const {
     waypointIndex = 0;
-    const char* what = last ? "Last Exit" : "First Entry";
     if (found.empty()) {
-        m_logContext.warn("%s %s LocationId is empty!", operation, what);
+        m_logContext.warn("%s", lines.empty);
         return false;
     }
     locationId = found;
-    m_logContext.debug("%s %s found", operation, what);
+    m_logContext.debug("%s", lines.found);
     // Elements are kept from the start of the route (largest key) to its end.
     const auto snapshot = m_elements.snapshot();
     auto waypointAt = [&](const RouteListElement& element) {
         const RouteListItem* waypoint = itemOfType(element, WAYPOINT);
         if (waypoint == nullptr) return false;
         waypointIndex = numberOf(*waypoint);
-        m_logContext.debug("%s found WAYPOINT index=%u at [%d]", operation, waypointIndex, element.key);
+        m_logContext.debug(lines.waypoint, waypointIndex, element.key);
         return true;
     };
     if (last) {

@@ -1,4 +1,4 @@
-// The elements' decision points, maneuvers, maneuver meta infos and toll fees, asked for in
+// The elements' decision points, maneuvers, maneuver meta infos and places, asked for in
 // batches and matched back to their elements.
 
 #include "guidance/BLRouteListHandler.h"
@@ -15,9 +15,12 @@ using namespace routelisthandler;
 void BLRouteListHandler::onGetDecisionPointInfo(Ticket ticket,
                                                 const std::vector<pellium::guidance::DecisionPointInfo>& infos) {
     std::unique_ptr<Descriptors> descriptors = takeTicket(ticket);
-    // Another listener's request, or one for a road book thrown away since.
-    if (!descriptors) return;
     m_logContext.debug("onGetDecisionPointInfo: numElmn: %zu", infos.size());
+    // Another listener's request, or one for a road book thrown away since.
+    if (!descriptors) {
+        m_logContext.debug("onGetDecisionPointInfo: no ticket data");
+        return;
+    }
     const auto snapshot = m_elements.snapshot();
     if (snapshot.elements->empty()) {
         m_logContext.debug("ignoring result because elementInformationList is empty");
@@ -26,7 +29,8 @@ void BLRouteListHandler::onGetDecisionPointInfo(Ticket ticket,
     const std::size_t n = std::min(descriptors->size(), infos.size());
     for (std::size_t i = 0; i < n; ++i) {
         const std::int32_t key = (*descriptors)[i].key;
-        ElementState* const answered = answeredElement(key, *snapshot.elements, "onGetDecisionPointInfo");
+        ElementState* const answered = answeredElement(key, *snapshot.elements,
+                                                         "onGetDecisionPointInfo: index out of range");
         if (answered == nullptr) break;
         ElementState& target = *answered;
         target.lanes = infos[i].lanes;
@@ -41,10 +45,10 @@ void BLRouteListHandler::onGetDecisionPointInfo(Ticket ticket,
 
 BLRouteListHandler::ElementState* BLRouteListHandler::answeredElement(std::int32_t key,
                                                                      const RouteListElementMap& elements,
-                                                                     const char* operation) {
+                                                                     const char* outOfRange) {
     const auto state = m_states.find(key);
     if (state == m_states.end() || elements.count(key) == 0) {
-        m_logContext.error("%s: index out of range", operation);
+        m_logContext.error("%s", outOfRange);
         return nullptr;
     }
     ElementState& target = state->second;
@@ -93,16 +97,23 @@ void BLRouteListHandler::sendManeuverRequests(Collector& collector) {
 void BLRouteListHandler::onGetManeuversList(Ticket ticket, std::uint16_t,
                                             const std::vector<pellium::guidance::Maneuver>& maneuvers) {
     std::unique_ptr<Descriptors> descriptors = takeTicket(ticket);
-    // Another listener's request, or one for a road book thrown away since.
-    if (!descriptors) return;
     m_logContext.debug("onGetManeuversList: numElmn: %zu", maneuvers.size());
+    // Another listener's request, or one for a road book thrown away since.
+    if (!descriptors) {
+        m_logContext.debug("onGetManeuversList: no ticket data");
+        return;
+    }
     std::int32_t first = -1;
     for (const Descriptor& d : *descriptors) {
         if (first < 0 || d.index < first) first = d.index;
     }
     const auto snapshot = m_elements.snapshot();
+    if (snapshot.elements->empty()) {
+        m_logContext.debug("onGetManeuversList, ignoring result because elementInformationList is empty");
+        return;
+    }
     for (const Descriptor& d : *descriptors) {
-        ElementState* const answered = answeredElement(d.key, *snapshot.elements, "onGetManeuversList");
+        ElementState* const answered = answeredElement(d.key, *snapshot.elements, "onGetManeuversList: index out of range");
         if (answered == nullptr) continue;
         ElementState& target = *answered;
         // An index the answer does not reach has no maneuver: its element waits no longer.
@@ -136,11 +147,15 @@ void BLRouteListHandler::onGetManeuversListNotProcessed(Ticket ticket) {
 void BLRouteListHandler::onGetManeuverMetaInfoListExported(
     Ticket ticket, const std::map<std::uint16_t, pellium::guidance::ManeuverMetaInfo>& metaInfos) {
     std::unique_ptr<Descriptors> descriptors = takeTicket(ticket);
-    if (!descriptors) return;
     m_logContext.debug("onGetManeuverMetaInfoListExported: numElmn: %zu", metaInfos.size());
+    if (!descriptors) {
+        m_logContext.debug("onGetManeuverMetaInfoListExported: no ticket data");
+        return;
+    }
     const auto snapshot = m_elements.snapshot();
     for (const Descriptor& d : *descriptors) {
-        ElementState* const answered = answeredElement(d.key, *snapshot.elements, "onGetManeuverMetaInfoListExported");
+        ElementState* const answered = answeredElement(d.key, *snapshot.elements,
+                                                         "onGetManeuverMetaInfoListExported: index out of range");
         if (answered == nullptr) continue;
         ElementState& target = *answered;
         // Matched by the maneuver's index: entries left out never shift the others.
@@ -170,31 +185,49 @@ void BLRouteListHandler::onGetManeuverMetaInfoListExportedNotProcessed(Ticket ti
     failDetailRequest(ticket, "onGetManeuverMetaInfoListExportedNotProcessed");
 }
 
-void BLRouteListHandler::onGetTollInfo(Ticket ticket, std::uint8_t, std::uint32_t,
-                                       const std::vector<pellium::toll::TollInfo>& infos) {
+void BLRouteListHandler::onGetGeoPosition(Ticket ticket, std::uint8_t route, RouteUid uid,
+                                          const std::vector<roadbook::GeoPosition>& positions) {
     std::unique_ptr<Descriptors> descriptors = takeTicket(ticket);
-    if (!descriptors) return;
-    m_logContext.debug("onGetTollInfo: numElmn: %zu", infos.size());
+    m_logContext.debug("onGetGeoPosition: %u GeoPositionList: %zu", static_cast<unsigned>(route), positions.size());
+    // The handler asks no positions: these are another listener's.
+    if (!descriptors) {
+        m_logContext.debug("onGetGeoPosition: no ticket data");
+        return;
+    }
     const auto snapshot = m_elements.snapshot();
-    // One record per booth asked for, in that order.
-    for (std::size_t i = 0; i < descriptors->size(); ++i) {
-        const std::int32_t key = (*descriptors)[i].key;
-        ElementState* const answered = answeredElement(key, *snapshot.elements, "onGetTollInfo");
-        if (answered == nullptr) continue;
-        ElementState& target = *answered;
-        if (i >= infos.size()) continue;
-        target.tollFee = RouteListTollFee{infos[i].amount, infos[i].currency};
-        m_elements.markChanged();
-        m_logContext.debug("onGetTollInfo[%d]: (amount=%.2f, currency=%s)", key, static_cast<double>(infos[i].amount),
-                           infos[i].currency.c_str());
+    if (snapshot.elements->empty()) {
+        m_logContext.debug("ignoring result because elementInformationList is empty");
+        return;
+    }
+    if (positions.empty()) {
+        m_logContext.error("GeoPositionList empty!");
+        return;
+    }
+    if (isSubscribedRoute(route, uid)) {
+        const std::size_t n = std::min(descriptors->size(), positions.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int32_t key = (*descriptors)[i].key;
+            ElementState* const answered = answeredElement(key, *snapshot.elements, "onGetGeoPosition: index out of range");
+            if (answered == nullptr) break;
+            answered->coordinate = std::make_pair(positions[i].latitude, positions[i].longitude);
+            m_elements.markChanged();
+            // Where a waypoint lies is the user's place: not written.
+            if (snapshot.elements->at(key).holds(WAYPOINT)) {
+                m_logContext.debug("GeoPosition[%d]: (<waypoint>)", key);
+            } else {
+                m_logContext.debug("GeoPosition[%d]: (%f, %f)", key, positions[i].latitude, positions[i].longitude);
+            }
+        }
+    } else {
+        m_logContext.debug("onGetGeoPosition: Not our routeHandle! (%u)", static_cast<unsigned>(route));
     }
     checkElementStatus();
 }
 
-void BLRouteListHandler::onGetTollInfoError(Ticket ticket) { failDetailRequest(ticket, "onGetTollInfoError"); }
+void BLRouteListHandler::onGetGeoPositionError(Ticket ticket) { failDetailRequest(ticket, "onGetGeoPositionError!"); }
 
-void BLRouteListHandler::onGetTollInfoNotProcessed(Ticket ticket) {
-    failDetailRequest(ticket, "onGetTollInfoNotProcessed");
+void BLRouteListHandler::onGetGeoPositionNotProcessed(Ticket ticket) {
+    failDetailRequest(ticket, "onGetGeoPositionNotProcessed!");
 }
 
 }  // namespace guidance

@@ -3,15 +3,38 @@
 
 #include "guidance/BLRouteListHandler.h"
 
+#include <cstdio>
+#include <string>
+
 namespace bl {
 namespace mgr {
 namespace guidance {
+
+namespace {
+namespace RouteInfos = ::qz::iface::mgr::com::quellor::navigation::RouteInfos;
+
+// A waypoint's and the destination's names are the user's places: only their size is written.
+std::string shownName(const RouteInfos::RouteListElementInfo& info) {
+    if (info.elementType == RouteInfos::RouteListElementType::WAYPOINT ||
+        info.elementType == RouteInfos::RouteListElementType::DESTINATION) {
+        return "<" + std::to_string(info.roadInfo.size()) + " bytes>";
+    }
+    return info.roadInfo;
+}
+}  // namespace
 
 void BLRouteListHandler::notifyRouteList(const RouteListInfos& infos) {
     m_logContext.debug("notifyRouteList with %zu entries (totalNumberOfElements=%u)",
                        infos.routeListElementInfos.size(), infos.totalNumberOfElements);
     if (!mayNotify(m_routeListStarted, "did not execute startRouteListInfo before")) return;
     for (IRouteListClient* client : m_routeListClients) client->notifyRouteList(infos);
+    if (!m_logContext.isDebugEnabled()) return;
+    std::size_t n = 0;
+    for (const RouteInfos::RouteListElementInfo& info : infos.routeListElementInfos) {
+        m_logContext.debug("element: %zu, type: %d, name: %s, time: %u, length: %.0f, wayPoint: %u", ++n,
+                           static_cast<int>(info.elementType), shownName(info).c_str(), info.timeOfElementSecond,
+                           info.lengthOfElementAsValue, info.destinationOfSegment);
+    }
 }
 
 bool BLRouteListHandler::mayNotify(bool started, const char* notStarted) const {
@@ -51,8 +74,22 @@ IRouteListClient::HighwayListInfos BLRouteListHandler::buildHighwayListInfos() c
 }
 
 void BLRouteListHandler::notifyHighwayList(const IRouteListClient::HighwayListInfos& infos) {
-    m_logContext.debug("notifyHighwayList with %zu entries (totalNumberOfElements=%u)",
-                       infos.highwayListElements.size(), infos.totalNumberOfElements);
+    if (m_logContext.isDebugEnabled()) {
+        std::string dump;
+        std::size_t i = 0;
+        for (const auto& element : infos.highwayListElements) {
+            char line[160];
+            std::snprintf(line, sizeof line, "element[%zu] type: %d, time: %u, distance: %.0f, name: ", i++,
+                          static_cast<int>(element.elementType), element.remainingSecondTime,
+                          static_cast<double>(element.remainingDistanceMeter));
+            dump += line + element.nameOfElement + ", detailInfoIcon size: " +
+                    std::to_string(element.elementDetailInfoIcons.size());
+            for (const auto& icon : element.elementDetailInfoIcons) dump += " " + icon.imageFilePath;
+            dump += "; ";
+        }
+        m_logContext.debug("notifyHighwayList with %zu entries (totalNumberOfElements=%u)elements: %s",
+                           infos.highwayListElements.size(), infos.totalNumberOfElements, dump.c_str());
+    }
     if (!mayNotify(m_highwayListStarted, "did not execute startHighwayListInfo before")) return;
     for (IRouteListClient* client : m_routeListClients) client->notifyHighwayList(infos);
     if (infos.highwayListElements.empty()) {

@@ -8,6 +8,7 @@
 #include "guidance/BLManeuverConvert.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace bl {
 namespace mgr {
@@ -33,42 +34,7 @@ bool inTurnList(const RouteListElement& element) {
     return facility == nullptr || facility->isOnRoute == true;
 }
 
-// The highway list's type of an element: a waypoint is none, else its first facility; an
-// entry or exit of an interchange that has only that ramp is told apart from a full one.
-Extension::HighwayListElementType highwayTypeOf(const RouteListElement& element) {
-    using H = Extension::HighwayListElementType;
-    if (element.holds(WAYPOINT)) return H::INVALID;
-    if (element.holds(TOLL_BOOTH)) return H::TOLLGATE_IN;
-    for (const auto& ramp : {std::make_pair(MOTORWAY_ENTRY, H::INTERCHANGE_IN),
-                             std::make_pair(MOTORWAY_EXIT, H::INTERCHANGE_OUT)}) {
-        if (const RouteListItem* item = itemOfType(element, ramp.first)) {
-            return item->interchangeKind == 1 ? ramp.second : H::INTERCHANGE;
-        }
-    }
-    static const std::vector<std::pair<std::int32_t, H>> order{
-        {MOTORWAY_JUNCTION, H::JUNCTION},
-        {SERVICE_AREA, H::SERVICEAREA},
-        {PARKING_AREA, H::PARKINGAREA},
-    };
-    for (const auto& entry : order) {
-        if (element.holds(entry.first)) return entry.second;
-    }
-    return H::INVALID;
-}
 }  // namespace
-
-std::vector<RouteListTrafficSection> BLRouteListHandler::trafficSections() const {
-    std::vector<RouteListTrafficSection> sections;
-    const auto snapshot = m_elements.snapshot();
-    for (const auto& entry : *snapshot.sections) {
-        for (const auto& item : entry.second.items) {
-            if (item.first != TRAFFIC_FLOW || !item.second.levelOfService) continue;
-            sections.push_back({static_cast<std::int32_t>(item.second.startOfEvent),
-                                static_cast<std::int32_t>(item.second.endOfEvent), *item.second.levelOfService});
-        }
-    }
-    return sections;
-}
 
 void BLRouteListHandler::updateRouteInfo(bool force) {
     if (!m_throttle.due(force, m_monotonicMs())) return;
@@ -137,9 +103,13 @@ void BLRouteListHandler::transformElementInformationListIntoOutputList() {
         reference = *m_lengthToDest;
     }
     const std::uint32_t range = highwaySectionRange(static_cast<std::uint32_t>(std::max<std::int64_t>(0, reference)));
-    const std::int32_t travelTime = m_position.currentTravelTime().value_or(0);
+    // The route's own travel time is not known here: the car's, or the route's start's.
+    std::int32_t travelTime = 0;
+    if (m_position.currentTravelTime() && *m_position.currentTravelTime() != 0) {
+        travelTime = *m_position.currentTravelTime();
+        m_logContext.debug("currentTravelTime: %d", travelTime);
+    }
     const std::uint64_t now = m_secondsOfDay();
-    const std::vector<RouteListTrafficSection> traffic = trafficSections();
     std::uint32_t index = 0;
     for (const auto& entry : *snapshot.elements) {
         const std::int32_t key = entry.first;
@@ -173,12 +143,12 @@ void BLRouteListHandler::transformElementInformationListIntoOutputList() {
             if (*state.highwayElement) {
                 Extension::HighwayListElement info;
                 info.indexInCompleteList = index;
-                info.elementType = highwayTypeOf(element);
+                const std::vector<std::int32_t> types =
+                    getElementTypeList(element, HIGHWAY_TYPES, false, state.elementTypes);
+                info.elementType = static_cast<Extension::HighwayListElementType>(types.empty() ? 0 : types.front());
                 info.turnIconType = static_cast<Extension::TurnIconType>(turnIconAt(key));
                 info.nameOfElement = nameOf(element, state);
-                if (state.tollFee) info.tollOfElement = getTollFeeText(m_logContext, state.tollFee, getStartPosition(element));
-                info.congestionDegree =
-                    static_cast<std::uint32_t>(getCongestionDegree(m_logContext, traffic, getStartPosition(element)));
+                // Its toll, traffic icons, congestion, road number icon and toll gate stay empty.
                 info.elementDetailInfoIcons = getDetailInfoIcons(element, locationSourceOf(element, state));
                 if (state.decisionPoint) {
                     convertRouteListLanes(m_logContext, false, state.lanes, info.laneGuidance.LaneInfos, false);
@@ -196,9 +166,16 @@ void BLRouteListHandler::transformElementInformationListIntoOutputList() {
             }
         }
     }
-    m_logContext.debug("transformElementInformationListIntoOutputList: numElmnts=%zu, highwaySectionRange=%u "
-                       "output list: %zu; %zu",
-                       snapshot.elements->size(), range, list.size(), highway.size());
+    if (m_logContext.isDebugEnabled()) {
+        char route[96] = "";
+        if (m_subscribedRoute) {
+            std::snprintf(route, sizeof route, ", routeHandle=%u, routeLength=%u, routeTravelTime=%d",
+                          static_cast<unsigned>(m_subscribedRouteHandle), m_lengthToDest.value_or(0), travelTime);
+        }
+        m_logContext.debug("transformElementInformationListIntoOutputList: numElmnts=%zu%s, highwaySectionRange=%u "
+                           "output list: %zu; %zu",
+                           snapshot.elements->size(), route, range, list.size(), highway.size());
+    }
 }
 
 bool BLRouteListHandler::getRouteListIndex(std::uint32_t index, std::uint32_t& routeUid,

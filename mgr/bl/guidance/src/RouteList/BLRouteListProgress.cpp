@@ -4,6 +4,8 @@
 #include "guidance/BLRouteListHandler.h"
 #include "RouteListHandlerTypes.h"
 
+#include "guidance/BLGuidanceVocabulary.h"
+
 #include <algorithm>
 
 namespace bl {
@@ -25,8 +27,6 @@ RouteListItem itemOf(const roadbook::UpdateInformation& update, std::int32_t typ
     } else if (const roadbook::PositionInfo* position = std::get_if<roadbook::PositionInfo>(&update.detail)) {
         item.isOnRoute = position->m_IsOnRoute == 1;
         item.interchangeKind = position->m_InterchangeKind;
-    } else if (const auto* flow = std::get_if<roadbook::TrafficFlowDetail>(&update.detail)) {
-        item.levelOfService = flow->m_LevelOfService;
     }
     return item;
 }
@@ -61,16 +61,17 @@ void BLRouteListHandler::processUpdateInformationList(const std::vector<Progress
         const std::int32_t type = entry.m_ElementType;
         if (std::find(m_requestedElementTypes.begin(), m_requestedElementTypes.end(), type) ==
             m_requestedElementTypes.end()) {
-            m_logContext.verbose("Skipping elementType: %d, calculationRange: %u[cm], num: %zu", type,
-                                 entry.m_CalculationRange, entry.m_UpdateInformation.size());
+            m_logContext.verbose("Skipping elementType: %s, calculationRange: %u[cm], num: %zu",
+                                 elementTypeToString(type), entry.m_CalculationRange,
+                                 entry.m_UpdateInformation.size());
             continue;
         }
         if (type == WAYPOINT && entry.m_CalculationRange == 0 && !entry.m_UpdateInformation.empty()) {
             const RouteListItem last = itemOf(entry.m_UpdateInformation.back(), WAYPOINT);
             m_elements.setDestinationWaypointIndex(last.waypointIndex.value_or(0));
         }
-        m_logContext.debug("Processing elementType: %d, calculationRange: %u[cm], num: %zu", type,
-                           entry.m_CalculationRange, entry.m_UpdateInformation.size());
+        m_logContext.debug("Processing elementType: %s, calculationRange: %u[cm], num: %zu",
+                           elementTypeToString(type), entry.m_CalculationRange, entry.m_UpdateInformation.size());
         processNotificationSets(entry.m_UpdateInformation, type, collector);
         for (auto* ranges : {&m_rangeWithRouteList, &m_rangeWithoutRouteList}) {
             const auto range = ranges->find(type);
@@ -84,13 +85,6 @@ void BLRouteListHandler::processUpdateInformationList(const std::vector<Progress
         m_logContext.debug("send GetDecisionPointInfo with %zu Elements", collector.decisionPoints.size());
         m_guidance->getDecisionPointInfo(collector.decisionPointIds, newTicket(std::move(collector.decisionPoints)));
     }
-    if (!collector.tolls.empty() && m_toll != nullptr) {
-        m_logContext.debug("send GetTollInfo with %zu Elements", collector.tolls.size());
-        pellium::toll::RouteUid uid;
-        uid.m_Uid = m_routeIdentification.m_Uid;
-        uid.m_Watermark = m_routeIdentification.m_Watermark;
-        m_toll->getTollInfo(m_subscribedRouteHandle, uid, collector.tollIds, newTicket(std::move(collector.tolls)));
-    }
     sendManeuverRequests(collector);
     updateElementStatus();
     checkElementStatus();
@@ -100,9 +94,30 @@ void BLRouteListHandler::processNotificationSets(const std::vector<UpdateInforma
                                                  std::int32_t type, Collector& collector) {
     for (const UpdateInformation& update : items) {
         const RouteListItem item = itemOf(update, type);
+        if (BLRouteListElements::isZeroLengthRoad(type, item)) {
+            m_logContext.debug("ignore road which has the same startPos and endPos");
+            continue;
+        }
+        if (m_logContext.isDebugEnabled()) {
+            m_logContext.debug("NotificationSet[%zu]: ElementId:%u, From:%u, To:%u (Len:%d) Type:%s",
+                               m_elements.snapshot().elements->size(), item.elementId, item.startOfEvent,
+                               item.endOfEvent,
+                               static_cast<std::int32_t>(item.startOfEvent - item.endOfEvent),
+                               elementTypeToString(type));
+            if (item.isOnRoute.has_value() && type >= MOTORWAY_ENTRY && type <= MOTORWAY_JUNCTION) {
+                const auto* position = std::get_if<roadbook::PositionInfo>(&update.detail);
+                m_logContext.debug("positionInfo Type: %d, m_IsOnRoute: %d", position->m_InterchangeKind,
+                                   static_cast<int>(position->m_IsOnRoute));
+            }
+        }
         const BLRouteListElements::Taken taken = m_elements.take(type, item);
         if (!taken.stored) continue;
-        if (BLRouteListElements::isSectionType(type) || type == 1509) continue;
+        if (type == QUARTER) {
+            // A place name: asked for its own, nothing else of it is shown.
+            if (!item.locationId.empty()) resolveLocation(taken.key, type, item.locationId);
+            continue;
+        }
+        if (BLRouteListElements::isSectionType(type)) continue;
         ElementState& state = m_states[taken.key];
         if (type == WAYPOINT) {
             state.waypointIndex = item.waypointIndex.value_or(0);
@@ -143,11 +158,6 @@ void BLRouteListHandler::processUpdateInformation(std::int32_t key, std::int32_t
         collector->decisionPointIds.push_back(item.locationId);
         collector->decisionPoints.push_back({key, 0, type});
     }
-    if (type == TOLL_BOOTH && collector != nullptr && m_toll != nullptr && !item.locationId.empty()) {
-        ++m_states[key].pending;
-        collector->tollIds.push_back({item.locationId});
-        collector->tolls.push_back({key, 0, type});
-    }
     if (type == MANEUVER && item.maneuverIndex) {
         ElementState& state = m_states[key];
         state.maneuverIndex = *item.maneuverIndex;
@@ -156,9 +166,10 @@ void BLRouteListHandler::processUpdateInformation(std::int32_t key, std::int32_t
     if (BLRouteListElements::isSectionType(type)) return;
     if (item.locationId.empty()) {
         if (type == TOLL_BOOTH) {
-            m_logContext.warn("%d at [%d] has no LocationId", type, key);
-        } else {
-            m_logContext.verbose("%d at [%d] has no LocationId", type, key);
+            m_logContext.warn("%s at [%d] has no LocationId", elementTypeToString(type), key);
+        } else if (type == WAYPOINT || type == MANEUVER || type == SERVICE_AREA || type == PARKING_AREA ||
+                   (type >= MOTORWAY_ENTRY && type <= MOTORWAY_JUNCTION)) {
+            m_logContext.verbose("%s at [%d] has no LocationId", elementTypeToString(type), key);
         }
         return;
     }
@@ -168,9 +179,9 @@ void BLRouteListHandler::processUpdateInformation(std::int32_t key, std::int32_t
         const auto element = snapshot.elements->find(key);
         if (element != snapshot.elements->end() &&
             (element->second.holds(SERVICE_AREA) || element->second.holds(PARKING_AREA))) {
-            m_logContext.debug("%d at [%d] already contains an element of type SA/PA, so we should not do the "
+            m_logContext.debug("%s at [%d] already contains an element of type SA/PA, so we should not do the "
                                "ResolveLocationId request",
-                               type, key);
+                               elementTypeToString(type), key);
             return;
         }
     }

@@ -52,10 +52,13 @@ void BLRouteListHandler::sendTravelTimes(Collector& collector) {
 void BLRouteListHandler::onGetRemainingTravelTime(Ticket ticket, std::uint8_t route, RouteUid,
                                                   const std::vector<TravelTime>& times) {
     std::unique_ptr<Descriptors> descriptors = takeTicket(ticket);
-    // Not asked by this handler, or for a road book thrown away since.
-    if (!descriptors) return;
     m_logContext.debug("onGetRemainingTravelTime: %u TravelTimeList: %zu", static_cast<unsigned>(route),
                        times.size());
+    // Not asked by this handler, or for a road book thrown away since.
+    if (!descriptors) {
+        m_logContext.debug("onGetRemainingTravelTime: no ticket data");
+        return;
+    }
     const auto snapshot = m_elements.snapshot();
     if (snapshot.elements->empty()) {
         m_logContext.debug("ignoring result because elementInformationList is empty");
@@ -159,6 +162,10 @@ void BLRouteListHandler::setVehiclePositionInformation(const std::vector<Vehicle
     }
     if (step.sendFullList) m_window.sendFullList();
     if (!step.taken) return;
+    if (old) {
+        m_logContext.debug("setVehiclePositionInformation: car position update old=%d[m], new=%d[m]",
+                           static_cast<int>(*old * 0.01), static_cast<int>(found->carPositionCm * 0.01));
+    }
     m_positionChanged = true;
     if (step.resetThrottle) m_throttle.resetLastUpdate();
     requestPositionTravelTime();

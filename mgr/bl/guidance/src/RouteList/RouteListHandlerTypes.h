@@ -24,12 +24,11 @@ namespace roadbook = pellium::roadbook;
 namespace RouteInfos = ::qz::iface::mgr::com::quellor::navigation::RouteInfos;
 namespace Extension = ::qz::iface::mgr::com::quellor::navigation::RouteInfosExtensionTypes;
 
-// Maneuvers give the elements their turn icons, traffic flow the congestion of the road.
+// What the road book is subscribed for.
 inline const std::vector<std::int32_t> REQUESTED_TYPES{WAYPOINT,       ROAD_NAME,      FERRY,
                                                        SERVICE_AREA,   PARKING_AREA,   MOTORWAY_ENTRY,
                                                        MOTORWAY_EXIT,  MOTORWAY_JUNCTION, 1006,
-                                                       1103,           TOLL_BOOTH,     START_OF_ROUTE,
-                                                       MANEUVER,       TRAFFIC_FLOW};
+                                                       1103,           TOLL_BOOTH,     START_OF_ROUTE};
 
 // What the route list (the turn list) shows.
 inline const std::vector<std::int32_t> TURN_LIST_TYPES{ROAD_NAME,         MOTORWAY_ENTRY, MOTORWAY_EXIT,

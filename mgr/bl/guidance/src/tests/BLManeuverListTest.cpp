@@ -235,33 +235,56 @@ roadbook::UpdateInformation facility(const std::string& id, std::int32_t onRoute
     return u;
 }
 
-// Waypoints are named by the calculated route's places, counted from its current destination
-// as the engine counts them; a number beyond the route names nothing.
-TEST(ManeuverListWaypoints, WaypointsAreTheCalculatedRoutesFromItsCurrentDestination) {
-    bl::mgr::common::BLRoute calculated = routeThrough({"Passed", "Ulm", "Augsburg", "Home"}, 1);
-    BLRoadBookData::getInstance().clearData();
-    FakeRoadbook roadbook;
-    FakeGuidance guidance;
-    FakeLocation location;
-    BLManeuverDataHandler handler(qz::core::ResourcesBinder(), nullptr,
-                                  BLManeuverData::waypointsOf([&calculated](bl::mgr::common::BLRoute& route) {
-                                      route = calculated;
-                                      return true;
-                                  }));
-    handler.start(&roadbook, &guidance, &location);
-    handler.subscribeRoadBook(5, 0);
-    std::vector<roadbook::ProgressInformation> book;
-    for (int32_t type : {1000, 1001, 1003, 1004, 1100, 2000, 1006}) book.push_back(progress(type, 0, {}));
-    book.push_back(progress(2, 0, {}));
-    book.push_back(progress(1, 0, {{1, 80000}, {2, 60000}, {3, 0}, {4, 50000}}));
-    roadbook::RouteUid id;
-    id.m_Uid = 1;
-    handler.onSubscribe(roadbook.subscriptions.back().ticket, 40, 5, id, 1, book);
-    std::map<std::uint32_t, std::string> names;
-    for (const auto& e : BLRoadBookData::getInstance().elements()) names[e.first] = e.second.name;
-    EXPECT_EQ(names, (std::map<std::uint32_t, std::string>{
-                         {0, "Home"}, {50000, ""}, {60000, "Augsburg"}, {80000, "Ulm"}}));
-    handler.stop();
+// Waypoints are named by the calculated route's places counted from its start (0), as the road
+// book numbers them: after the first waypoint is reached the engine's waypoints 2 to 4 are still
+// the route's places 2 to 4; a number beyond the route, and any on a route of its start alone,
+// names nothing.
+TEST(ManeuverListWaypoints, WaypointsAreTheRoutesPlacesCountedFromItsStart) {
+    struct Case {
+        const char* what;
+        bl::mgr::common::BLRoute route;
+        std::vector<std::pair<uint64_t, uint32_t>> items;  // number, distance
+        std::map<std::uint32_t, std::string> names;
+    };
+    const std::vector<Case> cases{
+        {"the first waypoint reached", routeThrough({"Passed", "Ulm", "Augsburg", "Home"}, 1),
+         {{2, 80000}, {3, 60000}, {4, 0}, {5, 50000}},
+         {{0, "Home"}, {50000, ""}, {60000, "Augsburg"}, {80000, "Ulm"}}},
+        {"a waypoint and the destination", routeThrough({"Ulm", "Home"}, 0), {{2, 0}}, {{0, "Home"}}},
+        {"the start alone", routeThrough({}, 0), {{1, 0}}, {{0, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BLRoadBookData::getInstance().clearData();
+        FakeRoadbook roadbook;
+        FakeGuidance guidance;
+        FakeLocation location;
+        const bl::mgr::common::BLRoute calculated = c.route;
+        BLManeuverDataHandler handler(qz::core::ResourcesBinder(), nullptr,
+                                      BLManeuverData::waypointsOf([&calculated](bl::mgr::common::BLRoute& route) {
+                                          route = calculated;
+                                          return true;
+                                      }));
+        handler.start(&roadbook, &guidance, &location);
+        handler.subscribeRoadBook(5, 0);
+        std::vector<roadbook::ProgressInformation> book;
+        for (int32_t type : {1000, 1001, 1003, 1004, 1100, 2000, 1006}) book.push_back(progress(type, 0, {}));
+        book.push_back(progress(2, 0, {}));
+        book.push_back(progress(1, 0, c.items));
+        roadbook::RouteUid id;
+        id.m_Uid = 1;
+        handler.onSubscribe(roadbook.subscriptions.back().ticket, 40, 5, id, 1, book);
+        std::map<std::uint32_t, std::string> names;
+        for (const auto& e : BLRoadBookData::getInstance().elements()) {
+            names[e.first] = e.second.name;
+            if (e.second.name.empty()) {
+                EXPECT_EQ(e.second.latitude, 0.0);
+                EXPECT_EQ(e.second.longitude, 0.0);
+            }
+        }
+        EXPECT_EQ(names, c.names);
+        handler.stop();
+    }
     BLRoadBookData::getInstance().clearData();
     BLRoadBookData::getInstance().setSubscriptionKind(0);
 }
@@ -490,6 +513,49 @@ TEST_F(ManeuverListTest, ARecalculatedRouteNeverMixesWithTheOldRoadBook) {
     m_handler.unSubscribeRoadBook();
     EXPECT_EQ(m_roadbook.unsubscribed, (std::vector<uint32_t>{40}));
     EXPECT_TRUE(stored().empty());
+}
+
+// A subscription given up before the engine confirms it (guidance stopped, or started again on
+// another route, at once) ends with its confirmation, and that is no error; only the engine
+// confirming another route than the one asked for is one.
+TEST_F(ManeuverListTest, AConfirmationOfASubscriptionGivenUpEndsItQuietly) {
+    std::vector<roadbook::ProgressInformation> book;
+    for (int32_t type : {1, 2, 1000, 1001, 1003, 1004, 1100, 2000, 1006})
+        book.push_back(progress(type, 0, type == 2 ? std::vector<std::pair<uint64_t, uint32_t>>{{0, 9000}}
+                                                   : std::vector<std::pair<uint64_t, uint32_t>>{}));
+    roadbook::RouteUid id;
+    id.m_Uid = 1;
+    // Route 5 asked for and given up, then route 6 asked for.
+    m_handler.subscribeRoadBook(5, 0);
+    const Ticket givenUp = m_roadbook.subscriptions.back().ticket;
+    m_handler.unSubscribeRoadBook();
+    m_handler.subscribeRoadBook(6, 0);
+    const Ticket wanted = m_roadbook.subscriptions.back().ticket;
+    {
+        qztest::LogCapture capture;
+        m_handler.onSubscribe(givenUp, 40, 5, id, 1, book);
+        EXPECT_TRUE(capture.texts(qz::base::log::LEVEL_ERROR).empty());
+        EXPECT_EQ(capture.count(qz::base::log::LEVEL_DEBUG,
+                                "BLManeuverDataHandler::onSubscribe The route handle is invalid: routeHandle: 5"),
+                  1u);
+    }
+    EXPECT_EQ(m_roadbook.unsubscribed, (std::vector<uint32_t>{40}));
+    EXPECT_EQ(m_handler.subscriptionHandle(), 0u);
+    EXPECT_TRUE(m_guidance.lists.empty());
+    {
+        qztest::LogCapture capture;
+        m_handler.onSubscribe(wanted, 41, 7, id, 1, book);
+        EXPECT_EQ(capture.count(qz::base::log::LEVEL_ERROR,
+                                "BLManeuverDataHandler::onSubscribe The route handle is invalid: routeHandle: 7"),
+                  1u);
+    }
+    EXPECT_EQ(m_roadbook.unsubscribed, (std::vector<uint32_t>{40, 41}));
+    EXPECT_EQ(m_handler.subscriptionHandle(), 0u);
+    // Asked again and confirmed for the route asked: taken.
+    m_handler.subscribeRoadBook(6, 0);
+    m_handler.onSubscribe(m_roadbook.subscriptions.back().ticket, 42, 6, id, 1, book);
+    EXPECT_EQ(m_handler.subscriptionHandle(), 42u);
+    EXPECT_EQ(m_guidance.lists.size(), 1u);
 }
 
 TEST_F(ManeuverListTest, TheWindowPicksAheadDeletesThePassedAndRefills) {

@@ -333,7 +333,8 @@ TEST(ManeuverInfoHandler, PassesOnOnlyAnAnswerOfItsOwnRequestWithTwoUsableTimes)
 
 // A drive builds a next-maneuver record many times a second: before the car's first position,
 // at the maneuver, at the destination (the maneuver at the route's end) and on the way to it
-// nothing is wrong; only a maneuver well beyond the route's end is.
+// nothing is wrong; a maneuver beyond the route's end is, unless only the display rounding of
+// its distance puts it there.
 TEST(ManeuverInfoHandler, WarnsOnlyOfAManeuverBeyondTheRoutesEnd) {
     ManeuverInfoWorld world;
     world.handler.startGuidance(3);
@@ -348,7 +349,10 @@ TEST(ManeuverInfoHandler, WarnsOnlyOfAManeuverBeyondTheRoutesEnd) {
         {"on the way", 500000, 1200, 0},
         {"at the maneuver", 500000, 0, 0},
         {"the destination ahead", 500000, 5000, 0},
-        {"the destination a little beyond, the car's position older", 500000, 5400, 0},
+        {"the destination 4960 m away shown as 5000 m", 496000, 5000, 0},
+        {"the destination 9.6 km away shown as 10 km", 960000, 10000, 0},
+        {"400 m beyond the route's end", 500000, 5400, 1},
+        {"a kilometre beyond the route's end", 500000, 6000, 1},
         {"two kilometres beyond the route's end", 500000, 7000, 1},
     };
     for (const Step& step : steps) {

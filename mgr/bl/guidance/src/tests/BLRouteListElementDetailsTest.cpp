@@ -162,4 +162,103 @@ TEST(RouteListElementDetails, AnElementsLengthAndTypeAreThoseOfTheTypesTheListSh
     }
 }
 
+std::pair<std::int32_t, RouteListItem> itemOf(std::int32_t type, std::uint32_t start, std::uint32_t end,
+                                              std::int32_t interchangeKind = 0, const std::string& locationId = "") {
+    RouteListItem u;
+    u.startOfEvent = start;
+    u.endOfEvent = end;
+    u.interchangeKind = interchangeKind;
+    u.locationId.assign(locationId.begin(), locationId.end());
+    return {type, u};
+}
+
+RouteListElement elementOf(std::int32_t key, std::vector<std::pair<std::int32_t, RouteListItem>> items) {
+    RouteListElement element;
+    element.key = key;
+    element.items = std::move(items);
+    return element;
+}
+
+// The highway list's types of an element, all or the single one, kept once asked.
+TEST(RouteListElementDetails, TheTypeListNamesEachFacilityAndTheSingleTypeTheRamp) {
+    const std::vector<std::int32_t> highway{1003, 1004, 1005, 1000, 1001, 1100};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::int32_t, RouteListItem>> items;
+        std::vector<std::int32_t> filter;
+        std::vector<std::int32_t> list;
+        std::int32_t single;
+    };
+    const Case cases[] = {
+        {"a toll booth, an exit-only exit and a junction",
+         {itemOf(1005, 100, 100), itemOf(1004, 100, 100, 1), itemOf(1100, 100, 100)}, highway, {4, 9, 6}, 5},
+        {"an entry of a full interchange and a service area", {itemOf(1000, 100, 100), itemOf(1003, 100, 100)},
+         highway, {7, 1}, 4},
+        {"an entry-only entry and a parking area", {itemOf(1003, 100, 100, 1), itemOf(1001, 100, 100)}, highway,
+         {8, 2}, 4},
+        {"a waypoint, whatever else", {itemOf(1100, 100, 100), itemOf(1, 100, 100)}, highway, {0}, 0},
+        {"a maneuver when the filter admits it", {itemOf(2, 100, 100)}, {}, {3}, 0},
+        {"a maneuver the filter leaves out", {itemOf(2, 100, 100)}, highway, {}, 0},
+        {"an exit the filter leaves out", {itemOf(1004, 100, 100)}, {1100}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RouteListElement element = elementOf(100, c.items);
+        RouteListElementTypeCache cache;
+        EXPECT_EQ(getElementTypeList(element, c.filter, false, cache), c.list);
+        RouteListElementTypeCache singleCache;
+        EXPECT_EQ(getElementTypeList(element, c.filter, true, singleCache), std::vector<std::int32_t>{c.single});
+        // Kept: an item added later changes neither.
+        element.items.push_back(itemOf(1003, 100, 100, 1));
+        if (!c.list.empty()) {
+            EXPECT_EQ(getElementTypeList(element, c.filter, false, cache), c.list);
+        }
+        EXPECT_EQ(getElementTypeList(element, c.filter, true, singleCache), std::vector<std::int32_t>{c.single});
+    }
+}
+
+TEST(RouteListElementDetails, RouteInfoPropertiesAreWhatTheElementHoldsAndWhereItLies) {
+    namespace RouteInfos = ::qz::iface::mgr::com::quellor::navigation::RouteInfos;
+    using P = RouteInfos::RouteInfoProperties;
+    // A motorway from 900 000 to 400 000 and a toll road on from 400 000 to 150 000.
+    RouteListElementMap elements;
+    elements[900000] = elementOf(900000, {itemOf(1006, 900000, 400000)});
+    elements[400000] = elementOf(400000, {itemOf(1103, 400000, 150000)});
+    struct Case {
+        const char* what;
+        std::int32_t key;
+        std::vector<std::pair<std::int32_t, RouteListItem>> items;
+        std::vector<RouteInfos::RouteInfoPropertyPresence P::*> present;
+    };
+    const Case cases[] = {
+        {"a toll booth on the toll road", 200000, {itemOf(1100, 200000, 200000)}, {&P::tollRoad, &P::motorway}},
+        {"a service area on the motorway", 600000, {itemOf(1000, 600000, 600000)},
+         {&P::serviceAccess, &P::motorway}},
+        {"an exit where the motorway ends", 400000, {itemOf(1004, 400000, 400000)},
+         {&P::motorwayIntersection, &P::motorway}},
+        {"a junction off the motorway", 100000, {itemOf(1005, 100000, 100000)}, {&P::motorwayIntersection}},
+        {"a ferry on the motorway is no motorway", 700000, {itemOf(2000, 700000, 650000)}, {&P::ferry}},
+        {"a road on the motorway is none either", 700000, {itemOf(1510, 800000, 700000)}, {}},
+        {"an intermediate waypoint", 500000, {itemOf(1, 500000, 500000)}, {&P::waypoint, &P::motorway}},
+        {"the destination", 0, {itemOf(1, 0, 0)}, {&P::waypoint, &P::finalDestination}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        P expected;
+        for (auto field : c.present) expected.*field = RouteInfos::RouteInfoPropertyPresence::PRESENT;
+        const P properties = getRouteInfoProperties(elementOf(c.key, c.items), c.key, elements);
+        EXPECT_TRUE(properties == expected);
+    }
+}
+
+TEST(RouteListElementDetails, TheLocationIdIsTheLastItemsThatHasOne) {
+    std::vector<std::uint8_t> id{9};
+    EXPECT_FALSE(getLocationId(log(), elementOf(100, {itemOf(1510, 200, 100)}), id));
+    EXPECT_EQ(id, std::vector<std::uint8_t>{9});
+    EXPECT_TRUE(getLocationId(
+        log(), elementOf(100, {itemOf(1510, 200, 100, 0, "A"), itemOf(1004, 100, 100, 0, "B"), itemOf(1, 100, 100)}),
+        id));
+    EXPECT_EQ(id, std::vector<std::uint8_t>{'B'});
+}
+
 }  // namespace

@@ -73,12 +73,6 @@ roadbook::UpdateInformation updateItem(uint32_t start, uint32_t end, const std::
     return u;
 }
 
-pellium::guidance::Maneuver maneuverOf(int32_t type, int32_t direction) {
-    pellium::guidance::Maneuver m;
-    m.details.push_back({type, direction, 0});
-    return m;
-}
-
 // A route of 1000 m: "Alpha" for its first 400 m, "Beta" to the destination (waypoint 1);
 // every other type the list waits for reports the whole route without items.
 std::vector<roadbook::ProgressInformation> roadBook() {
@@ -214,7 +208,7 @@ TEST_F(RouteListHandlerTest, AGuidedRoadBookBecomesTheListOnceEveryTravelTimeIsI
     EXPECT_EQ(subscription.role, 1);
     EXPECT_NE(subscription.ticket, nullptr);
     EXPECT_EQ(subscription.types, (std::vector<int32_t>{1, 1510, 2000, 1000, 1001, 1003, 1004,
-                                                        1005, 1006, 1103, 1100, 10, 2, 3001}));
+                                                        1005, 1006, 1103, 1100, 10}));
     EXPECT_EQ(m_client.uids.back(), 7u);
     // Start and end of every new element, the route's start once; in the road book's order.
     ASSERT_EQ(m_roadBook.travelTimes.size(), 1u);
@@ -237,8 +231,8 @@ TEST_F(RouteListHandlerTest, AGuidedRoadBookBecomesTheListOnceEveryTravelTimeIsI
     EXPECT_EQ(list.routeListElementInfos[3].destinationOfSegment, 2u);
     EXPECT_EQ(list.routeListElementInfos[3].routeInfoProperties.waypoint,
               RouteInfos::RouteInfoPropertyPresence::PRESENT);
-    // 40 s after 8:00, to the nearest minute.
-    EXPECT_EQ(list.routeListElementInfos[2].etaAtStartOfElement, "8:01");
+    // 40 s after 8:00, to the nearest minute, "about".
+    EXPECT_EQ(list.routeListElementInfos[2].etaAtStartOfElement, "8:01 頃");
     EXPECT_EQ(m_handler.openTickets(), 0u);
 }
 
@@ -400,37 +394,30 @@ TEST(RouteListHandlerLocale, ANewLanguageNamesEveryLocationAgain) {
     handler.stop();
 }
 
-TEST(RouteListHandlerLocale, ANewLanguageReadsTheManeuversAgain) {
-    FakeRoadbook engine;
-    bl::mgr::guidance::testing::FakeGuidance guidance;
-    bl::mgr::guidance::testing::FakeGuidanceExported exported;
-    FakeConfiguration configuration("eng", "USA");
-    std::uint64_t nowMs = 100000;
-    BLRouteListHandler handler(qz::core::ResourcesBinder(), nullptr, nullptr,
-                               [](std::uint64_t, std::string&) { return false; }, [&nowMs] { return nowMs; });
-    handler.setConfigurationProvider(&configuration);
-    handler.start(&engine, nullptr, &guidance, &exported);
-    handler.startRouteListInfo(0, 0);
-    handler.isSendRouteInfo(true);
-    handler.guidedRouteChanged(std::make_shared<bl::mgr::common::BLRouteContainer>(nullptr, 3));
-    std::vector<roadbook::ProgressInformation> book = roadBook();
-    book.push_back({roadbook::ELEMENT_MANEUVER, 0, {updateItem(60000, 60000, "", 3), updateItem(0, 0, "", 4)}});
-    handler.onSubscribe(engine.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
-    const FakeRoadbook::TravelTimes& asked = engine.travelTimes.at(0);
-    handler.onGetRemainingTravelTime(asked.ticket, 3, {7, 0}, timesOf(asked.distances));
-    ASSERT_EQ(guidance.lists.size(), 1u);
-    handler.onGetManeuversList(guidance.lists[0].ticket, 5, {maneuverOf(2, 131), maneuverOf(16, 112)});
-    handler.onGetManeuverMetaInfoListExported(exported.metaInfos[0].ticket, {});
-    const std::vector<int32_t> ready = handler.readyKeys();
-    EXPECT_FALSE(ready.empty());
-
-    configuration.setLocale("rus", "RUS");
-    ASSERT_EQ(guidance.lists.size(), 2u);
-    EXPECT_EQ(guidance.lists[1].count, 2u);
-    EXPECT_EQ(guidance.lists[1].first, 3u);
-    ASSERT_EQ(exported.metaInfos.size(), 2u);
-    EXPECT_EQ(exported.metaInfos[1].indices, (std::vector<uint16_t>{3, 4}));
-    handler.stop();
+// The list holds no maneuvers of its own: a new language has the guided route's maneuvers read
+// again, and only with the engine's guidance.
+TEST(RouteListHandlerLocale, ANewLanguageHasTheGuidedRoutesManeuversReadAgain) {
+    for (const bool withGuidance : {true, false}) {
+        SCOPED_TRACE(withGuidance ? "with the guidance service" : "without it");
+        FakeRoadbook engine;
+        bl::mgr::guidance::testing::FakeGuidance guidance;
+        bl::mgr::guidance::testing::FakeGuidanceExported exported;
+        guidancetest::FakeGuidanceController controller;
+        FakeConfiguration configuration("eng", "USA");
+        BLRouteListHandler handler(qz::core::ResourcesBinder(), nullptr, &controller,
+                                   [](std::uint64_t, std::string&) { return false; });
+        handler.setConfigurationProvider(&configuration);
+        handler.start(&engine, nullptr, withGuidance ? &guidance : nullptr, &exported);
+        handler.startRouteListInfo(0, 0);
+        handler.guidedRouteChanged(std::make_shared<bl::mgr::common::BLRouteContainer>(nullptr, 3));
+        handler.onSubscribe(engine.subscriptions.back().ticket, 11, 3, {7, 0}, 1, roadBook());
+        const int before = controller.maneuverListRequests;
+        configuration.setLocale("rus", "RUS");
+        EXPECT_EQ(controller.maneuverListRequests - before, withGuidance ? 1 : 0);
+        EXPECT_TRUE(guidance.lists.empty());
+        EXPECT_TRUE(exported.metaInfos.empty());
+        handler.stop();
+    }
 }
 
 TEST_F(RouteListHandlerTest, TheListFollowsTheCar) {
@@ -580,17 +567,65 @@ TEST_F(RouteListHandlerTest, ARemovedRouteEndsTheEngineSubscriptionAndStopLeaves
     m_handler.removeRoute(m_route);
     EXPECT_EQ(m_roadBook.unsubscribed, std::vector<uint32_t>{11});
     EXPECT_EQ(m_client.lists.back().routeListElementInfos.size(), 1u);
-    // A new guided route is subscribed again; stop sends nothing to the engine, and after a new
-    // start the route is subscribed afresh.
+    // A new guided route is subscribed again. Stop sends nothing to the engine and keeps the
+    // subscription and the started list: after a new start the same route is not subscribed
+    // again, its road book fills the list anew.
     m_handler.guidedRouteChanged(m_route);
     m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 12, 3, {7, 0}, 1, roadBook());
     m_roadBook.calls.clear();
     m_handler.stop();
     EXPECT_TRUE(m_roadBook.calls.empty());
-    EXPECT_EQ(m_handler.subscriptionHandle(), 0u);
+    EXPECT_EQ(m_handler.subscriptionHandle(), 12u);
+    EXPECT_TRUE(m_handler.routeListStarted());
+    EXPECT_TRUE(m_handler.completeRouteList().routeListElementInfos.empty());
+    m_roadBook.calls.clear();
     m_handler.start(&m_roadBook, &m_location);
+    m_handler.registerRouteListClient(&m_client);
     m_handler.guidedRouteChanged(m_route);
-    EXPECT_EQ(m_roadBook.calls.front(), "Subscribe");
+    EXPECT_EQ(m_roadBook.subscriptions.size(), 2u);
+    EXPECT_EQ(m_handler.subscriptionHandle(), 12u);
+    m_handler.onProgressNotification(3, {7, 0}, roadBook());
+    answerLocations();
+    answerTravelTimes(m_roadBook.travelTimes.size() - 1);
+    EXPECT_EQ(nextList().routeListElementInfos.size(), 4u);
+}
+
+// Starting the list subscribes the route controller's current route, and only when it is the
+// guided one.
+TEST_F(RouteListHandlerTest, StartingTheListSubscribesTheCurrentRouteWhenItIsTheGuidedOne) {
+    struct Case {
+        const char* what;
+        IBLRouteListControl::RouteContainerPtr current;
+        std::size_t subscriptions;
+        bool noRouteWarning;
+    };
+    const std::vector<Case> cases{
+        {"the guided route", m_route, 1, false},
+        {"another route", std::make_shared<bl::mgr::common::BLRouteContainer>(nullptr, 4), 0, false},
+        {"no route", nullptr, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BLRouteListHandler handler(qz::core::ResourcesBinder(), nullptr, nullptr, nullptr);
+        FakeRoadbook engine;
+        handler.start(&engine);
+        BLRouteListHandler::RouteSource routes;
+        routes.currentRoute = [&c] { return c.current; };
+        handler.setRouteSource(routes);
+        // Guided, subscribed and given up again: the guided route is known, nothing subscribed.
+        handler.startHighwayListInfo();
+        handler.guidedRouteChanged(m_route);
+        handler.onSubscribe(engine.subscriptions.back().ticket, 11, 3, {7, 0}, 1, roadBook());
+        handler.stopHighwayListInfo();
+        engine.subscriptions.clear();
+        qztest::LogCapture capture;
+        handler.startRouteListInfo(0, 0);
+        EXPECT_EQ(engine.subscriptions.size(), c.subscriptions);
+        EXPECT_EQ(capture.count(qz::base::log::LEVEL_DEBUG, "subscribeToRouteIndex(0) current route"), 1u);
+        EXPECT_EQ(capture.count(qz::base::log::LEVEL_WARN, "startRouteListInfo: No alternative route found for index=0"),
+                  c.noRouteWarning ? 1u : 0u);
+        handler.stop();
+    }
 }
 
 // The route controller removes the route and calculates it again (an avoidance, a setting)
@@ -952,12 +987,12 @@ TEST(RouteListHandlerTollBooth, AHighwayTollBoothWaitsForItsDecisionPointsLanes)
     handler.stop();
 }
 
-// The handler with the engine's guidance, exported guidance and toll services as well.
+// The handler with the engine's guidance and exported guidance services as well.
 class RouteListHandlerDetailsTest : public RouteListHandlerTest {
 protected:
     RouteListHandlerDetailsTest() {
         m_handler.stop();
-        m_handler.start(&m_roadBook, &m_location, &m_guidance, &m_exported, &m_toll);
+        m_handler.start(&m_roadBook, &m_location, &m_guidance, &m_exported);
         m_handler.registerRouteListClient(&m_client);
         m_handler.startRouteListInfo(0, 0);
         m_handler.isSendRouteInfo(true);
@@ -966,85 +1001,28 @@ protected:
 
     bl::mgr::guidance::testing::FakeGuidance m_guidance;
     bl::mgr::guidance::testing::FakeGuidanceExported m_exported;
-    bl::mgr::guidance::testing::FakeToll m_toll;
 };
 
-TEST_F(RouteListHandlerDetailsTest, ElementsShowTheTurnAtTheirEndOnceTheirManeuversAreIn) {
-    m_handler.guidedRouteChanged(m_route);
-    // A right turn where Alpha ends, the destination at the end.
-    std::vector<roadbook::ProgressInformation> book = roadBook();
-    book.push_back({roadbook::ELEMENT_MANEUVER, 0, {updateItem(60000, 60000, "", 0), updateItem(0, 0, "", 1)}});
-    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
-    answerLocations();
-    ASSERT_EQ(m_guidance.lists.size(), 1u);
-    EXPECT_EQ(m_guidance.lists[0].count, 2u);
-    EXPECT_EQ(m_guidance.lists[0].first, 0u);
-    ASSERT_EQ(m_exported.metaInfos.size(), 1u);
-    EXPECT_EQ(m_exported.metaInfos[0].route, 3u);
-    EXPECT_EQ(m_exported.metaInfos[0].indices, (std::vector<uint16_t>{0, 1}));
-    answerTravelTimes(0);
-    // The list waits for the maneuvers and their meta information.
-    EXPECT_TRUE(m_handler.readyKeys().empty());
-    int foreign = 0;
-    m_handler.onGetManeuversList(&foreign, 2, {maneuverOf(2, 128), maneuverOf(2, 128)});
-    m_handler.onGetManeuversList(m_guidance.lists[0].ticket, 2, {maneuverOf(2, 131), maneuverOf(16, 112)});
-    EXPECT_TRUE(m_handler.readyKeys().empty());
-    // Meta information of the destination only: the turn's element waits no longer either.
-    pellium::guidance::ManeuverMetaInfo destination;
-    destination.maneuverType = 16;
-    destination.intersectionName = "Destination";
-    m_handler.onGetManeuverMetaInfoListExported(m_exported.metaInfos[0].ticket, {{1, destination}});
-    const RouteListInfos& list = nextList();
-    std::vector<std::pair<std::string, Extension::TurnIconType>> shown;
-    for (const auto& info : list.routeListElementInfos) shown.emplace_back(info.roadInfo, info.turnListIconType);
-    const std::vector<std::pair<std::string, Extension::TurnIconType>> expected{
-        {"", Extension::TurnIconType::ROUNDABOUT_EXIT_STRAIGHT},
-        {"Alpha", Extension::TurnIconType::TURN_RIGHT},
-        {"Beta", Extension::TurnIconType::DESTINATION_FLAG},
-        {"Home", Extension::TurnIconType::DESTINATION_FLAG}};
-    EXPECT_EQ(shown, expected);
-    EXPECT_EQ(m_handler.openTickets(), 0u);
-}
-
-// A square and a roundabout leave by the side of the maneuver's own second direction, as the
-// maneuver list and the next-maneuver panel show them.
-TEST_F(RouteListHandlerDetailsTest, SquaresAndRoundaboutsTurnToTheirSecondDirection) {
+// The lists' road book holds no maneuvers and no traffic: such entries ask nothing, the
+// elements show only their facilities' icons, and the highway list no toll and no congestion.
+TEST_F(RouteListHandlerDetailsTest, ManeuversAndTrafficAreNotPartOfTheLists) {
     m_handler.guidedRouteChanged(m_route);
     std::vector<roadbook::ProgressInformation> book = roadBook();
     book.push_back({roadbook::ELEMENT_MANEUVER, 0, {updateItem(60000, 60000, "", 0), updateItem(0, 0, "", 1)}});
     m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
     answerLocations();
     answerTravelTimes(0);
-    ASSERT_EQ(m_guidance.lists.size(), 1u);
-    pellium::guidance::Maneuver square = maneuverOf(7, 128);
-    square.secondDirection = 131;
-    pellium::guidance::Maneuver roundabout = maneuverOf(54, 112);
-    roundabout.secondDirection = 128;
-    m_handler.onGetManeuversList(m_guidance.lists[0].ticket, 2, {square, roundabout});
-    m_handler.onGetManeuverMetaInfoListExported(m_exported.metaInfos[0].ticket, {});
+    EXPECT_TRUE(m_guidance.lists.empty());
+    EXPECT_TRUE(m_exported.metaInfos.empty());
     const RouteListInfos& list = nextList();
-    ASSERT_GE(list.routeListElementInfos.size(), 3u);
-    EXPECT_EQ(list.routeListElementInfos.at(1).turnListIconType, Extension::TurnIconType::TURN_RIGHT);
-    EXPECT_EQ(list.routeListElementInfos.at(2).turnListIconType, Extension::TurnIconType::TURN_LEFT);
+    ASSERT_EQ(list.routeListElementInfos.size(), 4u);
+    // After the list's all-default first entry.
+    for (std::size_t i = 1; i < list.routeListElementInfos.size(); ++i) {
+        EXPECT_EQ(list.routeListElementInfos[i].turnListIconType, Extension::TurnIconType::INVALID) << i;
+    }
 }
 
-TEST_F(RouteListHandlerDetailsTest, ManeuversThatFailReleaseTheList) {
-    m_handler.guidedRouteChanged(m_route);
-    std::vector<roadbook::ProgressInformation> book = roadBook();
-    book.push_back({roadbook::ELEMENT_MANEUVER, 0, {updateItem(60000, 60000, "", 0)}});
-    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
-    answerLocations();
-    answerTravelTimes(0);
-    ASSERT_EQ(m_guidance.lists.size(), 1u);
-    m_handler.onGetManeuversListError(m_guidance.lists[0].ticket);
-    // The error gave up every wait: the list goes out without the turn.
-    EXPECT_FALSE(m_handler.readyKeys().empty());
-    EXPECT_EQ(nextList().routeListElementInfos.at(1).turnListIconType, Extension::TurnIconType::INVALID);
-    m_handler.onGetManeuverMetaInfoListExportedNotProcessed(m_exported.metaInfos[0].ticket);
-    EXPECT_EQ(m_handler.openTickets(), 0u);
-}
-
-TEST_F(RouteListHandlerDetailsTest, HighwayFacilitiesShowTheirTollFeeAndTheCongestionWhereTheyAre) {
+TEST_F(RouteListHandlerDetailsTest, HighwayFacilitiesShowNoTollFeeAndNoCongestion) {
     m_handler.stopRouteListInfo(0);
     m_handler.startHighwayListInfo();
     m_handler.guidedRouteChanged(m_route);
@@ -1056,27 +1034,12 @@ TEST_F(RouteListHandlerDetailsTest, HighwayFacilitiesShowTheirTollFeeAndTheConge
     book.push_back({roadbook::ELEMENT_TRAFFIC_FLOW, 0, {heavy}});
     m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
     answerLocations();
-    ASSERT_EQ(m_toll.requests.size(), 1u);
-    EXPECT_EQ(m_toll.requests[0].route, 3u);
-    EXPECT_EQ(m_toll.requests[0].uid.m_Uid, 7u);
-    const std::vector<uint8_t> ulm{'T', 'o', 'l', 'l', ' ', 'U', 'l', 'm'};
-    EXPECT_EQ(m_toll.requests[0].locationIds, (std::vector<std::vector<std::vector<uint8_t>>>{{ulm}}));
+    // The booth's decision point is asked for its lanes.
     ASSERT_EQ(m_guidance.decisionPoints.size(), 1u);
     m_handler.onGetDecisionPointInfo(m_guidance.decisionPoints[0].ticket, {pellium::guidance::DecisionPointInfo()});
     answerTravelTimes(0);
     carAt(800000);
     answerTravelTimes(1);
-    // Another listener's fees are not the booth's.
-    int foreign = 0;
-    pellium::toll::TollInfo fee;
-    fee.locationIds = {ulm};
-    fee.amount = 12.6F;
-    fee.currency = "EUR";
-    fee.flag = 1;
-    m_handler.onGetTollInfo(&foreign, 3, 7, {fee});
-    m_handler.onGetTollInfo(m_toll.requests[0].ticket, 3, 7, {fee});
-    // Answered once: the same ticket again is no longer this handler's.
-    m_handler.onGetTollInfo(m_toll.requests[0].ticket, 3, 7, {pellium::toll::TollInfo()});
     m_nowMs += 1000;
     m_handler.requestHighwayList(0, 0, 5);
     ASSERT_FALSE(m_client.highwayLists.empty());
@@ -1092,10 +1055,45 @@ TEST_F(RouteListHandlerDetailsTest, HighwayFacilitiesShowTheirTollFeeAndTheConge
     for (const auto& e : m_client.highwayLists.back().highwayListElements) {
         shown.push_back({e.elementType, e.tollOfElement, e.congestionDegree});
     }
-    const std::vector<Shown> expected{{Extension::HighwayListElementType::INTERCHANGE, "", 80},
+    const std::vector<Shown> expected{{Extension::HighwayListElementType::INTERCHANGE, "", 0},
                                       {Extension::HighwayListElementType::SERVICEAREA, "", 0},
-                                      {Extension::HighwayListElementType::TOLLGATE_IN, "13 EUR", 0}};
+                                      {Extension::HighwayListElementType::TOLLGATE_IN, "", 0}};
     EXPECT_TRUE(shown == expected);
+}
+
+// Every detail answer of another requester (the handler asks no geo positions at all) is said
+// to carry no ticket data of the handler's, and changes nothing.
+TEST_F(RouteListHandlerDetailsTest, DetailAnswersOfOtherRequestersHaveNoTicketData) {
+    confirmRoadBook();
+    int foreign = 0;
+    struct Case {
+        const char* line;
+        std::function<void()> answer;
+    };
+    const std::vector<Case> cases{
+        {"onResolveLocationId: no ticket data",
+         [this] { m_handler.onResolveLocationId(17, 1, pellium::location::AddressDetails()); }},
+        {"onGetDecisionPointInfo: no ticket data",
+         [this, &foreign] { m_handler.onGetDecisionPointInfo(&foreign, {pellium::guidance::DecisionPointInfo()}); }},
+        {"onGetManeuversList: no ticket data",
+         [this, &foreign] { m_handler.onGetManeuversList(&foreign, 1, {pellium::guidance::Maneuver()}); }},
+        {"onGetManeuverMetaInfoListExported: no ticket data",
+         [this, &foreign] { m_handler.onGetManeuverMetaInfoListExported(&foreign, {{0, {}}}); }},
+        {"onGetGeoPosition: no ticket data",
+         [this, &foreign] { m_handler.onGetGeoPosition(&foreign, 3, {7, 0}, {{100000, 48.1, 11.5}}); }},
+        {"onGetRemainingTravelTime: no ticket data",
+         [this, &foreign] { m_handler.onGetRemainingTravelTime(&foreign, 3, {7, 0}, timesOf({0, 100000})); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        qztest::LogCapture capture;
+        c.answer();
+        EXPECT_EQ(capture.count(qz::base::log::LEVEL_DEBUG, c.line), 1u);
+        EXPECT_TRUE(m_handler.readyKeys().empty());
+        EXPECT_EQ(m_handler.openTickets(), 1u);
+    }
+    answerTravelTimes(0);
+    EXPECT_EQ(nextList().routeListElementInfos.size(), 4u);
 }
 
 TEST_F(RouteListHandlerTest, TheScanFindsTheRoutesFirstMotorwayEntryAndLastExit) {

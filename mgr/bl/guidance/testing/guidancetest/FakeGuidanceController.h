@@ -53,6 +53,7 @@ public:
     void stopHighwayListInfo() override {}
     bool getFirstHighwayEntryOnRoute(std::vector<std::uint8_t>&, std::uint32_t&) override { return false; }
     bool getLastHighwayExitOnRoute(std::vector<std::uint8_t>&, std::uint32_t&) override { return false; }
+    void requestManeuverList() override { ++maneuverListRequests; }
 
     // Guidance starts or ends; every client hears it.
     void setActive(bool on) {
@@ -71,6 +72,7 @@ public:
     std::vector<Client*> clients;
     // "start 1", "start 0" and "stop", in order.
     std::vector<std::string> demoCalls;
+    int maneuverListRequests = 0;
 
 private:
     RouteContainerPtr m_route;
