@@ -32,8 +32,8 @@ StorageId storageIdFromToken(Ticket ticket) {
     return static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket));
 }
 
-using log::coordinate;
-using log::sized;
+using common::positionKind;
+using common::sizeOf;
 using log::storageText;
 
 std::string utcDate(std::int64_t seconds) {
@@ -347,7 +347,7 @@ Infos::DestinationMemoryEntry BLDestinationMemoryController::toHmiEntry(const De
     entry.attributes.name = first.name.empty() ? e.destinationName : first.name;
     if (!forDetails) {
         m_logContext.debug("  m_destination.m_name='%s', m_position=%llu",
-                           sized(entry.destination.name).c_str(),
+                           sizeOf(entry.destination.name).c_str(),
                            static_cast<unsigned long long>(entry.position));
     }
     if (isAddressBookStorage(e.storageId)) {
@@ -421,7 +421,7 @@ Infos::DestinationMemoryItem BLDestinationMemoryController::toHmiItem(
             item.route.waypointList.push_back(waypoint);
         }
         item.route.finalDestinationName = e.locationList.back().name;
-        m_logContext.debug("  m_route.m_name='%s'", sized(item.route.name).c_str());
+        m_logContext.debug("  m_route.m_name='%s'", sizeOf(item.route.name).c_str());
     } else {
         item.idElement.type = Infos::DestinationMemoryItemType::ENTRY;
         item.entry = toHmiEntry(e, false);
@@ -439,10 +439,11 @@ void logEntryList(const common::BLLogContext& context, const std::vector<Infos::
     if (!context.isDebugEnabled()) return;
     context.debug(" EntryList:");
     for (const auto& e : list) {
+        const char* where = positionKind(e.destination.latitude, e.destination.longitude);
         context.debug(" id:%llx position:%llu destination. name:'%s' longitude:%s latitude:%s details:...%s",
                       static_cast<unsigned long long>(e.id), static_cast<unsigned long long>(e.position),
-                      sized(e.destination.name).c_str(), coordinate(e.destination.longitude),
-                      coordinate(e.destination.latitude), log::attributesText(e.attributes, true).c_str());
+                      sizeOf(e.destination.name).c_str(), where, where,
+                      log::attributesText(e.attributes, true).c_str());
     }
 }
 
@@ -455,14 +456,14 @@ void logItems(const common::BLLogContext& context, const std::vector<Infos::Dest
         if (item.idElement.type == Infos::DestinationMemoryItemType::ENTRY) {
             context.debug("  entry.id:%llx entry.destination.name:'%s' entry.position:%llu ...",
                           static_cast<unsigned long long>(item.entry.id),
-                          sized(item.entry.destination.name).c_str(),
+                          sizeOf(item.entry.destination.name).c_str(),
                           static_cast<unsigned long long>(item.entry.position));
         } else if (item.idElement.type == Infos::DestinationMemoryItemType::ROUTE) {
             const auto& r = item.route;
             context.debug("  route.id:%llx route.name:'%s' route.finalDestinationName:'%s' "
                           "route.waypointsName:'%s' route.waypointList.size:%zu",
-                          static_cast<unsigned long long>(r.id), sized(r.name).c_str(),
-                          sized(r.finalDestinationName).c_str(), sized(r.waypointsName).c_str(),
+                          static_cast<unsigned long long>(r.id), sizeOf(r.name).c_str(),
+                          sizeOf(r.finalDestinationName).c_str(), sizeOf(r.waypointsName).c_str(),
                           r.waypointList.size());
         } else {
             context.warn("   unknown type");
@@ -519,9 +520,9 @@ void BLDestinationMemoryController::prepareHmiList(StorageId storage,
                 departure.timestampDate = items.front().timestampDate;
                 departure.timestampDateUTC = items.front().timestampDateUTC;
             }
+            const char* where = positionKind(departure.latitude, departure.longitude);
             m_logContext.debug("[favorite] -> MW LastDeparture name:'%s' lon:%s lat:%s",
-                               sized(departure.name).c_str(), coordinate(departure.longitude),
-                               coordinate(departure.latitude));
+                               sizeOf(departure.name).c_str(), where, where);
             setAttributeLastDeparture({departure});
             break;
         }
@@ -539,9 +540,9 @@ void BLDestinationMemoryController::prepareHmiList(StorageId storage,
                 for (const auto& r : routes.routeList) {
                     m_logContext.debug("  id:%llx name:'%s' finalDestinationName:'%s' waypointsName:'%s' "
                                        "waypointList.size:%zu",
-                                       static_cast<unsigned long long>(r.id), sized(r.name).c_str(),
-                                       sized(r.finalDestinationName).c_str(), sized(r.waypointsName).c_str(),
-                                       r.waypointList.size());
+                                       static_cast<unsigned long long>(r.id), sizeOf(r.name).c_str(),
+                                       sizeOf(r.finalDestinationName).c_str(),
+                                       sizeOf(r.waypointsName).c_str(), r.waypointList.size());
                 }
             }
             m_logContext.debug("[favorite] -> MW StoredRoutes (%zu)", routes.routeList.size());

@@ -31,8 +31,8 @@ BLDestinationMemoryController::Ticket storageToken(StorageId storage) {
     return reinterpret_cast<BLDestinationMemoryController::Ticket>(static_cast<std::uintptr_t>(storage));
 }
 
-using log::coordinate;
-using log::sized;
+using common::positionKind;
+using common::sizeOf;
 
 // An id as the lists of ids show it: a blank and its hexadecimal digits.
 std::string hexText(std::uint64_t id) {
@@ -148,7 +148,7 @@ void BLDestinationMemoryController::ModifyEntryAttributes(Call<ModifyEntryAttrib
     if (m_logContext.isDebugEnabled()) {
         m_logContext.debug("<- MW ModifyEntryAttributes (entryId:%llx name:'%s'%s)",
                            static_cast<unsigned long long>(a.entryId),
-                           sized(a.destinationAttributesInfo.name).c_str(),
+                           sizeOf(a.destinationAttributesInfo.name).c_str(),
                            log::attributesText(a.destinationAttributesInfo, true).c_str());
     }
     StorageId storage = STORAGE_LAST;
@@ -427,7 +427,7 @@ void BLDestinationMemoryController::storeEntry(const ds::Location& location, con
         ticket->location = stored;
         m_tickets.push_back(std::move(ticket));
         m_logContext.debug("-> [PL:find] (storageIdList=%s, location.name='%s')",
-                           log::storageText(storage).c_str(), sized(stored.name).c_str());
+                           log::storageText(storage).c_str(), sizeOf(stored.name).c_str());
         m_destStorageControl->find({storage}, stored, m_tickets.back().get());
         return;
     }
@@ -502,20 +502,20 @@ void BLDestinationMemoryController::logNewEntry(const DestinationEntry& entry) c
     m_logContext.debug("[favorite] storing new location");
     m_logContext.debug("[favorite] -> PL addDestination (storageId=%s, destinationName='%s', UserListIndex=%u, "
                        "GroupID=%u, IconID=%llu, InfoBlob.size=(%zu)",
-                       log::storageText(entry.storageId).c_str(), sized(entry.destinationName).c_str(),
+                       log::storageText(entry.storageId).c_str(), sizeOf(entry.destinationName).c_str(),
                        entry.userListIndex, entry.groupID, static_cast<unsigned long long>(entry.iconID),
                        entry.destinationInfoBlobData.size());
-    m_logContext.debug("   location name='%s', locationId.size=%zu", sized(location.name).c_str(),
+    m_logContext.debug("   location name='%s', locationId.size=%zu", sizeOf(location.name).c_str(),
                        location.locationId.size());
-    m_logContext.debug("   location locationAttributes GeoPosData(lat,lon)=(%s,%s)",
-                       coordinate(location.latitude), coordinate(location.longitude));
+    const char* where = positionKind(location.latitude, location.longitude);
+    m_logContext.debug("   location locationAttributes GeoPosData(lat,lon)=(%s,%s)", where, where);
     common::BLLocation stored;
     getLocationfromLocationInfoBlob(location.locationInfoBlob, stored);
     m_logContext.debug("   location locationAttributes LocationInfoBlobData poiName='%s', poiCategory='%s', "
                        "poiBrand='%s', poiAddress='%s', poiPhoneNumber='%s')",
-                       sized(stored.getPoiNameString()).c_str(), stored.getPoiCategoryString().c_str(),
-                       stored.getPoiBrandString().c_str(), sized(stored.getPoiAddressString()).c_str(),
-                       sized(stored.getPoiPhoneNumberString()).c_str());
+                       sizeOf(stored.getPoiNameString()).c_str(), stored.getPoiCategoryString().c_str(),
+                       stored.getPoiBrandString().c_str(), sizeOf(stored.getPoiAddressString()).c_str(),
+                       sizeOf(stored.getPoiPhoneNumberString()).c_str());
     m_logContext.debug(" PL entry to be the result of the storage has been prepared:");
 }
 
@@ -590,7 +590,7 @@ void BLDestinationMemoryController::RequestEntryList(Call<RequestEntryListRecord
         "startIndex:%u numElements:%d sortingAlgorithm:%s freeTextSearchString:'%s')",
         log::categoryText(a.category).c_str(), static_cast<int>(a.subGroup), a.subGroupValid ? 1 : 0,
         a.startIndex, a.numElements, log::sortingText(a.sortingAlgorithm).c_str(),
-        sized(a.freeTextSearchString).c_str());
+        sizeOf(a.freeTextSearchString).c_str());
     StorageId storage = STORAGE_LAST;
     if (!checkService()) {
     } else if (!storageOfCategory(a.category, storage)) {
@@ -649,7 +649,7 @@ void BLDestinationMemoryController::ReplaceEntryLocation(Call<ReplaceEntryLocati
     const Infos::DestinationAttributesInfo& a = call->m_Argument.destinationAttributesInfo;
     if (m_logContext.isDebugEnabled()) {
         m_logContext.debug("<- MW ReplaceEntryLocation (entryId:%llx name:'%s'  %s)",
-                           static_cast<unsigned long long>(id), sized(a.name).c_str(),
+                           static_cast<unsigned long long>(id), sizeOf(a.name).c_str(),
                            log::attributesText(a, false).c_str());
     }
     StorageId storage = STORAGE_LAST;
@@ -786,7 +786,7 @@ void BLDestinationMemoryController::RequestLastDestinationList(
         "<- MW RequestLastDestinationList (startIndex:%u numElements:%d sortingAlgorithm:%s "
         "requestFilter:%s freeTextSearchString:'%s')",
         a.startIndex, a.numElements, log::sortingText(a.sortingAlgorithm).c_str(),
-        log::filterText(a.requestFilter).c_str(), sized(a.freeTextSearchString).c_str());
+        log::filterText(a.requestFilter).c_str(), sizeOf(a.freeTextSearchString).c_str());
     const auto filter = static_cast<int>(a.requestFilter);
     if (checkService() && filter >= 0 && filter <= 3) {
         // Every filter lists both: the filter selects nothing on the engine's side.
@@ -983,7 +983,7 @@ void BLDestinationMemoryController::storeLastRoute(const common::BLRoute& route)
                                             0, 0, 1, &list.back().name});
         m_destStorageControl->addDestination(STORAGE_LAST, name, 0, 0, 0, {}, list.back(),
                                              storageToken(STORAGE_LAST));
-        m_logContext.debug(" storeLastRoute, store destination: %s", sized(list.back().name).c_str());
+        m_logContext.debug(" storeLastRoute, store destination: %s", sizeOf(list.back().name).c_str());
     }
     m_logContext.debug(" storeLastRoute: locationList.size=%zu", list.size());
     const std::string finalName = waypoints.back().location.getAddressString();
@@ -1012,7 +1012,7 @@ void BLDestinationMemoryController::storeLastRoute(const common::BLRoute& route)
     departure.longitude = start.longitude;
     departure.latitude = start.latitude;
     departure.timestampDateUTC = 0x7FFFFFFF;
-    m_logContext.debug("storeLastRoute , store last departure: %s", sized(departure.name).c_str());
+    m_logContext.debug("storeLastRoute , store last departure: %s", sizeOf(departure.name).c_str());
     m_logContext.debug("-> MW LastDeparture");
     setAttributeLastDeparture({departure});
 }
@@ -1032,11 +1032,11 @@ bool BLDestinationMemoryController::getLastDepartureLocation(qz::nav::geo::GeoPo
     if (departure.latitude == 0.0 || departure.longitude == 0.0 ||
         !validDegrees(departure.longitude, departure.latitude)) {
         m_logContext.debug("lastDeparture information not valid");
-        m_logContext.debug("getLastDepartureLocation, position=%s", coordinate(position.getLatitude()));
+        m_logContext.debug("getLastDepartureLocation, position=%s", positionKind(position));
         return false;
     }
     position = qz::nav::geo::GeoPos(departure.longitude, departure.latitude);
-    m_logContext.debug("getLastDepartureLocation, position=%s", coordinate(position.getLatitude()));
+    m_logContext.debug("getLastDepartureLocation, position=%s", positionKind(position));
     return true;
 }
 

@@ -32,7 +32,7 @@ StorageId tokenStorage(BLDestinationMemoryController::Ticket ticket) {
     return static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket));
 }
 
-using log::sized;
+using common::sizeOf;
 
 std::string displayText(const common::BLLocation& location) {
     std::string text = location.getAddressString();
@@ -83,7 +83,7 @@ void BLDestinationMemoryController::publishStoredRouteStatus(Infos::StoreRouteSt
 }
 
 void BLDestinationMemoryController::StoreRouteA(Call<StoreRouteARecord> call) {
-    m_logContext.debug("<- MW StoreRouteA (name:'%s')", sized(call->m_Argument.name).c_str());
+    m_logContext.debug("<- MW StoreRouteA (name:'%s')", sizeOf(call->m_Argument.name).c_str());
     std::vector<ds::Location> locations;
     std::string lastName;
     if (checkService() &&
@@ -130,7 +130,7 @@ void BLDestinationMemoryController::RequestStoredRoutes(Call<RequestStoredRoutes
     m_logContext.debug("<- MW RequestStoredRoutes (startIndex:%u numElements:%d sortingAlgorithm:%s "
                        "freeTextSearchString:'%s')",
                        a.startIndex, a.numElements, log::sortingText(a.sortingAlgorithm).c_str(),
-                       sized(a.freeTextSearchString).c_str());
+                       sizeOf(a.freeTextSearchString).c_str());
     if (checkService()) {
         // A negative count asks for nothing.
         const std::uint32_t length = a.numElements > 0 ? static_cast<std::uint32_t>(a.numElements) : 0;
@@ -192,7 +192,7 @@ void BLDestinationMemoryController::RemoveAllRoutes(Call<RemoveAllRoutesRecord> 
 void BLDestinationMemoryController::RenameStoredRoute(Call<RenameStoredRouteRecord> call) {
     const DestinationMemoryId id = call->m_Argument.routeId;
     m_logContext.debug("<- MW RenameStoredRoute (routeId:%llx name:'%s')", static_cast<unsigned long long>(id),
-                       sized(call->m_Argument.name).c_str());
+                       sizeOf(call->m_Argument.name).c_str());
     StorageId storage = STORAGE_LAST;
     std::uint32_t destinationId = 0;
     if (!checkService() || !decodeId(id, storage, destinationId)) {
@@ -258,7 +258,8 @@ void BLDestinationMemoryController::onStoredRouteDetailsFound(const std::vector<
                            "destinationName=[%s], accessTag=%llu, usagecount=%u, userListIndex=%u, groupID=%u, "
                            "iconID=%llu, locationList.size=%zu, accessTime='%s', storageTime='%s', "
                            "destinationInfoBlobData.size=%zu",
-                           log::storageText(e.storageId).c_str(), e.destinationId, sized(e.destinationName).c_str(),
+                           log::storageText(e.storageId).c_str(), e.destinationId,
+                           sizeOf(e.destinationName).c_str(),
                            static_cast<unsigned long long>(e.accessTag), e.usagecount, e.userListIndex, e.groupID,
                            static_cast<unsigned long long>(e.iconID), e.locationList.size(),
                            log::utcTime(e.accessTime).c_str(), log::utcTime(e.storageTime).c_str(),

@@ -41,8 +41,8 @@ const struct {
 
 unsigned long long hex(DestinationMemoryId id) { return static_cast<unsigned long long>(id); }
 
-using log::coordinate;
-using log::sized;
+using common::positionKind;
+using common::sizeOf;
 
 }  // namespace
 
@@ -150,11 +150,11 @@ warning::CustomHotspotData BLDestinationMemoryController::makeCustomHotspotData(
         m_logContext.error(" unknown HMI distance, cannot convert");
         hotspot.Distance = 0;
     }
+    const char* where = positionKind(hotspot.GeoPosData.latitude, hotspot.GeoPosData.longitude);
     m_logContext.debug(" CustomHotspotData HotspotKind=%d, GeoPosData=(lon %s lat %s), MainHeading=%g, "
                        "LeftHeading=%g, RightHeading=%g, Distance=%um, LocationId.size=0, "
                        "TrafficCameraInfo=(default)",
-                       static_cast<int>(hotspot.HotspotKind), coordinate(hotspot.GeoPosData.longitude),
-                       coordinate(hotspot.GeoPosData.latitude), hotspot.MainHeading,
+                       static_cast<int>(hotspot.HotspotKind), where, where, hotspot.MainHeading,
                        hotspot.LeftHeading, hotspot.RightHeading, hotspot.Distance);
     return hotspot;
 }
@@ -211,7 +211,7 @@ void BLDestinationMemoryController::onRegisterWarning(bool success) {
             log::logDestinationInfo(m_logContext, info, parsed);
             if (info.sound() == destinationinfo::DESTINATION_SOUND_NONE) {
                 m_logContext.debug(" a sound is not set for destinationId %u: '%s'", entry.destinationId,
-                                   sized(entry.destinationName).c_str());
+                                   sizeOf(entry.destinationName).c_str());
                 continue;
             }
             m_logContext.debug(" a sound is set:%d", static_cast<int>(info.sound()));
@@ -393,9 +393,9 @@ void BLDestinationMemoryController::sendFavoriteInfo(const std::vector<Destinati
             favourite.longitude = where.getLongitude();
             favourite.latitude = where.getLatitude();
             favourites.push_back(favourite);
+            const char* kind = positionKind(favourite.latitude, favourite.longitude);
             m_logContext.debug("[favorite] setfavorite name-> %s; latitude->%s; longtitude->%s",
-                               sized(favourite.name).c_str(), coordinate(favourite.latitude),
-                               coordinate(favourite.longitude));
+                               sizeOf(favourite.name).c_str(), kind, kind);
         }
         if (favourites.size() > 5) break;
     }
@@ -443,8 +443,8 @@ void BLDestinationMemoryController::displayIconsInMap(StorageId storage) {
 void BLDestinationMemoryController::showIcon(double latitude, double longitude, std::uint64_t id,
                                              std::uint32_t type) {
     m_logContext.debug("   -> BL showIcon (lat=%s, lon=%s, (alt=0), id=%llx, externalIconType=%u)",
-                       coordinate(latitude), coordinate(longitude), static_cast<unsigned long long>(id),
-                       type);
+                       positionKind(latitude, longitude), positionKind(latitude, longitude),
+                       static_cast<unsigned long long>(id), type);
     if (m_mapIcons.showIcon) m_mapIcons.showIcon(latitude, longitude, 0.0, id, type);
 }
 

@@ -14,10 +14,6 @@ unsigned long long u64(std::uint64_t value) { return static_cast<unsigned long l
 
 }  // namespace
 
-std::string sized(const std::string& text) { return "<" + std::to_string(text.size()) + " bytes>"; }
-
-const char* coordinate(double degrees) { return degrees == 0.0 ? "0" : "<coordinate>"; }
-
 std::string utcTime(std::int64_t seconds) {
     const std::time_t time = static_cast<std::time_t>(seconds);
     std::tm calendar{};
@@ -33,7 +29,7 @@ std::string entryLine(const DestinationEntry& e) {
                   "destinationId=%u, destinationName='%s', accessTag=%llu, "
                   "usagecount=%u, userListIndex=%u, groupID=%u, iconID=%llu, locationList.size=%zu, "
                   "accessTime='%s', storageTime='%s', destinationInfoBlobData.size=%zu",
-                  e.destinationId, sized(e.destinationName).c_str(),
+                  e.destinationId, sizeOf(e.destinationName).c_str(),
                   u64(e.accessTag), e.usagecount, e.userListIndex, e.groupID, u64(e.iconID),
                   e.locationList.size(), utcTime(e.accessTime).c_str(), utcTime(e.storageTime).c_str(),
                   e.destinationInfoBlobData.size());
@@ -44,7 +40,7 @@ void logEntry(const common::BLLogContext& context, const DestinationEntry& e, bo
     if (!context.isDebugEnabled()) return;
     context.debug(prepared ? "  storageId=%s, (destinationId=%u), destinationName='%s', "
                            : "  storageId=%s, destinationId=%u, destinationName='%s', ",
-                  storageText(e.storageId).c_str(), e.destinationId, sized(e.destinationName).c_str());
+                  storageText(e.storageId).c_str(), e.destinationId, sizeOf(e.destinationName).c_str());
     context.debug(prepared ? "   (accessTag=%llu), (usagecount=%u), userListIndex=%u, groupID=%u, iconID=%llu, "
                              "locationList.size=%zu, (accessTime='%s'), (storageTime='%s'), "
                              "destinationInfoBlobData.size=%zu"
@@ -66,7 +62,7 @@ void logEntryTable(const common::BLLogContext& context, const std::vector<Destin
                       storageText(e.storageId).c_str(), e.destinationId, u64(e.accessTag),
                       e.usagecount, e.userListIndex, e.groupID, u64(e.iconID), e.locationList.size(),
                       utcTime(e.accessTime).c_str(), utcTime(e.storageTime).c_str(),
-                      e.destinationInfoBlobData.size(), sized(e.destinationName).c_str());
+                      e.destinationInfoBlobData.size(), sizeOf(e.destinationName).c_str());
     }
 }
 
@@ -115,7 +111,7 @@ std::string attributesText(const Infos::DestinationAttributesInfo& a, bool withG
                   static_cast<int>(a.sound), u64(a.iconId), a.iconIdValid ? 1 : 0,
                   a.userPoiIconData.size, a.userPoiIconDataValid ? 1 : 0,
                   static_cast<unsigned>(a.direction), a.directionValid ? 1 : 0,
-                  sized(a.addressName).c_str(), static_cast<int>(a.distance));
+                  sizeOf(a.addressName).c_str(), static_cast<int>(a.distance));
     std::string text = line;
     if (withGroups) text += " groupList:" + groupsText(a.groupList);
     std::snprintf(line, sizeof line, " phoneNumberList.size:%zu chargingType:%d chargingTypeValid:%d",
@@ -127,10 +123,10 @@ std::string attributesText(const Infos::DestinationAttributesInfo& a, bool withG
 void logEntryDetails(const common::BLLogContext& context, const Infos::DestinationMemoryEntry& v) {
     if (!context.isDebugEnabled()) return;
     context.debug(" EntryDetails id=%llx,", u64(v.id));
+    const char* where = positionKind(v.destination.latitude, v.destination.longitude);
     context.debug("   destination. name='%s', longitude=%s, latitude=%s, "
                   "destinationMemoryDestinationDetails=...,",
-                  sized(v.destination.name).c_str(), coordinate(v.destination.longitude),
-                  coordinate(v.destination.latitude));
+                  sizeOf(v.destination.name).c_str(), where, where);
     context.debug("   position=%llu,", u64(v.position));
     context.debug("   attributes.%s,", attributesText(v.attributes, true).c_str());
     context.debug("   attributesValid=%d", v.attributesValid ? 1 : 0);
@@ -142,13 +138,13 @@ void logStoreRequest(const common::BLLogContext& context, const StoreRequest& r)
         r.destinationId < 0 ? std::string() : ", destId=" + std::to_string(r.destinationId);
     char tail[64];
     if (r.locationName != nullptr) {
-        std::snprintf(tail, sizeof tail, ", location.name='%s')", sized(*r.locationName).c_str());
+        std::snprintf(tail, sizeof tail, ", location.name='%s')", sizeOf(*r.locationName).c_str());
     } else {
         std::snprintf(tail, sizeof tail, ", locationList.size=%zu)", r.locations);
     }
     context.debug("%s%s%s, destinationName='%s', UserListIndex=%u, GroupID=%u, IconID%llu, "
                   "InfoBlob.size=(%zu)%s",
-                  r.prefix, storageText(r.storage).c_str(), destination.c_str(), sized(r.name).c_str(),
+                  r.prefix, storageText(r.storage).c_str(), destination.c_str(), sizeOf(r.name).c_str(),
                   r.userListIndex, r.groupId, u64(r.iconId), r.blobSize, tail);
 }
 
@@ -157,11 +153,11 @@ void logLocation(const common::BLLogContext& context, const common::BLLocation& 
     const qz::nav::geo::GeoPos position = location.getGeoCoordinate();
     context.debug(" BLLocation: description='%s', coordinate(lon,lat)=(%s,%s), locationId.size=%zu, "
                   "poiName='%s', poiCategory='%s', poiBrand='%s', poiAddress='%s', poiPhoneNumber='%s'",
-                  sized(location.getDescription()).c_str(), coordinate(position.getLongitude()),
-                  coordinate(position.getLatitude()), location.getLocationId().size(),
-                  sized(location.getPoiNameString()).c_str(), location.getPoiCategoryString().c_str(),
-                  location.getPoiBrandString().c_str(), sized(location.getPoiAddressString()).c_str(),
-                  sized(location.getPoiPhoneNumberString()).c_str());
+                  sizeOf(location.getDescription()).c_str(), positionKind(position),
+                  positionKind(position), location.getLocationId().size(),
+                  sizeOf(location.getPoiNameString()).c_str(), location.getPoiCategoryString().c_str(),
+                  location.getPoiBrandString().c_str(), sizeOf(location.getPoiAddressString()).c_str(),
+                  sizeOf(location.getPoiPhoneNumberString()).c_str());
 }
 
 }  // namespace log

@@ -1,13 +1,14 @@
 #pragma once
 
 // The destination memory's log lines about engine entries, their destination infos and the HMI's
-// entries. Names, addresses, phone numbers and coordinates are the user's: a text is logged as
-// its size ('<12 bytes>'), a coordinate as its kind (<coordinate>, or 0 when it is none).
+// entries. Names, addresses, phone numbers and coordinates are the user's (mgr/bl/README.md):
+// they go through common/LogPrivacy.h.
 // Callers write the multi-line dumps only when their level is enabled.
 
 #include "DestinationInfo.pb.h"
 #include "common/BLLocation.h"
 #include "common/BLLogContext.h"
+#include "common/LogPrivacy.h"
 #include "destinationmemory/DestinationMemoryIds.h"
 #include "pellium/deststorage/Deststorage.h"
 
@@ -23,10 +24,9 @@ namespace log {
 using DestinationEntry = ::qz::sdk::com::quellor::pellium::deststorage::DestinationEntry;
 using DestinationInfo = proto::destinationmemory::destinationinfo::DestinationInfo;
 
-// '<12 bytes>' in place of the text.
-std::string sized(const std::string& text);
-// <coordinate> in place of a degree value, 0 for none.
-const char* coordinate(double degrees);
+using common::positionKind;
+using common::sizeOf;
+
 // The UTC calendar text of seconds since 1970.
 std::string utcTime(std::int64_t seconds);
 

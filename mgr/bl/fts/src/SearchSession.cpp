@@ -581,8 +581,9 @@ void SearchSession::sendStartFtsSearch() {
     m_logContext.debug(" deleting internal result list");
     m_resultList->items.clear();
     m_resultListSize = 0;
-    m_logContext.debug("-> [PL:StartFtsSearch] (ftsSearchHandle:%u, SearchString:<%zu bytes>, SortOrder:%s)",
-                       m_searchContext->m_ftsSearchHandle, m_searchContext->m_searchString.size(),
+    m_logContext.debug("-> [PL:StartFtsSearch] (ftsSearchHandle:%u, SearchString:%s, SortOrder:%s)",
+                       m_searchContext->m_ftsSearchHandle,
+                       common::sizeOf(m_searchContext->m_searchString).c_str(),
                        engineValueLog(m_searchContext->engineSortOrder()).c_str());
     m_freeTextSearch->startFtsSearch(m_searchContext->m_ftsSearchHandle,
                                      m_searchContext->m_searchString,

@@ -122,7 +122,7 @@ std::string BLLocationInputController::addressValueText(const engine::AddressEle
     const std::uint16_t code = element.selectionCriterion;
     if (code == 160 || code == 161) {
         const double* value = boost::get<double>(&element.value);
-        return value != nullptr && *value != 0 ? "<coordinate>" : "0";
+        return common::coordinateKind(value != nullptr ? *value : 0);
     }
     const bool text = (code >= 166 && code <= 176) || code == 178 || code == 179 || code == 180 ||
                       code == 182 || code == 1000 || code == 1001 || (code >= 1004 && code <= 1007) ||

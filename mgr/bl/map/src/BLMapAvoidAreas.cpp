@@ -3,6 +3,7 @@
 
 #include "map/BLMapAvoidAreas.h"
 
+#include "common/LogPrivacy.h"
 #include "strings/Utf8.h"
 
 #include <algorithm>
@@ -184,7 +185,8 @@ void BLMapAvoidAreas::removePreview() {
 void BLMapAvoidAreas::AddAvoidAreaPreview(Call<Map::AddAvoidAreaPreviewRecord> call) {
     const Map::AddAvoidAreaPreviewArg& arg = call->m_Argument;
     // The driver's avoid areas are personal places: their kind, not their coordinates.
-    m_view.m_logContext.debug("AddAvoidAreaPreview (lat=<position>, lon=<position>), edgeLength = %u",
+    const char* where = common::positionKind(arg.centerPoint.latitude, arg.centerPoint.longitude);
+    m_view.m_logContext.debug("AddAvoidAreaPreview (lat=%s, lon=%s), edgeLength = %u", where, where,
                               arg.edgeLength);
     if (!viewReady()) {
         m_view.m_logContext.error("error could not process Call<AddAvoidAreaPreview>, no valid "
@@ -344,23 +346,25 @@ void BLMapAvoidAreas::onConvertPixelCoordsToGeoCoords(
     entry->area.center.longitude = centre.longitude;
     const BLMapCommandBroker::AvoidAreaPolygon square =
         BLMapCommandBroker::avoidAreaSquare(centre.latitude, centre.longitude, entry->edgeLength);
+    // The corners are as personal as the centre.
+    const char* where = common::positionKind(centre.latitude, centre.longitude);
     m_view.m_logContext.debug(
-        "addAvoidAreaToBlocking:m_avoidAreaCenterGeoPos.m_latitude <position> "
-        "m_avoidAreaCenterGeoPos.m_longitude <position>");
+        "addAvoidAreaToBlocking:m_avoidAreaCenterGeoPos.m_latitude %s m_avoidAreaCenterGeoPos.m_longitude %s",
+        where, where);
     if (entry->edit.isEmpty()) {
         m_view.m_logContext.debug("calculateAndShowAvoidAreaGeoPos called");
-        m_view.m_logContext.debug("calculateAvoidAreaGeoPos(<position>, <position>)");
+        m_view.m_logContext.debug("calculateAvoidAreaGeoPos(%s, %s)", where, where);
     } else {
-        m_view.m_logContext.debug(
-            "convertScreenCordinateToGeoPos calculateAvoidAreaGeoPos(<position>, <position>)");
+        m_view.m_logContext.debug("convertScreenCordinateToGeoPos calculateAvoidAreaGeoPos(%s, %s)", where,
+                                  where);
     }
     entry->area.corners.clear();
     for (const auto& c : square.corners) entry->area.corners.push_back({c.latitude, c.longitude});
     m_view.m_logContext.debug(
-        "topLeft2D.m_latitude <position> topLeft2D.m_longitude <position> topRight2D.m_Latitude "
-        "<position> topRight2D.m_longitude <position> bottomRight2D.m_latitude <position> "
-        "bottomRight2D.m_longitude <position> bottomLeft2D.m_latitude <position> "
-        "bottomLeft2D.m_longitude <position>");
+        "topLeft2D.m_latitude %s topLeft2D.m_longitude %s topRight2D.m_Latitude %s topRight2D.m_longitude %s "
+        "bottomRight2D.m_latitude %s bottomRight2D.m_longitude %s bottomLeft2D.m_latitude %s "
+        "bottomLeft2D.m_longitude %s",
+        where, where, where, where, where, where, where, where);
     pellium::blocking::BlockingInfo info;
     info.m_BlockingFlags = kBlockingFlags;
     info.m_RoutingMode = kRoutingMode;
@@ -369,10 +373,10 @@ void BLMapAvoidAreas::onConvertPixelCoordsToGeoCoords(
     area.m_northeast = {square.north, square.east};
     m_view.m_logContext.debug(
         "Send AddRectangularArea to Blocking of PL  info.m_BlockingFlags = %u, info.m_RoutingMode = "
-        "%u, rectangularArea.m_northeast.m_latitude = <position>, "
-        "rectangularArea.m_northeast.m_longitude = <position>, rectangularArea.m_southwest.m_latitude "
-        "= <position>, rectangularArea.m_southwest.m_longitude = <position>",
-        info.m_BlockingFlags, info.m_RoutingMode);
+        "%u, rectangularArea.m_northeast.m_latitude = %s, "
+        "rectangularArea.m_northeast.m_longitude = %s, rectangularArea.m_southwest.m_latitude "
+        "= %s, rectangularArea.m_southwest.m_longitude = %s",
+        info.m_BlockingFlags, info.m_RoutingMode, where, where, where, where);
     m_blocking->addRectangularArea(info, area, ticket);
 }
 

@@ -4,6 +4,7 @@
 #include "map/BLMapController.h"
 
 #include "common/LifecycleNumbers.h"
+#include "common/LogPrivacy.h"
 #include "config/Configuration.h"
 #include "map/BLMapCommandBroker.h"
 #include "map/MapSettingsRecords.h"
@@ -43,8 +44,11 @@ void ownEntryLine(const ::bl::mgr::common::BLLogContext& log, const Map::Transfo
 }
 void ownEntryLine(const ::bl::mgr::common::BLLogContext& log, const Map::ShowGeoFenceInMapArg& arg) {
     // A fence is drawn round a place of the driver's: its kind, not its coordinates.
-    log.debug("showGeoFenceInMap (viewId: %d, <position>, <position>, radius: %u, %s)",
-              static_cast<int>(arg.mapViewId), arg.geoFence.radius,
+    const auto& first = arg.geoFence.geoCoordinate1;
+    const auto& second = arg.geoFence.geoCoordinate2;
+    log.debug("showGeoFenceInMap (viewId: %d, %s, %s, radius: %u, %s)", static_cast<int>(arg.mapViewId),
+              ::bl::mgr::common::positionKind(first.latitude, first.longitude),
+              ::bl::mgr::common::positionKind(second.latitude, second.longitude), arg.geoFence.radius,
               arg.geoFence.geoFenceType == MapInfos::GeoFenceType::EXCLUSION ? "EXCLUSION" : "INCLUSION");
 }
 

@@ -3,6 +3,7 @@
 
 #include "map/BLMapController.h"
 #include "map/BLMapCommandBroker.h"
+#include "common/LogPrivacy.h"
 
 namespace bl {
 namespace mgr {
@@ -11,18 +12,17 @@ namespace map {
 void BLMapController::showIcon(double latitude, double longitude, double altitude,
                                std::uint64_t id, std::int32_t type) {
     // The driver's places: their kind, not their coordinates.
-    m_logContext.debug(
-        "BLMapController::showIcon called lat <position> lon <position> id %llu externalIconType %d",
-        static_cast<unsigned long long>(id), type);
+    const char* where = common::positionKind(latitude, longitude);
+    m_logContext.debug("BLMapController::showIcon called lat %s lon %s id %llu externalIconType %d", where,
+                       where, static_cast<unsigned long long>(id), type);
     for (const auto& view : m_mapViewBrokers) view.second->showIcon(latitude, longitude, altitude, id, type);
 }
 
 void BLMapController::showFavoriteIcon(double latitude, double longitude, double altitude,
                                        std::uint64_t id, std::int32_t type) {
-    m_logContext.debug(
-        "BLMapController::showFavoriteIcon called lat:<position> lon <position> id %llu "
-        "externalIconType %d",
-        static_cast<unsigned long long>(id), type);
+    const char* where = common::positionKind(latitude, longitude);
+    m_logContext.debug("BLMapController::showFavoriteIcon called lat:%s lon %s id %llu externalIconType %d",
+                       where, where, static_cast<unsigned long long>(id), type);
     for (const auto& view : m_mapViewBrokers)
         view.second->showFavoriteIcon(latitude, longitude, altitude, id, type);
 }

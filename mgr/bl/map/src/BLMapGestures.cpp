@@ -4,6 +4,7 @@
 #include "map/BLMapCommandBroker.h"
 
 #include "config/Configuration.h"
+#include "common/LogPrivacy.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -651,9 +652,11 @@ void BLMapCommandBroker::CenterMapToGeoPosition(Call<Map::CenterMapToGeoPosition
     const Map::CenterMapToGeoPositionArg& arg = call->m_Argument;
     // The place is the driver's: its kind, not its coordinates.
     m_logContext.debug(
-        "CenterMapToGeoPosition-mapViewId =%d, geoCoordinate(<position>), mapScale = %d, "
+        "CenterMapToGeoPosition-mapViewId =%d, geoCoordinate(%s), mapScale = %d, "
         "mapScaleValid = %d, cameraAnimation = %d",
-        static_cast<int>(mapViewId()), arg.mapScale, arg.mapScaleValid ? 1 : 0,
+        static_cast<int>(mapViewId()),
+        common::positionKind(arg.geoCoordinate.latitude, arg.geoCoordinate.longitude), arg.mapScale,
+        arg.mapScaleValid ? 1 : 0,
         static_cast<int>(arg.cameraAnimation));
     freeCamera();
     ::qz::sdk::com::quellor::pellium::mapviewer::GeoPosition position;
@@ -758,9 +761,12 @@ void BLMapCommandBroker::onConvertPixelCoordsToGeoCoords(
         "onConvertPixelCoordsToGeoCoords-send broadCast transformedViewPositionsInfo to HMI, "
         "requestId = %u",
         m_transformRequestId);
-    // Places on the map the HMI asked about: their number, not their coordinates.
-    for (std::size_t i = 0; i < positions.size(); ++i)
-        m_logContext.debug("onConvertPixelCoordsToGeoCoords received, latitude:<position>, longitude:<position>");
+    // Places on the map the HMI asked about: their kind, not their coordinates.
+    for (const auto& p : positions) {
+        const char* where = common::positionKind(p.latitude, p.longitude);
+        m_logContext.debug("onConvertPixelCoordsToGeoCoords received, latitude:%s, longitude:%s", where,
+                           where);
+    }
     if (positions.empty()) m_logContext.debug("transformedViewPositionsInfo.m_geoCoordinates is empty");
 }
 

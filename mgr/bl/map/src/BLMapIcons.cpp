@@ -6,6 +6,7 @@
 #include "map/BLMapCommandBroker.h"
 
 #include "common/BLPaths.h"
+#include "common/LogPrivacy.h"
 #include "config/Configuration.h"
 
 #include <algorithm>
@@ -124,7 +125,9 @@ void BLMapCommandBroker::ShowIconWithPath(Call<Map::ShowIconWithPathRecord> call
         return;
     }
     if (m_mapViewerControl != nullptr) {
-        m_logContext.debug("ShowIconWithPath called, pos=(<position>), path=%s", path.c_str());
+        m_logContext.debug("ShowIconWithPath called, pos=(%s), path=%s",
+                           common::positionKind(arg.geoCoordinate.latitude, arg.geoCoordinate.longitude),
+                           path.c_str());
         const std::uint64_t id = nextElementId(kPathIconBase);
         m_pathIconIds.push_back(id);
         ::qz::sdk::com::quellor::pellium::mapviewer::IconWithPath icon;
@@ -151,7 +154,8 @@ void BLMapCommandBroker::createIcon(const char* line, double latitude, double lo
                                     double altitude, std::uint64_t id, std::int32_t group,
                                     std::int32_t type) {
     if (m_mapViewerControl == nullptr) return;
-    m_logContext.debug(line, type, static_cast<unsigned long long>(id));
+    m_logContext.debug(line, common::positionKind(latitude, longitude), type,
+                       static_cast<unsigned long long>(id));
     pellium::mapviewer::Icon icon;
     icon.id = makeElementIdBytes(id);
     icon.latitude = latitude;
@@ -172,13 +176,13 @@ void BLMapCommandBroker::showIcon(double latitude, double longitude, double alti
                                   std::uint64_t id, std::int32_t type) {
     const std::int32_t group = type == 2 ? 10 : type == 3 ? 9 : 1;
     // The places are the driver's own: their kind, not their coordinates.
-    createIcon("showIcon called, pos=( <position>), type=%d, id=%llu", latitude, longitude,
+    createIcon("showIcon called, pos=( %s), type=%d, id=%llu", latitude, longitude,
                altitude, id, group, type);
 }
 
 void BLMapCommandBroker::showFavoriteIcon(double latitude, double longitude, double altitude,
                                           std::uint64_t id, std::int32_t type) {
-    createIcon("showIcon, pos=( <position>), type=%d, id=%llu", latitude, longitude, altitude,
+    createIcon("showIcon, pos=( %s), type=%d, id=%llu", latitude, longitude, altitude,
                id, 5, type);
 }
 
@@ -274,9 +278,10 @@ void BLMapCommandBroker::showIconWithText(const InfoTypes::GeoCoordinateDegree& 
     const TextColours colours = checkTextColor(m_mapLightMode);
     if (m_mapViewerControl == nullptr) return;
     m_logContext.debug(
-        "showIconWithText, pos=( <position>), type=%d, id=%llu, order=%d, text=%s, fontSize=%f, "
+        "showIconWithText, pos=( %s), type=%d, id=%llu, order=%d, text=%s, fontSize=%f, "
         "textOffset=( 0,0)",
-        type, static_cast<unsigned long long>(id), order, label.c_str(), m_iconFontDisplaySize);
+        common::positionKind(where.latitude, where.longitude), type, static_cast<unsigned long long>(id),
+        order, label.c_str(), m_iconFontDisplaySize);
     pellium::mapviewer::IconWithText icon;
     icon.id = makeElementIdBytes(id);
     icon.latitude = where.latitude;

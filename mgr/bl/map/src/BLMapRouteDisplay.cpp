@@ -3,6 +3,8 @@
 
 #include "map/BLMapCommandBroker.h"
 
+#include "common/LogPrivacy.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -365,9 +367,10 @@ BLMapCommandBroker::AvoidAreaPolygon BLMapCommandBroker::avoidAreaSquare(double 
 BLMapCommandBroker::AvoidAreaPolygon BLMapCommandBroker::makeAvoidAreaPolygon(
     double latitude, double longitude, std::uint32_t edgeLength, std::int32_t style) const {
     // Avoid areas are the driver's places: their kind, not their coordinates.
-    m_logContext.debug("calculateBoundingBoxAndGeoPos(<position>, <position>, %u)", edgeLength);
+    const char* where = common::positionKind(latitude, longitude);
+    m_logContext.debug("calculateBoundingBoxAndGeoPos(%s, %s, %u)", where, where, edgeLength);
     AvoidAreaPolygon polygon = avoidAreaSquare(latitude, longitude, edgeLength);
-    m_logContext.debug("boundingBox(<position>, <position>)->(<position>, <position>)");
+    m_logContext.debug("boundingBox(%s, %s)->(%s, %s)", where, where, where, where);
     polygon.elementId = kAvoidAreaPolygonBase | ++polygonCounter();
     polygon.style = style;
     return polygon;

@@ -4,6 +4,8 @@
 
 #include "map/BLMapCommandBroker.h"
 
+#include "common/LogPrivacy.h"
+
 #include <cmath>
 
 namespace bl {
@@ -73,10 +75,11 @@ void BLMapCommandBroker::PrepareStreetView(Call<Map::PrepareStreetViewRecord> ca
     const Map::PrepareStreetViewArg& arg = call->m_Argument;
     // The place and its address are the driver's: their kind and size only.
     m_logContext.debug(
-        "PrepareStreetView - desiredWidthInPixels%u; desiredHeightInPixels%u; geoCoordinate(<position>); "
-        "address<%zu bytes>; addressValid%d",
-        arg.desiredWidthInPixels, arg.desiredHeightInPixels, arg.address.size(),
-        arg.addressValid ? 1 : 0);
+        "PrepareStreetView - desiredWidthInPixels%u; desiredHeightInPixels%u; geoCoordinate(%s); "
+        "address%s; addressValid%d",
+        arg.desiredWidthInPixels, arg.desiredHeightInPixels,
+        common::positionKind(arg.geoCoordinate.latitude, arg.geoCoordinate.longitude),
+        common::sizeOf(arg.address).c_str(), arg.addressValid ? 1 : 0);
     if (!instanceValid()) {
         m_logContext.debug(
             "error could not process Call<PrepareStreetView>, no valid m_mapViewInstanceHandle");
@@ -130,8 +133,9 @@ void BLMapCommandBroker::onStatus(streetview::InstanceHandle instance, std::uint
     for (double angle : angles) angleText += " " + std::to_string(angle);
     m_logContext.debug(
         "onStatus : instanceHandle = %u; visibility = %u; operationState = %d; headingAngle = %f; "
-        "zoomLevel = %f; geoPos = (<position>); angles.size = %zu%s",
-        instance, visibility, operationState, headingAngle, zoomLevel, angles.size(),
+        "zoomLevel = %f; geoPos = (%s); angles.size = %zu%s",
+        instance, visibility, operationState, headingAngle, zoomLevel,
+        common::positionKind(position.latitude, position.longitude), angles.size(),
         angleText.c_str());
     // Only the instance of this view counts (another view's or a released one says nothing here).
     if (instance == 0 || instance != m_streetViewInstanceHandle) return;
@@ -225,9 +229,10 @@ void BLMapCommandBroker::ShowStreetViewImagesInMap(Call<Map::ShowStreetViewImage
 void BLMapCommandBroker::PrepareSatelliteView(Call<Map::PrepareSatelliteViewRecord> call) {
     const Map::PrepareSatelliteViewArg& arg = call->m_Argument;
     m_logContext.debug(
-        "PrepareSatelliteView - desiredWidthInPixels%u; desiredHeightInPixels%u; geoCoordinate(<position>); "
+        "PrepareSatelliteView - desiredWidthInPixels%u; desiredHeightInPixels%u; geoCoordinate(%s); "
         "mapScales.size%zu",
-        arg.desiredWidthInPixels, arg.desiredHeightInPixels, arg.mapScales.size());
+        arg.desiredWidthInPixels, arg.desiredHeightInPixels,
+        common::positionKind(arg.geoCoordinate.latitude, arg.geoCoordinate.longitude), arg.mapScales.size());
     if (!instanceValid()) {
         m_logContext.warn("PrepareSatelliteView - could not process Call<PrepareSatelliteView>, no "
                           "valid m_mapViewInstanceHandle");
@@ -287,9 +292,11 @@ void BLMapCommandBroker::cancelSatelliteView() {
 
 void BLMapCommandBroker::ShowSatelliteImagesInMap(Call<Map::ShowSatelliteImagesInMapRecord> call) {
     const Map::ShowSatelliteImagesInMapArg& arg = call->m_Argument;
-    m_logContext.debug("ShowSatelliteImagesInMap - mapViewId = %d, geoCoordinate (lat/lon) = <position>, "
+    m_logContext.debug("ShowSatelliteImagesInMap - mapViewId = %d, geoCoordinate (lat/lon) = %s, "
                        "mapScale = %d",
-                       static_cast<int>(arg.mapViewId), static_cast<int>(arg.mapScale));
+                       static_cast<int>(arg.mapViewId),
+                       common::positionKind(arg.geoCoordinate.latitude, arg.geoCoordinate.longitude),
+                       static_cast<int>(arg.mapScale));
     if (!instanceValid()) {
         m_logContext.warn(
             "could not process Call<ShowSatelliteImagesInMap>, no valid m_mapViewInstanceHandle");

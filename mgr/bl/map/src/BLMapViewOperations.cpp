@@ -5,6 +5,7 @@
 #include "map/BLMapCommandBroker.h"
 #include "map/BLGuidanceViewCommandBroker.h"
 #include "config/Configuration.h"
+#include "common/LogPrivacy.h"
 #include "map/BLMapAvoidAreas.h"
 #include "map/MapSettingsRecords.h"
 
@@ -466,14 +467,16 @@ void BLMapCommandBroker::onMapInstanceStateExtended(SessionHandle session, Insta
                                                     const MapValues& currentValues) {
     if (session != m_mapSessionHandle || instance != m_mapViewInstanceHandle || session == 0) return;
     // The camera's place is the vehicle's while it follows it: kept out of the log.
+    const char* where =
+        common::positionKind(currentValues.Position.latitude, currentValues.Position.longitude);
     m_logContext.verbose(
         "onMapInstanceStateExtended (MapViewInstance/SessionHandle = %u / %u): finalMapValues.ScaleId = "
         "%u, finalMapValues.ScaleValue = %f, finalMapValues.MetersPerPixel = %f, "
         "currentMapValuesOrientation = %f, finalMapValues.Tilt = %f, currentMapValues.Position (lat "
-        "= <position>, lon = <position>), currentMapValues.Geometry (horiz = %u, vert = %u), "
+        "= %s, lon = %s), currentMapValues.Geometry (horiz = %u, vert = %u), "
         "currentMapValues.PivotPoint (X = %f, Y = %f)",
         instance, session, finalValues.ScaleId, finalValues.ScaleValue, finalValues.MetersPerPixel,
-        currentValues.Orientation, finalValues.Tilt, currentValues.Geometry.width,
+        currentValues.Orientation, finalValues.Tilt, where, where, currentValues.Geometry.width,
         currentValues.Geometry.height, currentValues.PivotPoint.X, currentValues.PivotPoint.Y);
     m_tilt = finalValues.Tilt;
     m_mapHeading = currentValues.Orientation;

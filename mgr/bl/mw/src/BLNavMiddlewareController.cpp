@@ -1,6 +1,7 @@
 #include "mw/BLNavMiddlewareController.h"
 
 #include "common/LoopbackConnect.h"
+#include "common/LogPrivacy.h"
 #include "config/Configuration.h"
 
 #include <algorithm>
@@ -228,7 +229,7 @@ void BLNavMiddlewareController::setCarHeadingDirection(std::int32_t sector) {
 
 void BLNavMiddlewareController::setWaypointName(std::int32_t type, const std::string& name) {
     // The name is personal data (mgr/bl/README.md): its size only.
-    m_logContext.debug("<- MW setWaypointName (type:%d, name:<%zu bytes>)", type, name.size());
+    m_logContext.debug("<- MW setWaypointName (type:%d, name:%s)", type, common::sizeOf(name).c_str());
     std::string payload;
     putInt32(payload, type == 1 ? 1 : 0);
     std::string field = name.substr(0, FAVORITE_NAME_SIZE - 1);
@@ -578,9 +579,9 @@ void BLNavMiddlewareController::dispatch(std::int32_t id, const std::string& pay
         status.favorite.longtitude = doubleAt(payload.data() + 264);
         status.favorite.latitude = doubleAt(payload.data() + 272);
         // A favourite's name and place are personal data: their size and kind only.
-        m_logContext.debug(
-            "<- MW FavoriteRouteCalc (name:<%zu bytes>, longtitude:<coordinate>, latitude:<coordinate>)",
-            status.favorite.name.size());
+        const char* where = common::positionKind(status.favorite.latitude, status.favorite.longtitude);
+        m_logContext.debug("<- MW FavoriteRouteCalc (name:%s, longtitude:%s, latitude:%s)",
+                           common::sizeOf(status.favorite.name).c_str(), where, where);
         setAttributeNotifyFavoriteRouteCalc(status);
         break;
     }

@@ -4,6 +4,7 @@
 #include "route/BLRouteController.h"
 
 #include "common/BLUnitFormatter.h"
+#include "common/LogPrivacy.h"
 #include "strings/Utf8.h"
 
 #include <algorithm>
@@ -323,9 +324,9 @@ common::BLLocation BLRouteController::currentLocation() const {
 
 // The place is the user's: its text's size and the coordinates' kind only.
 void BLRouteController::logStoredWaypoint(const common::BLLocation& location) const {
-    m_logContext.debug("Store a new way point, m_locationString=<%zu bytes>, m_latitude=<degrees>, "
-                       "m_longitude=<degrees>",
-                       location.getDescription().size());
+    const char* where = common::positionKind(location.getGeoCoordinate());
+    m_logContext.debug("Store a new way point, m_locationString=%s, m_latitude=%s, m_longitude=%s",
+                       common::sizeOf(location.getDescription()).c_str(), where, where);
 }
 
 bool BLRouteController::startWithCurrentLocation(bool restore) {
@@ -334,10 +335,10 @@ bool BLRouteController::startWithCurrentLocation(bool restore) {
     if (std::fabs(location.getLatitude()) < 0.0001 && std::fabs(location.getLongitude()) < 0.0001) {
         // No place of the user's: the coordinates are (about) 0.
         m_logContext.error(restore ? "RestoreRouteCalculationWithCurrentLocation: no valid location is "
-                                     "set: string=<%zu bytes>, lat=%.4f, lon=%.4f"
+                                     "set: string=%s, lat=%.4f, lon=%.4f"
                                    : "startRouteCalculationWithCurrentLocation: no valid location is "
-                                     "set: string=<%zu bytes>, lat=%.4f, lon=%.4f",
-                           location.getDescription().size(), location.getLatitude(),
+                                     "set: string=%s, lat=%.4f, lon=%.4f",
+                           common::sizeOf(location.getDescription()).c_str(), location.getLatitude(),
                            location.getLongitude());
         setAttributeRouteCalculationStatus({RouteInfos::RouteCalculationStatus::UNDEFINED});
         RouteInfos::RouteCalculationInfo info;
@@ -470,9 +471,11 @@ void BLRouteController::ReplaceWaypointLocation(Call<ReplaceWaypointLocationReco
     resetNewRouteInstance();
     const common::BLLocation location = currentLocation();
     m_editRoutePoints.setWaypointLocation(at, location);
-    m_logContext.debug("replace a way point, replace index=%d, m_locationString=<%zu bytes>, "
-                       "m_latitude=<degrees>, m_longitude=<degrees>",
-                       static_cast<int>(a.index), location.getDescription().size());
+    const char* where = common::positionKind(location.getGeoCoordinate());
+    m_logContext.debug("replace a way point, replace index=%d, m_locationString=%s, m_latitude=%s, "
+                       "m_longitude=%s",
+                       static_cast<int>(a.index), common::sizeOf(location.getDescription()).c_str(), where,
+                       where);
     updateWaypointList(m_editRoutePoints);
     if (recalculate(a.waypointEditMode)) applyWaypointListChange();
     answer(call);
@@ -648,29 +651,31 @@ void BLRouteController::fillWaypointData(bool isDestination, const common::BLRou
     // The user's places: each text's size only.
     using Text = std::string (common::BLLocation::*)() const;
     static const std::pair<const char*, Text> TEXTS[] = {
-        {" getWaypointData getCountryString = <%zu bytes>", &common::BLLocation::getCountryString},
-        {" getWaypointData getStateString = <%zu bytes>", &common::BLLocation::getStateString},
-        {" getWaypointData getCityString = <%zu bytes>", &common::BLLocation::getCityString},
-        {" getWaypointData getZipcodeString = <%zu bytes>", &common::BLLocation::getZipcodeString},
-        {" getWaypointData getStreetString = <%zu bytes>", &common::BLLocation::getStreetString},
-        {" getWaypointData getHouseNumberString = <%zu bytes>", &common::BLLocation::getHouseNumberString},
-        {" getWaypointData getCrossStreetString = <%zu bytes>", &common::BLLocation::getCrossStreetString},
-        {" getWaypointData getDistrictString = <%zu bytes>", &common::BLLocation::getDistrictString},
-        {" getWaypointData getAzaString = <%zu bytes>", &common::BLLocation::getAzaString},
-        {" getWaypointData getGaikuString = <%zu bytes>", &common::BLLocation::getGaikuString},
-        {" getWaypointData getTibanString = <%zu bytes>", &common::BLLocation::getTibanString},
-        {" getWaypointData getEdbanString = <%zu bytes>", &common::BLLocation::getEdbanString},
-        {" getWaypointData getPoiNameString = <%zu bytes>", &common::BLLocation::getPoiNameString},
-        {" getWaypointData getPoiCategoryString = <%zu bytes>", &common::BLLocation::getPoiCategoryString},
-        {" getWaypointData getPoiBrandString = <%zu bytes>", &common::BLLocation::getPoiBrandString},
-        {" getWaypointData getPoiAddressString = <%zu bytes>", &common::BLLocation::getPoiAddressString},
-        {" getWaypointData getPoiPhoneNumberString = <%zu bytes>",
+        {" getWaypointData getCountryString = %s", &common::BLLocation::getCountryString},
+        {" getWaypointData getStateString = %s", &common::BLLocation::getStateString},
+        {" getWaypointData getCityString = %s", &common::BLLocation::getCityString},
+        {" getWaypointData getZipcodeString = %s", &common::BLLocation::getZipcodeString},
+        {" getWaypointData getStreetString = %s", &common::BLLocation::getStreetString},
+        {" getWaypointData getHouseNumberString = %s", &common::BLLocation::getHouseNumberString},
+        {" getWaypointData getCrossStreetString = %s", &common::BLLocation::getCrossStreetString},
+        {" getWaypointData getDistrictString = %s", &common::BLLocation::getDistrictString},
+        {" getWaypointData getAzaString = %s", &common::BLLocation::getAzaString},
+        {" getWaypointData getGaikuString = %s", &common::BLLocation::getGaikuString},
+        {" getWaypointData getTibanString = %s", &common::BLLocation::getTibanString},
+        {" getWaypointData getEdbanString = %s", &common::BLLocation::getEdbanString},
+        {" getWaypointData getPoiNameString = %s", &common::BLLocation::getPoiNameString},
+        {" getWaypointData getPoiCategoryString = %s", &common::BLLocation::getPoiCategoryString},
+        {" getWaypointData getPoiBrandString = %s", &common::BLLocation::getPoiBrandString},
+        {" getWaypointData getPoiAddressString = %s", &common::BLLocation::getPoiAddressString},
+        {" getWaypointData getPoiPhoneNumberString = %s",
          &common::BLLocation::getPoiPhoneNumberString},
-        {" getWaypointData getAddressString = <%zu bytes>", &common::BLLocation::getAddressString},
-        {" getWaypointData name = <%zu bytes>", &common::BLLocation::getDescription},
+        {" getWaypointData getAddressString = %s", &common::BLLocation::getAddressString},
+        {" getWaypointData name = %s", &common::BLLocation::getDescription},
     };
     if (m_logContext.isVerboseEnabled()) {
-        for (const auto& text : TEXTS) m_logContext.verbose(text.first, (location.*text.second)().size());
+        for (const auto& text : TEXTS) {
+            m_logContext.verbose(text.first, common::sizeOf((location.*text.second)()).c_str());
+        }
     }
     bool known = false;
     std::int32_t distanceCm = 0;
@@ -721,31 +726,34 @@ void BLRouteController::fillWaypointData(bool isDestination, const common::BLRou
     data.telephone = location.getPoiPhoneNumberString();
     data.coordinate.latitude = location.getLatitude();
     data.coordinate.longitude = location.getLongitude();
-    m_logContext.debug(" getWaypointData m_longitude <degrees> m_latitude = <degrees>");
+    const char* where = common::positionKind(location.getGeoCoordinate());
+    m_logContext.debug(" getWaypointData m_longitude %s m_latitude = %s", where, where);
 }
 
 // Personal texts as their sizes, coordinates as their kind.
 void BLRouteController::logWaypointData(const WayPointData& data) const {
-    m_logContext.debug("remainingTravelTime <%zu bytes>", data.name.size());
-    m_logContext.debug("remainingTravelTime m_addressString = <%zu bytes>", data.addressString.size());
-    m_logContext.debug("remainingTravelTime m_addressCode = <%zu bytes>", data.addressCode.size());
-    m_logContext.debug("remainingTravelTime m_countryCode = <%zu bytes>", data.countryCode.size());
-    m_logContext.debug("remainingTravelTime m_country = <%zu bytes>", data.country.size());
-    m_logContext.debug("remainingTravelTime m_stateinfo = <%zu bytes>", data.stateinfo.size());
-    m_logContext.debug("remainingTravelTime m_stateCode = <%zu bytes>", data.stateCode.size());
-    m_logContext.debug("remainingTravelTime m_city = <%zu bytes>", data.city.size());
-    m_logContext.debug("remainingTravelTime m_county = <%zu bytes>", data.county.size());
-    m_logContext.debug("remainingTravelTime m_province = <%zu bytes>", data.province.size());
-    m_logContext.debug("remainingTravelTime m_zipCode = <%zu bytes>", data.zipCode.size());
-    m_logContext.debug("remainingTravelTime m_district = <%zu bytes>", data.district.size());
-    m_logContext.debug("remainingTravelTime m_street = <%zu bytes>", data.street.size());
-    m_logContext.debug("remainingTravelTime m_blockNumber = <%zu bytes>", data.blockNumber.size());
-    m_logContext.debug("remainingTravelTime m_houseNumber = <%zu bytes>", data.houseNumber.size());
-    m_logContext.debug("remainingTravelTime m_telephone = <%zu bytes>", data.telephone.size());
+    m_logContext.debug("remainingTravelTime %s", common::sizeOf(data.name).c_str());
+    m_logContext.debug("remainingTravelTime m_addressString = %s",
+                       common::sizeOf(data.addressString).c_str());
+    m_logContext.debug("remainingTravelTime m_addressCode = %s", common::sizeOf(data.addressCode).c_str());
+    m_logContext.debug("remainingTravelTime m_countryCode = %s", common::sizeOf(data.countryCode).c_str());
+    m_logContext.debug("remainingTravelTime m_country = %s", common::sizeOf(data.country).c_str());
+    m_logContext.debug("remainingTravelTime m_stateinfo = %s", common::sizeOf(data.stateinfo).c_str());
+    m_logContext.debug("remainingTravelTime m_stateCode = %s", common::sizeOf(data.stateCode).c_str());
+    m_logContext.debug("remainingTravelTime m_city = %s", common::sizeOf(data.city).c_str());
+    m_logContext.debug("remainingTravelTime m_county = %s", common::sizeOf(data.county).c_str());
+    m_logContext.debug("remainingTravelTime m_province = %s", common::sizeOf(data.province).c_str());
+    m_logContext.debug("remainingTravelTime m_zipCode = %s", common::sizeOf(data.zipCode).c_str());
+    m_logContext.debug("remainingTravelTime m_district = %s", common::sizeOf(data.district).c_str());
+    m_logContext.debug("remainingTravelTime m_street = %s", common::sizeOf(data.street).c_str());
+    m_logContext.debug("remainingTravelTime m_blockNumber = %s", common::sizeOf(data.blockNumber).c_str());
+    m_logContext.debug("remainingTravelTime m_houseNumber = %s", common::sizeOf(data.houseNumber).c_str());
+    m_logContext.debug("remainingTravelTime m_telephone = %s", common::sizeOf(data.telephone).c_str());
     m_logContext.debug("remainingTravelTime m_distinationToEnd = %s", data.distinationToEnd.c_str());
     m_logContext.debug("remainingTravelTime m_etaTime = %lld", static_cast<long long>(data.etaTime));
     m_logContext.debug("remainingTravelTime m_arriveTime = %d", data.arriveTime);
-    m_logContext.debug("remainingTravelTime m_coordinate lang = <degrees> lat = <degrees>");
+    const char* where = common::positionKind(data.coordinate.latitude, data.coordinate.longitude);
+    m_logContext.debug("remainingTravelTime m_coordinate lang = %s lat = %s", where, where);
 }
 
 }  // namespace route

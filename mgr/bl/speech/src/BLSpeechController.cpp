@@ -3,6 +3,7 @@
 #include "common/BLLocation.h"
 #include "common/JapaneseStringConverter.h"
 #include "common/LifecycleNumbers.h"
+#include "common/LogPrivacy.h"
 
 #include <boost/variant.hpp>
 
@@ -112,13 +113,14 @@ std::string elementText(const engine::AddressElement& element) {
 
 // A spoken or matched address is personal data (mgr/bl/README.md): in the log its texts show as
 // their size and its coordinates as their kind.
-std::string bytes(const std::string& text) { return "<" + std::to_string(text.size()) + " bytes>"; }
-
 std::string loggedElement(const engine::AddressElement& element) {
     const std::uint16_t type = element.selectionCriterion;
-    if (type == engine::SELCRIT_LATITUDE || type == engine::SELCRIT_LONGITUDE) return "<coordinate>";
+    if (type == engine::SELCRIT_LATITUDE || type == engine::SELCRIT_LONGITUDE) {
+        const double* degrees = boost::get<double>(&element.value);
+        return common::coordinateKind(degrees != nullptr ? *degrees : 0);
+    }
     if (isAddressLevel(type)) {
-        if (const std::string* text = boost::get<std::string>(&element.value)) return bytes(*text);
+        if (const std::string* text = boost::get<std::string>(&element.value)) return common::sizeOf(*text);
     }
     return "...";
 }
@@ -171,7 +173,7 @@ std::string sdsDump(const std::vector<SdsElement>& address) {
     out << "sdsAddress:\nSdsAddress (num=" << address.size() << "):\n";
     for (std::size_t i = 0; i < address.size(); ++i) {
         out << " SdsAddress[" << i << "] = \n" << sdsTypeName(address[i].addressElementType)
-            << "\n" << bytes(address[i].data) << "\nm_isAmbiguous: "
+            << "\n" << common::sizeOf(address[i].data) << "\nm_isAmbiguous: "
             << (address[i].elementOptions.isAmbiguous ? "TRUE" : "FALSE") << "\n";
     }
     return out.str();

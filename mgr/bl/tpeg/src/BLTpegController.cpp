@@ -4,6 +4,7 @@
 #include "tpeg/BLTpegController.h"
 
 #include "common/LifecycleNumbers.h"
+#include "common/LogPrivacy.h"
 #include "config/Configuration.h"
 #include "os/Directory.h"
 #include "os/File.h"
@@ -300,7 +301,8 @@ TpegCycleOutcome BLTpegController::runCycle(const TpegCycleInput& input) {
     } else {
         getMessages.setPosition(input.latitude, input.longitude);
         // The vehicle's position is personal data (mgr/bl/README.md): its kind only.
-        log.debug("TPEG_DEBUG longitude:<coordinate>\tlatitude:<coordinate>");
+        const char* where = common::positionKind(input.latitude, input.longitude);
+        log.debug("TPEG_DEBUG longitude:%s\tlatitude:%s", where, where);
         getMessages.setKey(initSession.key());
         getMessages.setUrl(initSession.getmessageUrl());
         if (initSession.getmessageUrl().empty()) {

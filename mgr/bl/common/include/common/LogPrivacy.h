@@ -16,6 +16,9 @@ inline std::string sizeOf(const std::string& text) {
     return "<" + std::to_string(text.size()) + " bytes>";
 }
 
+// "<coordinate>" for one degree value of a place, "0" for 0 (none).
+inline const char* coordinateKind(double degrees) { return degrees == 0 ? "0" : "<coordinate>"; }
+
 // "<coordinate>" for a place, "0" where both values are 0 (no place).
 inline const char* positionKind(double latitude, double longitude) {
     return latitude == 0 && longitude == 0 ? "0" : "<coordinate>";

@@ -5,6 +5,7 @@
 #include "RouteListHandlerTypes.h"
 
 #include "common/BLUnitFormatter.h"
+#include "common/LogPrivacy.h"
 
 #include <algorithm>
 #include <optional>
@@ -94,7 +95,7 @@ std::string BLRouteListHandler::nameOf(const RouteListElement& element, ElementS
     state.name = info.name;
     // A waypoint's name is the user's place: only its size is written.
     const std::string shown =
-        info.nameType == NAME_WAYPOINT ? "<" + std::to_string(info.name.size()) + " bytes>" : info.name;
+        info.nameType == NAME_WAYPOINT ? common::sizeOf(info.name) : info.name;
     m_logContext.debug("setElementName: %s, quality: %s, pos: %d", shown.c_str(), nameTypeText(info.nameType),
                        element.key);
     return info.name;

@@ -4,8 +4,8 @@
 #include "guidance/BLRouteListHandler.h"
 #include "RouteListHandlerTypes.h"
 
+#include "common/LogPrivacy.h"
 #include "guidance/BLGuidanceVocabulary.h"
-
 
 namespace bl {
 namespace mgr {
@@ -111,7 +111,7 @@ void BLRouteListHandler::onResolveLocationId(std::uint32_t requestId, std::int32
         }
         std::string roadInfo = nameOf(element->second, target);
         // A waypoint's name is the user's place: only its size is written.
-        if (element->second.holds(WAYPOINT)) roadInfo = "<" + std::to_string(roadInfo.size()) + " bytes>";
+        if (element->second.holds(WAYPOINT)) roadInfo = common::sizeOf(roadInfo);
         m_logContext.debug("onResolveLocationId: [%d,%s] type=%s%s, openRequests=%d, roadInfo='%s'", descriptor.key,
                            typeText, kindText, found.c_str(), m_openRequests, roadInfo.c_str());
     }

@@ -3,6 +3,8 @@
 
 #include "guidance/BLRouteListHandler.h"
 
+#include "common/LogPrivacy.h"
+
 #include <cstdio>
 #include <string>
 
@@ -17,7 +19,7 @@ namespace RouteInfos = ::qz::iface::mgr::com::quellor::navigation::RouteInfos;
 std::string shownName(const RouteInfos::RouteListElementInfo& info) {
     if (info.elementType == RouteInfos::RouteListElementType::WAYPOINT ||
         info.elementType == RouteInfos::RouteListElementType::DESTINATION) {
-        return "<" + std::to_string(info.roadInfo.size()) + " bytes>";
+        return common::sizeOf(info.roadInfo);
     }
     return info.roadInfo;
 }
