@@ -5,6 +5,7 @@
 #include "guidance/BLGuidanceController.h"
 
 #include "BLGuidanceInternal.h"
+#include "guidance/BLGuidanceVocabulary.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -126,6 +127,16 @@ void BLGuidanceController::onProgressNotification(std::uint8_t route, RoadBookUi
     processNotificationSet(route, uid, progress);
 }
 
+void BLGuidanceController::logNotificationSet(const RoadBookProgress& set) const {
+    if (!m_logContext.isDebugEnabled()) return;
+    m_logContext.debug("processNotificationSet: element type %s, %zu items",
+                       elementTypeToString(set.m_ElementType), set.m_UpdateInformation.size());
+    for (const RoadBookItem& item : set.m_UpdateInformation) {
+        m_logContext.debug("  elementId:%u, StartOfEvent:%u, EndOfEvent:%u, countOfLocationId:%zu",
+                           item.elementId, item.StartOfEvent, item.EndOfEvent, item.locationId.size());
+    }
+}
+
 void BLGuidanceController::processNotificationSet(std::uint8_t route, RoadBookUid uid,
                                                   const std::vector<RoadBookProgress>& progress) {
     if (route == 0) {
@@ -134,7 +145,10 @@ void BLGuidanceController::processNotificationSet(std::uint8_t route, RoadBookUi
             m_logContext.debug("processNotificationSet: free drive of another calculation (%u)", uid.m_Uid);
             return;
         }
-        for (const RoadBookProgress& set : progress) collectRoadBookItems(set);
+        for (const RoadBookProgress& set : progress) {
+            logNotificationSet(set);
+            collectRoadBookItems(set);
+        }
         return;
     }
     if (!m_guidedRoute || route != m_guidedRoute->getRouteHandle() ||
@@ -149,8 +163,7 @@ void BLGuidanceController::processNotificationSet(std::uint8_t route, RoadBookUi
         return;
     }
     for (const RoadBookProgress& set : progress) {
-        m_logContext.debug("processNotificationSet: element type %d, %zu items",
-                           set.m_ElementType, set.m_UpdateInformation.size());
+        logNotificationSet(set);
         if (set.m_ElementType == pellium::roadbook::ELEMENT_WAYPOINT) {
             for (const RoadBookItem& item : set.m_UpdateInformation) {
                 m_waypointInfoList.push_back(item);

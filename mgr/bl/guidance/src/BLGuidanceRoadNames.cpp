@@ -3,6 +3,7 @@
 // intersection name goes to the clients and whose lanes are LaneInfos shortly before it.
 
 #include "guidance/BLGuidanceController.h"
+#include "guidance/BLGuidanceVocabulary.h"
 
 #include <algorithm>
 #include <variant>
@@ -196,16 +197,12 @@ void BLGuidanceController::refreshLocationNames() {
             m_logContext.debug(" DecisionPoint elementId:%u, StartOfEvent:%u, EndOfEvent:%u, "
                                "countOfLocationId:%zu",
                                item.elementId, item.StartOfEvent, item.EndOfEvent, item.locationId.size());
-        } else {
-            m_logContext.debug("element type %d elementId: %u, StartOfEvent: %u, EndOfEvent: %u, "
-                               "countOfLocationId: %zu",
-                               current.first, item.elementId, item.StartOfEvent, item.EndOfEvent,
-                               item.locationId.size());
-        }
-        if (current.first == pellium::roadbook::ELEMENT_DECISION_POINT) {
             requestDecisionPointInfo(item.locationId);
         } else if (current.first == pellium::roadbook::ELEMENT_ROAD_NAME ||
                    current.first == pellium::roadbook::ELEMENT_ROAD_NUMBER) {
+            m_logContext.debug("%s elementId:%u, StartOfEvent:%u, EndOfEvent:%u, countOfLocationId:%zu",
+                               elementTypeToString(current.first), item.elementId, item.StartOfEvent,
+                               item.EndOfEvent, item.locationId.size());
             resolveLocationName(current.first, item.locationId);
         }
     }

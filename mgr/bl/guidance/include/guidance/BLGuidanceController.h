@@ -478,6 +478,8 @@ private:
     void forgetRouteRoadBook();
     void processNotificationSet(std::uint8_t route, RoadBookUid uid,
                                 const std::vector<RoadBookProgress>& progress);
+    // A set and its items, at debug level.
+    void logNotificationSet(const RoadBookProgress& set) const;
     void updateDestinationInfo(std::uint32_t distanceCm);
     // The guided route's remaining travel time from distanceCm to the end, answered under ticket.
     void requestTimeToEnd(std::uint32_t distanceCm, Ticket ticket);
