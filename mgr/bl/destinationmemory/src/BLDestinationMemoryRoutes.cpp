@@ -1,7 +1,8 @@
 // Stored routes: the calculated route kept under a name in ROUTES, listed, renamed, replaced,
 // removed, and handed back to the route controller as waypoints. Each HMI operation answers its
 // call before it returns; the outcome comes through StoredRouteStatus, StoredRouteInfo,
-// StoredRoutes and DestinationMemoryStatus. Names and coordinates stay out of the log.
+// StoredRoutes and DestinationMemoryStatus. Names and coordinates stay out of the log
+// (mgr/bl/README.md).
 
 #include "destinationmemory/BLDestinationMemoryController.h"
 

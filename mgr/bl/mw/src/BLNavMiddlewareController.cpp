@@ -578,7 +578,7 @@ void BLNavMiddlewareController::dispatch(std::int32_t id, const std::string& pay
         status.favorite.name = textAt(payload, 4, FAVORITE_NAME_SIZE);
         status.favorite.longtitude = doubleAt(payload.data() + 264);
         status.favorite.latitude = doubleAt(payload.data() + 272);
-        // A favourite's name and place are personal data: their size and kind only.
+        // A favourite's name and place are personal data (mgr/bl/README.md).
         const char* where = common::positionKind(status.favorite.latitude, status.favorite.longtitude);
         m_logContext.debug("<- MW FavoriteRouteCalc (name:%s, longtitude:%s, latitude:%s)",
                            common::sizeOf(status.favorite.name).c_str(), where, where);

@@ -9,7 +9,8 @@
 // controller's settings, written after every change and cleared by a factory reset. It is a
 // lifecycle client; everything runs on the main manager's agent.
 //
-// Names, addresses, positions and phone numbers stay out of the log: lines name stations by id.
+// Names, addresses, positions and phone numbers stay out of the log (mgr/bl/README.md): lines
+// name stations by id.
 
 #include "blpersistency/ILifecycleClientPersistence.h"
 #include "common/BLLogContext.h"
