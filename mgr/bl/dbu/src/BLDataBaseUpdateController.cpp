@@ -52,6 +52,7 @@ public:
     explicit Consumer(BLDataBaseUpdateController& owner) : m_owner(owner) {}
     void onUpdateProgress(UpdateProgress progress) override {
         m_owner.m_data.lastProgress = progress;
+        if (m_owner.m_log.isDebugEnabled()) m_owner.m_log.debug("%s", printUpdateProgress(progress).c_str());
         m_owner.post(Machine::EvtProgress);
     }
 

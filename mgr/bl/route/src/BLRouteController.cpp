@@ -777,6 +777,11 @@ void BLRouteController::onSetNumberOfAlternatives(Ticket engineTicket) {
     m_logContext.debug("onSetNumberOfAlternatives received");
     BLRouteControllerTicket* ticket = findTicket(engineTicket, "onSetNumberOfAlternatives");
     if (ticket == nullptr) return;
+    if (!ticket->cancelled && !m_newRoute) {
+        m_logContext.error(" ERROR: m_pNewRouteInstanceHandle is Empty Pointer!");
+        updateState(ticket);
+        return;
+    }
     if (!checkRouteHandle(ticket)) {
         m_logContext.debug("No feedback about m_pNewRouteInstanceHandle");
         updateState(ticket);

@@ -279,7 +279,7 @@ void BLRouteController::StartStoredRouteCalculationWithDestinationMemoryId(
 }
 
 void BLRouteController::CancelRouteCalculation(Call<CancelRouteCalculationRecord> call) {
-    m_logContext.debug("receive CancelRouteCalculation");
+    m_logContext.debug("receive CancelRouteCalculation not implemented");
     if (m_calculationInProgress) {
         if (!m_newRoute) m_logContext.debug("CancelRouteCalculation m_pNewRouteInstanceHandle is empty");
         // Every chain still open ends when its next reply comes; a route created for one is
