@@ -558,7 +558,7 @@ private:
     void showHighwayEntryExitIcons(std::int32_t type, std::size_t selected,
                                    const Coordinates& coordinates);
     void requestFavoriteIcons();
-    // line: the format of the log line, given the type and the id.
+    // line: the format of the log line, given the place's kind, the type and the id.
     void createIcon(const char* line, double latitude, double longitude, double altitude,
                     std::uint64_t id, std::int32_t group, std::int32_t type);
     // line: the format of the log line, given the id.
