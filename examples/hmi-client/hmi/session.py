@@ -35,6 +35,7 @@ an error answer then says so.
 import asyncio
 import contextlib
 import json
+import time
 
 import websockets
 
@@ -93,6 +94,8 @@ class HmiClient:
         # The newest Lifecycle StateOfOperation seen on this connection (None: none yet); the
         # BL refuses most calls unless it is STARTED, with an error that does not say why.
         self.state = None
+        # When the BL first answered (time.monotonic()): it serves only once its managers exist.
+        self.connected = time.monotonic()
 
     async def send(self, message):
         text = json.dumps(message)

@@ -6,15 +6,21 @@
                                             they come, until --count parts were heard
     hmi_client.py --port 22529 speech [--via 48.45 10.07] [--to 48.52 10.07] [--quiet 3]
                                             voice guidance: a route through the stops, guidance
-                                            on it, and every announcement the speech-dialogue
-                                            side hears (Speech Announcements); after the first
-                                            the current one is asked for again
-                                            (RetriggerAcousticOutput) and heard once more
+                                            on it, and every announcement the navigation hands
+                                            to its speech output (Speech Announcements); after
+                                            the first the current one is asked for again
+                                            (RetriggerAcousticOutput) and announced once more
+
+Speech Announcements is pushed when the navigation's speech output takes an announcement to
+play (before it is played, also when it waits behind another one): what these commands print
+is what was announced, in that order; the host's audio player journals what it played
+(QZ_AUDIO_JOURNAL, platform/README.md).
 """
 
 import asyncio
 import contextlib
 import sys
+import time
 
 from .session import COMPONENT, Failure, Needs, Timeout
 from .interfaces import GUIDANCE, LOCATION_INPUT, ROUTING, SPEECH
@@ -22,6 +28,11 @@ from .address import set_current_location
 from .routing import calculate_tour, start_guidance
 from .arguments import NEAR_TO, NEAR_VIA, add_place
 from .guidance import follow_deadline, stop_followed, take_followed
+
+# Guidance passes on no repeat within half a second of its construction (before the BL serves
+# JSON) or of the repeat before (before this session began), and answers one it drops as done:
+# the request waits that long after the BL first answered, and a little more.
+REPEAT_SPACING = 0.6
 
 SPEAKING = ("an announcement: a guided drive beside it, from another client (hmi_client.py "
             "guide, or speech, in another terminal)")
@@ -105,12 +116,13 @@ async def speak_address(client, levels, set_location):
 
 
 async def voice_guidance(client, via, destination, quiet, stop=False):
-    """Voice guidance as the speech-dialogue side hears it: a route through the stops and
-    guidance on it; every announcement the navigation speaks (Speech Announcements) is printed
-    as it comes; after the first one the current announcement is asked for again (Guidance
-    RetriggerAcousticOutput) and heard once more, or with stop guidance is stopped while it is
-    spoken; listening ends when guidance has ended and `quiet` seconds passed without
-    an announcement."""
+    """Voice guidance as the speech-dialogue side is told of it: a route through the stops and
+    guidance on it; every announcement the navigation hands to its speech output (Speech
+    Announcements) is printed as it comes; after the first one the current announcement is
+    asked for again (Guidance RetriggerAcousticOutput) and announced once more, or with stop
+    guidance is stopped while it is spoken; listening ends when guidance has ended and `quiet`
+    seconds passed without an announcement (the repeat asked for is waited for as long as any
+    answer)."""
     await client.register(COMPONENT, SPEECH + ".Announcements", True)
     await client.signal(SPEECH + ".Announcements")
     await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
@@ -119,18 +131,21 @@ async def voice_guidance(client, via, destination, quiet, stop=False):
     await start_guidance(client)
     names = (SPEECH + ".Announcements", GUIDANCE + ".GuidanceActive")
     repeated = False
-    # The repeat is heard when, after the request, one text comes twice in a row (a drive
+    # The repeat is announced when, after the request, one text comes twice in a row (a drive
     # never says one text twice in a row; it may have said another before the request came).
     heard, repeat_heard = [], False
     guiding = True
     deadline = follow_deadline(client)
     while True:
-        # A guided drive's roads take minutes between two announcements (a drive's wait).
+        # A guided drive's roads take minutes between two announcements (a drive's wait); once
+        # it has ended, the repeat asked for during it still comes.
+        awaiting = repeated and not stop and not repeat_heard
         try:
             message = await take_followed(
                 client, deadline if guiding else None,
                 lambda m: m.get("type") == "signal" and m.get("signal") in names,
-                "announcement or the end of guidance", wait=3600.0 if guiding else quiet)
+                "announcement or the end of guidance",
+                wait=3600.0 if guiding else client.timeout if awaiting else quiet)
         except asyncio.TimeoutError:
             if guiding:
                 raise Failure("guidance went quiet before its end")
@@ -152,7 +167,7 @@ async def voice_guidance(client, via, destination, quiet, stop=False):
         print("announcement: %s" % text, flush=True)
         if repeated and not repeat_heard and heard and heard[-1] == text:
             repeat_heard = True
-            print("repeat heard", flush=True)
+            print("repeat announced", flush=True)
         heard.append(text)
         if not repeated and guiding:
             repeated = True
@@ -160,14 +175,15 @@ async def voice_guidance(client, via, destination, quiet, stop=False):
                 await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
                 print("guidance stopped", flush=True)
                 continue
+            await asyncio.sleep(max(0.0, client.connected + REPEAT_SPACING - time.monotonic()))
             await client.request(COMPONENT, GUIDANCE + ".RetriggerAcousticOutput")
             print("repeat requested", flush=True)
             heard = heard[-1:]
     # What the command shows has to have happened.
     if not heard:
-        raise Failure("no announcement was heard before guidance ended")
+        raise Failure("no announcement was made before guidance ended")
     if repeated and not stop and not repeat_heard:
-        raise Failure("the repeat (RetriggerAcousticOutput) was not heard: %s came once"
+        raise Failure("the repeat (RetriggerAcousticOutput) was not announced: %s came once"
                       % heard[0])
 
 

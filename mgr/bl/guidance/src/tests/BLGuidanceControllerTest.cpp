@@ -858,6 +858,30 @@ TEST_F(GuidanceControllerTest, ARepeatGoesToTheEngineOnlyDuringGuidanceAndHalfAS
     }
 }
 
+// The half second counts from the controller's construction too: a host just started holds back
+// a repeat asked for during guidance within it, and answers it all the same.
+TEST_F(GuidanceControllerTest, ARepeatInTheFirstHalfSecondAfterConstructionIsNotSent) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    const std::size_t before = control::callCount("guidance::Guidance", "RetriggerAcousticOutput");
+    // {milliseconds since construction, repeats sent since}.
+    const struct {
+        std::int64_t sinceMs;
+        std::size_t sent;
+    } steps[] = {{0, 0}, {300, 0}, {499, 0}, {500, 1}};
+    const std::int64_t constructed = m_nowMs.load();
+    for (const auto& step : steps) {
+        m_nowMs = constructed + step.sinceMs;
+        EXPECT_EQ(RESULT, (call<Guidance, Guidance::RetriggerAcousticOutputRecord>(
+                              *m_guidance, &Guidance::RetriggerAcousticOutput)))
+            << step.sinceMs;
+        EXPECT_EQ(control::callCount("guidance::Guidance", "RetriggerAcousticOutput") - before,
+                  step.sent)
+            << step.sinceMs << " ms after construction";
+    }
+}
+
 // The next-maneuver panel from one engine maneuver and its meta information.
 TEST(NextManeuverInfos, StreetSymbolExitAndTypeFollowTheManeuver) {
     using Maneuver = pellium::guidance::Maneuver;
