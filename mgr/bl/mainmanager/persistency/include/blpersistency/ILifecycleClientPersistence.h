@@ -3,7 +3,8 @@
 // A BL controller that is a lifecycle client and owns one persisted settings message. Its start
 // waits for the settings to be read (or for the read to fail, which keeps the defaults); its
 // stop, and every push of WRITE_THROUGH by the persistency manager, write them first; after a
-// user-profile change they are read again for the new profile.
+// user-profile change they are read again for the new profile. Settings the store held nothing
+// for are written only once they differ from their defaults: there is nothing to save before.
 //
 // The settings travel through a Persistence client object of the controller's own. Its
 // callbacks run on the agent given with the provider (by default the persistency manager's),
@@ -138,13 +139,14 @@ public:
                         m_settings ? m_settings->getSettingsName() : "");
             m_asideData = data;
         }
+        noteUnstored(data.empty());
         readFinished();
     }
 
     void onReadError(void* callerToken) override {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_log.debug("onRead Error ");
-        takeRequest(callerToken, REQUEST_READ);
+        if (takeRequest(callerToken, REQUEST_READ)) noteUnstored(true);
         readFinished();
     }
 
@@ -161,6 +163,11 @@ public:
         }
         if (kind == REQUEST_ASIDE) return;
         m_log.debug("onWrite Successful ");
+        writeDone();
+    }
+
+    // What follows a write that is done (or that had nothing to write).
+    void writeDone() {
         if (isPersisting()) {
             setOperationState(lcm::OPERATION_STATE_READY_TO_RELOAD);
         } else if (m_operationState == lcm::OPERATION_STATE_STOPPING) {
@@ -325,6 +332,14 @@ protected:
         const std::string name = m_settings->getSettingsName();
         // This write carries every change made so far.
         m_writeWanted = false;
+        if (m_unstored && m_asideData.empty() && serialised == m_unstoredDefaults) {
+            // Defaults never changed and never stored: there is nothing to save (a stop on a
+            // full folder must not count them as lost).
+            m_log.debug("settings %s unchanged and never stored: nothing to write", name.c_str());
+            writeDone();
+            return true;
+        }
+        m_unstored = false;
         if (!m_asideData.empty()) {
             m_persistence->Write(name + ".bad", m_asideData, newRequest(REQUEST_ASIDE));
             m_asideData.clear();
@@ -391,6 +406,16 @@ private:
         m_persistence->Read(m_settings->getSettingsName(), newRequest(REQUEST_READ));
     }
 
+    // After a read: whether the store held nothing for the settings, and then what their
+    // defaults are, so that defaults nobody changed are not written for nothing.
+    void noteUnstored(bool nothingStored) {
+        m_unstored = false;
+        if (!nothingStored || m_settings == nullptr) return;
+        Settings message;
+        if (!m_settings->toProto(message) || !message.SerializeToString(&m_unstoredDefaults)) return;
+        m_unstored = true;
+    }
+
     bool takeOver(const std::vector<std::uint8_t>& data) {
         Settings message;
         if (!message.ParseFromArray(data.data(), static_cast<int>(data.size()))) return false;
@@ -452,6 +477,10 @@ private:
     std::vector<std::uint8_t> m_asideData;
     // A change was made while a write was on its way.
     bool m_writeWanted = false;
+    // The last read found nothing stored, and no write has been sent since: the settings are
+    // written only once they differ from these defaults.
+    bool m_unstored = false;
+    std::string m_unstoredDefaults;
 };
 
 }  // namespace mgr

@@ -467,13 +467,14 @@ TEST_F(ControllerSettings, AStopWaitingForItsWriteOutlivesPersistenceGoingAway) 
     setMode(ModeValue::NORMAL);
     m_controller->start();
     ASSERT_TRUE(waitForStart());
+    m_controller->settings.masterSwitchTraffic = true;
     m_controller->stop(0);
     setMode(ModeValue::STOPPED);
     ASSERT_TRUE(m_lifecycle.waitForState(5));
     EXPECT_TRUE(m_controller->stops.empty());
     setMode(ModeValue::WRITE_THROUGH);
     ASSERT_TRUE(m_controller->waiter.waitFor([&] { return !m_controller->stops.empty(); }));
-    EXPECT_EQ(text(stored(false)), onDisk(std::string(KEY) + ".User_0"));
+    EXPECT_EQ(text(stored(true)), onDisk(std::string(KEY) + ".User_0"));
 }
 
 // A user change as the lifecycle runs it: the settings go to the old profile's file only, and
@@ -566,4 +567,47 @@ TEST_F(ControllerSettings, AStopDuringAWriteStillWritesTheChangeMadeAfterIt) {
     EXPECT_EQ(text(stored(true)), onDisk(std::string(KEY) + ".User_0"));
     EXPECT_EQ(1u, m_controller->stops.size());
     EXPECT_EQ(0u, errors("NOT saved"));
+}
+
+// Defaults that were never stored and never changed are not written: a stop on a folder that
+// takes no writes counts nothing as lost, and on one that does leaves no file. A change is
+// written, or counted when its file cannot be written.
+TEST_F(ControllerSettings, AStopWritesNoDefaultsThatWereNeverStoredNorChanged) {
+    const struct {
+        const char* name;
+        bool folderFails;
+        bool changed;
+        std::size_t unsaved;
+        bool onDisk;
+    } cases[] = {
+        {"unchanged, failing folder", true, false, 0, false},
+        {"changed, failing folder", true, true, 1, false},
+        {"unchanged, working folder", false, false, 0, false},
+        {"changed, working folder", false, true, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        const std::size_t errorsBefore = errors("[ERROR] onWrite Error persistence NOT saved");
+        if (c.folderFails) {
+            // A file where the folder should be: nothing is read, no write gets through.
+            const std::string blocker = m_Temp.write("blocker", "x");
+            qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " + blocker +
+                                                        "/persist\n");
+        }
+        connect();
+        setMode(ModeValue::NORMAL);
+        m_controller->start();
+        ASSERT_TRUE(waitForStart());
+        if (c.changed) m_controller->settings.masterSwitchTraffic = true;
+        m_controller->stop(0);
+        setMode(ModeValue::WRITE_THROUGH);
+        settle();
+        ASSERT_TRUE(m_controller->waiter.waitFor([&] { return !m_controller->stops.empty(); }));
+        EXPECT_EQ(c.unsaved, m_manager->unsavedKeys().size());
+        EXPECT_EQ(errorsBefore + c.unsaved, errors("[ERROR] onWrite Error persistence NOT saved"));
+        qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " + directory() + "\n");
+        EXPECT_EQ(c.onDisk ? text(stored(true)) : std::string("<none>"),
+                  onDisk(std::string(KEY) + ".User_0"));
+    }
 }
