@@ -6,6 +6,7 @@
 #include "jsonws/Sensitive.h"
 #include "CompactWriter.h"
 #include "ReceivedMessage.h"
+#include "strings/StringUtils.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -85,8 +86,14 @@ void writePeerLine(const base::log::Context& log, base::log::Limiter* limiter, i
 }
 
 // A peer's text as its lines show it: never read again for them (the message was read
-// already, or was refused unread), so a large text costs a line no more than its start.
-std::string shown(const std::string& text) { return redactedStart(text, SHOWN_TEXT); }
+// already, or was refused unread), so a large text costs a line no more than its start. Its
+// control characters are escaped, as in every text of a peer a line quotes, so that it cannot
+// add a line of its own.
+std::string shown(const std::string& text) {
+    return base::strings::escapeControls(redactedStart(text, SHOWN_TEXT));
+}
+
+std::string escaped(const std::string& text) { return base::strings::escapeControls(text); }
 
 // A member read as text: missing or null is "", a number its decimal text, a boolean "true" or
 // "false". False for an array or an object, which have no text form.
@@ -166,7 +173,7 @@ std::string describeMessage(const ReceivedMessage& message) {
         const Json::Value* value = message.find(key);
         if (!value || value->isArray() || value->isObject()) continue;
         out += std::string(out.empty() ? "" : " ") + ReceivedMessage::name(key) + "=" +
-               value->asString();
+               escaped(value->asString());
     }
     return out;
 }
@@ -182,7 +189,7 @@ std::string atThePeer(const MessageAddress& address) {
 }
 
 std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
+    return "\"" + escaped(text) + "\"";
 }
 
 }  // namespace
@@ -413,8 +420,8 @@ void DefaultCommunicationTask::readAndDispatch(ReceivedMessage& message,
     try {
         dispatch(message, text, connection);
     } catch (const std::exception& e) {
-        QZ_PEER_LINE(m_Log, ERROR, "failed to process JSON message (%s): %s", e.what(),
-                     describeMessage(message).c_str());
+        QZ_PEER_LINE(m_Log, ERROR, "failed to process JSON message (%s): %s",
+                     escaped(e.what()).c_str(), describeMessage(message).c_str());
     } catch (...) {
         QZ_PEER_LINE(m_Log, ERROR, "failed to process JSON message (unknown exception): %s",
                      describeMessage(message).c_str());
@@ -536,7 +543,7 @@ void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
     if (it == getProviders().end()) {
         const std::string component = componentText();
         QZ_PEER_LINE(m_Log, WARN, "receiver not found (component=%s, interface=%s)",
-                     component.c_str(), std::string(interface).c_str());
+                     escaped(component).c_str(), escaped(std::string(interface)).c_str());
         // The token is echoed, so that the caller can tell which request failed.
         const std::string method = methodText();
         sendBuiltinError(component, method, std::string(), token, InvalidMethod,
@@ -553,8 +560,8 @@ void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
         handled = provider->handleRequest(name, valueOf(message, ReceivedMessage::ARGS), token,
                                           connection);
     } catch (const std::exception& e) {
-        QZ_PEER_LINE(m_Log, ERROR, "failed to process JSON message (%s): %s", e.what(),
-                     describeMessage(message).c_str());
+        QZ_PEER_LINE(m_Log, ERROR, "failed to process JSON message (%s): %s",
+                     escaped(e.what()).c_str(), describeMessage(message).c_str());
         sendBuiltinError(componentText(), methodText(), std::string(), token, GeneralError,
                          e.what(), connection);
         return;
@@ -585,7 +592,7 @@ void DefaultCommunicationTask::dispatchRegistration(const ReceivedMessage& messa
     auto it = getProviders().find(ProviderKey(component, address.interface));
     if (it == getProviders().end()) {
         QZ_PEER_LINE(m_Log, WARN, "receiver not found (component=%s, signal=%s)",
-                     component.c_str(), signal.c_str());
+                     escaped(component).c_str(), escaped(signal).c_str());
         sendBuiltinError(component, std::string(), signal, NULL_VALUE, InvalidSignal,
                          "signal not found: '" + component + "." + signal + "'", connection);
         return;
@@ -601,8 +608,8 @@ void DefaultCommunicationTask::dispatchRegistration(const ReceivedMessage& messa
             handled = provider->handleUnregister(address.name, connection);
         }
     } catch (const std::exception& e) {
-        QZ_PEER_LINE(m_Log, ERROR, "failed to process JSON message (%s): %s", e.what(),
-                     describeMessage(message).c_str());
+        QZ_PEER_LINE(m_Log, ERROR, "failed to process JSON message (%s): %s",
+                     escaped(e.what()).c_str(), describeMessage(message).c_str());
         sendBuiltinError(component, std::string(), signal, NULL_VALUE, GeneralError, e.what(),
                          connection);
         return;
@@ -720,7 +727,7 @@ void DefaultCommunicationTask::dispatchError(const ReceivedMessage& message,
         int code = GeneralError;
         if (!readText(message, ReceivedMessage::BUILTIN_ERROR, name) ||
             !builtinErrorCode(name, code)) {
-            QZ_PEER_LINE(m_Log, WARN, "unexpected builtin error: %s", name.c_str());
+            QZ_PEER_LINE(m_Log, WARN, "unexpected builtin error: %s", escaped(name).c_str());
             code = GeneralError;
         }
         handler->onBuiltinError(code);

@@ -366,6 +366,8 @@ void JsonWsCommunicationTask::logOut(uint32_t connection, const std::string& tex
     std::string line = connection == ALL_CONNECTIONS ? "OUT c=ANY: "
                                                      : "OUT c=" + std::to_string(connection) + ": ";
     line += redacted(text);
+    // The writer ends a message with a line feed; the line does not.
+    while (!line.empty() && line.back() == '\n') line.pop_back();
     const std::size_t limit = base::log::Context::getLogContainerMaxSize();
     if (line.size() > limit) line.resize(limit);
     m_MessageLog.logText(line.c_str(), nullptr, base::log::LEVEL_VERBOSE);
