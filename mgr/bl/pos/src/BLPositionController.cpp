@@ -492,6 +492,12 @@ void BLPositionController::onRead(qz::sdk::com::quellor::pellium::Ticket ticket,
         m_log.error("parsing JSON failed:%s", error.c_str());
         return;
     }
+    const int hour = snapshot.dateTime.hour;
+    m_log.debug("BL GnssDataInfo: GnssDataInfo.m_gnssDataInfo:%s",
+                snapshot.info.gnssDataInfo.c_str());
+    m_log.debug("BL GnssDataInfo: hour_tmp:%d", hour);
+    m_log.debug("BL GnssDataInfo: timeStr_tmp:%02d", hour);
+    m_log.debug("BL GnssDataInfo: GnssDataInfo.m_time:%s", snapshot.info.time.c_str());
     m_gnssFromEngine = true;
     m_gpsDateTime = snapshot.dateTime;
     setAttributeGnssDataInfo(Position::GnssDataInfoStatus{snapshot.info});
