@@ -58,6 +58,20 @@ constexpr long SHUTDOWN_CLOSE_GRACE_MS = 1000;
 // entries (a pong without payload took about 290 bytes).
 constexpr std::size_t QUEUED_FRAME_COST = 256;
 
+// Set while this side asks a connection for a message to send: the server's message managers
+// then know it is none of the peer's.
+inline thread_local bool t_makingOwnFrame = false;
+
+// A message of the connection for a frame this side sends.
+template <class Connection>
+auto ownMessage(Connection& connection, websocketpp::frame::opcode::value op) {
+    struct Making {
+        Making() { t_makingOwnFrame = true; }
+        ~Making() { t_makingOwnFrame = false; }
+    } making;
+    return connection.get_message(op, 0);
+}
+
 // Runs one call into the library; an exception is logged at WARN as "<what> (websocketpp
 // error: ...)", "(unexpected exception: ...)" or "(unknown unexpected exception)". False
 // after an exception.
@@ -152,7 +166,7 @@ struct Connections {
         guarded(log, "failed sending message", [&] {
             auto connection = admit(endpoint, log, handle, text.size(), maxBuffered);
             if (!connection) return;
-            auto message = connection->get_message(websocketpp::frame::opcode::text, 0);
+            auto message = ownMessage(*connection, websocketpp::frame::opcode::text);
             if (framedHere) {
                 if (!base::strings::isWellFormedUtf8(text)) {
                     refuseNotUtf8(log, text);
@@ -192,7 +206,7 @@ struct Connections {
                     refuseNotUtf8(log, *text);
                     return;
                 }
-                message = connection->get_message(websocketpp::frame::opcode::text, 0);
+                message = ownMessage(*connection, websocketpp::frame::opcode::text);
                 frame(*message, text->size());
                 message->get_raw_payload() = *text;
                 last.text = text;
@@ -255,7 +269,7 @@ struct Connections {
             const std::size_t cost = payload.size() + QUEUED_FRAME_COST;
             auto connection = admit(endpoint, log, handle, cost, maxBuffered);
             if (!connection) return;
-            auto message = connection->get_message(websocketpp::frame::opcode::pong, 0);
+            auto message = ownMessage(*connection, websocketpp::frame::opcode::pong);
             message->get_raw_payload() = payload;
             if (maskingKeys) {
                 using namespace websocketpp::frame;

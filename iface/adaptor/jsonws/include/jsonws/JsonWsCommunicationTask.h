@@ -80,6 +80,11 @@ struct WebsocketSettings {
     // sent nothing for this long (0: never). At the connection limit the one idle the longest
     // gives way to a new client whatever this says.
     std::size_t idleTimeoutMs = 60000;
+    // What the messages that peers have begun and not finished may hold in all, over every
+    // connection of the server: beyond it the connections holding the most are closed. Room
+    // for four of the largest messages arriving at once. A message not finished within
+    // idleTimeoutMs of its start closes its connection too, registrations or not.
+    std::size_t maxUnfinishedBytes = std::size_t(32) << 20;
 };
 
 class JsonWsCommunicationTask : public app::manager::Common {
