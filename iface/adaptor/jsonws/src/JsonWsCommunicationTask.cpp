@@ -235,8 +235,17 @@ void JsonWsCommunicationTask::processIncomingMessage(const std::string& text,
         queue->messageSettled();
         return;
     }
+    if (takesApart(text, queue)) return;
     processMessage(text, id);
     queue->messageSettled();
+}
+
+bool JsonWsCommunicationTask::takesApart(const std::string&, const core::AutoPtr<IMessageQueue>&) {
+    return false;
+}
+
+bool JsonWsCommunicationTask::postToTask(std::function<void()> body) {
+    return postJob(std::move(body));
 }
 
 void JsonWsCommunicationTask::requestReceived(uint32_t connection) {

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -216,6 +217,13 @@ public:
     base::log::Limiter* peerLines(const char* format) const;
 
 protected:
+    // A received text the task takes over, to process later (true): it then settles the
+    // message itself (IMessageQueue::messageSettled). By default none is taken.
+    virtual bool takesApart(const std::string& text, const core::AutoPtr<IMessageQueue>& queue);
+    // Runs the body on the task's agent, unless the task has gone by then; any thread. False
+    // when it cannot be posted.
+    bool postToTask(std::function<void()> body);
+
     base::log::ContextStandard m_Log;
     base::log::ContextStandard m_MessageLog;
 
