@@ -35,14 +35,16 @@ FolderLock::Result FolderLock::acquire(const std::string& folder, long& holder, 
     error = 0;
     if (!qz::base::os::Directory::exists(folder)) qz::base::os::Directory::create(folder);
     const std::string path = folder + "/" + FILE_NAME;
-    bool writable = true;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // Held through a descriptor that only reads: a file open for writing would keep the folder's
+    // file system from being made read-only.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
-        // A read-only folder that holds the file already: a shared file description locks as well.
-        error = errno;
-        writable = false;
+        // A read-only folder that holds the file already.
         fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) return Result::NO_LOCK;
+        if (fd < 0) {
+            error = errno;
+            return Result::NO_LOCK;
+        }
     }
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
@@ -55,11 +57,12 @@ FolderLock::Result FolderLock::acquire(const std::string& folder, long& holder, 
         ::close(fd);
         return Result::NO_LOCK;
     }
-    error = 0;
-    if (writable) {
-        // Best effort: a full folder keeps the lock without the id.
+    // Best effort: a full or read-only folder keeps the lock without the id.
+    const int out = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (out >= 0) {
         const std::string pid = std::to_string(static_cast<long>(::getpid())) + "\n";
-        if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) error = errno;
+        if (::ftruncate(out, 0) != 0 || ::pwrite(out, pid.data(), pid.size(), 0) < 0) error = errno;
+        ::close(out);
     }
     m_fd = fd;
     return Result::HELD;

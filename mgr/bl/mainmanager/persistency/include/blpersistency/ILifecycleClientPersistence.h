@@ -4,7 +4,8 @@
 // waits for the settings to be read (or for the read to fail, which keeps the defaults); its
 // stop, and every push of WRITE_THROUGH by the persistency manager, write them first; after a
 // user-profile change they are read again for the new profile. Settings the store held nothing
-// for are written only once they differ from their defaults: there is nothing to save before.
+// for and that still hold their defaults are written all the same, but a failure to write them
+// loses nothing: the persistency manager is told to let them go instead of trying again.
 //
 // The settings travel through a Persistence client object of the controller's own. Its
 // callbacks run on the agent given with the provider (by default the persistency manager's),
@@ -161,8 +162,10 @@ public:
             writeFailed();
             return;
         }
-        if (kind == REQUEST_ASIDE) return;
+        if (kind == REQUEST_ASIDE || kind == REQUEST_CLEAR) return;
         m_log.debug("onWrite Successful ");
+        // The defaults have a file now.
+        if (m_writingDefaults) m_unstored = false;
         writeDone();
     }
 
@@ -183,9 +186,21 @@ public:
 
     void onWriteError(void* callerToken) override {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        if (takeAnyRequest(callerToken) == REQUEST_ASIDE) {
+        const RequestKind kind = takeAnyRequest(callerToken);
+        if (kind == REQUEST_ASIDE) {
             m_log.error("settings kept aside could not be written");
             // Kept for the next write.
+            return;
+        }
+        if (kind == REQUEST_CLEAR) return;
+        if (kind == REQUEST_WRITE && m_writingDefaults && m_settings != nullptr && m_persistence) {
+            // Defaults never changed and never stored: nothing is lost, and the persistency
+            // manager must not keep them as settings it could not save (a stop on a full
+            // folder would count them). There is no file to remove.
+            m_log.debug("settings %s unchanged and never stored: not written, nothing lost",
+                        m_settings->getSettingsName());
+            m_persistence->Clear(m_settings->getSettingsName(), true, newRequest(REQUEST_CLEAR));
+            writeDone();
             return;
         }
         writeFailed();
@@ -204,7 +219,8 @@ public:
 
     void onClearError(void* callerToken) override {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        takeAnyRequest(callerToken);
+        // Letting unwritten defaults go: there was no file to remove.
+        if (takeAnyRequest(callerToken) == REQUEST_CLEAR) return;
         m_log.error("onClearError");
     }
 
@@ -311,7 +327,7 @@ public:
     }
 
 protected:
-    enum RequestKind { REQUEST_NONE, REQUEST_READ, REQUEST_WRITE, REQUEST_ASIDE };
+    enum RequestKind { REQUEST_NONE, REQUEST_READ, REQUEST_WRITE, REQUEST_ASIDE, REQUEST_CLEAR };
 
     void setOperationState(std::int32_t state) {
         m_operationState = state;
@@ -332,14 +348,8 @@ protected:
         const std::string name = m_settings->getSettingsName();
         // This write carries every change made so far.
         m_writeWanted = false;
-        if (m_unstored && m_asideData.empty() && serialised == m_unstoredDefaults) {
-            // Defaults never changed and never stored: there is nothing to save (a stop on a
-            // full folder must not count them as lost).
-            m_log.debug("settings %s unchanged and never stored: nothing to write", name.c_str());
-            writeDone();
-            return true;
-        }
-        m_unstored = false;
+        m_writingDefaults = m_unstored && m_asideData.empty() && serialised == m_unstoredDefaults;
+        if (!m_writingDefaults) m_unstored = false;
         if (!m_asideData.empty()) {
             m_persistence->Write(name + ".bad", m_asideData, newRequest(REQUEST_ASIDE));
             m_asideData.clear();
@@ -477,10 +487,11 @@ private:
     std::vector<std::uint8_t> m_asideData;
     // A change was made while a write was on its way.
     bool m_writeWanted = false;
-    // The last read found nothing stored, and no write has been sent since: the settings are
-    // written only once they differ from these defaults.
+    // The last read found nothing stored, and nothing but these defaults has been written
+    // since; the write on its way carries them unchanged.
     bool m_unstored = false;
     std::string m_unstoredDefaults;
+    bool m_writingDefaults = false;
 };
 
 }  // namespace mgr

@@ -467,14 +467,13 @@ TEST_F(ControllerSettings, AStopWaitingForItsWriteOutlivesPersistenceGoingAway) 
     setMode(ModeValue::NORMAL);
     m_controller->start();
     ASSERT_TRUE(waitForStart());
-    m_controller->settings.masterSwitchTraffic = true;
     m_controller->stop(0);
     setMode(ModeValue::STOPPED);
     ASSERT_TRUE(m_lifecycle.waitForState(5));
     EXPECT_TRUE(m_controller->stops.empty());
     setMode(ModeValue::WRITE_THROUGH);
     ASSERT_TRUE(m_controller->waiter.waitFor([&] { return !m_controller->stops.empty(); }));
-    EXPECT_EQ(text(stored(true)), onDisk(std::string(KEY) + ".User_0"));
+    EXPECT_EQ(text(stored(false)), onDisk(std::string(KEY) + ".User_0"));
 }
 
 // A user change as the lifecycle runs it: the settings go to the old profile's file only, and
@@ -569,10 +568,10 @@ TEST_F(ControllerSettings, AStopDuringAWriteStillWritesTheChangeMadeAfterIt) {
     EXPECT_EQ(0u, errors("NOT saved"));
 }
 
-// Defaults that were never stored and never changed are not written: a stop on a folder that
-// takes no writes counts nothing as lost, and on one that does leaves no file. A change is
-// written, or counted when its file cannot be written.
-TEST_F(ControllerSettings, AStopWritesNoDefaultsThatWereNeverStoredNorChanged) {
+// Defaults that were never stored and never changed lose nothing when they cannot be written:
+// a stop on a folder that takes no writes counts nothing as lost, one on a folder that does
+// writes them. A change is written, or counted when its file cannot be written.
+TEST_F(ControllerSettings, AStopCountsNoDefaultsThatWereNeverStoredNorChangedAsLost) {
     const struct {
         const char* name;
         bool folderFails;
@@ -582,7 +581,7 @@ TEST_F(ControllerSettings, AStopWritesNoDefaultsThatWereNeverStoredNorChanged) {
     } cases[] = {
         {"unchanged, failing folder", true, false, 0, false},
         {"changed, failing folder", true, true, 1, false},
-        {"unchanged, working folder", false, false, 0, false},
+        {"unchanged, working folder", false, false, 0, true},
         {"changed, working folder", false, true, 0, true},
     };
     for (const auto& c : cases) {
@@ -607,7 +606,7 @@ TEST_F(ControllerSettings, AStopWritesNoDefaultsThatWereNeverStoredNorChanged) {
         EXPECT_EQ(c.unsaved, m_manager->unsavedKeys().size());
         EXPECT_EQ(errorsBefore + c.unsaved, errors("[ERROR] onWrite Error persistence NOT saved"));
         qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " + directory() + "\n");
-        EXPECT_EQ(c.onDisk ? text(stored(true)) : std::string("<none>"),
+        EXPECT_EQ(c.onDisk ? text(stored(c.changed)) : std::string("<none>"),
                   onDisk(std::string(KEY) + ".User_0"));
     }
 }
