@@ -81,7 +81,8 @@ bool holdPersistencyFolder(const ContextStandard& log) {
                                            : std::string("a process whose id it does not hold");
         log.error("persistency folder '%s' is in use by the host of %s: not started",
                   folder.c_str(), who.c_str());
-        std::fprintf(stderr, "qz_bl: persistency folder '%s' is in use by the host of %s: not started\n",
+        std::fprintf(stderr,
+                     "qz_bl: persistency folder '%s' is in use by the host of %s: not started\n",
                      folder.c_str(), who.c_str());
         return false;
     }

@@ -455,7 +455,9 @@ bool DefaultCommunicationTask::takesApart(const std::string& text,
         behind->second.emplace_back(text, queue);
         return true;
     }
-    if (m_Receiving || text.size() < READ_APART_TEXT || m_ApartBytes + text.size() > APART_BYTES)
+    // Only a loop reads for every connection: elsewhere the endpoint's own thread does.
+    if (!onLoop() || m_Receiving || text.size() < READ_APART_TEXT ||
+        m_ApartBytes + text.size() > APART_BYTES)
         return false;
     logIn(text, id);
     readApart(std::make_shared<const std::string>(text), queue, id);

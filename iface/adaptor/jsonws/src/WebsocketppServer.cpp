@@ -210,6 +210,8 @@ struct WebsocketppServer::Impl {
     std::set<Handle, HandleLess> cutForUnfinished;
     ServerEndpoint::timer_ptr unfinishedTimer;
     bool unfinishedCheckDue = false;
+    // What is posted to the loop runs only while this object is there.
+    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
     bool shuttingDown = false;
     bool retired = false;  // handed to the loop by a task that let it go
     bool prepared = false;  // set up once; listening tells whether the socket opened
@@ -418,8 +420,9 @@ void WebsocketppServer::Impl::sweep() {
 void WebsocketppServer::Impl::watchUnfinished() {
     if (unfinishedCheckDue || shuttingDown) return;
     unfinishedCheckDue = true;
-    unfinishedTimer = endpoint.set_timer(0, [this](const websocketpp::lib::error_code& ec) {
-        if (ec) return;
+    // After the read that began the message; a post costs the loop less than a timer would.
+    boost::asio::post(*io, [this, alive = std::weak_ptr<int>(lifetime)] {
+        if (alive.expired()) return;
         unfinishedCheckDue = false;
         detail::guarded(owner.m_Log, "failed closing connections", [&] { checkUnfinished(); });
     });

@@ -250,9 +250,6 @@ TEST_F(Dispatcher, BadInputOfEveryKindIsAnsweredAndTheConnectionServesOn) {
         queue->clear();
         receive(c.input, queue);
         receive(echo + "\"token\":\"after\"}", queue);
-        // A large text is read apart: the next one's answer follows it, in its order.
-        ASSERT_TRUE(queue->waitCount(std::string(c.answer).empty() ? 1u : 2u));
-        runner.settle();
         const std::vector<std::string> sent = queue->sent();
         ASSERT_EQ(std::string(c.answer).empty() ? 1u : 2u, sent.size());
         for (const std::string& text : sent)
@@ -264,43 +261,6 @@ TEST_F(Dispatcher, BadInputOfEveryKindIsAnsweredAndTheConnectionServesOn) {
         }
         // Whatever came before, the same connection still gets its next reply.
         EXPECT_EQ("after", parseReply(sent.back())["token"].asString());
-    }
-}
-
-// A large text is read on the reader's thread and dispatched once read, whole: its
-// connection's next texts are answered after it, in their order, and another connection is
-// served all the same.
-TEST_F(Dispatcher, ALargeTextIsReadApartAndItsConnectionsNextTextsFollowIt) {
-    const std::string echo =
-        "{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation."
-        "Test.Echo\",";
-    std::string values = "[0";
-    for (int i = 1; i < 200000; ++i) values += "," + std::to_string(i % 10);
-    values += "]";
-    ASSERT_GE(echo.size() + values.size(), DefaultCommunicationTask::READ_APART_TEXT);
-    const core::AutoPtr<FakeQueue> other = makeCounted<FakeQueue>();
-    open(other);
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        queue->clear();
-        other->clear();
-        receive(echo + "\"token\":1,\"args\":" + values + "}", queue);
-        receive(echo + "\"token\":2}", queue);
-        receive(echo + "\"token\":3}", queue);
-        receive(echo + "\"token\":\"other\"}", other);
-        ASSERT_TRUE(other->waitCount(1));
-        ASSERT_TRUE(queue->waitCount(3));
-        runner.settle();
-        const std::vector<std::string> sent = queue->sent();
-        ASSERT_EQ(3u, sent.size());
-        const Json::Value first = parseReply(sent[0]);
-        EXPECT_EQ("result", first["type"].asString());
-        EXPECT_EQ(1, first["token"].asInt());
-        ASSERT_EQ(200000u, first["args"].size());
-        EXPECT_EQ(9, first["args"][199999].asInt());
-        EXPECT_EQ(2, parseReply(sent[1])["token"].asInt());
-        EXPECT_EQ(3, parseReply(sent[2])["token"].asInt());
-        EXPECT_EQ("other", parseReply(other->sent().at(0))["token"].asString());
     }
 }
 
@@ -333,9 +293,6 @@ TEST_F(Dispatcher, ARefusedTextIsLoggedByItsStartAsSent) {
         log->clear();
         queue->clear();
         receive(c.text, queue);
-        // A text this large is read apart: its answer follows once read.
-        ASSERT_TRUE(queue->waitCount(1));
-        runner.settle();
         ASSERT_EQ(1u, queue->sent().size());
         EXPECT_EQ("MalformedMessage", parseReply(queue->sent()[0])["builtinError"].asString());
         const std::string line = "invalid JSON object: " + c.shown + " (" +

@@ -451,6 +451,34 @@ TEST(Server, ALargeFrameTakesBoundedMemoryAndOtherClientsWaitLittle) {
     EXPECT_TRUE(other.probe(1));
 }
 
+// A large text keeps its place among its connection's messages wherever it is read (on a loop,
+// beside it): the answers come in the order of the requests, the large one's whole, and
+// another client is served all the same.
+TEST(Server, ALargeTextKeepsItsPlaceAmongItsConnectionsMessages) {
+    ServedTask served(freePort());
+    served.start();
+    TestClient large(served.port());
+    TestClient other(served.port());
+    ASSERT_TRUE(other.probe(1));
+    std::string values;
+    for (int i = 0; i < 200000; ++i) values += (i ? "," : "") + std::to_string(i % 10);
+    const std::string text = ECHO + "1,\"args\":[" + values + "]}";
+    ASSERT_GE(text.size(), DefaultCommunicationTask::READ_APART_TEXT);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        large.send(text);
+        large.send(ECHO + "2}");
+        large.send(ECHO + "3}");
+        EXPECT_TRUE(other.probe(2));
+        const Json::Value first = large.nextJson();
+        EXPECT_EQ(1, first["token"].asInt());
+        ASSERT_EQ(200000u, first["args"].size());
+        EXPECT_EQ(9, first["args"][199999].asInt());
+        EXPECT_EQ(2, large.nextJson()["token"].asInt());
+        EXPECT_EQ(3, large.nextJson()["token"].asInt());
+    }
+}
+
 // Peers that ping without reading leave the server megabytes of small pong frames each, under
 // the cap that would close them; once they are gone that memory goes back to the system.
 TEST(Server, MemoryOfPeersThatPingedWithoutReadingIsGivenBackOnceTheyAreGone) {

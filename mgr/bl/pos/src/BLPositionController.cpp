@@ -214,11 +214,12 @@ void BLPositionController::onStatus(ReadTimerSubscription& subscription,
 void BLPositionController::onCancel(ReadTimerSubscription& subscription) {
     m_log.debug("TimerSubscription onCancel");
     if (&subscription == m_readTimer) {
-        m_log.debug("Cancel TimerSubscription of reading %s in BLPositionController", GNSS_SNAPSHOT_PATH);
+        m_log.debug("Cancel TimerSubscription of reading \\qz_pellium\\mgr\\positioning\\gps.json "
+                    "in BLPositionController");
         m_readTimer = nullptr;
     } else {
-        m_log.debug("Uncorrelated with Cancel TimerSubscription of reading %s in BLPositionController",
-                    GNSS_SNAPSHOT_PATH);
+        m_log.debug("Uncorrelated with Cancel TimerSubscription of reading "
+                    "\\qz_pellium\\mgr\\positioning\\gps.json in BLPositionController");
     }
 }
 
@@ -292,7 +293,7 @@ void BLPositionController::step(double seconds) {
     updateCurrentHeading();
     updateCurrentPosMode(m_posStatus.m_PosMode);
     if (m_started && m_mpdConsumer != nullptr) {
-        m_log.debug("trigger read %s in BLPositionController", GNSS_SNAPSHOT_PATH);
+        m_log.debug("trigger read \\qz_pellium\\mgr\\positioning\\gps.json in BLPositionController");
         m_mpdConsumer->read(GNSS_SNAPSHOT_PATH, GNSS_SNAPSHOT_REQUEST, this);
     }
 }

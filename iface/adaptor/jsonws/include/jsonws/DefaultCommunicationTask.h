@@ -7,8 +7,8 @@
 // are logged and dropped, never answered, so that two peers cannot answer each other's errors
 // forever.
 //
-// A large text (READ_APART_TEXT and more) is read on a thread of the task's own, so that the
-// task's agent, which on a LoopAgent reads for every client, goes on serving the others
+// On a LoopAgent, whose thread reads for every client, a large text (READ_APART_TEXT and more)
+// is read on a thread of the task's own, so that the loop goes on serving the others
 // meanwhile; its message is dispatched on the agent once read, and freed on that thread again.
 // The texts of its connection that follow wait behind it, in their order, and the connection
 // is read no further until it is done. What waits to be read that way is bounded

@@ -223,6 +223,8 @@ protected:
     // Runs the body on the task's agent, unless the task has gone by then; any thread. False
     // when it cannot be posted.
     bool postToTask(std::function<void()> body);
+    // Whether the task's agent is a LoopAgent, whose thread also reads for every connection.
+    bool onLoop() const { return m_Loop != nullptr; }
 
     base::log::ContextStandard m_Log;
     base::log::ContextStandard m_MessageLog;

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 namespace {
@@ -41,7 +42,21 @@ TEST(FolderLock, OneHolderAtATimeAndTheOthersLearnWho) {
     ::chmod(folder.c_str(), 0755);
 }
 
+#if defined(__SANITIZE_THREAD__)
+// The threads of this process; ThreadSanitizer ends the child of a fork from more than one.
+int threads() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 8, "Threads:") == 0) return std::stoi(line.substr(8));
+    return 0;
+}
+#endif
+
 TEST(FolderLock, AHolderKilledLeavesNoLockBehind) {
+#if defined(__SANITIZE_THREAD__)
+    if (threads() > 1) GTEST_SKIP() << "a fork from several threads ends the child here";
+#endif
     qztest::TempDir dir;
     const std::string folder = dir.file("persist");
     int ready[2];
