@@ -10,7 +10,9 @@ command starts it, JSON on a free port):
   far over the values a message may hold); how long until it is answered, the host's resident
   peak above where it was, and the longest wait of another client's GetVersion meanwhile;
 - unfinished frames: 100 peers, each with a registration, send an 8 MB frame but its last byte;
-  the host's resident peak and what is left, and how many of them it closed.
+  the host's resident peak and what is left, and how many of them it closed;
+- closed pingers: 120 peers send 7000 empty pings each, read nothing and close: the host's
+  resident memory with them and once they are gone.
 
     bench/jsonws/host_peers.py <qz_host> <qz_vorel.ini> [pings (0: none)]
 
@@ -171,6 +173,28 @@ def unfinished_frames(pid, port, peers=100, size=8 * 1024 * 1024 - 64):
              closed))
 
 
+def closed_pingers(pid, port, peers=120, pings=7000):
+    """`peers` peers each send `pings` empty pings, read nothing and close (under the count of
+    unsent pongs that closes a peer): the host's resident memory before, with them, and 2 s
+    after they are gone."""
+    before = status_kb(pid, "VmRSS:")
+    batch = b"\x89\x80\x00\x00\x00\x00" * pings
+    sockets = []
+    for _ in range(peers):
+        peer = handshake(port, 4096)
+        peer.sendall(batch)
+        sockets.append(peer)
+    time.sleep(2)
+    held = status_kb(pid, "VmRSS:")
+    for peer in sockets:
+        peer.close()
+    time.sleep(2)
+    after = status_kb(pid, "VmRSS:")
+    print("closed pingers: %d peers with %d unread pings each; resident %d MB before, %d MB "
+          "with them, %d MB 2 s after they closed"
+          % (peers, pings, before // 1024, held // 1024, after // 1024))
+
+
 def main():
     host, config = sys.argv[1:3]
     pings = int(sys.argv[3]) if len(sys.argv) > 3 else 2000000
@@ -179,6 +203,7 @@ def main():
             unread_pings(process.pid, port, pings)
         asyncio.run(large_refused_request(process.pid, port))
         unfinished_frames(process.pid, port)
+        closed_pingers(process.pid, port)
 
 
 if __name__ == "__main__":

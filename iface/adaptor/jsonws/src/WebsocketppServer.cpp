@@ -123,10 +123,9 @@ struct WebsocketppServer::Impl {
 
     // How soon the unfinished messages are looked at again while any grows.
     static constexpr long UNFINISHED_CHECK_MS = 10;
-    // A connection that goes with this much unsent has its memory handed back to the system
-    // (which the allocator would keep for the process's lifetime), once for the closes of a
-    // short while: peers that pinged without reading leave megabytes of small frames each.
-    static constexpr std::size_t TRIM_AFTER_BYTES = std::size_t(256) << 10;
+    // A connection that had much unsent at a time (detail::MUCH_UNSENT) has its memory handed
+    // back to the system once it is gone, once for the closes of a short while: peers that
+    // pinged without reading leave megabytes of small frames each.
     static constexpr long TRIM_DELAY_MS = 50;
     void trimSoon();
     bool trimDue = false;
@@ -744,15 +743,9 @@ void WebsocketppServer::Impl::onClose(Handle handle) {
     // The frames a peer left unread, or the message it never finished, are freed with its
     // connection, after this handler: then their memory goes back to the system, which the
     // allocator would keep for the process's lifetime.
-    bool heldMuch = connections.overflowed.count(handle) > 0 || cutForUnfinished.erase(handle) > 0;
-    if (!heldMuch) {
-        websocketpp::lib::error_code ec;
-        auto connection = endpoint.get_con_from_hdl(handle, ec);
-        heldMuch = !ec && connection &&
-                   connection->get_buffered_amount() + connections.unsentPongBytes(handle) >=
-                       TRIM_AFTER_BYTES;
-    }
-    if (heldMuch) trimSoon();
+    const bool unfinishedCut = cutForUnfinished.erase(handle) > 0;
+    if (unfinishedCut || connections.overflowed.count(handle) || connections.heldMuch.count(handle))
+        trimSoon();
     connections.closed(owner.m_Log, owner.m_Task, handle);
     if (finished()) stopped();
 }
