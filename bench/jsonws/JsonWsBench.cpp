@@ -574,6 +574,109 @@ private:
     std::thread m_Thread;
 };
 
+// A peer that sends large texts within the bounds back to back: requests of GetVersion whose
+// args are an array of `values` zeros (1,190,000 by default: 2.4 MB, just under the values a
+// message may hold), written as fast as its socket takes them, and reads every answer.
+class BigTexts {
+public:
+    BigTexts(uint16_t port, std::size_t values = 1190000) : m_Port(port) {
+        std::string payload = "{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"" +
+                              std::string(GET_VERSION) + "\",\"token\":1,\"args\":[";
+        payload.reserve(payload.size() + 2 * values + 2);
+        for (std::size_t i = 0; i < values; ++i) payload += i ? ",0" : "0";
+        payload += "]}";
+        // Masked with the key 0: the payload as it is.
+        m_Frame += static_cast<char>(0x81);
+        m_Frame += static_cast<char>(0x80 | 127);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            m_Frame += static_cast<char>((payload.size() >> shift) & 0xff);
+        m_Frame.append(4, '\0');
+        m_Frame += payload;
+        m_Thread = std::thread([this] { run(); });
+    }
+    ~BigTexts() {
+        m_Stop = true;
+        m_Thread.join();
+    }
+    std::size_t answered() const { return m_Answered; }
+    std::size_t bytes() const { return m_Frame.size(); }
+
+private:
+    int connect() {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(m_Port);
+        const std::string handshake =
+            "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+        std::string response;
+        char c;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            ::send(fd, handshake.data(), handshake.size(), MSG_NOSIGNAL) !=
+                static_cast<ssize_t>(handshake.size())) {
+            ::close(fd);
+            return -1;
+        }
+        while (response.find("\r\n\r\n") == std::string::npos && ::recv(fd, &c, 1, 0) == 1)
+            response += c;
+        return fd;
+    }
+    // Writes texts back to back and reads whatever comes, as both are possible; false when the
+    // server closed the connection.
+    bool serve(int fd) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        std::size_t offset = 0;
+        char buffer[65536];
+        while (!m_Stop) {
+            pollfd descriptor{fd, POLLIN | POLLOUT, 0};
+            if (::poll(&descriptor, 1, 50) <= 0) continue;
+            if (descriptor.revents & POLLIN) {
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+                // Answers are small: a read that holds a frame's start counts one (close enough).
+                if (n > 0) ++m_Answered;
+            }
+            if (descriptor.revents & POLLOUT) {
+                const ssize_t n = ::send(fd, m_Frame.data() + offset, m_Frame.size() - offset,
+                                         MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+                if (n > 0) offset = (offset + static_cast<std::size_t>(n)) % m_Frame.size();
+            }
+            if (descriptor.revents & (POLLERR | POLLHUP)) return false;
+        }
+        return false;
+    }
+    void run() {
+        while (!m_Stop) {
+            const int fd = connect();
+            if (fd < 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            serve(fd);
+            ::close(fd);
+        }
+    }
+
+    uint16_t m_Port;
+    std::string m_Frame;
+    std::atomic<bool> m_Stop{false};
+    std::atomic<std::size_t> m_Answered{0};
+    std::thread m_Thread;
+};
+
+// The one-client figures of the Lifecycle road while `peers` peers send large texts.
+Figures measureBesideBigTexts(uint16_t port, int count, int peers, std::size_t& answered) {
+    std::vector<std::unique_ptr<BigTexts>> senders;
+    for (int i = 0; i < peers; ++i) senders.emplace_back(new BigTexts(port));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Figures figures = measure(port, 1, count, GET_VERSION);
+    for (const auto& sender : senders) answered += sender->answered();
+    return figures;
+}
+
 // The one-client figures while a flooder runs against the same server.
 Figures measureFlooded(uint16_t port, int count, const char* method, std::size_t& floods) {
     Flooder flooder(port, method);
@@ -706,6 +809,18 @@ int runOnly(const std::string& road, int count, int clients) {
     } else if (road == "echo") {
         BareEchoServer server(port);
         f = measured(port, clients, count);
+    } else if (road == "big") {
+        // Here `clients` is the number of peers sending large texts beside the one client.
+        LifecycleRoad server(port);
+        const Figures quiet = measure(port, 1, count, GET_VERSION);
+        std::size_t answered = 0;
+        const Clock::time_point start = Clock::now();
+        const Figures big = measureBesideBigTexts(port, count, clients, answered);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        std::printf("lifecycle, 1 client, %d round trips: quiet p50 %.1f us p99 %.1f us; beside %d "
+                    "peer(s) sending 2.4 MB texts: p50 %.1f us p99 %.1f us (%.1f texts/s answered)\n",
+                    count, quiet.p50, quiet.p99, clients, big.p50, big.p99, answered / seconds);
+        return 0;
     } else {
         std::fprintf(stderr, "unknown road '%s'\n", road.c_str());
         return 2;
@@ -728,8 +843,8 @@ int main(int argc, char** argv) {
     qz::base::log::setContextMask(".*", qz::base::log::ENABLE_ERROR | qz::base::log::ENABLE_FATAL);
     qz::base::log::applyContextMasks();
     //   bench_jsonws --only <transport|lifecycle|transport-nospin|lifecycle-nospin|handed|
-    //                        handed-lifecycle|echo>
-    //                [round trips [clients]]
+    //                        handed-lifecycle|echo|big>
+    //                [round trips [clients, or for big the peers sending large texts]]
     if (argc > 2 && std::string(argv[1]) == "--only")
         return runOnly(argv[2], argc > 3 ? std::max(10, std::atoi(argv[3])) : 1000,
                        argc > 4 ? std::max(1, std::atoi(argv[4])) : 1);
@@ -856,6 +971,25 @@ int main(int argc, char** argv) {
     std::printf("%-10s %-8s %10.1f %10.1f\n", "transport", "flooded", median(f50), median(f99));
     std::printf("%-10s %-8s %10.1f %10.1f\n", "lifecycle", "quiet", median(lq50), median(lq99));
     std::printf("%-10s %-8s %10.1f %10.1f\n", "lifecycle", "flooded", median(lf50), median(lf99));
+
+    // One client beside one and three peers sending large texts within the bounds.
+    std::vector<double> one50, one99, three50, three99;
+    std::size_t answered = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const uint16_t port = freePort();
+        LifecycleRoad server(port);
+        Figures f = measureBesideBigTexts(port, flooded, 1, answered);
+        one50.push_back(f.p50);
+        one99.push_back(f.p99);
+        f = measureBesideBigTexts(port, flooded, 3, answered);
+        three50.push_back(f.p50);
+        three99.push_back(f.p99);
+    }
+    std::printf("\none client beside peers sending 2.4 MB texts of 1.19 M values (%zu answered)\n",
+                answered);
+    std::printf("%-10s %-8s %10.1f %10.1f\n", "lifecycle", "1 peer", median(one50), median(one99));
+    std::printf("%-10s %-8s %10.1f %10.1f\n", "lifecycle", "3 peers", median(three50),
+                median(three99));
 
     // Idle: the Lifecycle road with one connected client that sends nothing.
     {

@@ -8,9 +8,13 @@ command starts it, JSON on a free port):
   cut;
 - a large refused request: one request of 8 MB holding 4 million values (under the frame limit,
   far over the values a message may hold); how long until it is answered, the host's resident
-  peak above where it was, and the longest wait of another client's GetVersion meanwhile.
+  peak above where it was, and the longest wait of another client's GetVersion meanwhile;
+- unfinished frames: 100 peers, each with a registration, send an 8 MB frame but its last byte;
+  the host's resident peak and what is left, and how many of them it closed;
+- closed pingers: 120 peers send 7000 empty pings each, read nothing and close: the host's
+  resident memory with them and once they are gone.
 
-    bench/jsonws/host_peers.py <qz_host> <qz_vorel.ini> [pings]
+    bench/jsonws/host_peers.py <qz_host> <qz_vorel.ini> [pings (0: none)]
 
 Needs python3-websockets (exit 77 without it). Figures are printed, nothing is checked.
 """
@@ -126,12 +130,80 @@ async def large_refused_request(pid, port):
              (peak - before) // 1024, max(waits) if waits else 0.0, len(waits)))
 
 
+def unfinished_frames(pid, port, peers=100, size=8 * 1024 * 1024 - 64):
+    """`peers` peers, each with a registration, send one frame of `size` bytes but its last byte
+    and wait: the host's resident peak above where it was, what is left 2 s later, and how many
+    of the peers it closed."""
+    register = json.dumps({"type": "register", "component": "PelliumBL",
+                           "signal": "com.quellor.navigation.Lifecycle.StateOfOperation"}).encode()
+    # Masked with the key 0: payloads as they are.
+    small = bytes([0x81, 0x80 | len(register), 0, 0, 0, 0]) + register
+    frame = bytes([0x81, 0x80 | 127]) + size.to_bytes(8, "big") + bytes(4) + b"x" * (size - 1)
+    before = status_kb(pid, "VmRSS:")
+    reset_peak(pid)
+    sockets = []
+    closed = 0
+    for _ in range(peers):
+        try:
+            peer = handshake(port, 1 << 20)
+            peer.sendall(small)
+            peer.sendall(frame)
+            sockets.append(peer)
+        except OSError:
+            closed += 1
+    time.sleep(2)
+    after = status_kb(pid, "VmRSS:")
+    peak = status_kb(pid, "VmHWM:")
+    for peer in sockets:
+        peer.setblocking(False)
+        try:
+            while True:
+                data = peer.recv(65536)
+                if not data:
+                    closed += 1
+                    break
+        except BlockingIOError:
+            pass
+        except OSError:
+            closed += 1
+        peer.close()
+    print("unfinished frames: %d peers with a registration and %.1f MB each; resident %d MB "
+          "before, peak +%d MB, +%d MB 2 s later; %d of them closed by the host"
+          % (peers, size / 1e6, before // 1024, (peak - before) // 1024, (after - before) // 1024,
+             closed))
+
+
+def closed_pingers(pid, port, peers=120, pings=7000):
+    """`peers` peers each send `pings` empty pings, read nothing and close (under the count of
+    unsent pongs that closes a peer): the host's resident memory before, with them, and 2 s
+    after they are gone."""
+    before = status_kb(pid, "VmRSS:")
+    batch = b"\x89\x80\x00\x00\x00\x00" * pings
+    sockets = []
+    for _ in range(peers):
+        peer = handshake(port, 4096)
+        peer.sendall(batch)
+        sockets.append(peer)
+    time.sleep(2)
+    held = status_kb(pid, "VmRSS:")
+    for peer in sockets:
+        peer.close()
+    time.sleep(2)
+    after = status_kb(pid, "VmRSS:")
+    print("closed pingers: %d peers with %d unread pings each; resident %d MB before, %d MB "
+          "with them, %d MB 2 s after they closed"
+          % (peers, pings, before // 1024, held // 1024, after // 1024))
+
+
 def main():
     host, config = sys.argv[1:3]
     pings = int(sys.argv[3]) if len(sys.argv) > 3 else 2000000
     with hosting.running_host(host, config) as (process, port, _):
-        unread_pings(process.pid, port, pings)
+        if pings:
+            unread_pings(process.pid, port, pings)
         asyncio.run(large_refused_request(process.pid, port))
+        unfinished_frames(process.pid, port)
+        closed_pingers(process.pid, port)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 #include "PelliumManagers.h"
 #include "SharedPointers.h"
 
+#include "blpersistency/FolderLock.h"
 #include "blpersistency/UnsavedSettings.h"
 
 #include "common/BLKPI.h"
@@ -17,7 +18,9 @@
 #include "os/File.h"
 #include "version/Tag.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <memory>
@@ -46,6 +49,50 @@ PelliumBLImpl* g_Instance = nullptr;
 std::shared_ptr<app::deploy::Deploy>& deployment() {
     static std::shared_ptr<app::deploy::Deploy> holder;
     return holder;
+}
+
+// The persistency folder's lock, held from the start to the end of the stop.
+bl::mgr::persistency::FolderLock& folderLock() {
+    static bl::mgr::persistency::FolderLock lock;
+    return lock;
+}
+
+// The configured persistency folder without trailing slashes; empty when none is configured.
+std::string persistencyFolder() {
+    std::string folder = base::config::Configuration::getSection("main")
+                             .getValue("PersistencyPath")
+                             .asString(0, std::string());
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+// False when another host holds the folder: this one must not start.
+bool holdPersistencyFolder(const ContextStandard& log) {
+    using bl::mgr::persistency::FolderLock;
+    const std::string folder = persistencyFolder();
+    if (folder.empty()) return true;
+    long holder = 0;
+    int error = 0;
+    switch (folderLock().acquire(folder, holder, error)) {
+    case FolderLock::Result::HELD:
+        return true;
+    case FolderLock::Result::IN_USE: {
+        const std::string who = holder > 0 ? "process " + std::to_string(holder)
+                                           : std::string("a process whose id it does not hold");
+        log.error("persistency folder '%s' is in use by the host of %s: not started",
+                  folder.c_str(), who.c_str());
+        std::fprintf(stderr,
+                     "qz_bl: persistency folder '%s' is in use by the host of %s: not started\n",
+                     folder.c_str(), who.c_str());
+        return false;
+    }
+    case FolderLock::Result::NO_LOCK:
+        log.warn("persistency folder '%s' cannot hold its lock file (%s): a second host on it "
+                 "would not be refused",
+                 folder.c_str(), std::strerror(error));
+        return true;
+    }
+    return true;
 }
 
 const base::version::Tag g_VersionTag(base::version::Tag::Record(
@@ -163,6 +210,12 @@ int PelliumBLImpl::start() {
         return 0;
     }
 
+    // Two hosts on one folder would write over each other's settings at their stops.
+    if (!holdPersistencyFolder(log)) {
+        kpi.stop("StartBL done");
+        return START_FAILED;
+    }
+
     clientArguments.insert(clientArguments.end(), blArguments.begin(), blArguments.end());
 
     log.debug("CreatePellium()");
@@ -211,6 +264,8 @@ void PelliumBLImpl::stopBL() {
     }
     PelliumManagers::stopPelliumClient();
     PelliumManagers::stopPositioning();
+    // Every file is written: another host may have the folder now.
+    folderLock().release();
 }
 
 int PelliumBLImpl::stop() {

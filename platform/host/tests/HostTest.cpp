@@ -97,6 +97,7 @@ public:
         return true;
     }
     void signal(int number) { ::kill(m_Pid, number); }
+    pid_t pid() const { return m_Pid; }
     // The exit status, or -1 when the host did not exit normally within a minute.
     int wait() {
         if (m_Exited) return m_Status;
@@ -203,7 +204,8 @@ TEST(HostStart, SecretsOnTheCommandLineNeverReachTheLog) {
 TEST(HostStart, MissingDeployScriptExitsWithStatus2AndSaysWhy) {
     qztest::TempDir dir;
     const std::string missing = dir.file("none.json");
-    Host host({shippedConfiguration(), "--interface.json_port=0", "--bl.deploy=" + missing},
+    Host host({shippedConfiguration(), "--interface.json_port=0", "--bl.deploy=" + missing,
+               "--main.PersistencyPath=" + dir.file("persist")},
               dir.file("host.log"));
     ASSERT_TRUE(host.running());
     EXPECT_EQ(host.wait(), 2);
@@ -223,7 +225,9 @@ TEST(HostStart, APortThatIsTakenExitsWithStatus2AndSaysWhereAndWhy) {
     ASSERT_EQ(::listen(taken, 1), 0);
     ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length), 0);
     const std::string port = std::to_string(ntohs(address.sin_port));
-    Host host({shippedConfiguration(), "--interface.json_port=" + port}, dir.file("host.log"));
+    Host host({shippedConfiguration(), "--interface.json_port=" + port,
+               "--main.PersistencyPath=" + dir.file("persist")},
+              dir.file("host.log"));
     ASSERT_TRUE(host.running());
     EXPECT_EQ(host.wait(), 2);
     ::close(taken);
@@ -232,6 +236,36 @@ TEST(HostStart, APortThatIsTakenExitsWithStatus2AndSaysWhereAndWhy) {
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("Underlying Transport Error"), std::string::npos) << log;
+}
+
+// A persistency folder is one host's: a second host on it exits with status 2 naming the
+// folder and the holder; once the holder is killed, a host starts on it again.
+TEST(HostStart, ASecondHostOnAFolderInUseExitsWithStatus2NamingTheHolder) {
+    qztest::TempDir dir;
+    const std::string folder = dir.file("persist");
+    int port = 0;
+    std::unique_ptr<Host> first = startServing(
+        {shippedConfiguration(), "--main.PersistencyPath=" + folder}, dir.file("first.log"), port);
+    ASSERT_TRUE(first) << qztest::readFile(dir.file("first.log"));
+    {
+        Host second({shippedConfiguration(), "--interface.json_port=0",
+                     "--main.PersistencyPath=" + folder},
+                    dir.file("second.log"));
+        ASSERT_TRUE(second.running());
+        EXPECT_EQ(second.wait(), 2);
+        const std::string log = qztest::readFile(dir.file("second.log"));
+        EXPECT_NE(log.find("persistency folder '" + folder + "' is in use by the host of process " +
+                           std::to_string(first->pid()) + ": not started"),
+                  std::string::npos)
+            << log;
+    }
+    first->signal(SIGKILL);
+    first->wait();
+    std::unique_ptr<Host> third = startServing(
+        {shippedConfiguration(), "--main.PersistencyPath=" + folder}, dir.file("third.log"), port);
+    ASSERT_TRUE(third) << qztest::readFile(dir.file("third.log"));
+    third->signal(SIGTERM);
+    EXPECT_EQ(third->wait(), 0) << qztest::readFile(dir.file("third.log"));
 }
 
 // What a shell user meets first: the usage, and a start without a configuration it can read

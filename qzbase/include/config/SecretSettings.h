@@ -20,15 +20,28 @@ extern const char* const MASKED_VALUE;
 // "private_key", and the keys listed beside them in SecretKeys.cpp.
 bool isSecretKey(const std::string& key);
 
+// A text with the user information of every URL in it ("scheme://user:password@host")
+// replaced by MASKED_VALUE ("scheme://***@host").
+std::string maskedUrls(const std::string& text);
+
 // A setting's value as a log line may show it: MASKED_VALUE for a secret key; a value that is
 // itself an argument ("-...=...", as the arguments handed on to other programs are) masked as
-// maskedArguments does; anything else unchanged.
+// maskedArguments does; anything else with its URLs masked (maskedUrls).
 std::string maskedValue(const std::string& key, const std::string& value);
+
+// The elements of a list setting as a log line may show them: each as maskedValue shows it,
+// and the element after one that names a secret option without a value ("--proxy-password",
+// the value following as the next element, as argument lists handed on to other programs
+// give it) becomes MASKED_VALUE.
+std::vector<std::string> maskedValues(const std::string& key,
+                                      const std::vector<std::string>& elements);
 
 // Program arguments as a log line may show them: in "--[section.]key=value" (also "+=", "?=")
 // the value as maskedValue shows it, and the whole argument after one that names a secret key
-// without a value (a value given apart, which the loader refuses) becomes MASKED_VALUE.
-// Anything else is unchanged.
+// without a value (a value given apart, which the loader refuses) becomes MASKED_VALUE. The
+// elements appended to one list ("--IVI.pos_arguments+=--proxy-password
+// --IVI.pos_arguments+=value") are masked as maskedValues masks them. Anything else has its
+// URLs masked.
 std::vector<std::string> maskedArguments(const std::vector<std::string>& arguments);
 
 }  // namespace config

@@ -58,6 +58,12 @@ void swapAtSeparator(const std::string& separator, std::string& s);
 // Two hexadecimal digits per byte, high nibble first.
 std::string toHex(const void* bytes, size_t length, bool upper);
 
+// A text from outside as a log line may quote it: control characters written as escapes
+// ("\n", "\r", "\t", else "\xNN"; NEL, LINE and PARAGRAPH SEPARATOR in UTF-8 as "\u0085",
+// "\u2028", "\u2029"), so that it cannot end the line and add one of its own. Everything else
+// is kept as it is.
+std::string escapeControls(const std::string& text);
+
 // Length up to the first zero byte, at most max (0 for null).
 size_t boundedLength(const char* buffer, size_t max);
 

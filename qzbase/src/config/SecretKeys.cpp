@@ -2,6 +2,8 @@
 
 #include "strings/StringUtils.h"
 
+#include <set>
+
 namespace qz {
 namespace base {
 namespace config {
@@ -32,7 +34,40 @@ std::string keyOf(std::string name) {
     return name;
 }
 
+// The "[-]*[section.]key" part of an argument's name, which tells the elements of one list.
+std::string listOf(std::string name) {
+    name.erase(0, name.find_first_not_of('-'));
+    while (!name.empty() && (name.back() == '+' || name.back() == '?')) name.pop_back();
+    return strings::toLower(name);
+}
+
+// An option whose value follows it as the next element ("--proxy-password", "-token").
+bool namesSecretApart(const std::string& element) {
+    return element.compare(0, 1, "-") == 0 && element.find('=') == std::string::npos &&
+           isSecretKey(keyOf(element));
+}
+
 }  // namespace
+
+std::string maskedUrls(const std::string& text) {
+    std::string out;
+    std::string::size_type from = 0;
+    for (;;) {
+        const std::string::size_type scheme = text.find("://", from);
+        if (scheme == std::string::npos) break;
+        const std::string::size_type authority = scheme + 3;
+        const std::string::size_type end = text.find_first_of("/?# \t", authority);
+        const std::string::size_type at =
+            text.rfind('@', end == std::string::npos ? std::string::npos : end - 1);
+        out.append(text, from, authority - from);
+        from = authority;
+        if (at != std::string::npos && at >= authority && (end == std::string::npos || at < end)) {
+            out += MASKED_VALUE;
+            from = at;
+        }
+    }
+    return out.append(text, from, std::string::npos);
+}
 
 bool isSecretKey(const std::string& key) {
     const std::string lower = strings::toLower(key);
@@ -51,13 +86,27 @@ std::string maskedValue(const std::string& key, const std::string& value) {
     if (value.compare(0, 1, "-") == 0 && value.find('=') != std::string::npos) {
         return maskedArguments({value}).front();
     }
-    return value;
+    return maskedUrls(value);
+}
+
+std::vector<std::string> maskedValues(const std::string& key,
+                                      const std::vector<std::string>& elements) {
+    std::vector<std::string> shown;
+    shown.reserve(elements.size());
+    bool valueApart = false;
+    for (const std::string& element : elements) {
+        shown.push_back(valueApart ? std::string(MASKED_VALUE) : maskedValue(key, element));
+        valueApart = !valueApart && namesSecretApart(element);
+    }
+    return shown;
 }
 
 std::vector<std::string> maskedArguments(const std::vector<std::string>& arguments) {
     std::vector<std::string> shown;
     shown.reserve(arguments.size());
     bool valueApart = false;
+    // Lists whose last element named a secret option: their next element is its value.
+    std::set<std::string> secretNext;
     for (const std::string& argument : arguments) {
         if (valueApart) {
             valueApart = false;
@@ -69,12 +118,18 @@ std::vector<std::string> maskedArguments(const std::vector<std::string>& argumen
         const std::string::size_type equals = argument.find('=');
         if (equals == std::string::npos) {
             valueApart = isSecretKey(keyOf(argument));
-            shown.push_back(argument);
-        } else {
-            shown.push_back(argument.substr(0, equals + 1) +
-                            maskedValue(keyOf(argument.substr(0, equals)),
-                                        argument.substr(equals + 1)));
+            shown.push_back(valueApart ? argument : maskedUrls(argument));
+            continue;
         }
+        const std::string name = argument.substr(0, equals);
+        const std::string value = argument.substr(equals + 1);
+        const std::string list = listOf(name);
+        const bool appended = !name.empty() && name.back() == '+';
+        const bool isValueApart = appended && secretNext.erase(list) > 0;
+        shown.push_back(name + '=' +
+                        (isValueApart ? std::string(MASKED_VALUE) : maskedValue(keyOf(name), value)));
+        if (!appended) secretNext.erase(list);
+        if (!isValueApart && namesSecretApart(value)) secretNext.insert(list);
     }
     return shown;
 }

@@ -21,10 +21,13 @@ namespace {
 // A value as the log lines show it: each element masked by the one rule for secrets.
 std::string shown(const std::string& key, const IValue& value) {
     if (isSecretKey(key)) return MASKED_VALUE;
+    std::vector<std::string> elements;
+    elements.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) elements.push_back(value.get(i, std::string()));
     std::string text("{");
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (i > 0) text += ',';
-        text += '"' + maskedValue(key, value.get(i, std::string())) + '"';
+    for (const std::string& element : maskedValues(key, elements)) {
+        if (text.size() > 1) text += ',';
+        text += '"' + element + '"';
     }
     return text + '}';
 }

@@ -69,7 +69,7 @@ std::string maskCredentials(const std::string& text) {
             }
         }
         if (value == std::string::npos) {
-            out += maskQuery(text.substr(start, end - start));
+            out += maskQuery(config::maskedUrls(text.substr(start, end - start)));
         } else {
             // Keep the blanks and the scheme word ("Bearer", "Basic"), hide the rest.
             std::size_t scheme = value;

@@ -153,6 +153,38 @@ void swapAtSeparator(const std::string& separator, std::string& s) {
     s = s.substr(pos + separator.size()) + s.substr(0, pos);
 }
 
+std::string escapeControls(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const auto next = [&text, i](std::size_t k) {
+            return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
+        };
+        if (c == 0xc2 && next(1) == 0x85) {
+            out += "\\u0085";
+            ++i;
+        } else if (c == 0xe2 && next(1) == 0x80 && (next(2) == 0xa8 || next(2) == 0xa9)) {
+            out += next(2) == 0xa8 ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            static const char DIGITS[] = "0123456789abcdef";
+            out += "\\x";
+            out += DIGITS[c >> 4];
+            out += DIGITS[c & 0x0f];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 std::string toHex(const void* bytes, size_t length, bool upper) {
     std::string out;
     if (bytes == nullptr) return out;

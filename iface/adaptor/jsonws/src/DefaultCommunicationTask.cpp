@@ -6,16 +6,23 @@
 #include "jsonws/Sensitive.h"
 #include "CompactWriter.h"
 #include "ReceivedMessage.h"
+#include "strings/StringUtils.h"
 
 #include <cstdarg>
+#include <pthread.h>
 #include <cstring>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -85,8 +92,14 @@ void writePeerLine(const base::log::Context& log, base::log::Limiter* limiter, i
 }
 
 // A peer's text as its lines show it: never read again for them (the message was read
-// already, or was refused unread), so a large text costs a line no more than its start.
-std::string shown(const std::string& text) { return redactedStart(text, SHOWN_TEXT); }
+// already, or was refused unread), so a large text costs a line no more than its start. Its
+// control characters are escaped, as in every text of a peer a line quotes, so that it cannot
+// add a line of its own.
+std::string shown(const std::string& text) {
+    return base::strings::escapeControls(redactedStart(text, SHOWN_TEXT));
+}
+
+std::string escaped(const std::string& text) { return base::strings::escapeControls(text); }
 
 // A member read as text: missing or null is "", a number its decimal text, a boolean "true" or
 // "false". False for an array or an object, which have no text form.
@@ -166,7 +179,7 @@ std::string describeMessage(const ReceivedMessage& message) {
         const Json::Value* value = message.find(key);
         if (!value || value->isArray() || value->isObject()) continue;
         out += std::string(out.empty() ? "" : " ") + ReceivedMessage::name(key) + "=" +
-               value->asString();
+               escaped(value->asString());
     }
     return out;
 }
@@ -182,7 +195,7 @@ std::string atThePeer(const MessageAddress& address) {
 }
 
 std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
+    return "\"" + escaped(text) + "\"";
 }
 
 }  // namespace
@@ -194,7 +207,10 @@ DefaultCommunicationTask::DefaultCommunicationTask(const core::ResourcesBinder& 
     m_Member.omitEndingLineFeed();
 }
 
-DefaultCommunicationTask::~DefaultCommunicationTask() = default;
+DefaultCommunicationTask::~DefaultCommunicationTask() {
+    // Its jobs post to this task: it ends before anything else goes.
+    m_Reader.reset();
+}
 
 // The result, the most frequent message, is written straight as the library writes the
 // object: members in its order (byte order of the names), compact, with the trailing line feed.
@@ -367,11 +383,161 @@ void DefaultCommunicationTask::onConnectionClosed(uint32_t connection) {
     for (auto& handler : subscriptions) handler->onInvalid();
 }
 
-void DefaultCommunicationTask::processMessage(const std::string& text, uint32_t connection) {
-    if (m_MessageLog.isVerboseEnabled()) {
-        std::string line = "IN c=" + std::to_string(connection) + ": " + shown(text);
-        m_MessageLog.logText(line.c_str(), nullptr, base::log::LEVEL_VERBOSE);
+// Reads large texts, and frees what they made, off the task's agent: jobs in their order.
+class DefaultCommunicationTask::TextReader {
+public:
+    TextReader() : m_Thread([this] { run(); }) {
+        // 15 characters at most for a thread name.
+        pthread_setname_np(m_Thread.native_handle(), "JsonTextReader");
     }
+    // Jobs not begun are dropped with what they hold.
+    ~TextReader() {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Stop = true;
+        }
+        m_Wake.notify_one();
+        m_Thread.join();
+    }
+    void post(std::function<void()> job) {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Jobs.push_back(std::move(job));
+        }
+        m_Wake.notify_one();
+    }
+
+private:
+    void run() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                m_Wake.wait(lock, [this] { return m_Stop || !m_Jobs.empty(); });
+                if (m_Stop) return;
+                job = std::move(m_Jobs.front());
+                m_Jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    std::deque<std::function<void()>> m_Jobs;
+    bool m_Stop = false;
+    std::thread m_Thread;  // last: it starts once the rest is there
+};
+
+// A text read apart, with its connection, and what the reader made of it.
+struct DefaultCommunicationTask::Apart {
+    std::shared_ptr<const std::string> text;
+    core::AutoPtr<IMessageQueue> queue;
+    uint32_t connection = 0;
+    std::shared_ptr<ReceivedMessage> message;
+    bool read = false;
+};
+
+namespace {
+// What a connection counts as in flight beside a text read apart: more than it may hold, so
+// that its reading stops at its next message.
+uint32_t heldWhileApart(const WebsocketSettings& settings) {
+    return static_cast<uint32_t>(settings.maxInFlight) + 1;
+}
+}  // namespace
+
+bool DefaultCommunicationTask::takesApart(const std::string& text,
+                                          const core::AutoPtr<IMessageQueue>& queue) {
+    const uint32_t id = queue->getConnectionId();
+    auto behind = m_Behind.find(id);
+    if (behind != m_Behind.end()) {
+        // After the one being read, in its order.
+        behind->second.emplace_back(text, queue);
+        return true;
+    }
+    // Only a loop reads for every connection: elsewhere the endpoint's own thread does.
+    if (!onLoop() || m_Receiving || text.size() < READ_APART_TEXT ||
+        m_ApartBytes + text.size() > APART_BYTES)
+        return false;
+    logIn(text, id);
+    readApart(std::make_shared<const std::string>(text), queue, id);
+    return true;
+}
+
+void DefaultCommunicationTask::readApart(std::shared_ptr<const std::string> text,
+                                         const core::AutoPtr<IMessageQueue>& queue,
+                                         uint32_t connection) {
+    if (!m_Reader) m_Reader = std::make_unique<TextReader>();
+    m_Behind[connection];
+    m_ApartBytes += text->size();
+    queue->holdReading(heldWhileApart(getSettings()));
+    auto apart = std::make_shared<Apart>();
+    apart->text = std::move(text);
+    apart->queue = queue;
+    apart->connection = connection;
+    apart->message = std::make_shared<ReceivedMessage>();
+    const std::size_t maxValues = getSettings().maxValues;
+    const uint32_t held = heldWhileApart(getSettings());
+    m_Reader->post([this, apart, maxValues, held] {
+        const char* begin = apart->text->data();
+        apart->read = apart->message->read(begin, begin + apart->text->size(), maxValues);
+        if (postToTask([this, apart] { readBack(apart); })) return;
+        // The task is going: nothing is answered, the connection only let go.
+        apart->queue->messageSettled();
+        apart->queue->releaseReading(held);
+    });
+}
+
+void DefaultCommunicationTask::readBack(const std::shared_ptr<Apart>& apart) {
+    m_ApartBytes -= apart->text->size();
+    const uint32_t id = apart->connection;
+    if (findConnection(id).get() == apart->queue.get()) {
+        m_Receiving = true;
+        dispatchRead(*apart->message, apart->read, *apart->text, id);
+        m_Receiving = false;
+    }
+    apart->queue->messageSettled();
+    apart->queue->releaseReading(heldWhileApart(getSettings()));
+    // A tree of a million values takes a while to free, and its memory goes back to the system.
+    std::shared_ptr<ReceivedMessage> message = std::move(apart->message);
+    std::shared_ptr<const std::string> text = std::move(apart->text);
+    m_Reader->post([message, text]() mutable {
+        message.reset();
+        text.reset();
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    });
+    // What waited behind it, in its order, until the next large one.
+    std::vector<std::pair<std::string, core::AutoPtr<IMessageQueue>>> waiting;
+    auto behind = m_Behind.find(id);
+    if (behind != m_Behind.end()) {
+        waiting.swap(behind->second);
+        m_Behind.erase(behind);
+    }
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        const core::AutoPtr<IMessageQueue>& queue = waiting[i].second;
+        if (findConnection(id).get() == queue.get()) {
+            if (takesApart(waiting[i].first, queue)) {
+                auto& rest = m_Behind[id];
+                for (std::size_t j = i + 1; j < waiting.size(); ++j)
+                    rest.push_back(std::move(waiting[j]));
+                return;
+            }
+            processMessage(waiting[i].first, id);
+        }
+        queue->messageSettled();
+    }
+}
+
+void DefaultCommunicationTask::logIn(const std::string& text, uint32_t connection) {
+    if (!m_MessageLog.isVerboseEnabled()) return;
+    std::string line = "IN c=" + std::to_string(connection) + ": " + shown(text);
+    m_MessageLog.logText(line.c_str(), nullptr, base::log::LEVEL_VERBOSE);
+}
+
+void DefaultCommunicationTask::processMessage(const std::string& text, uint32_t connection) {
+    logIn(text, connection);
     if (m_Receiving) {
         // Within another message's handling (never from the agent's own jobs): a message of
         // its own.
@@ -401,7 +567,12 @@ void DefaultCommunicationTask::readAndDispatch(ReceivedMessage& message,
     const char* begin = text.data();
     const char* end = begin + text.size();
     // Strict JSON only, within the values one message may hold.
-    if (!message.read(begin, end, getSettings().maxValues)) {
+    dispatchRead(message, message.read(begin, end, getSettings().maxValues), text, connection);
+}
+
+void DefaultCommunicationTask::dispatchRead(const ReceivedMessage& message, bool read,
+                                            const std::string& text, uint32_t connection) {
+    if (!read) {
         // A refused text costs no more than the scan that refused it.
         QZ_PEER_LINE(m_MessageLog, WARN, "invalid JSON object: %s", shown(text).c_str());
         sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE,
@@ -413,8 +584,8 @@ void DefaultCommunicationTask::readAndDispatch(ReceivedMessage& message,
     try {
         dispatch(message, text, connection);
     } catch (const std::exception& e) {
-        QZ_PEER_LINE(m_Log, ERROR, "failed to process JSON message (%s): %s", e.what(),
-                     describeMessage(message).c_str());
+        QZ_PEER_LINE(m_Log, ERROR, "failed to process JSON message (%s): %s",
+                     escaped(e.what()).c_str(), describeMessage(message).c_str());
     } catch (...) {
         QZ_PEER_LINE(m_Log, ERROR, "failed to process JSON message (unknown exception): %s",
                      describeMessage(message).c_str());
@@ -536,7 +707,7 @@ void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
     if (it == getProviders().end()) {
         const std::string component = componentText();
         QZ_PEER_LINE(m_Log, WARN, "receiver not found (component=%s, interface=%s)",
-                     component.c_str(), std::string(interface).c_str());
+                     escaped(component).c_str(), escaped(std::string(interface)).c_str());
         // The token is echoed, so that the caller can tell which request failed.
         const std::string method = methodText();
         sendBuiltinError(component, method, std::string(), token, InvalidMethod,
@@ -553,8 +724,8 @@ void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
         handled = provider->handleRequest(name, valueOf(message, ReceivedMessage::ARGS), token,
                                           connection);
     } catch (const std::exception& e) {
-        QZ_PEER_LINE(m_Log, ERROR, "failed to process JSON message (%s): %s", e.what(),
-                     describeMessage(message).c_str());
+        QZ_PEER_LINE(m_Log, ERROR, "failed to process JSON message (%s): %s",
+                     escaped(e.what()).c_str(), describeMessage(message).c_str());
         sendBuiltinError(componentText(), methodText(), std::string(), token, GeneralError,
                          e.what(), connection);
         return;
@@ -585,7 +756,7 @@ void DefaultCommunicationTask::dispatchRegistration(const ReceivedMessage& messa
     auto it = getProviders().find(ProviderKey(component, address.interface));
     if (it == getProviders().end()) {
         QZ_PEER_LINE(m_Log, WARN, "receiver not found (component=%s, signal=%s)",
-                     component.c_str(), signal.c_str());
+                     escaped(component).c_str(), escaped(signal).c_str());
         sendBuiltinError(component, std::string(), signal, NULL_VALUE, InvalidSignal,
                          "signal not found: '" + component + "." + signal + "'", connection);
         return;
@@ -601,8 +772,8 @@ void DefaultCommunicationTask::dispatchRegistration(const ReceivedMessage& messa
             handled = provider->handleUnregister(address.name, connection);
         }
     } catch (const std::exception& e) {
-        QZ_PEER_LINE(m_Log, ERROR, "failed to process JSON message (%s): %s", e.what(),
-                     describeMessage(message).c_str());
+        QZ_PEER_LINE(m_Log, ERROR, "failed to process JSON message (%s): %s",
+                     escaped(e.what()).c_str(), describeMessage(message).c_str());
         sendBuiltinError(component, std::string(), signal, NULL_VALUE, GeneralError, e.what(),
                          connection);
         return;
@@ -720,7 +891,7 @@ void DefaultCommunicationTask::dispatchError(const ReceivedMessage& message,
         int code = GeneralError;
         if (!readText(message, ReceivedMessage::BUILTIN_ERROR, name) ||
             !builtinErrorCode(name, code)) {
-            QZ_PEER_LINE(m_Log, WARN, "unexpected builtin error: %s", name.c_str());
+            QZ_PEER_LINE(m_Log, WARN, "unexpected builtin error: %s", escaped(name).c_str());
             code = GeneralError;
         }
         handler->onBuiltinError(code);

@@ -5,6 +5,7 @@
 #include "jsonws/Facade.h"
 #include "jsonws/InterfaceStatusProvider.h"
 #include "jsonws/JsonWsCommunicationTask.h"
+#include "strings/StringUtils.h"
 
 #include <vector>
 
@@ -59,7 +60,8 @@ void GetAvailableHandler::onResult(const Json::Value& args) {
 void GetAvailableHandler::onCustomError(const Json::Value& customError) {
     std::string text;
     if (!textOf(customError, text)) text = "<structured error>";
-    m_Owner->log().warn("failed to get available interfaces: '%s'", text.c_str());
+    m_Owner->log().warn("failed to get available interfaces: '%s'",
+                        base::strings::escapeControls(text).c_str());
 }
 
 void GetAvailableHandler::onBuiltinError(int code) {

@@ -103,6 +103,9 @@ WebsocketSettings JsonWsCommunication::readSettings() {
         if (!origin.empty()) settings.allowedOrigins.push_back(origin);
     settings.idleTimeoutMs = section.getValue("json_idle_timeout_ms")
                                  .asUInt64(0, static_cast<uint64_t>(settings.idleTimeoutMs));
+    settings.maxUnfinishedBytes =
+        section.getValue("json_max_unfinished_bytes")
+            .asUInt64(0, static_cast<uint64_t>(settings.maxUnfinishedBytes));
     return settings;
 }
 

@@ -247,8 +247,17 @@ void JsonWsCommunicationTask::processIncomingMessage(const std::string& text,
         queue->messageSettled();
         return;
     }
+    if (takesApart(text, queue)) return;
     processMessage(text, id);
     queue->messageSettled();
+}
+
+bool JsonWsCommunicationTask::takesApart(const std::string&, const core::AutoPtr<IMessageQueue>&) {
+    return false;
+}
+
+bool JsonWsCommunicationTask::postToTask(std::function<void()> body) {
+    return postJob(std::move(body));
 }
 
 void JsonWsCommunicationTask::requestReceived(uint32_t connection) {
@@ -378,6 +387,8 @@ void JsonWsCommunicationTask::logOut(uint32_t connection, const std::string& tex
     std::string line = connection == ALL_CONNECTIONS ? "OUT c=ANY: "
                                                      : "OUT c=" + std::to_string(connection) + ": ";
     line += redacted(text);
+    // The writer ends a message with a line feed; the line does not.
+    while (!line.empty() && line.back() == '\n') line.pop_back();
     const std::size_t limit = base::log::Context::getLogContainerMaxSize();
     if (line.size() > limit) line.resize(limit);
     m_MessageLog.logText(line.c_str(), nullptr, base::log::LEVEL_VERBOSE);

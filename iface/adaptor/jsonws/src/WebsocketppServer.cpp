@@ -27,6 +27,56 @@ namespace jsonws {
 using detail::Handle;
 using detail::HandleLess;
 namespace {
+// What the peer of one connection has sent of a message it has not finished yet. The library
+// asks a connection's manager for a message at the first frame of every message it reads (and
+// for the frames this side sends, which say so): the latest of the peer's is watched, and its
+// start is told to the server, which looks at every connection's unfinished message then.
+class UnfinishedMessage {
+public:
+    virtual ~UnfinishedMessage() = default;
+    // The bytes the peer's message holds so far (0 once it was handed on) and when it began.
+    virtual std::size_t bytes() = 0;
+    std::chrono::steady_clock::time_point since;
+    // Told at the start of each of the peer's messages; empty once the server let it go.
+    std::function<void()> started;
+};
+
+// Set while the server asks a connection for its manager.
+thread_local UnfinishedMessage* t_probed = nullptr;
+thread_local bool t_probing = false;
+
+template <class Message>
+class PeerMessages : public websocketpp::message_buffer::alloc::con_msg_manager<Message>,
+                     public UnfinishedMessage {
+    using Base = websocketpp::message_buffer::alloc::con_msg_manager<Message>;
+
+public:
+    typedef PeerMessages type;
+    typedef std::shared_ptr<PeerMessages> ptr;
+    typedef std::weak_ptr<PeerMessages> weak_ptr;
+    typedef typename Message::ptr message_ptr;
+
+    message_ptr get_message() { return Base::get_message(); }
+    message_ptr get_message(websocketpp::frame::opcode::value op, size_t size) {
+        message_ptr message = Base::get_message(op, size);
+        if (t_probing) {
+            t_probed = this;
+        } else if (!detail::t_makingOwnFrame && !websocketpp::frame::opcode::is_control(op)) {
+            m_peers = message;
+            since = std::chrono::steady_clock::now();
+            if (started) started();
+        }
+        return message;
+    }
+    std::size_t bytes() override {
+        const message_ptr message = m_peers.lock();
+        return message ? message->get_raw_payload().size() : 0;
+    }
+
+private:
+    std::weak_ptr<Message> m_peers;
+};
+
 // Every handler of the endpoint runs on its one thread (the task's loop or the server's own;
 // other threads only post to it), so the library's strand per connection, which every read,
 // write and timer went through, and its locks serve nothing.
@@ -42,6 +92,9 @@ struct ServerConfig : websocketpp::config::asio {
         static bool const enable_multithreading = false;
     };
     typedef websocketpp::transport::asio::endpoint<transport_config> transport_type;
+    typedef PeerMessages<message_type> con_msg_manager_type;
+    typedef websocketpp::message_buffer::alloc::endpoint_msg_manager<con_msg_manager_type>
+        endpoint_msg_manager_type;
 };
 }  // namespace
 
@@ -63,6 +116,20 @@ struct WebsocketppServer::Impl {
           loop(std::move(loop_)),
           io(loop ? std::shared_ptr<boost::asio::io_service>(loop, &loop->io)
                   : std::make_shared<boost::asio::io_service>()) {}
+    // A connection the library still holds must not reach this object any more.
+    ~Impl() {
+        for (auto& entry : unfinished) entry.second->started = nullptr;
+    }
+
+    // How soon the unfinished messages are looked at again while any grows.
+    static constexpr long UNFINISHED_CHECK_MS = 10;
+    // A connection that had much unsent at a time (detail::MUCH_UNSENT) has its memory handed
+    // back to the system once it is gone, once for the closes of a short while: peers that
+    // pinged without reading leave megabytes of small frames each.
+    static constexpr long TRIM_DELAY_MS = 50;
+    void trimSoon();
+    bool trimDue = false;
+    ServerEndpoint::timer_ptr trimTimer;
 
     void install();
     bool onValidate(Handle handle);
@@ -74,6 +141,12 @@ struct WebsocketppServer::Impl {
     void armSweep();
     void sweep();
     void closeIdle(const Handle& handle, const char* reason);
+    // Looks at the messages peers have begun (soon, once per turn of the loop, however many
+    // began): over the budget the connections holding the most close, and so does one whose
+    // message is older than the idle time; while any is unfinished it looks again shortly.
+    void watchUnfinished();
+    void checkUnfinished();
+    void closeUnfinished(const Handle& handle, std::size_t bytes, const char* reason);
     // The task's limiter of lines of that format, so that peers coming and going without end
     // cannot fill the log; none once the task let the server go.
     base::log::Limiter* peerLines(const char* format) {
@@ -82,6 +155,9 @@ struct WebsocketppServer::Impl {
     // At the limit: a listener closes (1013 "room for a new client").
     void closeForRoom(const Handle& handle);
     void onOpen(Handle handle);
+    // Watches the messages the connection's peer begins; unwatch lets the connection go.
+    void watch(const Handle& handle);
+    void unwatch(const Handle& handle);
     void onFail(Handle handle);
     void onClose(Handle handle);
     void onMessage(Handle handle, ServerEndpoint::message_ptr message);
@@ -127,6 +203,14 @@ struct WebsocketppServer::Impl {
     // Closed for idling until their close arrives; they count no more against the limit.
     std::set<Handle, HandleLess> leaving;
     ServerEndpoint::timer_ptr sweepTimer;
+    // The peers' unfinished messages by connection, and those closed for theirs (their memory
+    // is handed back once they are gone).
+    std::map<Handle, std::shared_ptr<UnfinishedMessage>, HandleLess> unfinished;
+    std::set<Handle, HandleLess> cutForUnfinished;
+    ServerEndpoint::timer_ptr unfinishedTimer;
+    bool unfinishedCheckDue = false;
+    // What is posted to the loop runs only while this object is there.
+    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
     bool shuttingDown = false;
     bool retired = false;  // handed to the loop by a task that let it go
     bool prepared = false;  // set up once; listening tells whether the socket opened
@@ -333,6 +417,92 @@ void WebsocketppServer::Impl::sweep() {
             idle.push_back(entry.first);
     }
     for (const Handle& handle : idle) closeIdle(handle, "idle");
+    checkUnfinished();
+}
+
+void WebsocketppServer::Impl::watchUnfinished() {
+    if (unfinishedCheckDue || shuttingDown) return;
+    unfinishedCheckDue = true;
+    // After the read that began the message; a post costs the loop less than a timer would.
+    boost::asio::post(*io, [this, alive = std::weak_ptr<int>(lifetime)] {
+        if (alive.expired()) return;
+        unfinishedCheckDue = false;
+        detail::guarded(owner.m_Log, "failed closing connections", [&] { checkUnfinished(); });
+    });
+}
+
+void WebsocketppServer::Impl::checkUnfinished() {
+    struct Held {
+        Handle handle;
+        std::size_t bytes;
+        std::chrono::steady_clock::time_point since;
+    };
+    std::vector<Held> held;
+    std::size_t total = 0;
+    for (const auto& entry : unfinished) {
+        if (cutForUnfinished.count(entry.first)) continue;
+        const std::size_t bytes = entry.second->bytes();
+        if (bytes == 0) continue;
+        held.push_back(Held{entry.first, bytes, entry.second->since});
+        total += bytes;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const auto limit = std::chrono::milliseconds(settings.idleTimeoutMs);
+    std::vector<Held> within;
+    for (const Held& h : held) {
+        if (settings.idleTimeoutMs != 0 && now - h.since >= limit) {
+            closeUnfinished(h.handle, h.bytes, "not finished within the idle time");
+            total -= h.bytes;
+        } else {
+            within.push_back(h);
+        }
+    }
+    // The largest first, of those the oldest: a client sending one large message at its usual
+    // pace finishes it long before.
+    std::sort(within.begin(), within.end(), [](const Held& a, const Held& b) {
+        return a.bytes != b.bytes ? a.bytes > b.bytes : a.since < b.since;
+    });
+    std::size_t kept = 0;
+    for (const Held& h : within) {
+        if (total > settings.maxUnfinishedBytes) {
+            closeUnfinished(h.handle, h.bytes, "over the budget of unfinished messages");
+            total -= h.bytes;
+        } else {
+            ++kept;
+        }
+    }
+    if (kept == 0 || shuttingDown || unfinishedCheckDue) return;
+    // Growing messages are looked at again soon: what peers add meanwhile stays within what
+    // the loop reads in that time.
+    unfinishedCheckDue = true;
+    unfinishedTimer = endpoint.set_timer(UNFINISHED_CHECK_MS, [this](
+                                                 const websocketpp::lib::error_code& ec) {
+        if (ec) return;
+        unfinishedCheckDue = false;
+        detail::guarded(owner.m_Log, "failed closing connections", [&] { checkUnfinished(); });
+    });
+}
+
+void WebsocketppServer::Impl::closeUnfinished(const Handle& handle, std::size_t bytes,
+                                              const char* reason) {
+    const char* const line =
+        "closing a connection whose unfinished message holds %zu bytes (%s)";
+    owner.m_Log.warnArg(peerLines(line), line, bytes, reason);
+    cutForUnfinished.insert(handle);
+    leaving.insert(handle);
+    detail::guarded(owner.m_Log, "failed closing connection", [&] {
+        websocketpp::lib::error_code ec;
+        auto connection = endpoint.get_con_from_hdl(handle, ec);
+        detail::check(ec);
+        // The peer is still sending what it began: its memory goes with the connection at
+        // once, without waiting for a closing handshake behind that message.
+        connection->close(websocketpp::close::status::message_too_big, reason, ec);
+        boost::system::error_code ignored;
+        connection->get_raw_socket().set_option(boost::asio::socket_base::linger(true, 0),
+                                                ignored);
+        connection->get_raw_socket().shutdown(boost::asio::ip::tcp::socket::shutdown_both,
+                                              ignored);
+    });
 }
 
 bool WebsocketppServer::Impl::makeRoom() {
@@ -528,6 +698,7 @@ void WebsocketppServer::Impl::onOpen(Handle handle) {
     core::AutoPtr<IMessageQueue> entry(queue);
     entry->opened(std::chrono::steady_clock::now());
     connections.queues.emplace(handle, entry);
+    watch(handle);
     if (task) task->postOpenConnection(entry);
     if (shuttingDown || !task) {
         detail::guarded(owner.m_Log, "failed closing connection", [&] {
@@ -543,17 +714,57 @@ void WebsocketppServer::Impl::onFail(Handle handle) {
     if (finished()) stopped();
 }
 
+void WebsocketppServer::Impl::watch(const Handle& handle) {
+    UnfinishedMessage* found = nullptr;
+    detail::guarded(owner.m_Log, "failed watching connection", [&] {
+        auto connection = endpoint.get_con_from_hdl(handle);
+        t_probed = nullptr;
+        t_probing = true;
+        connection->get_message(websocketpp::frame::opcode::text, 0);
+        t_probing = false;
+        found = t_probed;
+    });
+    t_probing = false;
+    auto* messages = dynamic_cast<PeerMessages<ServerConfig::message_type>*>(found);
+    if (!messages) return;
+    std::shared_ptr<PeerMessages<ServerConfig::message_type>> kept(messages->shared_from_this(),
+                                                                  messages);
+    kept->started = [this] { watchUnfinished(); };
+    unfinished.emplace(handle, kept);
+}
+
+void WebsocketppServer::Impl::unwatch(const Handle& handle) {
+    auto it = unfinished.find(handle);
+    if (it == unfinished.end()) return;
+    it->second->started = nullptr;
+    unfinished.erase(it);
+}
+
 void WebsocketppServer::Impl::onClose(Handle handle) {
     handshakes.erase(handle);
     leaving.erase(handle);
-    // The frames a peer left unread are freed with its connection, after this handler: then
-    // their memory goes back to the system, which the allocator would keep for the process's
-    // lifetime.
-#ifdef __GLIBC__
-    if (connections.overflowed.count(handle)) boost::asio::post(*io, [] { malloc_trim(0); });
-#endif
+    unwatch(handle);
+    // The frames a peer left unread, or the message it never finished, are freed with its
+    // connection, after this handler: then their memory goes back to the system, which the
+    // allocator would keep for the process's lifetime.
+    const bool unfinishedCut = cutForUnfinished.erase(handle) > 0;
+    if (unfinishedCut || connections.overflowed.count(handle) || connections.heldMuch.count(handle))
+        trimSoon();
     connections.closed(owner.m_Log, owner.m_Task, handle);
     if (finished()) stopped();
+}
+
+void WebsocketppServer::Impl::trimSoon() {
+#ifdef __GLIBC__
+    if (trimDue) return;
+    trimDue = true;
+    // After the connections' own handlers, which free their frames.
+    trimTimer = endpoint.set_timer(TRIM_DELAY_MS, [this](const websocketpp::lib::error_code& ec) {
+        if (ec) return;
+        trimDue = false;
+        malloc_trim(0);
+    });
+#endif
 }
 
 void WebsocketppServer::Impl::onMessage(Handle handle, ServerEndpoint::message_ptr message) {
@@ -566,6 +777,19 @@ void WebsocketppServer::Impl::shutdown() {
     if (sweepTimer) {
         sweepTimer->cancel();
         sweepTimer.reset();
+    }
+    if (unfinishedTimer) {
+        unfinishedTimer->cancel();
+        unfinishedTimer.reset();
+    }
+    // What is still to hand back goes now: the loop may end before the timer would.
+    if (trimTimer) {
+        trimTimer->cancel();
+        trimTimer.reset();
+        trimDue = false;
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
     }
     detail::guarded(owner.m_Log, "failed stop_listening", [&] {
         websocketpp::lib::error_code ec;

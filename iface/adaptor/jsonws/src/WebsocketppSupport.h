@@ -57,6 +57,23 @@ constexpr long SHUTDOWN_CLOSE_GRACE_MS = 1000;
 // What a queued frame costs beside its payload: the message, its header and the queues'
 // entries (a pong without payload took about 290 bytes).
 constexpr std::size_t QUEUED_FRAME_COST = 256;
+// A connection that had this much unsent at once leaves that memory to the allocator, which
+// keeps it for the process's lifetime: once the connection is gone it is handed back.
+constexpr std::size_t MUCH_UNSENT = std::size_t(256) << 10;
+
+// Set while this side asks a connection for a message to send: the server's message managers
+// then know it is none of the peer's.
+inline thread_local bool t_makingOwnFrame = false;
+
+// A message of the connection for a frame this side sends.
+template <class Connection>
+auto ownMessage(Connection& connection, websocketpp::frame::opcode::value op) {
+    struct Making {
+        Making() { t_makingOwnFrame = true; }
+        ~Making() { t_makingOwnFrame = false; }
+    } making;
+    return connection.get_message(op, 0);
+}
 
 // Runs one call into the library; an exception is logged at WARN as "<what> (websocketpp
 // error: ...)", "(unexpected exception: ...)" or "(unknown unexpected exception)". False
@@ -138,6 +155,8 @@ struct Connections {
         std::size_t bytes = 0;
     };
     std::map<Handle, UnsentPongs, HandleLess> pongs;
+    // Those that had MUCH_UNSENT or more unsent at a time.
+    std::set<Handle, HandleLess> heldMuch;
 
     // Sends one text frame on the endpoint thread. A connection whose unsent frames would
     // exceed the cap is closed (1008): its peer does not read, and buffering for it without end
@@ -152,7 +171,7 @@ struct Connections {
         guarded(log, "failed sending message", [&] {
             auto connection = admit(endpoint, log, handle, text.size(), maxBuffered);
             if (!connection) return;
-            auto message = connection->get_message(websocketpp::frame::opcode::text, 0);
+            auto message = ownMessage(*connection, websocketpp::frame::opcode::text);
             if (framedHere) {
                 if (!base::strings::isWellFormedUtf8(text)) {
                     refuseNotUtf8(log, text);
@@ -192,7 +211,7 @@ struct Connections {
                     refuseNotUtf8(log, *text);
                     return;
                 }
-                message = connection->get_message(websocketpp::frame::opcode::text, 0);
+                message = ownMessage(*connection, websocketpp::frame::opcode::text);
                 frame(*message, text->size());
                 message->get_raw_payload() = *text;
                 last.text = text;
@@ -213,6 +232,7 @@ struct Connections {
         auto connection = endpoint.get_con_from_hdl(handle, ec);
         check(ec);
         const std::size_t buffered = connection->get_buffered_amount() + unsentPongBytes(handle);
+        if (buffered + size >= MUCH_UNSENT) heldMuch.insert(handle);
         if (buffered == 0 || buffered + size <= maxBuffered) return connection;
         log.warn("closing connection whose peer does not read (%zu bytes wait to be sent)",
                  buffered);
@@ -255,7 +275,7 @@ struct Connections {
             const std::size_t cost = payload.size() + QUEUED_FRAME_COST;
             auto connection = admit(endpoint, log, handle, cost, maxBuffered);
             if (!connection) return;
-            auto message = connection->get_message(websocketpp::frame::opcode::pong, 0);
+            auto message = ownMessage(*connection, websocketpp::frame::opcode::pong);
             message->get_raw_payload() = payload;
             if (maskingKeys) {
                 using namespace websocketpp::frame;
@@ -335,6 +355,7 @@ struct Connections {
         overflowed.erase(handle);
         paused.erase(handle);
         pongs.erase(handle);
+        heldMuch.erase(handle);
         auto cut = cuts.find(handle);
         if (cut != cuts.end()) {
             cut->second();

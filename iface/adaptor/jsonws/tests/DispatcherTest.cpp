@@ -362,6 +362,57 @@ TEST_F(Dispatcher, APeersTextIsLoggedByItsStartAsSent) {
     }
 }
 
+// A peer's names and texts reach the log with their control characters escaped, in every line
+// that quotes them: no peer can end a line and write one of its own.
+TEST_F(Dispatcher, NoPeerTextCanAddALineOfItsOwn) {
+    const std::string messageLog = "qz::iface::adaptor::jsonws::JsonWsCommunicationTask::msg";
+    ASSERT_TRUE(base::log::Context::loadContextMasks(messageLog + " = 0xd1f"));
+    struct Masks {
+        std::string context;
+        ~Masks() { base::log::Context::loadContextMasks(context + " = 0xd0f"); }
+    } masks{messageLog};
+    ScopedLogRecorder log;
+    // As JSON escapes, which the names carry as raw characters once read, and as raw bytes of
+    // a text that does not read.
+    const std::string forged = "x\\nBLPersistencyManager::ERROR \\\"FORGED LINE\\\"\\r\\u2028\\u0001";
+    const std::string shown = "x\\nBLPersistencyManager::ERROR \"FORGED LINE\"\\r\\u2028\\x01";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string line;
+    } cases[] = {
+        {"component of a request", "{\"type\":\"request\",\"component\":\"" + forged +
+                                   "\",\"method\":\"com.quellor.navigation.Test.Echo\"}",
+         "receiver not found (component=" + shown + ", interface=com.quellor.navigation.Test)"},
+        {"interface of a request", "{\"type\":\"request\",\"component\":\"PelliumBL\","
+                                   "\"method\":\"" + forged + ".Echo\"}",
+         "receiver not found (component=PelliumBL, interface=" + shown + ")"},
+        {"method without a dot", "{\"type\":\"request\",\"component\":\"PelliumBL\","
+                                 "\"method\":\"" + forged + "\"}",
+         "malformed method name: \"" + shown + "\""},
+        {"signal of a registration", "{\"type\":\"register\",\"component\":\"PelliumBL\","
+                                     "\"signal\":\"" + forged + ".Status\"}",
+         "receiver not found (component=PelliumBL, signal=" + shown + ".Status)"},
+        {"signal of a reply", "{\"type\":\"signal\",\"component\":\"PelliumBL\","
+                              "\"signal\":\"" + forged + "\"}",
+         "malformed signal name: \"" + shown + "\""},
+        {"message type", "{\"type\":\"" + forged + "\",\"component\":\"PelliumBL\"}",
+         "unsupported message type \"" + shown + "\""},
+        {"a text that does not read", "{\"type\":\n\"request\"\r\n,",
+         "invalid JSON object: {\"type\":\\n\"request\"\\r\\n,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log->clear();
+        receive(c.text, queue);
+        EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN, c.line));
+        for (const LogRecorder::Line& written : log->lines()) {
+            EXPECT_EQ(std::string::npos, written.text.find_first_of("\n\r\x01")) << written.text;
+            EXPECT_EQ(std::string::npos, written.text.find("\xe2\x80\xa8")) << written.text;
+        }
+    }
+}
+
 // A flood of bad calls of every kind is answered call by call, but logs a bounded number of
 // lines: of each kind the first ones, then few, each after dropped ones saying how many were
 // left out.

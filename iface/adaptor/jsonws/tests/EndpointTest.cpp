@@ -451,6 +451,136 @@ TEST(Server, ALargeFrameTakesBoundedMemoryAndOtherClientsWaitLittle) {
     EXPECT_TRUE(other.probe(1));
 }
 
+// A large text keeps its place among its connection's messages wherever it is read (on a loop,
+// beside it): the answers come in the order of the requests, the large one's whole, and
+// another client is served all the same.
+TEST(Server, ALargeTextKeepsItsPlaceAmongItsConnectionsMessages) {
+    ServedTask served(freePort());
+    served.start();
+    TestClient large(served.port());
+    TestClient other(served.port());
+    ASSERT_TRUE(other.probe(1));
+    std::string values;
+    for (int i = 0; i < 200000; ++i) values += (i ? "," : "") + std::to_string(i % 10);
+    const std::string text = ECHO + "1,\"args\":[" + values + "]}";
+    ASSERT_GE(text.size(), DefaultCommunicationTask::READ_APART_TEXT);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        large.send(text);
+        large.send(ECHO + "2}");
+        large.send(ECHO + "3}");
+        EXPECT_TRUE(other.probe(2));
+        const Json::Value first = large.nextJson();
+        EXPECT_EQ(1, first["token"].asInt());
+        ASSERT_EQ(200000u, first["args"].size());
+        EXPECT_EQ(9, first["args"][199999].asInt());
+        EXPECT_EQ(2, large.nextJson()["token"].asInt());
+        EXPECT_EQ(3, large.nextJson()["token"].asInt());
+    }
+}
+
+// Peers that ping without reading leave the server megabytes of small pong frames each, under
+// the cap that would close them; once they are gone that memory goes back to the system.
+TEST(Server, MemoryOfPeersThatPingedWithoutReadingIsGivenBackOnceTheyAreGone) {
+    if (!MEMORY_MEASURED) GTEST_SKIP() << "memory is the sanitizer's";
+    ServedTask served(freePort());
+    served.start();
+    TestClient other(served.port());
+    ASSERT_TRUE(other.probe(1));
+    const long before = statusKb("VmRSS:");
+    std::string pings;
+    for (int i = 0; i < 7000; ++i) pings += RawClient::encodeFrame(RawClient::PING, std::string());
+    {
+        std::vector<std::unique_ptr<RawClient>> peers;
+        for (int i = 0; i < 40; ++i) {
+            peers.emplace_back(new RawClient(served.port(), 4096));
+            ASSERT_TRUE(peers.back()->isUpgraded());
+            ASSERT_TRUE(peers.back()->sendRaw(pings));
+        }
+        ASSERT_TRUE(other.probe(2));  // every ping before it was answered (queued)
+        EXPECT_GT(statusKb("VmRSS:") - before, 40 * 1024) << "the pongs took less than thought";
+    }
+    ASSERT_TRUE(served.waitConnections(1));
+    const auto end = std::chrono::steady_clock::now() + FAILURE_BOUND;
+    while (statusKb("VmRSS:") - before > 20 * 1024 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_LT(statusKb("VmRSS:") - before, 20 * 1024);
+    EXPECT_TRUE(other.probe(3));
+}
+
+// A raw peer holding a registration of its own, so that it is never idle.
+std::unique_ptr<RawClient> registeredPeer(uint16_t port) {
+    auto peer = std::make_unique<RawClient>(port);
+    EXPECT_TRUE(peer->isUpgraded());
+    peer->sendFrame(RawClient::TEXT,
+                    "{\"type\":\"register\",\"component\":\"PelliumBL\","
+                    "\"signal\":\"com.quellor.navigation.Test.Status\"}");
+    EXPECT_EQ("signal", parseReply(peer->readText())["type"].asString());
+    return peer;
+}
+
+// What peers have begun and not finished is bounded over all connections, registrations or
+// not: beyond the budget the connection holding the most (of equals the oldest) is closed,
+// the others and a well-behaved client go on. A message not finished within the idle time
+// closes its connection too, where a registration alone keeps it.
+TEST(Server, UnfinishedMessagesAreBoundedInAllAndInTime) {
+    ScopedLogRecorder log;
+    {
+        WebsocketSettings settings;
+        settings.maxUnfinishedBytes = std::size_t(1) << 20;
+        settings.idleTimeoutMs = 0;
+        ServedTask served(freePort(), settings);
+        served.start();
+        TestClient other(served.port());
+        ASSERT_TRUE(other.probe(1));
+        auto shortFrame = registeredPeer(served.port());
+        auto fragments = registeredPeer(served.port());
+        auto smaller = registeredPeer(served.port());
+        ASSERT_TRUE(served.waitConnections(4));
+        // A frame one byte short of 400 KiB + 1; four fragments of 100 KiB without the last;
+        // a frame one byte short of 300 KiB + 1: 1.07 MiB begun in all.
+        const std::string big = RawClient::encodeFrame(RawClient::TEXT, std::string(409601, 'x'));
+        ASSERT_TRUE(shortFrame->sendRaw(big.substr(0, big.size() - 1)));
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(fragments->sendFrame(i == 0 ? RawClient::TEXT : RawClient::CONTINUATION,
+                                             std::string(102400, 'x'), false));
+        const std::string less = RawClient::encodeFrame(RawClient::TEXT, std::string(307201, 'x'));
+        ASSERT_TRUE(smaller->sendRaw(less.substr(0, less.size() - 1)));
+        ASSERT_TRUE(served.waitConnections(3));
+        EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN,
+                                 "closing a connection whose unfinished message holds 409600 "
+                                 "bytes (over the budget of unfinished messages)"));
+        // The others finish theirs and are answered.
+        ASSERT_TRUE(smaller->sendRaw(less.substr(less.size() - 1)));
+        EXPECT_EQ("MalformedMessage", parseReply(smaller->readText())["builtinError"].asString());
+        ASSERT_TRUE(fragments->sendFrame(RawClient::CONTINUATION, "x", true));
+        EXPECT_EQ("MalformedMessage", parseReply(fragments->readText())["builtinError"].asString());
+        EXPECT_TRUE(other.probe(2));
+        EXPECT_EQ(3u, served.connections());
+    }
+    {
+        WebsocketSettings settings;
+        settings.idleTimeoutMs = 300;
+        ServedTask served(freePort(), settings);
+        served.start();
+        auto stalled = registeredPeer(served.port());
+        auto listener = registeredPeer(served.port());
+        ASSERT_TRUE(served.waitConnections(2));
+        const std::string frame = RawClient::encodeFrame(RawClient::TEXT, std::string(1000, 'x'));
+        ASSERT_TRUE(stalled->sendRaw(frame.substr(0, 500)));
+        ASSERT_TRUE(served.waitConnections(1));
+        EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN,
+                                 "closing a connection whose unfinished message holds 492 bytes "
+                                 "(not finished within the idle time)"));
+        // Several idle times more: the listener stays.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        listener->sendFrame(RawClient::TEXT,
+                            "{\"type\":\"request\",\"component\":\"PelliumBL\","
+                            "\"method\":\"com.quellor.navigation.Test.Echo\",\"token\":5}");
+        EXPECT_EQ("result", parseReply(listener->readText())["type"].asString());
+    }
+}
+
 // Whatever a peer that stops reading makes the server queue, the answers it leaves unread or
 // the pongs of its pings (which carry no payload), it cannot make it buffer without end: it is
 // closed, and the others are served.

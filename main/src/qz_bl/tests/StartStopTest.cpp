@@ -7,6 +7,8 @@
 #include "mainmanager/CInterfaceFactory.h"
 #include "qz_bl/PelliumBLImpl.h"
 
+#include "blpersistency/FolderLock.h"
+
 #include "SharedPointers.h"
 
 #include "application/Common.h"
@@ -48,6 +50,8 @@
 #include "qztest/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -246,17 +250,49 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { control::setResult(control::Operation::POSITIONING_ACTIVATE, 1); }, 0,
                    "Pellium POS start failed.", true}));
 
+// The persistency folder is one host's: while a BL runs on it another holder is refused, a
+// start on a folder held elsewhere fails naming the folder and the holder, and the stop hands
+// the folder on.
+TEST_F(StartStop, APersistencyFolderInUseRefusesTheStart) {
+    using bl::mgr::persistency::FolderLock;
+    qztest::TempDir dir;
+    const std::string folder = dir.file("persist");
+    configure(script("good.json"), {"--main.PersistencyPath=" + folder});
+    ASSERT_EQ(m_Bl->start(), 0);
+    FolderLock other;
+    long holder = 0;
+    int error = 0;
+    EXPECT_EQ(FolderLock::Result::IN_USE, other.acquire(folder, holder, error));
+    EXPECT_EQ(static_cast<long>(::getpid()), holder);
+    ASSERT_EQ(m_Bl->stop(), 0);
+
+    ASSERT_EQ(FolderLock::Result::HELD, other.acquire(folder, holder, error));
+    configure(script("good.json"), {"--main.PersistencyPath=" + folder + "/"});
+    EXPECT_EQ(PelliumBLImpl::START_FAILED, m_Bl->start());
+    EXPECT_TRUE(log().waitFor("persistency folder '" + folder + "' is in use by the host of process " +
+                              std::to_string(::getpid()) + ": not started"));
+    EXPECT_EQ(count("PelliumClient", "start"), 1u) << "only the first start reached the engine";
+    m_Bl->stop();
+    other.release();
+    ASSERT_EQ(m_Bl->start(), 0);
+}
+
 TEST_F(StartStop, TheCommandLinesLogLineShowsCredentialsByNameOnly) {
     configure(script("good.json"), {"--TPEG.tpeg_appid=APPID0123456789abcdef",
                                     "--TPEG.tpeg_appcode+=CODE0123456789abcdefgh",
                                     "--NaviCloud.bearer_token=aaa.bbb.ccc",
                                     "--https.proxy_password=hunter2",
-                                    "--NaviCloud.poi_service_url=https://poi.example.invalid"});
+                                    "--NaviCloud.poi_service_url=https://poi.example.invalid",
+                                    "--IVI.pos_arguments+=--proxy-password",
+                                    "--IVI.pos_arguments+=Hunter2Pw",
+                                    "--NaviCloud.profile_service_url=https://user:UrlPw77@host"});
     ASSERT_EQ(m_Bl->start(), 0);
     EXPECT_TRUE(log().waitFor(" --TPEG.tpeg_appid=*** --TPEG.tpeg_appcode+=*** "
                               "--NaviCloud.bearer_token=*** --https.proxy_password=*** "
-                              "--NaviCloud.poi_service_url=https://poi.example.invalid'"));
-    for (const char* secret : {"APPID0123", "CODE0123", "aaa.bbb", "hunter2"}) {
+                              "--NaviCloud.poi_service_url=https://poi.example.invalid "
+                              "--IVI.pos_arguments+=--proxy-password --IVI.pos_arguments+=*** "
+                              "--NaviCloud.profile_service_url=https://***@host'"));
+    for (const char* secret : {"APPID0123", "CODE0123", "aaa.bbb", "hunter2", "Hunter2Pw", "UrlPw77"}) {
         EXPECT_FALSE(log().contains(secret)) << secret;
     }
 }

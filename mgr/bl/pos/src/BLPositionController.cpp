@@ -216,11 +216,12 @@ void BLPositionController::onStatus(ReadTimerSubscription& subscription,
 void BLPositionController::onCancel(ReadTimerSubscription& subscription) {
     m_log.debug("TimerSubscription onCancel");
     if (&subscription == m_readTimer) {
-        m_log.debug("Cancel TimerSubscription of reading %s in BLPositionController", GNSS_SNAPSHOT_PATH);
+        m_log.debug("Cancel TimerSubscription of reading \\qz_pellium\\mgr\\positioning\\gps.json "
+                    "in BLPositionController");
         m_readTimer = nullptr;
     } else {
-        m_log.debug("Uncorrelated with Cancel TimerSubscription of reading %s in BLPositionController",
-                    GNSS_SNAPSHOT_PATH);
+        m_log.debug("Uncorrelated with Cancel TimerSubscription of reading "
+                    "\\qz_pellium\\mgr\\positioning\\gps.json in BLPositionController");
     }
 }
 
@@ -294,7 +295,7 @@ void BLPositionController::step(double seconds) {
     updateCurrentHeading();
     updateCurrentPosMode(m_posStatus.m_PosMode);
     if (m_started && m_mpdConsumer != nullptr) {
-        m_log.debug("trigger read %s in BLPositionController", GNSS_SNAPSHOT_PATH);
+        m_log.debug("trigger read \\qz_pellium\\mgr\\positioning\\gps.json in BLPositionController");
         m_mpdConsumer->read(GNSS_SNAPSHOT_PATH, GNSS_SNAPSHOT_REQUEST, this);
     }
 }
@@ -494,6 +495,12 @@ void BLPositionController::onRead(qz::sdk::com::quellor::pellium::Ticket ticket,
         m_log.error("parsing JSON failed:%s", error.c_str());
         return;
     }
+    const int hour = snapshot.dateTime.hour;
+    m_log.debug("BL GnssDataInfo: GnssDataInfo.m_gnssDataInfo:%s",
+                snapshot.info.gnssDataInfo.c_str());
+    m_log.debug("BL GnssDataInfo: hour_tmp:%d", hour);
+    m_log.debug("BL GnssDataInfo: timeStr_tmp:%02d", hour);
+    m_log.debug("BL GnssDataInfo: GnssDataInfo.m_time:%s", snapshot.info.time.c_str());
     m_gnssFromEngine = true;
     m_gpsDateTime = snapshot.dateTime;
     setAttributeGnssDataInfo(Position::GnssDataInfoStatus{snapshot.info});

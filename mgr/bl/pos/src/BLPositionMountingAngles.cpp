@@ -55,22 +55,26 @@ std::string BLPositionController::hmiIniPath() {
         .asString(0, DEFAULT_HMI_INI);
 }
 
-int BLPositionController::readCarBodyAngles(bool suv, float angles[6], const char* caller) const {
+int BLPositionController::readCarBodyAngles(bool suv, float angles[6], const HmiIniLines& lines,
+                                            int& linesRead) const {
+    linesRead = 0;
     const std::string path = hmiIniPath();
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
-        m_log.debug("%s no qz_hmi.ini", caller);
+        m_log.debug("%s", lines.missing);
         return -1;
     }
     std::ifstream file(path);
     if (!file) {
-        m_log.debug("%s open qz_hmi.ini fail", caller);
+        m_log.debug("%s", lines.unopened);
         return -1;
     }
     const std::string prefix = suv ? "SUV_" : "SEDAN_";
     int found = 0;
     std::string line;
     while (std::getline(file, line)) {
+        ++linesRead;
+        m_log.debug("%s", suv ? lines.suvLine : lines.sedanLine);
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
         const std::string key = line.substr(0, equals + 1);
@@ -80,14 +84,18 @@ int BLPositionController::readCarBodyAngles(bool suv, float angles[6], const cha
             found |= 1 << i;
         }
     }
-    m_log.debug(suv ? "%s get suv config from qz_hmi.ini" : "%s get sedan config from qz_hmi.ini", caller);
     return found;
 }
 
 void BLPositionController::sendCarBodyAngles(bool suv) {
     // The angles of a usual installation, where the file has none.
     float angles[6] = {1.6F, 0.0F, 8.6F, 1.6F, 0.0F, 8.6F};
-    readCarBodyAngles(suv, angles, "SetCarGyroConfig");
+    static const HmiIniLines LINES = {"SetCarGyroConfig no qz_hmi.ini",
+                                      "SetCarGyroConfig open qz_hmi.ini fail",
+                                      "SetCarGyroConfig get suv config from qz_hmi.ini",
+                                      "SetCarGyroConfig get sedan config from qz_hmi.ini"};
+    int linesRead = 0;
+    readCarBodyAngles(suv, angles, LINES, linesRead);
     if (m_posInput == nullptr) return;
     const qz::sdk::com::quellor::pellium::pos::SensorsInstPos record = sensorRecord(angles);
     m_log.debug("SetCarGyroConfig calling SetSensorsInstPos");
@@ -99,11 +107,13 @@ void BLPositionController::sendCarBodyAngles(bool suv) {
 void BLPositionController::onSetCarBody(bool suv) {
     m_log.debug("BLPositionController::onSetCarBody %d", suv ? 1 : 0);
     float angles[6] = {0, 0, 0, 0, 0, 0};
-    const int found = readCarBodyAngles(suv, angles, "onSetCarBody");
-    if (found >= 0) {
-        m_carBody = suv ? "SUV" : "SEDAN";
-        m_log.debug(suv ? "onSetCarBody carbody is suv" : "onSetCarBody carbody is SEDAN");
-    }
+    static const HmiIniLines LINES = {"onSetCarBody no qz_hmi.ini", "onSetCarBody open qz_hmi.ini fail",
+                                      "onSetCarBody carbody is suv",
+                                      "onSetCarBody carbody is SEDAN"};
+    int linesRead = 0;
+    const int found = readCarBodyAngles(suv, angles, LINES, linesRead);
+    // The car body is taken with the file's first line.
+    if (linesRead > 0) m_carBody = suv ? "SUV" : "SEDAN";
     if (found != 0x3F) {
         m_log.debug("onSetCarBody qz_hmi.ini did not contain all gyro mounting angle values");
         return;

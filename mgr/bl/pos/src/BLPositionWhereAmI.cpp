@@ -155,6 +155,10 @@ void BLPositionController::slowUpdate() {
     m_statusCountryCode = summary.isoCountryCode;
     m_statusStateCode = summary.isoSubCountryCode;
     updatePositionInfo(summary);
+    // The value itself is made from every sample (publish); here its inputs are said.
+    m_log.debug("updatePositionStatusInfo");
+    m_log.debug("onPosStatus: mode=%d, flags=0x%08x", static_cast<int>(m_posStatus.m_PosMode),
+                static_cast<unsigned>(m_posStatus.m_Flags));
     updateCurrentSubcountry(summary);
     updateCurrentUpdateRegion(summary);
     updateTimeZoneInfo(summary);

@@ -23,6 +23,8 @@ void closeSocket(int& socket) {
 }
 }  // namespace
 
+SpeedSocketServer::SpeedSocketServer() : m_log(typeid(SpeedSocketServer)) {}
+
 SpeedSocketServer::~SpeedSocketServer() { stop(); }
 
 std::string SpeedSocketServer::message(std::int32_t velocity) {
@@ -126,7 +128,7 @@ void SpeedSocketServer::run() {
         }
         std::vector<int> closed;
         for (std::size_t i = 2; i < waits.size(); ++i) {
-            if (waits[i].revents != 0 && !readAndDiscard(waits[i].fd)) closed.push_back(waits[i].fd);
+            if (waits[i].revents != 0 && !stillQuiet(waits[i].fd)) closed.push_back(waits[i].fd);
         }
         drop(closed);
         std::deque<std::string> texts;
@@ -141,15 +143,19 @@ void SpeedSocketServer::run() {
     }
 }
 
-bool SpeedSocketServer::readAndDiscard(int socket) {
-    // Nothing a client sends means anything; one read per wake-up, so a chatty client costs no
-    // more than one buffer's worth per round.
-    char buffer[512];
+bool SpeedSocketServer::stillQuiet(int socket) {
+    // The socket only writes: a client that sends anything is closed rather than read, so a
+    // chatty one costs one small read, not a core spent reading and throwing its data away.
+    char byte;
     for (;;) {
-        const ssize_t n = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n > 0) return true;
+        const ssize_t n = ::recv(socket, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
         if (n < 0 && errno == EINTR) continue;
-        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (n > 0 && !m_senderLogged) {
+            m_log.warn("speed socket: closing a client that sends data (the socket only writes)");
+            m_senderLogged = true;
+        }
+        return false;
     }
 }
 
@@ -159,6 +165,13 @@ void SpeedSocketServer::acceptClients() {
         if (client < 0) return;
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_clients.size() >= MAX_CLIENTS) {
+            // Said once while the places are taken, so that a peer connecting without end cannot
+            // fill the log.
+            if (!m_refusalLogged) {
+                m_log.warn("speed socket: refusing a reader, %zu readers connected (limit %zu)",
+                           m_clients.size(), MAX_CLIENTS);
+                m_refusalLogged = true;
+            }
             ::close(client);
             continue;
         }
@@ -207,6 +220,7 @@ void SpeedSocketServer::drop(const std::vector<int>& dropped) {
         int socket = client;
         closeSocket(socket);
     }
+    if (m_clients.size() < MAX_CLIENTS) m_refusalLogged = false;
 }
 
 }  // namespace pos

@@ -97,6 +97,21 @@ TEST(ConfigCommandLine, SecretValuesNeverReachTheLog) {
           "--IVI.pos_arguments+=--first", "--IVI.pos_arguments+=-x=--appid=pw4"},
          {"--IVI.dbupdates_arguments+=--vorel.dbupdate_incremental_passwd=***",
           "--IVI.pos_arguments+=--first", "--IVI.pos_arguments+=-x=--appid=***"}},
+        // A list's secret option with its value as the next element of the same list, another
+        // list between them; an option named like a secret that has a value of its own.
+        {{"--IVI.pos_arguments+=--proxy-password", "--other.list+=kept",
+          "--IVI.pos_arguments+=pw5", "--IVI.pos_arguments+=--next"},
+         {"--IVI.pos_arguments+=--proxy-password", "--other.list+=kept",
+          "--IVI.pos_arguments+=***", "--IVI.pos_arguments+=--next"}},
+        {{"--IVI.pos_arguments+=-token", "--IVI.pos_arguments+=--token=pw6",
+          "--IVI.pos_arguments+=--plain"},
+         {"--IVI.pos_arguments+=-token", "--IVI.pos_arguments+=***",
+          "--IVI.pos_arguments+=--plain"}},
+        // The user information of URLs, in a value, a list element and a bare argument.
+        {{"--NaviCloud.profile_service_url=https://user:pw7@host:8443/p?q=1",
+          "--IVI.pos_arguments+=--url=ftp://pw8@h", "http://u:pw9@h2", "--plain=http://host/@x"},
+         {"--NaviCloud.profile_service_url=https://***@host:8443/p?q=1",
+          "--IVI.pos_arguments+=--url=ftp://***@h", "http://***@h2", "--plain=http://host/@x"}},
     };
     for (const MaskCase& c : cases) {
         EXPECT_EQ(c.shown, maskedArguments(c.arguments));

@@ -32,6 +32,22 @@ TEST(StringUtils, DelimitersAreAsciiControlsBlanksAndPunctuation) {
     EXPECT_FALSE(isDelimiterCodePoint(0x10000 + ' '));
 }
 
+// Every character that could end a log line is written as an escape; other text, UTF-8 and
+// backslashes included, stays as it is.
+TEST(StringUtils, EscapeControlsLeavesNoLineBreakInAText) {
+    const struct {
+        std::string text;
+        std::string escaped;
+    } cases[] = {
+        {"plain \\ \"text\" \xc3\xa4", "plain \\ \"text\" \xc3\xa4"},
+        {"a\nb\rc\td", "a\\nb\\rc\\td"},
+        {std::string("\x00\x01\x1f\x7f", 4), "\\x00\\x01\\x1f\\x7f"},
+        {"x\xc2\x85y\xe2\x80\xa8z\xe2\x80\xa9", "x\\u0085y\\u2028z\\u2029"},
+        {"\xe2\x80\xa7 \xc2\xa0 \xe2\x80", "\xe2\x80\xa7 \xc2\xa0 \xe2\x80"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.escaped, escapeControls(c.text)) << c.escaped;
+}
+
 TEST(StringUtils, AffixTestsHonourExactness) {
     const struct {
         std::string s, part;

@@ -6,6 +6,13 @@
 // and subscriptions this side made at remote peers. Replies and signals that cannot be read
 // are logged and dropped, never answered, so that two peers cannot answer each other's errors
 // forever.
+//
+// On a LoopAgent, whose thread reads for every client, a large text (READ_APART_TEXT and more)
+// is read on a thread of the task's own, so that the loop goes on serving the others
+// meanwhile; its message is dispatched on the agent once read, and freed on that thread again.
+// The texts of its connection that follow wait behind it, in their order, and the connection
+// is read no further until it is done. What waits to be read that way is bounded
+// (APART_BYTES); beyond it a text is read on the agent as any other.
 
 #include "jsonws/JsonWsCommunicationTask.h"
 
@@ -15,6 +22,7 @@
 #include <memory>
 #include <string_view>
 #include <tuple>
+#include <vector>
 #include <utility>
 
 namespace qz {
@@ -60,7 +68,16 @@ public:
     std::size_t getPendingRequestCount() const { return m_Pending.size(); }
     std::size_t getSubscriptionCount() const { return m_Subscriptions.size(); }
 
+    // Texts from this size on are read apart; at most this much of them waits at once.
+    static constexpr std::size_t READ_APART_TEXT = std::size_t(256) << 10;
+    static constexpr std::size_t APART_BYTES = std::size_t(32) << 20;
+
+protected:
+    bool takesApart(const std::string& text, const core::AutoPtr<IMessageQueue>& queue) override;
+
 private:
+    class TextReader;
+    struct Apart;
     struct PendingKey {
         MessageAddress address;
         uint32_t connection;
@@ -74,6 +91,16 @@ private:
 
     // Reads the text into `message` and dispatches it.
     void readAndDispatch(ReceivedMessage& message, const std::string& text, uint32_t connection);
+    // Dispatches a message read (or refused, when not `read`) from the text.
+    void dispatchRead(const ReceivedMessage& message, bool read, const std::string& text,
+                      uint32_t connection);
+    // Hands a text to the reader; its connection waits for it.
+    void readApart(std::shared_ptr<const std::string> text,
+                   const core::AutoPtr<IMessageQueue>& queue, uint32_t connection);
+    // On the agent, once the reader read it: dispatched, then what waited behind it.
+    void readBack(const std::shared_ptr<Apart>& apart);
+    // The VERBOSE line of every received text.
+    void logIn(const std::string& text, uint32_t connection);
     void dispatch(const ReceivedMessage& message, const std::string& text, uint32_t connection);
     void refuseUnpaired(const ReceivedMessage& message, std::string_view type, bool reply,
                         const std::string& text, uint32_t connection);
@@ -110,6 +137,11 @@ private:
     // last one's nodes); in use while a message is processed.
     std::unique_ptr<ReceivedMessage> m_Received;
     bool m_Receiving = false;
+    // The texts waiting behind one read apart, by connection (an entry while one is read),
+    // and what the texts read apart hold.
+    std::map<uint32_t, std::vector<std::pair<std::string, core::AutoPtr<IMessageQueue>>>> m_Behind;
+    std::size_t m_ApartBytes = 0;
+    std::unique_ptr<TextReader> m_Reader;
     // The library's writer for what results and signals leave to it (compact, no line feed).
     Json::FastWriter m_Member;
 };

@@ -52,6 +52,11 @@ public:
 
     // Task agent: a message is processed (a request goes on awaiting its reply).
     void messageSettled() { settle(); }
+    // Task agent: while a message is processed elsewhere for a while, the connection counts
+    // as that many more in flight, so that the endpoint stops reading it at its next message;
+    // released once done.
+    void holdReading(uint32_t count) { m_InFlight.fetch_add(count); }
+    void releaseReading(uint32_t count) { settle(count); }
     // Task agent: the message being processed is a request; it stays in flight until replied.
     void requestAwaitsReply() {
         ++m_AwaitingReplies;
@@ -121,8 +126,8 @@ protected:
     IMessageQueue& operator=(const IMessageQueue&) = delete;
 
 private:
-    void settle() {
-        const uint32_t left = m_InFlight.fetch_sub(1) - 1;
+    void settle(uint32_t count = 1) {
+        const uint32_t left = m_InFlight.fetch_sub(count) - count;
         if (left <= m_ResumeAt.load() && m_WantsResume.load() && m_WantsResume.exchange(false))
             resumeReading();
     }

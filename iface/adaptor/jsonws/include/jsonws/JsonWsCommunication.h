@@ -22,6 +22,8 @@
 //                              1200000
 //   "json_max_in_flight"       messages of one connection read and not yet processed or
 //                              answered before the server stops reading it, default 128
+//   "json_max_unfinished_bytes" what messages begun and not finished may hold over all the
+//                              server's connections, default 32 MiB
 //
 // The server's socket is opened while the manager connects its resources, so that a port that
 // is taken or an address that is not local fails the start of the deployment.

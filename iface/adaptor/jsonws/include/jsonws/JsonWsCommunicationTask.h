@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -80,6 +81,11 @@ struct WebsocketSettings {
     // sent nothing for this long (0: never). At the connection limit the one idle the longest
     // gives way to a new client whatever this says.
     std::size_t idleTimeoutMs = 60000;
+    // What the messages that peers have begun and not finished may hold in all, over every
+    // connection of the server: beyond it the connections holding the most are closed. Room
+    // for four of the largest messages arriving at once. A message not finished within
+    // idleTimeoutMs of its start closes its connection too, registrations or not.
+    std::size_t maxUnfinishedBytes = std::size_t(32) << 20;
 };
 
 class JsonWsCommunicationTask : public app::manager::Common {
@@ -211,6 +217,15 @@ public:
     base::log::Limiter* peerLines(const char* format) const;
 
 protected:
+    // A received text the task takes over, to process later (true): it then settles the
+    // message itself (IMessageQueue::messageSettled). By default none is taken.
+    virtual bool takesApart(const std::string& text, const core::AutoPtr<IMessageQueue>& queue);
+    // Runs the body on the task's agent, unless the task has gone by then; any thread. False
+    // when it cannot be posted.
+    bool postToTask(std::function<void()> body);
+    // Whether the task's agent is a LoopAgent, whose thread also reads for every connection.
+    bool onLoop() const { return m_Loop != nullptr; }
+
     base::log::ContextStandard m_Log;
     base::log::ContextStandard m_MessageLog;
 

@@ -300,6 +300,7 @@ bool BLPersistencyManager::clear(const std::string& key, bool remove) {
     const std::string stored = storageKey(key);
     // A held value would bring the key back at the next flush.
     m_writeBuffer.erase(stored);
+    if (unsavedKeys().empty()) stopRetry();
     FilePersistency store(stored);
     const bool ok = remove ? store.remove() : store.clear();
     if (!ok) {

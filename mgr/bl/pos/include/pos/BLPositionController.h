@@ -312,9 +312,17 @@ private:
     // The HMI configuration file ([IVI] hmi_ini_path) and the angles of a car body in it; false
     // (angles untouched) without a readable file.
     static std::string hmiIniPath();
-    // The bits (1 << i) of the angles found, -1 without a readable file; the logs name the
-    // caller.
-    int readCarBodyAngles(bool suv, float angles[6], const char* caller) const;
+    // The bits (1 << i) of the angles found, -1 without a readable file; the lines read.
+    // The lines each reader of the HMI file writes: a missing file, one that does not open, and
+    // one per line read (SUV, sedan).
+    struct HmiIniLines {
+        const char* missing;
+        const char* unopened;
+        const char* suvLine;
+        const char* sedanLine;
+    };
+    int readCarBodyAngles(bool suv, float angles[6], const HmiIniLines& lines,
+                          int& linesRead) const;
     // The car body's angles (defaults where the file has none) to the engine's positioning.
     void sendCarBodyAngles(bool suv);
     // Each announced on a change only.

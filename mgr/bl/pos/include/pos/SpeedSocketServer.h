@@ -6,9 +6,12 @@
 //
 // The setter only queues the text; a thread of the server's own accepts clients and writes to
 // them, so a slow or dead client never holds up the caller. A client whose write fails or does
-// not finish within the send time-out is dropped, and so is one that closes its end (the thread
-// watches every client; what a client sends is read and thrown away). Writes use MSG_NOSIGNAL, so a closed peer
+// not finish within the send time-out is dropped, and so is one that closes its end or sends
+// anything (the thread watches every client and reads none). Beyond MAX_CLIENTS a reader is
+// refused, said once while the places are taken. Writes use MSG_NOSIGNAL, so a closed peer
 // yields EPIPE instead of SIGPIPE without touching the process's signal handling.
+
+#include "common/BLLogContext.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -30,7 +33,7 @@ public:
     static constexpr std::size_t MAX_PENDING = 64;
     static constexpr int SEND_TIMEOUT_MS = 500;
 
-    SpeedSocketServer() = default;
+    SpeedSocketServer();
     ~SpeedSocketServer();
     SpeedSocketServer(const SpeedSocketServer&) = delete;
     SpeedSocketServer& operator=(const SpeedSocketServer&) = delete;
@@ -53,8 +56,8 @@ private:
     void acceptClients();
     void sendToAll(const std::string& text);
     static bool sendAll(int socket, const std::string& text);
-    // False when the client has closed its end (or its socket failed).
-    static bool readAndDiscard(int socket);
+    // False when the client has closed its end, sent something, or its socket failed.
+    bool stillQuiet(int socket);
     // Only on the server thread.
     void drop(const std::vector<int>& clients);
 
@@ -66,6 +69,10 @@ private:
     std::deque<std::string> m_pending;
     bool m_stopping = false;
     std::vector<int> m_clients;
+    bl::mgr::common::BLLogContext m_log;
+    // Only on the server thread, or under the mutex.
+    bool m_refusalLogged = false;
+    bool m_senderLogged = false;
 };
 
 }  // namespace pos

@@ -1,8 +1,10 @@
 // The speed socket server over real loopback connections: the texts back to back, every
-// client in turn, dead and silent clients dropped, closed ones freeing their places, the client
-// cap, and a setter that never waits.
+// client in turn, dead, silent and sending clients dropped, closed ones freeing their places,
+// the client cap, and a setter that never waits.
 
 #include "pos/SpeedSocketServer.h"
+
+#include "qztest/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,20 @@ std::string readText(int s, std::size_t length) {
         text.append(buffer, static_cast<std::size_t>(n));
     }
     return text;
+}
+
+// Whether the server closed the connection (an end of file, or a reset after unread data),
+// within 5 s.
+bool closedByServer(int s) {
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < end) {
+        pollfd p{s, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        char buffer[256];
+        const ssize_t n = ::read(s, buffer, sizeof buffer);
+        if (n <= 0) return true;
+    }
+    return false;
 }
 
 bool waitForClients(const SpeedSocketServer& server, std::size_t count) {
@@ -106,17 +122,22 @@ TEST(SpeedSocketServer, ClosedClientsAreDroppedAndTheOthersServed) {
     ::close(stays);
 }
 
-// Beyond the cap a connection is closed at once; a client that does not read never holds up
-// the setter and is dropped once its writes time out.
+// Beyond the cap a connection is closed at once, said once while the places are taken; a
+// client that does not read never holds up the setter and is dropped once its writes time out.
 TEST(SpeedSocketServer, ClientsAreCappedAndSilentOnesNeverBlockTheSetter) {
+    qztest::LogCapture log;
     SpeedSocketServer server;
     ASSERT_TRUE(server.start(0));
     std::vector<int> clients;
     for (std::size_t i = 0; i < SpeedSocketServer::MAX_CLIENTS + 2; ++i)
         clients.push_back(connectTo(server.port()));
     ASSERT_TRUE(waitForClients(server, SpeedSocketServer::MAX_CLIENTS));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The two beyond the cap are told by an end of file.
+    for (std::size_t i = SpeedSocketServer::MAX_CLIENTS; i < clients.size(); ++i)
+        EXPECT_TRUE(closedByServer(clients[i]));
     EXPECT_EQ(SpeedSocketServer::MAX_CLIENTS, server.clientCount());
+    const std::string refusal = "speed socket: refusing a reader, 8 readers connected (limit 8)";
+    EXPECT_EQ(1u, log.count(qz::base::log::LEVEL_WARN, refusal));
 
     // Nobody reads: the writes fill the buffers until they time out and the clients go. The
     // kernel's send buffers take megabytes of small texts: seconds alone, much more when loaded.
@@ -135,8 +156,9 @@ TEST(SpeedSocketServer, ClientsAreCappedAndSilentOnesNeverBlockTheSetter) {
 }
 
 // Connections closed without a write in between free their places: a full set opened and
-// closed at once does not keep the next reader out, and a client that sends stays served.
-TEST(SpeedSocketServer, ClosedConnectionsFreeTheirPlacesWithoutAWrite) {
+// closed at once does not keep the next reader out. A client that sends is closed, read no
+// further, and the others are served on.
+TEST(SpeedSocketServer, ClosedConnectionsFreeTheirPlacesAndSendersAreClosed) {
     SpeedSocketServer server;
     ASSERT_TRUE(server.start(0));
     std::vector<int> gone;
@@ -151,10 +173,11 @@ TEST(SpeedSocketServer, ClosedConnectionsFreeTheirPlacesWithoutAWrite) {
     ASSERT_TRUE(waitForClients(server, 2));
     const std::string noise(10000, 'x');
     ASSERT_EQ(static_cast<ssize_t>(noise.size()), ::send(chatty, noise.data(), noise.size(), 0));
+    EXPECT_TRUE(waitForClients(server, 1));
+    EXPECT_TRUE(closedByServer(chatty));
     server.setVelocity(7);
-    for (int s : {chatty, reader})
-        EXPECT_EQ(SpeedSocketServer::message(7), readText(s, SpeedSocketServer::message(7).size()));
-    EXPECT_EQ(2u, server.clientCount());
+    EXPECT_EQ(SpeedSocketServer::message(7), readText(reader, SpeedSocketServer::message(7).size()));
+    EXPECT_EQ(1u, server.clientCount());
     for (int s : {chatty, reader}) ::close(s);
 }
 

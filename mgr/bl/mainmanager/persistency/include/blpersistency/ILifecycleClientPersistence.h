@@ -3,7 +3,9 @@
 // A BL controller that is a lifecycle client and owns one persisted settings message. Its start
 // waits for the settings to be read (or for the read to fail, which keeps the defaults); its
 // stop, and every push of WRITE_THROUGH by the persistency manager, write them first; after a
-// user-profile change they are read again for the new profile.
+// user-profile change they are read again for the new profile. Settings the store held nothing
+// for and that still hold their defaults are written all the same, but a failure to write them
+// loses nothing: the persistency manager is told to let them go instead of trying again.
 //
 // The settings travel through a Persistence client object of the controller's own. Its
 // callbacks run on the agent given with the provider (by default the persistency manager's),
@@ -138,13 +140,14 @@ public:
                         m_settings ? m_settings->getSettingsName() : "");
             m_asideData = data;
         }
+        noteUnstored(data.empty());
         readFinished();
     }
 
     void onReadError(void* callerToken) override {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_log.debug("onRead Error ");
-        takeRequest(callerToken, REQUEST_READ);
+        if (takeRequest(callerToken, REQUEST_READ)) noteUnstored(true);
         readFinished();
     }
 
@@ -159,8 +162,15 @@ public:
             writeFailed();
             return;
         }
-        if (kind == REQUEST_ASIDE) return;
+        if (kind == REQUEST_ASIDE || kind == REQUEST_CLEAR) return;
         m_log.debug("onWrite Successful ");
+        // The defaults have a file now.
+        if (m_writingDefaults) m_unstored = false;
+        writeDone();
+    }
+
+    // What follows a write that is done (or that had nothing to write).
+    void writeDone() {
         if (isPersisting()) {
             setOperationState(lcm::OPERATION_STATE_READY_TO_RELOAD);
         } else if (m_operationState == lcm::OPERATION_STATE_STOPPING) {
@@ -176,9 +186,21 @@ public:
 
     void onWriteError(void* callerToken) override {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        if (takeAnyRequest(callerToken) == REQUEST_ASIDE) {
+        const RequestKind kind = takeAnyRequest(callerToken);
+        if (kind == REQUEST_ASIDE) {
             m_log.error("settings kept aside could not be written");
             // Kept for the next write.
+            return;
+        }
+        if (kind == REQUEST_CLEAR) return;
+        if (kind == REQUEST_WRITE && m_writingDefaults && m_settings != nullptr && m_persistence) {
+            // Defaults never changed and never stored: nothing is lost, and the persistency
+            // manager must not keep them as settings it could not save (a stop on a full
+            // folder would count them). There is no file to remove.
+            m_log.debug("settings %s unchanged and never stored: not written, nothing lost",
+                        m_settings->getSettingsName());
+            m_persistence->Clear(m_settings->getSettingsName(), true, newRequest(REQUEST_CLEAR));
+            writeDone();
             return;
         }
         writeFailed();
@@ -197,7 +219,8 @@ public:
 
     void onClearError(void* callerToken) override {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        takeAnyRequest(callerToken);
+        // Letting unwritten defaults go: there was no file to remove.
+        if (takeAnyRequest(callerToken) == REQUEST_CLEAR) return;
         m_log.error("onClearError");
     }
 
@@ -304,7 +327,7 @@ public:
     }
 
 protected:
-    enum RequestKind { REQUEST_NONE, REQUEST_READ, REQUEST_WRITE, REQUEST_ASIDE };
+    enum RequestKind { REQUEST_NONE, REQUEST_READ, REQUEST_WRITE, REQUEST_ASIDE, REQUEST_CLEAR };
 
     void setOperationState(std::int32_t state) {
         m_operationState = state;
@@ -325,6 +348,8 @@ protected:
         const std::string name = m_settings->getSettingsName();
         // This write carries every change made so far.
         m_writeWanted = false;
+        m_writingDefaults = m_unstored && m_asideData.empty() && serialised == m_unstoredDefaults;
+        if (!m_writingDefaults) m_unstored = false;
         if (!m_asideData.empty()) {
             m_persistence->Write(name + ".bad", m_asideData, newRequest(REQUEST_ASIDE));
             m_asideData.clear();
@@ -391,6 +416,16 @@ private:
         m_persistence->Read(m_settings->getSettingsName(), newRequest(REQUEST_READ));
     }
 
+    // After a read: whether the store held nothing for the settings, and then what their
+    // defaults are, so that defaults nobody changed are not written for nothing.
+    void noteUnstored(bool nothingStored) {
+        m_unstored = false;
+        if (!nothingStored || m_settings == nullptr) return;
+        Settings message;
+        if (!m_settings->toProto(message) || !message.SerializeToString(&m_unstoredDefaults)) return;
+        m_unstored = true;
+    }
+
     bool takeOver(const std::vector<std::uint8_t>& data) {
         Settings message;
         if (!message.ParseFromArray(data.data(), static_cast<int>(data.size()))) return false;
@@ -452,6 +487,11 @@ private:
     std::vector<std::uint8_t> m_asideData;
     // A change was made while a write was on its way.
     bool m_writeWanted = false;
+    // The last read found nothing stored, and nothing but these defaults has been written
+    // since; the write on its way carries them unchanged.
+    bool m_unstored = false;
+    std::string m_unstoredDefaults;
+    bool m_writingDefaults = false;
 };
 
 }  // namespace mgr

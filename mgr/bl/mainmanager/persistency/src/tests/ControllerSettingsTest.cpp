@@ -567,3 +567,46 @@ TEST_F(ControllerSettings, AStopDuringAWriteStillWritesTheChangeMadeAfterIt) {
     EXPECT_EQ(1u, m_controller->stops.size());
     EXPECT_EQ(0u, errors("NOT saved"));
 }
+
+// Defaults that were never stored and never changed lose nothing when they cannot be written:
+// a stop on a folder that takes no writes counts nothing as lost, one on a folder that does
+// writes them. A change is written, or counted when its file cannot be written.
+TEST_F(ControllerSettings, AStopCountsNoDefaultsThatWereNeverStoredNorChangedAsLost) {
+    const struct {
+        const char* name;
+        bool folderFails;
+        bool changed;
+        std::size_t unsaved;
+        bool onDisk;
+    } cases[] = {
+        {"unchanged, failing folder", true, false, 0, false},
+        {"changed, failing folder", true, true, 1, false},
+        {"unchanged, working folder", false, false, 0, true},
+        {"changed, working folder", false, true, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        const std::size_t errorsBefore = errors("[ERROR] onWrite Error persistence NOT saved");
+        if (c.folderFails) {
+            // A file where the folder should be: nothing is read, no write gets through.
+            const std::string blocker = m_Temp.write("blocker", "x");
+            qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " + blocker +
+                                                        "/persist\n");
+        }
+        connect();
+        setMode(ModeValue::NORMAL);
+        m_controller->start();
+        ASSERT_TRUE(waitForStart());
+        if (c.changed) m_controller->settings.masterSwitchTraffic = true;
+        m_controller->stop(0);
+        setMode(ModeValue::WRITE_THROUGH);
+        settle();
+        ASSERT_TRUE(m_controller->waiter.waitFor([&] { return !m_controller->stops.empty(); }));
+        EXPECT_EQ(c.unsaved, m_manager->unsavedKeys().size());
+        EXPECT_EQ(errorsBefore + c.unsaved, errors("[ERROR] onWrite Error persistence NOT saved"));
+        qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " + directory() + "\n");
+        EXPECT_EQ(c.onDisk ? text(stored(c.changed)) : std::string("<none>"),
+                  onDisk(std::string(KEY) + ".User_0"));
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// The persistency folder belongs to one host at a time: a second host on it would write over the
+// first one's files at its stop. The holder keeps an exclusive lock (flock) on "qz_bl.lock" in
+// the folder, holding its process id as text. The kernel drops the lock with the process, so a
+// holder that was killed leaves none behind; the file itself stays.
+
+#include <string>
+
+namespace bl {
+namespace mgr {
+namespace persistency {
+
+class FolderLock {
+public:
+    static constexpr const char* FILE_NAME = "qz_bl.lock";
+
+    enum class Result {
+        HELD,     // the lock is this object's
+        IN_USE,   // another holder has it
+        NO_LOCK,  // the folder cannot hold the lock file (see error)
+    };
+
+    FolderLock() = default;
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Takes the folder's lock (the folder made when missing). IN_USE gives the holder's process
+    // id, 0 when it could not be read; NO_LOCK the system's error number.
+    Result acquire(const std::string& folder, long& holder, int& error);
+    void release();
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+}  // namespace persistency
+}  // namespace mgr
+}  // namespace bl
