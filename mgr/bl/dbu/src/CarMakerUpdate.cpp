@@ -6,6 +6,7 @@
 
 #include "ControllerListeners.h"
 #include "dbu/UpdateMedia.h"
+#include "strings/StringUtils.h"
 
 #include <boost/filesystem.hpp>
 
@@ -107,7 +108,7 @@ void BLDataBaseUpdateController::onUpdateSourceAnswer(Answer kind) {
     }
     ztLog("[ZTDBU] onSetUpdateSource");
     if (!m_mediaPresent) return;
-    // Read within the medium's update folder and size limit; its content stays out of the log.
+    // Read within the medium's update folder and size limit.
     std::string text;
     bool missing = false;
     std::string error;
@@ -120,8 +121,10 @@ void BLDataBaseUpdateController::onUpdateSourceAnswer(Answer kind) {
     }
     ztLog("[ZTDBU] onSetUpdateSource checkPah ok");
     ztLog("[ZTDBU] onSetUpdateSource file open ok");
-    m_log.debug("[ZTDBU] onSetUpdateSource checkPah: %s", m_packageMetaDataPath.c_str());
-    m_log.debug("[ZTDBU] onSetUpdateSource checkString: %zu bytes", text.size());
+    // The medium's text is written with its control characters escaped: a file cannot add a line.
+    using qz::base::strings::escapeControls;
+    ztLog(("[ZTDBU] onSetUpdateSource checkPah: " + escapeControls(m_packageMetaDataPath)).c_str());
+    ztLog(("[ZTDBU] onSetUpdateSource checkString: " + escapeControls(text)).c_str());
     if (m_dbUpdate == nullptr) {
         ztLog("[ZTDBU] onSetUpdateSource m_dbUpdateRAWPtr is NULL");
         return;
