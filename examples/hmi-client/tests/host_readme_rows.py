@@ -66,7 +66,12 @@ ANOTHER_CLIENT = "another client"
 # A line of the host's log at ERROR (or FATAL): none may come from a row that works, but for
 # the rows whose event the log gives at ERROR (PART_ERRORS, by command name).
 LOGGED_ERROR = re.compile(r"^.*::(?:ERROR|FATAL) .*$", re.M)
-PART_ERRORS = {}
+PART_ERRORS = {
+    # The first address looked up for a coordinate on a host (the place an entry is stored
+    # under): the location input logs ERROR while it asks the engine for that input's handle.
+    "addressbook": [" no valid LocationInputHandle for BL instance 5"],
+    "addressbook-add": [" no valid LocationInputHandle for BL instance 5"],
+}
 # What a row tells of a command: the command it is typed after.
 AFTER = re.compile(r"\(after `([^`]+)`\)")
 # The commands that serve the BL until they are stopped: one works when it still serves after
