@@ -383,14 +383,15 @@ def detour_text(proposal):
 
 async def detour(client, destination):
     """Guidance until the engine's traffic alternative is proposed as a detour, then stopped."""
+    # Nothing over JSON tells whether the host has the option: said at once, before the drive.
+    print("detour: nothing the BL answers tells whether the host has the engine's traffic "
+          "alternatives: waiting %g s for the engine's proposal; otherwise it needs %s"
+          % (client.timeout, TRAFFIC_ALTERNATIVES), file=sys.stderr, flush=True)
     await start_guided_tour(client, None, destination, [GUIDANCE + ".RouteUpdateForDRG"])
 
     def proposed(message):
         proposal = message.get("args", {}).get("routeUpdateForDRG", {})
         return proposal.get("shortenTimeValid") or proposal.get("shortenDistanceValid")
-    # Nothing over JSON tells whether the host has the option: said before the wait.
-    print("detour: waiting %g s for the engine's proposal, which comes only with %s"
-          % (client.timeout, TRAFFIC_ALTERNATIVES), file=sys.stderr, flush=True)
     try:
         message = await client.signal(GUIDANCE + ".RouteUpdateForDRG", proposed)
     except Timeout:

@@ -18,8 +18,9 @@ moved by the HMI and by touch.
                                             the main view's tracking-dot settings as published,
                                             then every dot deleted
     hmi_client.py --port 22529 map-route [--to 48.2 11.65] [--avoid-area NAME 48.15 11.6 1000]
-                                            the main view as a route overview, a route calculated
-                                            and shown there without alternatives; an avoid area
+                                            the main view prepared for a route overview while a
+                                            route is calculated, then its overview, the route
+                                            shown there without alternatives; an avoid area
                                             added and deleted again (the stand-in engine appends
                                             what the views draw to the file QZ_MAP_JOURNAL names)
     hmi_client.py --port 22529 map-avoid [--preview 48.14 11.58 1000] [--add NAME 100 350]
@@ -391,15 +392,18 @@ async def map_icons(client, address_book=0):
 
 
 async def map_route(client, destination, area):
-    """Shows the main view as a route overview, calculates a route there and shows it without
-    alternatives; then adds an avoid area (name, latitude, longitude, edge) and deletes it again.
-    What the map draws is the engine's to show; the stand-in journals it."""
+    """Prepares the main view for a route overview, calculates a route meanwhile, shows the
+    view as the route's overview once the route is there and shows it without alternatives;
+    then adds an avoid area (name, latitude, longitude, edge) and deletes it again. What the
+    map draws is the engine's to show; the stand-in journals it."""
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
-    await set_main_view(client, "ROUTE_OVERVIEW")
+    # As an HMI does: an overview of no route is nothing to draw.
+    await set_main_view(client, "PREPARE_ROUTE_OVERVIEW")
     status, info = await calculate(client, "destination", destination[0], destination[1])
     if status != "COMPLETED" or info != "ROUTE_AVAILABLE":
         raise Failure("the route was not calculated: %s %s" % (status, info))
+    await set_main_view(client, "ROUTE_OVERVIEW")
     await client.request(COMPONENT, MAP + ".ShowRouteOverview", {
         "mapViewId": "PRIMARY", "showAlternatives": "NONE", "moreRouteTypesValue": "MULTIPLE",
         "destinationPreference": "CURRENT"})

@@ -3,8 +3,10 @@
     hmi_client.py --port 22529 addressbook [--add 48.137 11.576]
                                             the address book sorted by name, the home entry;
                                             --add stores an entry at the coordinates first (the
-                                            location input's current location, StoreEntryA), as
-                                            does an empty book, which is then shown changed;
+                                            place named by its address, or by the coordinate off
+                                            the map, made the location input's current location,
+                                            StoreEntryA), as does an empty book, which is then
+                                            shown changed;
                                             --remove-first removes the first entry and waits
                                             for the shorter list; --change-last renames the last
                                             entry (" (changed)") and moves it to the last position;
@@ -28,12 +30,14 @@
 from .session import COMPONENT, Failure
 from .interfaces import LOCATION_INPUT, MEMORY, ROUTING
 from .address import set_current_location
-from .routing import calculate, calculation_info, calculation_status
+from .routing import NO_IMAGE, calculate, calculation_info, calculation_status, external_location
 from .arguments import add_place, add_switches
 
 
 async def entry_list(client, category, storage, sorting):
     """One window of a category's entries, as the EntryList signal brings it."""
+    # A list pushed before the request (a store's, newest first) is not the one asked for.
+    client.drop(MEMORY + ".EntryList")
     await client.request(COMPONENT, MEMORY + ".RequestEntryList", {
         "category": category, "subGroup": "NONE", "subGroupValid": False, "startIndex": 0,
         "numElements": 50, "sortingAlgorithm": sorting, "freeTextSearchString": ""})
@@ -62,9 +66,7 @@ async def change_last(client, entries, sound="NONE"):
     attributes = {
         "name": name, "voiceTag": 0, "voiceTagValid": False, "sound": sound,
         "iconId": 0, "iconIdValid": False,
-        "userPoiIconData": {"size": 0, "imageDataBlob": [], "imageDataPtr": 0,
-                            "imageFilePath": "", "type": "UNDEFINED", "transfer": "BLOB",
-                            "id": 0, "idValid": False},
+        "userPoiIconData": NO_IMAGE,
         "userPoiIconDataValid": False, "direction": 0, "directionValid": False,
         "addressName": "", "distance": "FIFTY_METERS", "groupList": ["FRIENDS"],
         "phoneNumberList": [], "showOnMap": False, "chargingType": "STANDARD_CHARGE",
@@ -119,13 +121,34 @@ async def entry_sounds(client):
 FIRST_ENTRY = [48.137154, 11.576124]
 
 
+def place_of(info, where):
+    """The name and address an HMI shows for the place at the coordinate: its street and city
+    as the map knows them, or the coordinate itself where the map has no address."""
+    street = " ".join(info.get(k) for k in ("currentStreet", "currentHouseNumber") if info.get(k))
+    parts = [street] + [info.get(k) for k in ("currentCity", "currentState", "currentCountry")]
+    address = ", ".join(p for p in parts if p)
+    name = ", ".join(p for p in parts[:2] if p)
+    if not name:
+        name = address = "%.5f, %.5f" % (where[0], where[1])
+    return name, address
+
+
 async def add_entry(client, where, entries):
-    """An entry stored at the coordinates (the location input's current location, then
-    StoreEntryA); the book with it."""
-    for signal in ("CurrentLocationString", "LocationDetails"):
+    """An entry stored at the coordinates, as an HMI stores a place: its address looked up
+    (RequestAddressWithGeoCoordinates), the place with that name made the location input's
+    current location (SetLocationWithExternalLocation), then StoreEntryA; the book with it."""
+    for signal in ("CurrentLocationString", "LocationDetails", "AddressFromGeoCoordinates"):
         await client.register(COMPONENT, LOCATION_INPUT + "." + signal, False)
-    await set_current_location(client, COMPONENT, LOCATION_INPUT + ".SetLocationWithCoordinates",
-                               {"latitude": where[0], "longitude": where[1]})
+    coordinate = {"latitude": where[0], "longitude": where[1]}
+    client.drop(LOCATION_INPUT + ".AddressFromGeoCoordinates")
+    await client.request(COMPONENT, LOCATION_INPUT + ".RequestAddressWithGeoCoordinates",
+                         {"coordinate": coordinate})
+    info = (await client.signal(LOCATION_INPUT + ".AddressFromGeoCoordinates"))\
+        .get("args", {}).get("addressInfo", {})
+    name, address = place_of(info, where)
+    await set_current_location(client, COMPONENT, LOCATION_INPUT + ".SetLocationWithExternalLocation",
+                               {"externalLocation": external_location(name, where[0], where[1],
+                                                                      address)})
     await client.register(COMPONENT, MEMORY + ".StoreEntryStatus", False)
     client.drop(MEMORY + ".StoreEntryStatus")
     client.drop(MEMORY + ".EntryList")
@@ -135,15 +158,20 @@ async def add_entry(client, where, entries):
     if status.get("storeEntryStatus") != "STATUS_OK":
         raise Failure("the entry was not stored: %s" % status.get("storeEntryStatus"))
     stored = status["storedEntryId"]
-    now = await entry_list(client, "ADDRESS_BOOK", "STORAGEID_FAVOURITE",
-                           "ALPHABETICAL_BY_NAME_ASC")
-    # The same place again is the entry the book holds already: nothing is added.
+    # The same place again is the entry the book holds already: nothing is added, no list
+    # pushed.
     if any(e["id"] == stored for e in entries):
         print("stored already: %#x (the book holds that place)" % stored, flush=True)
         expected = len(entries)
     else:
-        print("stored: %#x" % stored, flush=True)
+        print("stored: %#x %s" % (stored, name), flush=True)
         expected = len(entries) + 1
+        # The BL reads the book again after a store and pushes it newest first; the window
+        # sorted by name is asked for once that push holds the new entry.
+        await client.signal(MEMORY + ".EntryList", favourites_where(
+            lambda es: any(e["id"] == stored for e in es)))
+    now = await entry_list(client, "ADDRESS_BOOK", "STORAGEID_FAVOURITE",
+                           "ALPHABETICAL_BY_NAME_ASC")
     if len(now) != expected or not any(e["id"] == stored for e in now):
         raise Failure("the address book holds %d entries, not %d with %#x"
                       % (len(now), expected, stored))

@@ -20,6 +20,7 @@
 
 import asyncio
 import os
+import sys
 
 from .session import COMPONENT, Failure, Needs, Timeout
 from .interfaces import LIFECYCLE, MAP, MIDDLEWARE
@@ -88,8 +89,14 @@ async def middleware(client, heartbeats, language, lifecycle_language=None, navi
     lifecycle language, the navigation's own system language (Lifecycle SystemLanguageChanged,
     language codes such as RUSSIAN) waited for until it has been each of them in turn. With the
     host's request file, the head unit's line for each language is written there."""
-    for wanted in ([language] if language else []) + (lifecycle_language or []):
+    awaited = ([language] if language else []) + (lifecycle_language or [])
+    for wanted in awaited:
         head_unit_line(wanted)
+    # Said at once: the waits below end in the same words when no head unit reports.
+    if awaited and not requests:
+        print("middleware: no request file here: waiting %g s for a head unit to report %s; "
+              "otherwise it needs %s" % (client.timeout, ", ".join(awaited), MIDDLEWARE_REQUESTS),
+              file=sys.stderr, flush=True)
     connected = MIDDLEWARE + ".NotifyConnected"
     spoken = MIDDLEWARE + ".NotifySystemLanguage"
     system = LIFECYCLE + ".SystemLanguageChanged"

@@ -129,10 +129,12 @@ async def drive(client, via, destination, page_size, points=None):
 
 
 def route_list_entry_text(info):
-    """One route-list entry: what and where it is, how far and long from the car, how long."""
-    return "%s %s in %d m (%d s), %d m long" % (
+    """One route-list entry: what it is, when the car reaches it, how far its end is, how long.
+    The BL gives the travel time from the car to the entry's start (0 for the road the car is
+    on) and the distance from the car to the entry's end, where the road is left."""
+    return "%s %s starts in %d s, ends in %d m, %d m long" % (
         info.get("elementType"), info.get("roadInfo") or "-",
-        info.get("distanceToStartOfElementAsValue", 0), info.get("timeToStartOfElementSecond", 0),
+        info.get("timeToStartOfElementSecond", 0), info.get("distanceToStartOfElementAsValue", 0),
         info.get("lengthOfElementAsValue", 0))
 
 

@@ -87,14 +87,21 @@ async def start_guidance(client):
     print("guidance active: true", flush=True)
 
 
+# An InfoTypes Image that holds no picture.
+NO_IMAGE = {"size": 0, "imageDataBlob": [], "imageDataPtr": 0, "imageFilePath": "",
+            "type": "UNDEFINED", "transfer": "BLOB", "id": 0, "idValid": False}
+
+
+def external_location(name, latitude, longitude, address=None):
+    """An ExternalLocation: a named coordinate, with its address as contact details if given."""
+    return {"name": name, "coordinate": {"latitude": latitude, "longitude": longitude},
+            "locationDetails": {"phoneNumber": "", "address": address or "", "icon": NO_IMAGE},
+            "locationDetailsValid": address is not None}
+
+
 def tour_stop(name, latitude, longitude):
     """One TourElement: a named coordinate, no contact details, the criterion of the settings."""
-    icon = {"size": 0, "imageDataBlob": [], "imageDataPtr": 0, "imageFilePath": "",
-            "type": "UNDEFINED", "transfer": "BLOB", "id": 0, "idValid": False}
-    return {"location": {"name": name,
-                         "coordinate": {"latitude": latitude, "longitude": longitude},
-                         "locationDetails": {"phoneNumber": "", "address": "", "icon": icon},
-                         "locationDetailsValid": False},
+    return {"location": external_location(name, latitude, longitude),
             "routeCriterion": "FAST", "routeCriterionValid": False}
 
 

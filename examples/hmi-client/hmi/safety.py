@@ -122,6 +122,12 @@ async def stop_guidance(client):
 async def safety(client, destination, wrong_way, cameras=0, end_demo=False, requests=None):
     if wrong_way and not requests:
         raise Needs(WRONG_WAY)
+    if cameras:
+        # Nothing over JSON tells whether the host has the option: said at once, before the
+        # drive.
+        print("safety: nothing the BL answers tells whether the host has the engine's warnings: "
+              "waiting %g s for each camera; otherwise it needs %s"
+              % (client.timeout, ENGINE_WARNINGS), file=sys.stderr, flush=True)
     await client.register(COMPONENT, SAFETY + ".SafetySettings", True)
     await client.register(COMPONENT, SAFETY + ".SafeDrivingEventFlags", True)
     if cameras:
@@ -164,10 +170,6 @@ async def safety(client, destination, wrong_way, cameras=0, end_demo=False, requ
             print("wrong-way warning cancelled", flush=True)
             # Driving the right way again: the next wrong-way drive is a change once more.
             append_request(requests, "wrong_way off")
-        if cameras:
-            # Nothing over JSON tells whether the host has the option: said before the wait.
-            print("safety: waiting %g s for each camera, which comes only with %s"
-                  % (client.timeout, ENGINE_WARNINGS), file=sys.stderr, flush=True)
         for _ in range(cameras):
             try:
                 camera = await client.signal(SAFETY + ".CameraTypeAndSpeed",

@@ -16,11 +16,16 @@ With --kill, a store cut short: while the client stores an entry as a home addre
 killed (SIGKILL); started again, the host lists the whole address book and the home entries, with
 the new home entry or without it.
 
+With --add, places stored by coordinates: two places off the map, the second typed twice, and a
+place the map has an address for; each store shows the book sorted by name with the new entry,
+the place typed again adds nothing; after a restart the book is the same, and a further place
+is stored in its order.
+
 With --routes, stored routes: the client calculates a route and stores it under a name, and
 stores a second one; the host is restarted; both are listed by name, the first is calculated
 again and then removed, and after a further restart only the second is left.
 
-    host_destination_memory.py <qz_host> <qz_vorel.ini> <hmi_client.py> [--last | --routes | --sounds | --kill]
+    host_destination_memory.py <qz_host> <qz_vorel.ini> <hmi_client.py> [--last | --routes | --sounds | --kill | --add]
 
 Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
 """
@@ -345,8 +350,43 @@ def stored_routes(host, config, client):
     print("routes were stored, listed, calculated again and removed, and kept over restarts")
 
 
+def book_of(shown):
+    """The entries' names of the last address book a command's output shows, in order."""
+    listed = shown.split("home (")[0].rsplit("address book (", 1)[1].splitlines()[1:]
+    return [line.split(None, 2)[2] for line in listed]
+
+
+def added_places(host, config, client):
+    # Off the map a place is named by its coordinate; the map's address gives the city.
+    off, other, named = ["48.5", "10.1"], ["48.4", "10.0"], ["48.137", "11.576"]
+    with tempfile.TemporaryDirectory() as state:
+        shown = session(host, config, client, state,
+                        [["addressbook", "--add"] + place for place in (off, other, other, named)])
+        wanted = [["48.50000, 10.10000"], ["48.40000, 10.00000", "48.50000, 10.10000"],
+                  ["48.40000, 10.00000", "48.50000, 10.10000"],
+                  ["48.40000, 10.00000", "48.50000, 10.10000", "München"]]
+        for output, names in zip(shown[1:], wanted):
+            if book_of(output) != names:
+                raise SystemExit("the address book is %r, not %r:\n%s"
+                                 % (book_of(output), names, output))
+        if "stored already" not in shown[3]:
+            raise SystemExit("the place typed again was not the entry stored before")
+        again = session(host, config, client, state,
+                        [["addressbook"], ["addressbook", "--add", "48.45", "10.05"]])
+        if book_of(again[1]) != wanted[-1]:
+            raise SystemExit("after the restart the address book is %r" % book_of(again[1]))
+        if book_of(again[2]) != ["48.40000, 10.00000", "48.45000, 10.05000", "48.50000, 10.10000",
+                                 "München"]:
+            raise SystemExit("the place stored after the restart is out of order: %r"
+                             % book_of(again[2]))
+    print("places stored by coordinates were named, listed by name and kept over a restart")
+
+
 def main():
     host, config, client = sys.argv[1:4]
+    if sys.argv[4:] == ["--add"]:
+        added_places(host, config, client)
+        return
     if sys.argv[4:] == ["--last"]:
         trip_history(host, config, client)
         return

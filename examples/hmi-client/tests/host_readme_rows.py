@@ -12,7 +12,7 @@ must succeed; one that needs a medium folder or another client beside it is judg
 says (each has a host test of its own). The commands are those of the table's second column and
 those its third names (a flag of a row's command, `--add LAT LON`, or a command with flags,
 `map --pictures`). The host's log then holds no line at ERROR, but those PART_ERRORS names for
-the row and PENDING_ERRORS.
+the row.
 
     host_readme_rows.py <qz_host> <qz_vorel.ini> <hmi_client.py> <README.md> [NAME...]
     host_readme_rows.py --list <README.md>
@@ -66,17 +66,12 @@ ANOTHER_CLIENT = "another client"
 # A line of the host's log at ERROR (or FATAL): none may come from a row that works, but for
 # the rows whose event the log gives at ERROR (PART_ERRORS, by command name).
 LOGGED_ERROR = re.compile(r"^.*::(?:ERROR|FATAL) .*$", re.M)
-PART_ERRORS = {}
-# PENDING (removed when the mends of these lines are merged): ERROR lines of the BL in rows
-# that work, which other branches mend.
-PENDING_ERRORS = [
-    "could not convert to fullwidth", "illegal character", "history is empty",
-    "HMI set invalid or not exist vehicle type setting",
-    "can't find tableIDOfICE according to m_ecoVehicleType and m_ecoEngineType",
-    "routeContainerList empty",
-    "BLManeuverDataHandler::onSubscribe The route handle is invalid",
-    "destinationName Coordinate",
-]
+PART_ERRORS = {
+    # The first address looked up for a coordinate on a host (the place an entry is stored
+    # under): the location input logs ERROR while it asks the engine for that input's handle.
+    "addressbook": [" no valid LocationInputHandle for BL instance 5"],
+    "addressbook-add": [" no valid LocationInputHandle for BL instance 5"],
+}
 # What a row tells of a command: the command it is typed after.
 AFTER = re.compile(r"\(after `([^`]+)`\)")
 # The commands that serve the BL until they are stopped: one works when it still serves after
@@ -220,7 +215,7 @@ def twice(hosting, host, config, client, command, extra=(), environment=None, se
         hosting.stop_host(process, log)
         errors = [line for line in LOGGED_ERROR.findall(hosting.read_log(log))
                   if not any(text in line for text in
-                             PART_ERRORS.get(command.name, []) + PENDING_ERRORS)]
+                             PART_ERRORS.get(command.name, []))]
     return runs, errors
 
 

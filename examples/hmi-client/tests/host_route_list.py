@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The route list through the host with the stand-in engine: the example client calculates a
 route through a waypoint over JSON, starts guidance and the route list, reads the whole list
-with the distance and time to each entry and its icon (none: no entry is a facility), then page
-by page; as the
+with the travel time to each entry's start and the distance to its end and its icon (none: no
+entry is a facility), then page by page; as the
 stand-in drives, the passed entries leave the list in driving order.
 
     host_route_list.py <qz_host> <qz_vorel.ini> <hmi_client.py>
@@ -34,18 +34,22 @@ def main():
         raise SystemExit("no route list: %r" % run)
     count = int(heading[0].split()[2])
     # From the car to the destination: the roads of the first leg, the waypoint, the roads of
-    # the second leg and the destination, each with its distance and time from the car (the
-    # car may have left the first road behind before the list came, under load).
+    # the second leg and the destination, each with the time from the car to its start and the
+    # distance to its end (the car may have left the first road behind before the list came,
+    # under load).
     entries = lines[lines.index(heading[0]) + 1:][:count]
-    pattern = re.compile(r"^  (\w+ [\w ]+?) in (\d+) m \((\d+) s\), (\d+) m long$")
+    pattern = re.compile(r"^  (\w+ [\w ]+?) starts in (\d+) s, ends in (\d+) m, (\d+) m long$")
     parsed = [pattern.match(e) for e in entries]
     if count < 7 or None in parsed or [m.group(1) for m in parsed] != order[-count:]:
         raise SystemExit("the route list is not the route in driving order: %r" % entries)
-    metres = [int(m.group(2)) for m in parsed]
-    seconds = [int(m.group(3)) for m in parsed]
+    seconds = [int(m.group(2)) for m in parsed]
+    metres = [int(m.group(3)) for m in parsed]
     lengths = dict(zip(names[-count:], (int(m.group(4)) for m in parsed)))
     if metres != sorted(metres) or seconds != sorted(seconds) or seconds[-1] <= 0:
         raise SystemExit("distances and times do not grow away from the car: %r" % entries)
+    # The road the car is on starts where the car is; the next one only after driving it.
+    if seconds[0] != 0 or seconds[1] <= 0:
+        raise SystemExit("the times are not those to each entry's start: %r" % entries)
     if min(lengths[n] for n in ("Street 2", "Street 3", "Street 4", "Street 5", "Street 6")) <= 0 \
             or lengths["waypoint"] != 0 or lengths["destination"] != 0:
         raise SystemExit("the roads have no length or the waypoints one: %r" % entries)
