@@ -495,6 +495,32 @@ Figures measure(uint16_t port, int clients, int count, const char* method = ECHO
 
 // A peer that writes request frames as fast as its socket takes them and never reads; a
 // connection the server closes is replaced by a new one.
+// A peer of the server's own making: a socket that has done the WebSocket handshake and
+// reads no further (a receive buffer of `receiveBuffer` bytes when not 0); -1 on failure.
+int connectRawPeer(std::uint16_t port, int receiveBuffer) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const std::string handshake =
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    std::string response;
+    char c;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::send(fd, handshake.data(), handshake.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(handshake.size())) {
+        ::close(fd);
+        return -1;
+    }
+    while (response.find("\r\n\r\n") == std::string::npos && ::recv(fd, &c, 1, 0) == 1)
+        response += c;
+    return fd;
+}
+
 class Flooder {
 public:
     Flooder(uint16_t port, const std::string& method) : m_Port(port) {
@@ -519,26 +545,8 @@ public:
 
 private:
     int connect() {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int small = 4096;
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(m_Port);
-        const std::string handshake =
-            "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
-        std::string response;
-        char c;
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-            ::send(fd, handshake.data(), handshake.size(), MSG_NOSIGNAL) !=
-                static_cast<ssize_t>(handshake.size())) {
-            ::close(fd);
-            return -1;
-        }
-        while (response.find("\r\n\r\n") == std::string::npos && ::recv(fd, &c, 1, 0) == 1)
-            response += c;
+        const int fd = connectRawPeer(m_Port, 4096);
+        if (fd < 0) return -1;
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         ++m_Connections;
         return fd;
@@ -602,27 +610,7 @@ public:
     std::size_t bytes() const { return m_Frame.size(); }
 
 private:
-    int connect() {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(m_Port);
-        const std::string handshake =
-            "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
-        std::string response;
-        char c;
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-            ::send(fd, handshake.data(), handshake.size(), MSG_NOSIGNAL) !=
-                static_cast<ssize_t>(handshake.size())) {
-            ::close(fd);
-            return -1;
-        }
-        while (response.find("\r\n\r\n") == std::string::npos && ::recv(fd, &c, 1, 0) == 1)
-            response += c;
-        return fd;
-    }
+    int connect() { return connectRawPeer(m_Port, 0); }
     // Writes texts back to back and reads whatever comes, as both are possible; false when the
     // server closed the connection.
     bool serve(int fd) {

@@ -12,6 +12,7 @@
 #include "pellium/common/Session.h"
 #include "platformcontrol/Control.h"
 #include "qztest/TempDir.h"
+#include "qztest/Loopback.h"
 
 #include <arpa/inet.h>
 #include <dlfcn.h>
@@ -117,21 +118,6 @@ std::string patientDeployScript() {
     return path;
 }
 
-int freePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    ::close(s);
-    return port;
-}
-
 // The settings of these BLs in a folder of the test's own, never a user's.
 const std::string& persistencyFolder() {
     static qztest::TempDir folder;
@@ -147,8 +133,8 @@ Strings arguments(bool fakeInit) {
             "--interface.json_port=0", "--DLT.Output=D0F", "--DLT.Context=.* D0F",
             std::string("--main.fake_init=") + (fakeInit ? "true" : "false"),
             "--main.PersistencyPath=" + persistencyFolder(), "--IVI.speed_socket_port=0",
-            "--IVI.middleware_port=" + std::to_string(freePort()),
-            "--IVI.audio_player_port=" + std::to_string(freePort())};
+            "--IVI.middleware_port=" + std::to_string(qztest::freePort()),
+            "--IVI.audio_player_port=" + std::to_string(qztest::freePort())};
 }
 
 using qz::sdk::com::quellor::navigation::Lifecycle;

@@ -3,6 +3,7 @@
 // how it went.
 
 #include "qztest/TempDir.h"
+#include "qztest/Loopback.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -29,21 +30,6 @@ namespace {
 
 const char* const PYTHON = "/usr/bin/python3";
 
-int freePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    ::close(s);
-    return port;
-}
-
 bool havePythonWebsockets() {
     return std::system((std::string(PYTHON) + " -c 'import websockets' >/dev/null 2>&1").c_str()) == 0;
 }
@@ -61,7 +47,7 @@ public:
              {"--IVI.audio_player_port=", "--IVI.middleware_port=", "--IVI.speed_socket_port="}) {
             if (std::none_of(arguments.begin(), arguments.end(),
                              [&](const std::string& a) { return a.rfind(option, 0) == 0; }))
-                args.push_back(option + std::to_string(freePort()));
+                args.push_back(option + std::to_string(qztest::freePort()));
         }
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(&a[0]);
@@ -128,7 +114,7 @@ std::string shippedConfiguration() { return std::string("--config+=") + QZ_SOURC
 std::unique_ptr<Host> startServing(const std::vector<std::string>& arguments, const std::string& output,
                                    int& port) {
     for (int attempt = 1; attempt <= 8; ++attempt) {
-        port = freePort();
+        port = qztest::freePort();
         if (port == 0) return nullptr;
         std::vector<std::string> all = arguments;
         all.push_back("--interface.json_port=" + std::to_string(port));

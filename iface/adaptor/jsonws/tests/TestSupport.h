@@ -13,6 +13,7 @@
 #include "jsonws/IMessageQueue.h"
 #include "log/Context.h"
 #include "log/IMessageLogger.h"
+#include "qztest/Loopback.h"
 #include "log/LogGlobals.h"
 
 #include <json/json.h>
@@ -137,7 +138,7 @@ private:
 };
 
 // A TCP port on 127.0.0.1 that was free a moment ago.
-uint16_t freePort();
+using qztest::freePort;
 
 // Holds a listening socket on a port of 127.0.0.1 so that nobody else can listen there.
 class PortBlocker {

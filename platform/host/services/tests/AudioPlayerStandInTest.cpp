@@ -3,6 +3,7 @@
 // what it played.
 
 #include "AudioPlayerStandIn.h"
+#include "qztest/Loopback.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +21,6 @@
 #include <vector>
 
 namespace {
-
-std::uint16_t freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 std::string frame(std::uint16_t type, const std::string& payload) {
     std::string out;
@@ -118,7 +107,7 @@ TEST_F(AudioPlayerStandInTest, EveryTextIsAnsweredPlayedOrAborted) {
     };
     for (const Case& c : cases) {
         std::remove(m_journal.c_str());
-        qzhost::AudioPlayerStandIn player(freePort(), c.playTime);
+        qzhost::AudioPlayerStandIn player(qztest::freePort(), c.playTime);
         ASSERT_TRUE(player.listening()) << c.what;
         Link link(player.port());
         ASSERT_TRUE(link.connected) << c.what;
