@@ -3,7 +3,7 @@
 local vietnamese = {}
 
 local texts = {
-  railroad_crossing = "Phía trước có đường ngang đường sắt.",
+  railroad_crossing = "Phía trước có đoạn giao nhau với đường sắt.",
   wrong_way = "Bạn đang đi ngược chiều.",
   traffic_light = "Phía trước có đèn tín hiệu giao thông.",
   stop_sign = "Phía trước có biển báo dừng lại.",
@@ -15,8 +15,9 @@ local texts = {
 function vietnamese.text(arguments)
   local what = arguments.Function
   if what == "speed_limited" then
-    return string.format("Bạn đang chạy %d ki-lô-mét một giờ, tốc độ tối đa cho phép là %d.",
-                         arguments.current_speed, arguments.limited_speed)
+    return string.format(
+      "Bạn đang đi với tốc độ %d ki-lô-mét một giờ, tốc độ tối đa cho phép là %d.",
+      arguments.current_speed, arguments.limited_speed)
   elseif what == "saftye_camera" then
     if arguments.red_light then
       return string.format("Phía trước %d mét có camera giám sát vượt đèn đỏ.",
