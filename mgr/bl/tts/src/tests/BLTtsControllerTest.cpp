@@ -4,6 +4,7 @@
 #include "comm/LocalProxy.h"
 #include "core/AutoPtr.h"
 #include "idl/testing/navigation/ExtHall.h"
+#include "lifecycle/FakeConfiguration.h"
 #include "mainmanager/CInterfaceFactory.h"
 #include "mw/NullNavMiddleware.h"
 #include "pellium/Pellium.h"
@@ -131,6 +132,7 @@ protected:
     CInterfaceFactory m_factory;
     VoiceOutput m_voice;
     Listener m_listener;
+    FakeConfiguration m_configuration{"eng", "USA"};  // for a controller built with one
     std::unique_ptr<BLTtsController> m_tts;
 };
 
@@ -399,6 +401,39 @@ TEST_F(TtsControllerTest, ScriptsBuildTheTextsAndAFailingScriptIsDropped) {
                                "Laser object (path : nosuchscript_eng_USA.lua) not operable"));
     EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_WARN,
                                "Received empty laserAnnouncement for lua file: nosuchscript"));
+}
+
+// With the shipped configuration every locale the system language selects speaks its warnings
+// from its own script, without a warning or an error on the way.
+TEST_F(TtsControllerTest, EveryLocaleOfTheSystemLanguageSpeaksFromTheShippedScripts) {
+    qz::base::config::Configuration::clear();
+    qz::base::config::Configuration::loadString(std::string("[guidance]\nlaser_lua_path=") +
+                                                QZ_SHIPPED_SCRIPTS + "\n");
+    m_tts.reset(new BLTtsController(qz::core::ResourcesBinder::getDefault(), &m_factory, nullptr,
+                                    &m_configuration, &m_voice, [this] { return m_now; }));
+    m_tts->setMute(false);
+    AnnouncementScriptRequest request;
+    request.scriptName = "warnings";
+    request.arguments = {{"Function", std::string("speed_limited")},
+                         {"current_speed", std::int32_t(57)},
+                         {"limited_speed", std::int32_t(50)}};
+    const std::pair<const char*, const char*> locales[] = {
+        {"eng", "AUS"}, {"eng", "CAN"}, {"eng", "IND"}, {"eng", "GBR"}, {"eng", "USA"},
+        {"eng", "JPN"}, {"eng", "PRI"}, {"jpn", "JPN"}, {"rus", "RUS"}, {"vie", "VNM"}};
+    for (const auto& locale : locales) {
+        m_configuration.setLocale(locale.first, locale.second);
+        m_tts->speakAnnouncementByLua(request);
+        const std::vector<std::string> sent = m_voice.sent.take();
+        ASSERT_EQ(1u, sent.size()) << locale.first << "_" << locale.second;
+        EXPECT_NE(std::string::npos, sent[0].find("57")) << sent[0];
+        if (std::string(locale.first) == "rus") {
+            EXPECT_EQ("start Вы едете со скоростью 57 километров в час, ограничение скорости 50.; ",
+                      sent[0]);
+        }
+        m_tts->onVoiceStatus(NAVI_ANNOUNCEMENT_STATUS_PLAY_OK);
+    }
+    for (int level : {qz::base::log::LEVEL_ERROR, qz::base::log::LEVEL_WARN})
+        EXPECT_EQ(std::vector<std::string>{}, m_log.texts(level));
 }
 
 TEST_F(TtsControllerTest, StartLendsTheSpeechOutputAndStopTakesItBack) {

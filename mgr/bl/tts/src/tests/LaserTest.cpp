@@ -2,11 +2,16 @@
 
 #include "qztest/LogCapture.h"
 #include "qztest/TempDir.h"
+#include "strings/Utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace qz {
 namespace funit {
@@ -14,6 +19,12 @@ namespace laser {
 namespace {
 
 std::string scripts() { return qztest::testData(); }
+
+// The locales the system language selects (language code to engine locale).
+const char* const ENGLISH_LOCALES[] = {"eng_AUS", "eng_CAN", "eng_IND", "eng_GBR",
+                                       "eng_USA", "eng_JPN", "eng_PRI"};
+const char* const LOCALES[] = {"eng_AUS", "eng_CAN", "eng_IND", "eng_GBR", "eng_USA",
+                               "eng_JPN", "eng_PRI", "jpn_JPN", "rus_RUS", "vie_VNM"};
 
 LaserResult run(Laser& laser, const std::string& file, const std::string& function) {
     LaserResult result;
@@ -45,7 +56,7 @@ TEST(Laser, ScriptsBuildTextsWithTheirDirectorysModules) {
 TEST(Laser, TheShippedWarningsWordEveryWarningInEachEnglishLocale) {
     struct Case {
         const char* function;
-        const char* usa;  // the other locales differ only in "kilometres"
+        const char* usa;  // the locales of British spelling differ only in "kilometres"
     };
     const Case cases[] = {
         {"speed_limited", "You are driving 57 kilometers per hour, the limit is 50."},
@@ -58,9 +69,11 @@ TEST(Laser, TheShippedWarningsWordEveryWarningInEachEnglishLocale) {
         {"encounter_left", "Watch for traffic from the left."},
         {"encounter_right", "Watch for traffic from the right."},
     };
-    for (const char* locale : {"eng_USA", "eng_GBR", "eng_AUS"}) {
+    for (const char* locale : ENGLISH_LOCALES) {
         Laser laser("main");
         laser.setScriptDirectory(QZ_SHIPPED_SCRIPTS);
+        const bool american =
+            std::set<std::string>{"eng_USA", "eng_JPN", "eng_PRI"}.count(locale) != 0;
         for (const Case& c : cases) {
             ASSERT_EQ(LS_READY, laser.loadScript(std::string("warnings_") + locale + ".lua")) << locale;
             laser.pushStringField("Function", c.function);
@@ -70,7 +83,7 @@ TEST(Laser, TheShippedWarningsWordEveryWarningInEachEnglishLocale) {
             LaserResult result;
             laser.call(result);
             std::string wanted = c.usa;
-            if (std::string(locale) != "eng_USA" && wanted.find("kilometers") != std::string::npos)
+            if (!american && wanted.find("kilometers") != std::string::npos)
                 wanted.replace(wanted.find("kilometers"), 10, "kilometres");
             EXPECT_FALSE(result.failed) << locale << " " << c.function << ": " << result.text;
             EXPECT_EQ(wanted, result.text) << locale << " " << c.function;
@@ -95,7 +108,7 @@ TEST(Laser, TheShippedTrafficScriptsWordEveryAnnouncementInEachEnglishLocale) {
         {"tsunami", "Major tsunami warning."},
         {"volcanic_eruption", "Volcanic eruption warning."},
     };
-    for (const char* locale : {"eng_USA", "eng_GBR", "eng_AUS"}) {
+    for (const char* locale : ENGLISH_LOCALES) {
         Laser laser("main");
         laser.setScriptDirectory(QZ_SHIPPED_SCRIPTS);
         for (const auto& c : cases) {
@@ -106,6 +119,121 @@ TEST(Laser, TheShippedTrafficScriptsWordEveryAnnouncementInEachEnglishLocale) {
             EXPECT_FALSE(result.failed) << locale << " " << c.first << ": " << result.text;
             EXPECT_EQ(c.second, result.text) << locale << " " << c.first;
         }
+    }
+}
+
+// Each locale the system language selects has both shipped scripts, and they answer every
+// announcement the controllers ask for (every argument that changes the words included) with a
+// text of their own: well-formed UTF-8, holding the numbers it is given, each a different text, and in
+// the other languages none left in English.
+TEST(Laser, TheShippedScriptsAnswerEveryAnnouncementInEveryLocale) {
+    struct Request {
+        const char* script;
+        const char* function;
+        std::vector<std::pair<const char*, std::int32_t>> numbers;  // each one is spoken
+        std::vector<const char*> flags;                           // each one set true
+    };
+    const Request requests[] = {
+        {"warnings", "speed_limited", {{"current_speed", 57}, {"limited_speed", 50}}, {}},
+        {"warnings", "saftye_camera",
+         {{"current_distance", 300}, {"current_speed", 57}, {"limited_speed", 50}}, {}},
+        {"warnings", "saftye_camera", {{"current_distance", 300}, {"red_light", 1}}, {}},
+        {"warnings", "railroad_crossing", {}, {}},
+        {"warnings", "wrong_way", {}, {}},
+        {"warnings", "wrong_way", {}, {"repeated"}},
+        {"warnings", "traffic_light", {}, {}},
+        {"warnings", "traffic_light", {}, {"IsRearEnd"}},
+        {"warnings", "stop_sign", {}, {}},
+        {"warnings", "rear_end", {}, {}},
+        {"warnings", "encounter_left", {}, {}},
+        {"warnings", "encounter_right", {}, {}},
+        {"traffic", "emergency_info", {}, {}},
+        {"traffic", "warning_info", {}, {}},
+        {"traffic", "sound_pinpon", {}, {}},
+        {"traffic", "sound_pi", {}, {}},
+        {"traffic", "heavy_snow", {}, {}},
+        {"traffic", "blizzard", {}, {}},
+        {"traffic", "strong_winds", {}, {}},
+        {"traffic", "heavy_rain", {}, {}},
+        {"traffic", "storm_surge", {}, {}},
+        {"traffic", "high_waves", {}, {}},
+        {"traffic", "tsunami", {}, {}},
+        {"traffic", "volcanic_eruption", {}, {}},
+    };
+    // The speed a camera warning is given and its red-light mark are not spoken.
+    const std::set<std::string> unspoken = {"saftye_camera current_speed",
+                                            "saftye_camera red_light"};
+    std::map<std::string, std::vector<std::string>> texts;  // by locale, in request order
+    for (const char* locale : LOCALES) {
+        Laser laser("main");
+        laser.setScriptDirectory(QZ_SHIPPED_SCRIPTS);
+        for (const Request& r : requests) {
+            const std::string what = std::string(locale) + " " + r.script + " " + r.function;
+            const std::string file = std::string(r.script) + "_" + locale + ".lua";
+            if (laser.loadScript(file) != LS_READY) {
+                ADD_FAILURE() << file << " is not shipped or does not load";
+                texts[locale].push_back("");
+                continue;
+            }
+            laser.pushStringField("VoiceDataPath", "/voice/");
+            laser.pushStringField("Function", r.function);
+            for (const auto& number : r.numbers)
+                laser.pushIntegerField(number.first, number.second);
+            for (const char* flag : r.flags) laser.pushBooleanField(flag, true);
+            LaserResult result;
+            laser.call(result);
+            EXPECT_FALSE(result.failed) << what << ": " << result.text;
+            EXPECT_FALSE(result.text.empty()) << what;
+            EXPECT_TRUE(qz::base::strings::isWellFormedUtf8(result.text)) << what;
+            for (const auto& number : r.numbers) {
+                if (unspoken.count(std::string(r.function) + " " + number.first) != 0) continue;
+                EXPECT_NE(std::string::npos, result.text.find(std::to_string(number.second)))
+                    << what << " " << number.first << ": " << result.text;
+            }
+            texts[locale].push_back(result.text);
+        }
+        const std::vector<std::string>& own = texts[locale];
+        EXPECT_EQ(own.size(), std::set<std::string>(own.begin(), own.end()).size())
+            << locale << ": two announcements with one text";
+    }
+    for (const char* locale : {"jpn_JPN", "rus_RUS", "vie_VNM"})
+        for (std::size_t i = 0; i < texts[locale].size(); ++i)
+            EXPECT_NE(texts["eng_USA"][i], texts[locale][i])
+                << locale << " " << requests[i].function << " is in English";
+}
+
+// Russian counts: the unit takes the form its number asks for.
+TEST(Laser, TheRussianWarningsCountTheirUnits) {
+    const std::pair<std::int32_t, const char*> cases[] = {
+        {1, "1 километр в час"},     {21, "21 километр в час"},
+        {3, "3 километра в час"},    {104, "104 километра в час"},
+        {5, "5 километров в час"},   {11, "11 километров в час"},
+        {12, "12 километров в час"}, {112, "112 километров в час"},
+        {60, "60 километров в час"},
+    };
+    Laser laser("main");
+    laser.setScriptDirectory(QZ_SHIPPED_SCRIPTS);
+    for (const auto& c : cases) {
+        ASSERT_EQ(LS_READY, laser.loadScript("warnings_rus_RUS.lua"));
+        laser.pushStringField("Function", "speed_limited");
+        laser.pushIntegerField("current_speed", c.first);
+        laser.pushIntegerField("limited_speed", 50);
+        LaserResult result;
+        laser.call(result);
+        EXPECT_EQ(std::string("Вы едете со скоростью ") + c.second + ", ограничение скорости 50.",
+                  result.text);
+    }
+    const std::pair<std::int32_t, const char*> distances[] = {
+        {1, "1 метр"}, {2, "2 метра"}, {300, "300 метров"}, {13, "13 метров"}, {22, "22 метра"}};
+    for (const auto& c : distances) {
+        ASSERT_EQ(LS_READY, laser.loadScript("warnings_rus_RUS.lua"));
+        laser.pushStringField("Function", "saftye_camera");
+        laser.pushIntegerField("current_distance", c.first);
+        laser.pushIntegerField("red_light", 1);
+        LaserResult result;
+        laser.call(result);
+        EXPECT_EQ(std::string("Камера контроля проезда на красный свет через ") + c.second + ".",
+                  result.text);
     }
 }
 

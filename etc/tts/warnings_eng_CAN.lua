@@ -1,0 +1,6 @@
+-- The warnings spoken in English (CAN).
+local english = require("english_warnings")
+
+function main(arguments)
+  return english.text(arguments, "kilometres per hour")
+end
