@@ -2,9 +2,10 @@
 """The head unit's system language through the host: once the HMI's first heartbeat started the
 link, the host's stand-in middleware (QZ_MIDDLEWARE_REQUESTS) reports Russian and then
 Vietnamese; each time the navigation's own system language (Lifecycle SystemLanguageChanged,
-`middleware --lifecycle-language`) follows and the language-code file holds the new code. The
-stand-in sees the link's sends in its journal: the versions when it connects, the end of the
-start-up exchange, and the GNSS date and time it asks for.
+`middleware --lifecycle-language`) follows and the language-code file, which the shipped
+configuration keeps beside the settings, holds the new code; a host started again on the folder
+speaks the language set last. The stand-in sees the link's sends in its journal: the versions
+when it connects, the end of the start-up exchange, and the GNSS date and time it asks for.
 
     host_middleware_language.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -59,13 +60,11 @@ def check(host, config, client, state):
     environment = dict(os.environ, QZ_PERSISTENCY_DIR=state,
                        QZ_MIDDLEWARE_JOURNAL=journal,
                        QZ_MIDDLEWARE_REQUESTS=requests)
+    command = lambda port: [host, "--config+=" + config, "--interface.json_port=%d" % port,
+                            "--IVI.audio_player_port=%d" % free_port(),
+                            "--IVI.middleware_port=%d" % free_port()]
     with tempfile.TemporaryFile(mode="w+") as log:
-        process, port = start_host(
-            lambda port: [host, "--config+=" + config, "--interface.json_port=%d" % port,
-                          "--main.LanguageCodeDirectory=" + state,
-                          "--IVI.audio_player_port=%d" % free_port(),
-                          "--IVI.middleware_port=%d" % free_port()],
-            log, environment)
+        process, port = start_host(command, log, environment)
         listener = None
         try:
             subprocess.run(client_command(client, port, ["startup"]), timeout=60, check=True)
@@ -98,13 +97,30 @@ def check(host, config, client, state):
             kill_host(process, log, listener)
             raise
         stop_host(process, log)
+    # Started again, the BL reads the file once its session is there: no head unit has spoken yet.
+    with tempfile.TemporaryFile(mode="w+") as log:
+        process, port = start_host(command, log, environment)
+        try:
+            subprocess.run(client_command(client, port, ["startup"]), timeout=60, check=True)
+            watched = subprocess.run(
+                client_command(client, port, ["watch", "Lifecycle.SystemLanguageChanged",
+                                              "--count", "1"]),
+                timeout=60, check=True, capture_output=True, text=True)
+            if '"VIETNAMESE"' not in watched.stdout:
+                raise SystemExit("after a restart the system language is not the one set last: %r"
+                                 % watched.stdout)
+        except BaseException:
+            kill_host(process, log, None)
+            raise
+        stop_host(process, log)
 
 
 def main():
     host, config, client = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as state:
         check(host, config, client, state)
-    print("the head unit's language became the navigation's, and its file followed")
+    print("the head unit's language became the navigation's, its file followed, and a restart "
+          "kept it")
 
 
 if __name__ == "__main__":
