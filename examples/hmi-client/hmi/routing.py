@@ -55,13 +55,15 @@ the jam-ahead detour, and the motorway entries and exits (RouteInfosExtension).
                                             route (RouteInfosExtension), in route order, with the
                                             first entry and the last exit as the default pair;
                                             the options choose another entry or exit (an entry
-                                            behind the chosen exit is refused)
+                                            behind the chosen exit is refused); it needs a
+                                            calculated route, which a guided drive lets go of
+                                            when it ends
 """
 
 import json
 import time
 
-from .session import COMPONENT, Failure
+from .session import COMPONENT, Failure, Needs
 from .interfaces import GUIDANCE, LIFECYCLE, MAP, ROUTE_INFOS, ROUTING
 from .arguments import add_place, add_switches
 
@@ -113,6 +115,14 @@ def calculation_info(message):
     return message.get("args", {}).get("routeCalculationInfo", {}).get("status")
 
 
+async def calculation_outcome(client):
+    """The RouteCalculationInfo of the calculation whose final status was just taken. The BL
+    pushes it before that status, so it is the newest one received; older ones (the NOT_STARTED
+    of a route let go of when guidance ended) go."""
+    info = client.latest(ROUTING + ".RouteCalculationInfo")
+    return info if info is not None else await client.signal(ROUTING + ".RouteCalculationInfo")
+
+
 async def calculate(client, name, latitude, longitude, via=None):
     """Starts a tour to one place (through the via stop, if any) and follows its status to the
     end; the final status and the calculation information that came with it."""
@@ -125,7 +135,7 @@ async def calculate(client, name, latitude, longitude, via=None):
     final = await client.signal(ROUTING + ".RouteCalculationStatus",
                                 lambda m: calculation_status(m) != "IN_PROGRESS")
     print("RouteCalculationStatus:", calculation_status(final), flush=True)
-    info = await client.signal(ROUTING + ".RouteCalculationInfo")
+    info = await calculation_outcome(client)
     return calculation_status(final), calculation_info(info)
 
 
@@ -241,7 +251,7 @@ async def more_routes(client, select=None, by_routing=False):
                         lambda m: calculation_status(m) == "IN_PROGRESS")
     final = await client.signal(ROUTING + ".RouteCalculationStatus",
                                 lambda m: calculation_status(m) != "IN_PROGRESS")
-    info = (await client.signal(ROUTING + ".RouteCalculationInfo"))["args"]["routeCalculationInfo"]
+    info = (await calculation_outcome(client))["args"]["routeCalculationInfo"]
     listed = len(info.get("routeCalculationInfoAlternatives", []))
     print("more routes: %s %s, %d routes listed" % (calculation_status(final), info.get("status"),
                                                     listed), flush=True)
@@ -268,7 +278,8 @@ async def recalculate_route(client, operation="ReRouteCalculate", label="recalcu
     print("%s: IN_PROGRESS" % label, flush=True)
     final = await client.signal(ROUTING + ".RouteCalculationStatus",
                                 lambda m: calculation_status(m) not in ("IN_PROGRESS", None))
-    info = await client.signal(ROUTING + ".RouteCalculationInfo")
+    # Guidance ending lets go of the route (NOT_STARTED) before the new one is calculated.
+    info = await calculation_outcome(client)
     # Guidance ending empties the list before the new route's waypoints come.
     waypoints = await client.signal(ROUTING + ".WaypointInfos",
                                     lambda m: m["args"]["waypointInfos"]["waypointInfos"])
@@ -553,6 +564,13 @@ async def highway_entry_exit(client, select_entry, select_exit, page_size):
     highlighted, and an entry behind the chosen exit is refused. Ends the input."""
     pair_name = ROUTE_INFOS + ".HighwayDefaultEntryExitElementInfo"
     page_name = ROUTE_INFOS + ".HighwayEntryExitElementInfos"
+    # Asked first, as an HMI does: a guided drive lets go of its route when it ends.
+    waypoints = ROUTING + ".WaypointInfos"
+    await client.register(COMPONENT, waypoints, True)
+    listed = await client.signal(waypoints)
+    if not listed.get("args", {}).get("waypointInfos", {}).get("waypointInfos"):
+        raise Needs("a calculated route: `route LAT LON` first (a guided drive that ends, or "
+                    "is stopped, lets go of its route)")
     for name in (pair_name, page_name):
         await client.register(COMPONENT, name, False)
     try:

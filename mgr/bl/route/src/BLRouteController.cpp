@@ -305,6 +305,13 @@ void BLRouteController::updateCurrentDestinationIndex(std::uint32_t index, bool 
         m_currentRoute.reset();
         m_calculatedRoute.clear();
         m_blockingHandler.removeBlockingIdOfRouteListElement();
+        // The route the information announced has gone: an HMI that reads it must not take
+        // the next operation on the route for possible. An error stays (it tells of the last
+        // calculation, not of this route).
+        if (attributeRouteCalculationInfo().getValue().routeCalculationInfo.status ==
+            RouteInfos::CalculationInfoStatus::ROUTE_AVAILABLE) {
+            setAttributeRouteCalculationInfo({RouteInfos::RouteCalculationInfo()});
+        }
     }
     publishWaypointInfos(m_calculatedRoute);
     if (m_guidance != nullptr) m_guidance->reportCurrentDestination();

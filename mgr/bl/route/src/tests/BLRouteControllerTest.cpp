@@ -1598,10 +1598,13 @@ TEST_F(RouteControllerTest, ReRouteCalculateStopsGuidanceAndKeepsTheRouteForLate
 }
 
 // Guidance moving on to a waypoint only moves the current destination; at the final
-// destination the route is dropped and its engine route deleted.
+// destination (or when guidance stops) the route is dropped and its engine route deleted, and
+// the calculation information no longer says a route is available.
 TEST_F(RouteControllerTest, TheCurrentDestinationMovesWithGuidanceAndTheRouteGoesAtTheEnd) {
+    using InfoStatus = RouteInfos::CalculationInfoStatus;
     ASSERT_EQ(RESULT, startTour({kNear, kNear}));
     ASSERT_TRUE(waitForFinal());
+    ASSERT_EQ(lastInfo().status, InfoStatus::ROUTE_AVAILABLE);
     onMain([&] {
         const RouteContainerPtr route = m_controller->getCurrentRoute();
         ASSERT_TRUE(route);
@@ -1618,6 +1621,7 @@ TEST_F(RouteControllerTest, TheCurrentDestinationMovesWithGuidanceAndTheRouteGoe
         EXPECT_EQ(m_routeClient.removedRoutes, 0);
         EXPECT_EQ(m_guidance.destinationReports, 1);
     });
+    EXPECT_EQ(lastInfo().status, InfoStatus::ROUTE_AVAILABLE);
     const std::size_t deletes = engineCalls("DeleteRoute");
     onMain([&] {
         m_controller->updateCurrentDestinationIndex(2, true);
@@ -1628,7 +1632,25 @@ TEST_F(RouteControllerTest, TheCurrentDestinationMovesWithGuidanceAndTheRouteGoe
         EXPECT_EQ(m_routeClient.removedRoutes, 1);
         EXPECT_EQ(m_guidance.destinationReports, 2);
     });
+    EXPECT_EQ(lastInfo().status, InfoStatus::NOT_STARTED);
     EXPECT_TRUE(waitForEngineCalls("DeleteRoute", deletes + 1));
+}
+
+// A failed calculation's error tells of that calculation: the end of the route adopted before
+// it leaves the error standing.
+TEST_F(RouteControllerTest, AnErrorOfTheLastCalculationOutlivesTheRouteBeforeIt) {
+    ASSERT_EQ(RESULT, startTour({kNear, kNear}));
+    ASSERT_TRUE(waitForFinal());
+    onMain([&] { m_status.clear(); });
+    ASSERT_EQ(RESULT, startTour({kNear, Stop{88.0, 10.0}}));
+    ASSERT_TRUE(waitForFinal());
+    ASSERT_EQ(lastInfo().status, RouteInfos::CalculationInfoStatus::STATUS_ERROR);
+    onMain([&] {
+        ASSERT_TRUE(m_controller->getCurrentRoute());
+        m_controller->updateCurrentDestinationIndex(1, true);
+        EXPECT_FALSE(m_controller->getCurrentRoute());
+    });
+    EXPECT_EQ(lastInfo().status, RouteInfos::CalculationInfoStatus::STATUS_ERROR);
 }
 
 // What guidance and the other controllers start: the route again without a waypoint left
