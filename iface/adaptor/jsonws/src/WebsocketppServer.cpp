@@ -42,8 +42,8 @@ public:
 };
 
 // Set while the server asks a connection for its manager.
-thread_local UnfinishedMessage* t_probed = nullptr;
-thread_local bool t_probing = false;
+QZ_STATIC_TLS thread_local UnfinishedMessage* t_probed = nullptr;
+QZ_STATIC_TLS thread_local bool t_probing = false;
 
 template <class Message>
 class PeerMessages : public websocketpp::message_buffer::alloc::con_msg_manager<Message>,

@@ -62,8 +62,11 @@ constexpr std::size_t QUEUED_FRAME_COST = 256;
 constexpr std::size_t MUCH_UNSENT = std::size_t(256) << 10;
 
 // Set while this side asks a connection for a message to send: the server's message managers
-// then know it is none of the peer's.
-inline thread_local bool t_makingOwnFrame = false;
+// then know it is none of the peer's. The library's own thread-local flags are static TLS
+// (initial-exec): the host loads the library with dlopen, and the dynamic TLS an unloaded
+// library leaves in a thread's vector makes LeakSanitizer's scan of the threads crash.
+#define QZ_STATIC_TLS __attribute__((tls_model("initial-exec")))
+QZ_STATIC_TLS inline thread_local bool t_makingOwnFrame = false;
 
 // A message of the connection for a frame this side sends.
 template <class Connection>
