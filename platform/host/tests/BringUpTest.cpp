@@ -247,42 +247,55 @@ TEST_F(BringUp, WithoutFakeInitTheEngineRunsButTheSystemWaitsForInitialize) {
     EXPECT_NE(std::string::npos, log().find(STOPPED));
 }
 
-// Answers of the persistence client that the BL hands to the engine.
-class PersistenceListener : public qz::sdk::com::quellor::pellium::common::Persistence::IListener {
+// The status of an answer that comes on another agent: 0 not processed, 1 result, 2 error.
+class AnswerStatus {
 public:
-    void onWrite(void*) override { answered(1); }
-    void onWriteError(void*) override { answered(2); }
-    void onWriteNotProcessed(void*) override { answered(0); }
-    void onRead(void*, const std::vector<std::uint8_t>& data) override {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Data = data;
-        m_Status = 1;
-        m_Changed.notify_all();
-    }
-    void onReadError(void*) override { answered(2); }
-    void onReadNotProcessed(void*) override { answered(0); }
-    // The status of the next answer, -1 when none came.
-    int next() {
-        std::unique_lock<std::mutex> lock(m_Mutex);
-        m_Changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_Status >= 0; });
-        const int status = m_Status;
-        m_Status = -1;
-        return status;
-    }
-    std::vector<std::uint8_t> data() {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_Data;
-    }
-
-private:
     void answered(int status) {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Status = status;
         m_Changed.notify_all();
     }
+    // The status of the answer, -1 when none came within 30 s; `reset` waits for the next one
+    // on the following call.
+    int wait(bool reset) {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_Status >= 0; });
+        const int status = m_Status;
+        if (reset) m_Status = -1;
+        return status;
+    }
+
+private:
     std::mutex m_Mutex;
     std::condition_variable m_Changed;
     int m_Status = -1;
+};
+
+// Answers of the persistence client that the BL hands to the engine.
+class PersistenceListener : public qz::sdk::com::quellor::pellium::common::Persistence::IListener {
+public:
+    void onWrite(void*) override { m_Answer.answered(1); }
+    void onWriteError(void*) override { m_Answer.answered(2); }
+    void onWriteNotProcessed(void*) override { m_Answer.answered(0); }
+    void onRead(void*, const std::vector<std::uint8_t>& data) override {
+        {
+            std::lock_guard<std::mutex> lock(m_DataMutex);
+            m_Data = data;
+        }
+        m_Answer.answered(1);
+    }
+    void onReadError(void*) override { m_Answer.answered(2); }
+    void onReadNotProcessed(void*) override { m_Answer.answered(0); }
+    // The status of the next answer, -1 when none came.
+    int next() { return m_Answer.wait(true); }
+    std::vector<std::uint8_t> data() {
+        std::lock_guard<std::mutex> lock(m_DataMutex);
+        return m_Data;
+    }
+
+private:
+    AnswerStatus m_Answer;
+    std::mutex m_DataMutex;
     std::vector<std::uint8_t> m_Data;
 };
 
@@ -301,25 +314,14 @@ qz::sdk::com::quellor::pellium::common::Persistence* enginePersistence() {
 class EtcExtensionListener : public qz::sdk::com::quellor::navigation::EtcExtension::IListener {
 public:
     using Information = qz::sdk::com::quellor::navigation::EtcExtensionTypes::EtcBasicInformation;
-    void onRequestEtcBasicInformation(void*, const Information&) override { answered(1); }
-    void onRequestEtcBasicInformationError(void*) override { answered(2); }
-    void onRequestEtcBasicInformationNotProcessed(void*) override { answered(0); }
+    void onRequestEtcBasicInformation(void*, const Information&) override { m_Answer.answered(1); }
+    void onRequestEtcBasicInformationError(void*) override { m_Answer.answered(2); }
+    void onRequestEtcBasicInformationNotProcessed(void*) override { m_Answer.answered(0); }
     // The status of the answer, or -1 when none came.
-    int waitForAnswer() {
-        std::unique_lock<std::mutex> lock(m_Mutex);
-        m_Changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_Status >= 0; });
-        return m_Status;
-    }
+    int waitForAnswer() { return m_Answer.wait(false); }
 
 private:
-    void answered(int status) {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Status = status;
-        m_Changed.notify_all();
-    }
-    std::mutex m_Mutex;
-    std::condition_variable m_Changed;
-    int m_Status = -1;
+    AnswerStatus m_Answer;
 };
 
 // The shipped configuration creates the in-process provider of EtcExtension as the deploy
