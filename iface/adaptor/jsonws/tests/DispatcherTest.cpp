@@ -19,6 +19,16 @@ namespace jsonws {
 namespace test {
 namespace {
 
+// The message log (a line per text in and out) at VERBOSE while it lives, as shipped after.
+struct MessageLogAtVerbose {
+    static constexpr const char* CONTEXT =
+        "qz::iface::adaptor::jsonws::JsonWsCommunicationTask::msg";
+    const bool on = base::log::Context::loadContextMasks(std::string(CONTEXT) + " = 0xd1f");
+    ~MessageLogAtVerbose() {
+        base::log::Context::loadContextMasks(std::string(CONTEXT) + " = 0xd0f");
+    }
+};
+
 // A task without endpoints, one fake connection, a connected provider "Test" with "Echo" and
 // "Status", a provider "Offline" that is not connected, and the availability provider.
 class Dispatcher : public ::testing::Test {
@@ -308,12 +318,8 @@ TEST_F(Dispatcher, ARefusedTextIsLoggedByItsStartAsSent) {
 // after the start would be written anew, masked). The VERBOSE line of every text too.
 TEST_F(Dispatcher, APeersTextIsLoggedByItsStartAsSent) {
     ASSERT_TRUE(addSensitiveKeys({"loggedTextPin"}));
-    const std::string messageLog = "qz::iface::adaptor::jsonws::JsonWsCommunicationTask::msg";
-    ASSERT_TRUE(base::log::Context::loadContextMasks(messageLog + " = 0xd1f"));
-    struct Masks {
-        std::string context;
-        ~Masks() { base::log::Context::loadContextMasks(context + " = 0xd0f"); }
-    } masks{messageLog};
+    const MessageLogAtVerbose verbose;
+    ASSERT_TRUE(verbose.on);
     ScopedLogRecorder log;
     // The pin stands after the first 900 bytes.
     const std::string args = "\"args\" : { \"pad\" : \"" + std::string(1000, 'x') +
@@ -365,12 +371,8 @@ TEST_F(Dispatcher, APeersTextIsLoggedByItsStartAsSent) {
 // A peer's names and texts reach the log with their control characters escaped, in every line
 // that quotes them: no peer can end a line and write one of its own.
 TEST_F(Dispatcher, NoPeerTextCanAddALineOfItsOwn) {
-    const std::string messageLog = "qz::iface::adaptor::jsonws::JsonWsCommunicationTask::msg";
-    ASSERT_TRUE(base::log::Context::loadContextMasks(messageLog + " = 0xd1f"));
-    struct Masks {
-        std::string context;
-        ~Masks() { base::log::Context::loadContextMasks(context + " = 0xd0f"); }
-    } masks{messageLog};
+    const MessageLogAtVerbose verbose;
+    ASSERT_TRUE(verbose.on);
     ScopedLogRecorder log;
     // As JSON escapes, which the names carry as raw characters once read, and as raw bytes of
     // a text that does not read.
