@@ -47,7 +47,8 @@ private:
     class Impl;
     BoostSocketClientAdapter(const std::string& host, uint16_t port, uint32_t pendingLimit);
 
-    std::unique_ptr<Impl> m_Impl;
+    // Shared so that a worker dropped by its own callback keeps it until it is joined.
+    std::shared_ptr<Impl> m_Impl;
 };
 
 }  // namespace os

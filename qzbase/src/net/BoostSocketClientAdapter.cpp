@@ -5,6 +5,7 @@
 #include "log/Limiter.h"
 #include "net/SocketClient.h"
 #include "os/BoostThread.h"
+#include "ThreadReaper.h"
 
 #include <boost/asio.hpp>
 
@@ -422,7 +423,7 @@ void BoostSocketClientAdapter::Impl::writeNext(const std::shared_ptr<ClientConne
 
 BoostSocketClientAdapter::BoostSocketClientAdapter(const std::string& host, uint16_t port,
                                                    uint32_t pendingLimit)
-    : m_Impl(new Impl(host, port, pendingLimit)) {}
+    : m_Impl(std::make_shared<Impl>(host, port, pendingLimit)) {}
 
 std::shared_ptr<BoostSocketClientAdapter> BoostSocketClientAdapter::create(
     const std::type_info& ownerType, const std::string& host, uint16_t port,
@@ -441,10 +442,11 @@ std::shared_ptr<BoostSocketClientAdapter> BoostSocketClientAdapter::create(
 BoostSocketClientAdapter::~BoostSocketClientAdapter() {
     m_Impl->setListener(nullptr);
     if (m_Impl->onWorkerThread()) {
-        // The last owner let go inside a callback: the worker cannot wait for itself, so it
-        // is told to end and keeps what it still runs on.
+        // The last owner let go inside a callback: the worker cannot wait for itself. It is
+        // told to end, and another thread joins it and then frees what it runs on.
         m_Impl->requestStop();
-        m_Impl.release();
+        std::shared_ptr<Impl> impl = std::move(m_Impl);
+        joinElsewhere([impl] { impl->stop(false); });
         return;
     }
     m_Impl->stop(false);

@@ -1,18 +1,23 @@
 #include "net/BoostSocketClientAdapter.h"
 #include "net/SocketClient.h"
+#include "os/IThread.h"
+#include "os/ThreadId.h"
 
 #include "qztest/LogCapture.h"
 #include "TcpTestPeer.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
 namespace {
 
 using qz::base::os::BoostSocketClientAdapter;
+using qz::base::os::IThread;
 using qz::base::os::SocketClient;
+using qz::base::os::ThreadHandle;
 using namespace qztest;
 using namespace qz::base::log;
 
@@ -251,6 +256,76 @@ TEST(BoostSocketClientAdapter, StopFromInsideACallbackEndsTheWorker) {
     EXPECT_TRUE(eventually([&] { return client.disconnects() == 1; }));
     EXPECT_FALSE(adapter->send("x", 1));
     EXPECT_FALSE(peer.accept(std::chrono::milliseconds(1500)).valid());
+}
+
+// The moment at which the last owner lets go, inside the adapter's callback of that name.
+enum class DropIn { CONNECTED, RECEIVED, DISCONNECTED };
+
+// What the test learns about the adapter's worker once the listener is gone.
+struct DropSeen {
+    std::atomic<ThreadHandle> worker{0};
+};
+
+// Holds the last reference to itself, and with it the last one to its adapter, and drops it
+// inside one of the adapter's callbacks, as an owner released elsewhere during a callback does.
+class SelfDroppingClient : public SocketClient {
+public:
+    SelfDroppingClient(std::shared_ptr<BoostSocketClientAdapter> adapter, DropIn moment,
+                       std::shared_ptr<DropSeen> seen)
+        : SocketClient(std::move(adapter)), m_Moment(moment), m_Seen(std::move(seen)) {}
+    ~SelfDroppingClient() override { detach(); }
+
+    void keepAlive(std::shared_ptr<SelfDroppingClient> self) { m_Self = std::move(self); }
+
+    void onReceive(const uint8_t*, uint32_t) override { dropIf(DropIn::RECEIVED); }
+    void onConnected() override { dropIf(DropIn::CONNECTED); }
+    void onDisconnected() override { dropIf(DropIn::DISCONNECTED); }
+
+private:
+    void dropIf(DropIn moment) {
+        if (moment != m_Moment || !m_Self) return;
+        m_Seen->worker = qz::base::os::currentThreadHandle();
+        // This object and the adapter are gone once the local lets go.
+        std::shared_ptr<SelfDroppingClient> last = std::move(m_Self);
+    }
+
+    const DropIn m_Moment;
+    std::shared_ptr<DropSeen> m_Seen;
+    std::shared_ptr<SelfDroppingClient> m_Self;
+};
+
+// The worker cannot join itself: another thread must, and the worker must still find the
+// adapter's state alive until it ends. A worker never joined stays in the thread-name
+// registry for good.
+TEST(BoostSocketClientAdapter, LastOwnerLettingGoInACallbackEndsAndJoinsTheWorker) {
+    for (const DropIn moment : {DropIn::CONNECTED, DropIn::RECEIVED, DropIn::DISCONNECTED}) {
+        SCOPED_TRACE(static_cast<int>(moment));
+        TestListener peer;
+        auto seen = std::make_shared<DropSeen>();
+        {
+            auto adapter = adapterTo(peer.port());
+            auto client = std::make_shared<SelfDroppingClient>(adapter, moment, seen);
+            client->keepAlive(client);
+            adapter->start();
+        }
+        Fd connection = peer.accept();
+        ASSERT_TRUE(connection.valid());
+        if (moment == DropIn::RECEIVED) {
+            ASSERT_TRUE(sendAll(connection.get(), "last words"));
+        }
+        if (moment == DropIn::DISCONNECTED) connection.reset();
+        ASSERT_TRUE(eventually([&] { return seen->worker != 0; }));
+        if (connection.valid()) {
+            EXPECT_TRUE(waitForClose(connection.get()));
+        }
+
+        const std::string name =
+            "BoostSocketClientAdapter|127.0.0.1|" + std::to_string(peer.port());
+        EXPECT_TRUE(eventually([&] {
+            std::string registered;
+            return !IThread::getThreadName(seen->worker, registered) || registered != name;
+        }));
+    }
 }
 
 }  // namespace
