@@ -5,6 +5,7 @@
 #include "log/Context.h"
 #include "net/SocketServer.h"
 #include "os/BoostThread.h"
+#include "ThreadReaper.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/asio.hpp>
@@ -440,10 +441,11 @@ std::shared_ptr<BoostSocketServerAdapter> BoostSocketServerAdapter::create(
 
 BoostSocketServerAdapter::~BoostSocketServerAdapter() {
     if (m_Impl->onServiceThread()) {
-        // The last owner let go inside a callback: the service thread cannot wait for itself,
-        // so it is told to end and keeps what it still runs on.
+        // The last owner let go inside a callback: the service thread cannot wait for itself.
+        // It is told to end; another thread frees the rest, which joins it first.
         m_Impl->closeAll();
-        new std::shared_ptr<Impl>(m_Impl);
+        std::shared_ptr<Impl> impl = std::move(m_Impl);
+        joinElsewhere([impl] {});
     }
 }
 

@@ -4,9 +4,12 @@
 #include "qztest/LogCapture.h"
 #include "TcpTestPeer.h"
 #include "config/Configuration.h"
+#include "os/IThread.h"
+#include "os/ThreadId.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -16,6 +19,8 @@ namespace {
 
 using qz::base::config::Configuration;
 using qz::base::os::BoostSocketServerAdapter;
+using qz::base::os::IThread;
+using qz::base::os::ThreadHandle;
 using qz::base::os::SocketServer;
 using qz::base::os::SocketServerAdapter;
 using namespace qztest;
@@ -295,6 +300,45 @@ TEST_F(ServerAdapterTest, ServesOnlyOnceTheServiceThreadRuns) {
     RecordingServer other(adapter);
     adapter->start(&other, true);
     EXPECT_TRUE(capture.contains(LEVEL_FATAL, "m_Server == 0"));
+}
+
+// Holds the last reference to its adapter and lets go of it inside the data callback.
+class DroppingServer : public RecordingServer {
+public:
+    using RecordingServer::RecordingServer;
+
+    void onReceive(int clientId, const uint8_t* data, uint32_t length) override {
+        RecordingServer::onReceive(clientId, data, length);
+        if (!m_Adapter) return;
+        m_Adapter.reset();
+        m_Worker = qz::base::os::currentThreadHandle();
+    }
+    ThreadHandle worker() const { return m_Worker; }
+
+private:
+    std::atomic<ThreadHandle> m_Worker{0};
+};
+
+// The service thread cannot join itself: another thread must. A thread never joined stays
+// in the thread-name registry for good.
+TEST_F(ServerAdapterTest, LastOwnerLettingGoInACallbackEndsAndJoinsTheServiceThread) {
+    auto adapter = serve();
+    const uint16_t port = adapter->getPort();
+    DroppingServer server(adapter);
+    adapter->start(&server, true);
+    adapter.reset();
+    Fd peer = connectTo(port);
+    ASSERT_TRUE(peer.valid());
+    ASSERT_TRUE(sendAll(peer.get(), "bye"));
+    ASSERT_TRUE(eventually([&] { return server.worker() != 0; }));
+    EXPECT_TRUE(waitForClose(peer.get()));
+
+    const std::string name = "BoostSocketServerAdapter|" + std::to_string(port);
+    EXPECT_TRUE(eventually([&] {
+        std::string registered;
+        return !IThread::getThreadName(server.worker(), registered) || registered != name;
+    }));
+    EXPECT_FALSE(connectTo(port).valid());
 }
 
 }  // namespace
