@@ -1,5 +1,7 @@
 """Arguments of the same kind that many commands take, and the stand-ins' request files."""
 
+import os
+
 from .session import Needs
 
 # The default tour of the commands that follow a guided drive to its end: near the stand-in
@@ -27,6 +29,13 @@ POS_REQUESTS = ("the host started with QZ_POS_REQUESTS=FILE in its environment, 
                 "FILE here (QZ_POS_REQUESTS or --requests FILE)")
 MIDDLEWARE_REQUESTS = ("the host started with QZ_MIDDLEWARE_REQUESTS=FILE in its environment, "
                        "and the same FILE here (QZ_MIDDLEWARE_REQUESTS or --requests FILE)")
+
+
+def request_file(client, options, variable):
+    """The stand-in's request file a command writes to: --requests FILE, else the variable here,
+    else the host's own when it runs on this machine (host.py)."""
+    return options.requests or os.environ.get(variable) or \
+        (client.hosted.variable(variable) if client.hosted is not None else None)
 
 
 def require_request_file(path, needs):

@@ -11,6 +11,7 @@ from . import (address, cloud, engineering, framework, guidance, maps, memory, m
                position, route_lists, routing, safety, search, speech, startup, traffic, update)
 from .interfaces import LIFECYCLE
 from .session import AVAILABILITY, Failure, Needs, connect
+from . import host
 
 # Each adds its sub-command's parser and sets its "run" (client, options); in the order the
 # usage lists them.
@@ -96,6 +97,7 @@ async def run(options):
                            options.verbose) as client:
             connected = True
             client.follow = options.follow
+            client.hosted = host.find(options.host, options.port)
             if needs_started(options):
                 await startup.bring_up(client)
             await options.run(client, options)

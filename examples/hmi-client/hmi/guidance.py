@@ -43,7 +43,7 @@ from .middleware import heartbeat_linked
 from .position import guided_demo, position_of
 from .routing import calculate_tour, start_guidance
 from .arguments import (MIDDLEWARE_REQUESTS, NEAR_TO, NEAR_VIA, POS_REQUESTS, add_place,
-                        add_switches, append_request, require_request_file)
+                        add_switches, append_request, request_file, require_request_file)
 
 
 def lanes_text(lanes):
@@ -383,10 +383,15 @@ def detour_text(proposal):
 
 async def detour(client, destination):
     """Guidance until the engine's traffic alternative is proposed as a detour, then stopped."""
-    # Nothing over JSON tells whether the host has the option: said at once, before the drive.
-    print("detour: nothing the BL answers tells whether the host has the engine's traffic "
-          "alternatives: waiting %g s for the engine's proposal; otherwise it needs %s"
-          % (client.timeout, TRAFFIC_ALTERNATIVES), file=sys.stderr, flush=True)
+    # Nothing over JSON tells whether the host has the option: its command line does, when it
+    # runs here; otherwise said at once, before the drive.
+    if client.hosted is not None:
+        if not client.hosted.enabled("IVI_REG_ENABLE", "traffic"):
+            raise Needs(TRAFFIC_ALTERNATIVES)
+    else:
+        print("detour: nothing the BL answers tells whether the host has the engine's traffic "
+              "alternatives: waiting %g s for the engine's proposal; otherwise it needs %s"
+              % (client.timeout, TRAFFIC_ALTERNATIVES), file=sys.stderr, flush=True)
     await start_guided_tour(client, None, destination, [GUIDANCE + ".RouteUpdateForDRG"])
 
     def proposed(message):
@@ -471,7 +476,7 @@ def add_off_route(sub):
     leave.add_argument("--requests", metavar="FILE",
                        help="the stand-in positioning's request file (default QZ_POS_REQUESTS)")
     leave.set_defaults(run=lambda client, options: off_route(
-        client, options.to, options.requests or os.environ.get("QZ_POS_REQUESTS")))
+        client, options.to, request_file(client, options, "QZ_POS_REQUESTS")))
 
 
 def add_carplay(sub):
@@ -480,4 +485,4 @@ def add_carplay(sub):
     play.add_argument("--requests", metavar="FILE",
                       help="the stand-in middleware's request file (default QZ_MIDDLEWARE_REQUESTS)")
     play.set_defaults(run=lambda client, options: carplay(
-        client, options.to, options.requests or os.environ.get("QZ_MIDDLEWARE_REQUESTS")))
+        client, options.to, request_file(client, options, "QZ_MIDDLEWARE_REQUESTS")))

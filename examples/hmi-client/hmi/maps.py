@@ -56,7 +56,7 @@ import sys
 from .session import COMPONENT, Failure, Needs, Timeout
 from .interfaces import GUIDANCE, LIFECYCLE, MAP, ROUTING
 from .routing import avoid_areas, calculate, start_guidance
-from .arguments import add_place, add_switches, append_request
+from .arguments import add_place, add_switches, append_request, request_file
 
 
 def main_view(message):
@@ -537,6 +537,9 @@ async def map_touch(client, wait, requests=None):
     reports and, once a drag has panned the map, how far its centre moved. With the window's
     touch file the client writes the tap and the drag itself; without one it says at once that
     it waits for a touch from elsewhere."""
+    if not requests and client.hosted is not None:
+        # The host's stand-in window manager has no touch file: no touch comes.
+        raise Needs(TOUCH_NEEDS)
     if not requests:
         print("map-touch: no touch file here: waiting for a touch from elsewhere; otherwise it "
               "needs " + TOUCH_NEEDS, file=sys.stderr, flush=True)
@@ -654,7 +657,7 @@ def add_map_touch(sub):
                           help="the host's QZ_TOUCH_REQUESTS file: the client writes a tap and a "
                                "drag there")
     touching.set_defaults(run=lambda client, options: map_touch(
-        client, options.wait, options.requests or os.environ.get("QZ_TOUCH_REQUESTS")))
+        client, options.wait, request_file(client, options, "QZ_TOUCH_REQUESTS")))
 
 
 def add_map_avoid(sub):

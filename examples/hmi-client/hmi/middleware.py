@@ -24,7 +24,7 @@ import sys
 
 from .session import COMPONENT, Failure, Needs, Timeout
 from .interfaces import LIFECYCLE, MAP, MIDDLEWARE
-from .arguments import MIDDLEWARE_REQUESTS, append_request
+from .arguments import MIDDLEWARE_REQUESTS, append_request, request_file
 
 # The head unit's language numbers (its SetSystemLanguage line), by NavMiddleware's names and by
 # the language codes the navigation turns them into.
@@ -92,6 +92,9 @@ async def middleware(client, heartbeats, language, lifecycle_language=None, navi
     awaited = ([language] if language else []) + (lifecycle_language or [])
     for wanted in awaited:
         head_unit_line(wanted)
+    if awaited and not requests and client.hosted is not None:
+        # No head unit reports to this host: its stand-in middleware reads that file.
+        raise Needs(MIDDLEWARE_REQUESTS)
     # Said at once: the waits below end in the same words when no head unit reports.
     if awaited and not requests:
         print("middleware: no request file here: waiting %g s for a head unit to report %s; "
@@ -154,4 +157,4 @@ def add_middleware(sub):
                     "unit's language line there (default QZ_MIDDLEWARE_REQUESTS)")
     mw.set_defaults(run=lambda client, options: middleware(
         client, options.heartbeats, options.language, options.lifecycle_language,
-        options.navi_start, options.requests or os.environ.get("QZ_MIDDLEWARE_REQUESTS")))
+        options.navi_start, request_file(client, options, "QZ_MIDDLEWARE_REQUESTS")))

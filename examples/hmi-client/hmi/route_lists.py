@@ -168,12 +168,15 @@ async def route_list(client, via, destination, page_size, avoid=None, stop=False
                                               listed[0].get("indexInRouteList") == start - 1)
         return infos(await client.signal(ROUTING + ".RouteListInfos", answers))
 
-    # The list comes once the road book and its travel times are in: ask until it has entries.
+    # The list comes once the road book and its travel times are in: ask for its first entry
+    # until it has more, then for the whole list by its size (the BL pushes the window asked
+    # for last at every refresh: one larger than the list is cut, with a warning, each time).
     for attempt in range(40):
-        whole = await window(0, 0)
-        if whole["totalNumberOfElements"] > 1:
+        first = await window(0, 1)
+        if first["totalNumberOfElements"] > 1:
             break
         await asyncio.sleep(0.25)
+    whole = await window(0, first["totalNumberOfElements"])
     entries = whole["routeListElementInfos"][1:]
     print("route list: %d entries" % len(entries), flush=True)
     for info in entries:
@@ -181,7 +184,7 @@ async def route_list(client, via, destination, page_size, avoid=None, stop=False
     # The icon each entry shows: a facility's (service area, junction, border crossing).
     print("turn icons: %s" % ", ".join(str(e.get("turnListIconType")) for e in entries), flush=True)
     for first in range(0, len(entries), page_size):
-        page = await window(first + 1, page_size)
+        page = await window(first + 1, min(page_size, len(entries) - first))
         print("page from %d: %s" % (first, ", ".join(
             e.get("roadInfo") or "-" for e in page["routeListElementInfos"])), flush=True)
 
@@ -191,17 +194,18 @@ async def route_list(client, via, destination, page_size, avoid=None, stop=False
         print("route list stopped", flush=True)
         return
 
-    # Watch the whole list as the car drives: passed entries leave it.
-    await window(0, 0)
+    # Watch the list as the car drives: passed entries leave its front, so its size tells how
+    # many are left, and the window of the list's first two entries (the empty one and the
+    # next) stays within it to the end.
+    await window(0, 2)
     shown = [e.get("roadInfo") for e in entries]
 
     def follow(name, args):
         listed = args.get("routeListInfos", {}).get("routeListElementInfos", [])[1:]
-        if args.get("routeListInfos", {}).get("totalNumberOfElements") in (0, 0xFFFF) or not listed:
+        total = args.get("routeListInfos", {}).get("totalNumberOfElements")
+        if total in (0, 0xFFFF) or not listed:
             return
-        names = [e.get("roadInfo") for e in listed]
-        # The list keeps the entries ahead: what went is at its front.
-        while len(shown) > len(names):
+        while len(shown) > total - 1:
             print("passed: %s (%d left, next %s)" % (
                 shown.pop(0), len(shown), route_list_entry_text(listed[0])), flush=True)
     await while_guided(client, (ROUTING + ".RouteListInfos",), follow)
@@ -251,10 +255,13 @@ async def highway_list(client, destination, page_size):
         message = await followed(client, deadline, lambda: client.signal(name, answers), 3600.0)
         return None if message is None else infos(message)
 
-    # The list fills once the car is on the motorway; till then it comes empty (a while, at a
-    # slow demo speed). --follow counts from the start of guidance, this wait included.
+    # The list fills once the BL has the motorway's facilities; till then it comes empty. An
+    # empty window (0, 0) tells the list's size at every refresh and asks for no entry the list
+    # may not have: the BL pushes the window asked for last, and warns of one beyond the list.
+    # --follow counts from the start of guidance, this wait included.
     deadline = follow_deadline(client)
-    filled = await window(0, 100, deadline)
+    size = await window(0, 0, deadline)
+    filled = None if size is None else await window(0, size["totalNumberOfElements"])
     if filled is None:
         print("highway list: the car not on the motorway yet", flush=True)
         await stop_followed(client)
@@ -284,20 +291,21 @@ async def highway_list(client, destination, page_size):
         parts.append("turn %s" % info.get("turnIconType"))
         print("  %s: %s" % (info.get("nameOfElement") or "-", ", ".join(parts)), flush=True)
     for first in range(0, len(entries), page_size):
-        page = await window(first, page_size)
+        page = await window(first, min(page_size, len(entries) - first))
         print("page from %d: %s" % (first, ", ".join(
             e.get("nameOfElement") or "-" for e in page["highwayListElements"])), flush=True)
 
-    # Watch the list as the car drives: passed facilities leave its front.
-    await window(0, 100)
+    # Watch the list as the car drives: passed facilities leave its front, so the list's size
+    # tells how many are left (a page's window has the same size: it passes nothing).
+    client.drop(ROUTE_INFOS + ".HighwayListInfos")
+    await window(0, 0)
     shown = [e.get("nameOfElement") for e in entries]
     seen = {"last": shown}
 
     def follow(name, args):
-        names = [e.get("nameOfElement")
-                 for e in args.get("highwayListInfos", {}).get("highwayListElements", [])]
-        seen["last"] = names
-        while len(shown) > len(names):
+        total = args.get("highwayListInfos", {}).get("totalNumberOfElements", 0)
+        seen["last"] = shown[len(shown) - total:] if total else []
+        while len(shown) > total:
             print("passed: %s (%d left)" % (shown.pop(0), len(shown)), flush=True)
     await while_guided(client, (ROUTE_INFOS + ".HighwayListInfos",), follow, deadline)
     await client.request(COMPONENT, ROUTE_INFOS + ".StopHighwayEntryExit")

@@ -426,13 +426,13 @@ def waypoint_text(data):
 
 
 async def pushed_record(client, method, args, signal):
-    """Asks for a record that comes as the (registered) signal; the request itself ends as not
-    processed. The signal's value."""
+    """Asks for a record that comes as the (registered) signal; the request itself ends with a
+    result, or as not processed. The signal's value."""
     client.drop(ROUTING + "." + signal)
     token = await client.send_request(COMPONENT, ROUTING + "." + method, args)
     reply = await client.take(lambda m: m.get("type") in ("result", "error")
                               and m.get("token") == token)
-    if reply.get("builtinError") != "NotProcessed":
+    if reply.get("type") != "result" and reply.get("builtinError") != "NotProcessed":
         raise Failure("%s answered %s" % (method, json.dumps(reply)))
     return await client.signal(ROUTING + "." + signal)
 
@@ -440,16 +440,38 @@ async def pushed_record(client, method, args, signal):
 async def watch_arrivals(client, limit):
     """Guides the route and follows its waypoints' records as the stand-in drives it: every
     DistanceETAChanged (a record per waypoint ahead, the destination last) and the via stop's
-    WaypointInfo, until the via stop is passed (or limit lists came); then guidance stops."""
+    WaypointInfo, until the via stop is passed, the drive ends, --follow's time is up or limit
+    lists came (0: no limit); then guidance stops."""
+    # Guidance's module uses this one's: imported here.
+    from .guidance import follow_deadline, stop_followed, take_followed
     await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
     await client.register(COMPONENT, ROUTING + ".WaypointInfo", False)
     client.drop(ROUTING + ".DistanceETAChanged")
     await start_guidance(client)
+    deadline = follow_deadline(client)
+    eta_name, active = ROUTING + ".DistanceETAChanged", GUIDANCE + ".GuidanceActive"
+
+    def watched(m):
+        return m.get("type") == "signal" and (
+            m.get("signal") == active or
+            (m.get("signal") == eta_name and m.get("args", {}).get("wayPointDatas")))
     seen = 0
     with_via = 0
-    while seen < limit:
-        eta = await client.signal(ROUTING + ".DistanceETAChanged",
-                                  lambda m: m.get("args", {}).get("wayPointDatas"))
+    asked = None
+    while not limit or seen < limit:
+        eta = await take_followed(client, deadline, watched, "DistanceETAChanged while guided",
+                                  wait=3600.0)
+        if eta is None:
+            await stop_followed(client)
+            limit = None
+            break
+        if eta["signal"] == active:
+            if eta.get("args", {}).get("isGuidanceActive") is False:
+                print("guidance ended%s" % (" before the via stop was passed" if with_via else ""),
+                      flush=True)
+                print("guidance active: false", flush=True)
+                return
+            continue
         records = eta["args"]["wayPointDatas"]
         seen += 1
         print("distance and arrival: %s" % " | ".join(waypoint_text(r) for r in records),
@@ -460,9 +482,16 @@ async def watch_arrivals(client, limit):
                 break
             continue
         with_via += 1
+        # The via stop's own record once and then at every kilometre it comes nearer, not at
+        # each of the lists (several a second).
+        metres = records[0].get("distinationToEndMeter", 0)
+        if asked is not None and asked - metres < 1000:
+            continue
+        asked = metres
         info = await pushed_record(client, "RequestWaypointInfo", {"index": 0}, "WaypointInfo")
         print("via stop: %s" % waypoint_text(info["args"]["wayPointData"]), flush=True)
-    await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
+    if limit is not None:
+        await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
     await client.signal(GUIDANCE + ".GuidanceActive",
                         lambda m: m.get("args", {}).get("isGuidanceActive") is False)
     print("guidance active: false", flush=True)
@@ -509,7 +538,7 @@ async def route(client, destination, unreachable, cancel, alternatives=False, re
     print("distance: %d m (shown %s), time: %d s, arrival: %s" % (
         last["distinationToEndMeter"], last["distinationToEnd"], last["arriveTime"],
         clock_text(last["etaTime"])), flush=True)
-    if watch:
+    if watch is not None:
         await watch_arrivals(client, watch)
     if toll_list:
         await route_toll_list(client)
@@ -617,10 +646,10 @@ def add_route(sub):
                          help="the destination (as --to)")
     add_place(routing, "--to", [48.2, 11.65])
     add_place(routing, "--via", help="a via stop before the destination")
-    routing.add_argument("--watch", type=int, nargs="?", const=200, metavar="LISTS",
+    routing.add_argument("--watch", type=int, nargs="?", const=0, metavar="LISTS",
                          help="guide the route and print each DistanceETAChanged and the via "
-                              "stop's WaypointInfo until the via stop is passed (at most LISTS "
-                              "lists, 200 without a number)")
+                              "stop's WaypointInfo until the via stop is passed or the drive "
+                              "ends (at most LISTS lists when given; --follow stops it sooner)")
     add_switches(routing,
         "--unreachable", "--cancel",
         ("--settings-only", "show (and change) the route settings, calculate no route"))

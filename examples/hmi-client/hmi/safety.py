@@ -37,7 +37,7 @@ import time
 from .session import COMPONENT, Failure, Needs, Timeout
 from .interfaces import GUIDANCE, LIFECYCLE, POSITION, ROUTING, SAFETY
 from .routing import calculate_tour, start_guidance
-from .arguments import NEAR_TO, add_place, append_request
+from .arguments import NEAR_TO, add_place, append_request, request_file
 
 
 ENGINE_WARNINGS = "the host option --IVI_REG_ENABLE.warning=true (the engine's warnings)"
@@ -122,7 +122,11 @@ async def stop_guidance(client):
 async def safety(client, destination, wrong_way, cameras=0, end_demo=False, requests=None):
     if wrong_way and not requests:
         raise Needs(WRONG_WAY)
-    if cameras:
+    if (cameras or wrong_way) and client.hosted is not None:
+        # The host's command line tells whether it has the engine's warnings.
+        if not client.hosted.enabled("IVI_REG_ENABLE", "warning"):
+            raise Needs(WRONG_WAY if wrong_way else ENGINE_WARNINGS)
+    elif cameras:
         # Nothing over JSON tells whether the host has the option: said at once, before the
         # drive.
         print("safety: nothing the BL answers tells whether the host has the engine's warnings: "
@@ -245,4 +249,4 @@ def add_safety(sub):
     guard.set_defaults(run=lambda client, options: reminder_drive(
         client, options.to, options.drive, options.demo) if options.drive is not None else safety(
         client, options.to, options.wrong_way, options.cameras, options.end_demo,
-        options.requests or os.environ.get("QZ_POS_REQUESTS")))
+        request_file(client, options, "QZ_POS_REQUESTS")))

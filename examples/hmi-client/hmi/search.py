@@ -1,6 +1,6 @@
 """FreeTextSearch: a free-text search session, its pages, details and history.
 
-    hmi_client.py --port 22529 search "Main Street" [--page-size 3] [--pages 2]
+    hmi_client.py --port 22529 search ["Main Street"] [--page-size 3] [--pages 2]
                                             a free-text search session: the results page by
                                             page (index, name, distance, description), then the
                                             details of the first result, then leaves the input
@@ -8,11 +8,12 @@
                                             --route makes the first result of the last page the
                                             current location and calculates a route to it;
                                             --history lists the searched texts containing MATCH
-                                            (most often searched first), --clear-history
+                                            (most often searched first; alone without a text),
+                                            --clear-history
                                             empties the history
 """
 
-from .session import COMPONENT
+from .session import COMPONENT, Needs
 from .interfaces import LOCATION_INPUT, SEARCH
 from .address import route_to, set_current_location
 
@@ -33,6 +34,21 @@ async def search_page(client, start, count):
 
 
 async def search(client, text, page_size, pages, route=False, history=None, clear_history=False):
+    if text is None and history is None and not clear_history:
+        raise Needs("a search text, --history MATCH or --clear-history")
+    if text is not None:
+        await search_session(client, text, page_size, pages, route)
+    if history is not None:
+        _, reply = await client.request(COMPONENT, SEARCH + ".CustomSearchHistory",
+                                        {"matchText": history})
+        print("history '%s': %s" % (history, " | ".join(reply.get("args", {})
+                                                        .get("historyInfos", []))), flush=True)
+    if clear_history:
+        await client.request(COMPONENT, SEARCH + ".ClearFreeTextSearchHistory")
+        print("history cleared", flush=True)
+
+
+async def search_session(client, text, page_size, pages, route):
     for signal in ("FreeTextSearchResultInfos", "FreeTextSearchResultDetails"):
         await client.register(COMPONENT, SEARCH + "." + signal, False)
     await client.request(COMPONENT, SEARCH + ".StartFreeTextSearchInput", {
@@ -81,19 +97,13 @@ async def search(client, text, page_size, pages, route=False, history=None, clea
             await route_to(client, where)
     await client.request(COMPONENT, SEARCH + ".LeaveFreeTextSearchInput")
     print("left the search input", flush=True)
-    if history is not None:
-        _, reply = await client.request(COMPONENT, SEARCH + ".CustomSearchHistory",
-                                        {"matchText": history})
-        print("history '%s': %s" % (history, " | ".join(reply.get("args", {})
-                                                        .get("historyInfos", []))), flush=True)
-    if clear_history:
-        await client.request(COMPONENT, SEARCH + ".ClearFreeTextSearchHistory")
-        print("history cleared", flush=True)
 
 
 def add_search(sub):
     finder = sub.add_parser("search", help="free-text search TEXT: results, details, history")
-    finder.add_argument("text", help="the search text")
+    # The history alone (`search --history Ber`) is asked for without a search before it.
+    finder.add_argument("text", nargs="?", help="the search text (optional with --history or "
+                        "--clear-history)")
     finder.add_argument("--page-size", type=int, default=3)
     finder.add_argument("--pages", type=int, default=2, help="pages to show at most")
     finder.add_argument("--route", action="store_true",

@@ -87,6 +87,7 @@ class HmiClient:
         self.socket = socket
         self.timeout = timeout
         self.follow = None  # seconds a guided drive is followed at most; None: to its end
+        self.hosted = None  # the host's options and environment, when it runs here (host.py)
         self.verbose = verbose
         self.next_token = 100
         self.pending = []  # messages received that nobody has taken yet

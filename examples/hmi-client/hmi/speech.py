@@ -36,6 +36,9 @@ REPEAT_SPACING = 0.6
 
 SPEAKING = ("an announcement: a guided drive beside it, from another client (hmi_client.py "
             "guide, or speech, in another terminal)")
+DRIVE_ENDED = ("an announcement: the guided drive beside it ended after %d part(s) (a guide "
+               "command's whole drive takes about two minutes at the shipped demo speed: give the drive "
+               "beside it a longer --follow, or none)")
 
 
 async def speak(client, count):
@@ -50,6 +53,10 @@ async def speak(client, count):
     await client.register(COMPONENT, announcements, True)
     await client.signal(announcements)
     guided = (await client.signal(active)).get("args", {}).get("isGuidanceActive") is True
+    # Announcements come from guidance, or from the host's TTS request file when it has one.
+    requested = client.hosted is None or client.hosted.variable("QZ_TTS_REQUESTS") is not None
+    if not guided and not requested:
+        raise Needs(SPEAKING)
     # Said at once: the wait below ends in the same words when nothing speaks.
     if not guided:
         print("speak: guidance is not active: waiting %g s for an announcement; otherwise it "
@@ -66,7 +73,9 @@ async def speak(client, count):
             raise Needs(SPEAKING) from None
         args = message.get("args", {})
         if message["signal"] == active:
-            guided = args.get("isGuidanceActive") is True
+            was_guided, guided = guided, args.get("isGuidanceActive") is True
+            if was_guided and not guided and not requested:
+                raise Needs(DRIVE_ENDED % heard)
             continue
         # The value held before the first announcement.
         if not args.get("contexts"):

@@ -35,6 +35,14 @@ SHIPPED = [
                           "--interface.json_framework_side=true"]),
     (["traffic"], ["traffic needs the host option --main.traffic_source=vics"]),
     (["speak"], ["speak needs an announcement: a guided drive beside it"]),
+    # What the host's command line and environment tell, said at once: nothing waited for.
+    (["detour"], ["detour needs the host option --IVI_REG_ENABLE.traffic=true"]),
+    (["map-touch"], ["map-touch needs the host started with QZ_TOUCH_REQUESTS=FILE"]),
+    (["safety", "--cameras", "1"], ["safety needs the host option --IVI_REG_ENABLE.warning=true"]),
+    (["middleware", "--language", "LANGUAGE_RU"],
+     ["middleware needs the host started with QZ_MIDDLEWARE_REQUESTS=FILE"]),
+    # The search history alone.
+    (["search", "--history", "Ber"], ["history 'Ber': "]),
     (["update"], ["update needs a medium the host announces", "--make-medium FOLDER"]),
 ]
 
@@ -44,6 +52,9 @@ EQUIPPED = [
     (["off-route"], ["off route: true"]),
     (["map-touch"], ["tapped: SINGLE_TAP", "panned: west"]),
     (["safety", "--wrong-way"], ["wrong-way warning cancelled"]),
+    (["safety", "--cameras", "1"], ["traffic camera passed"]),
+    (["detour"], ["detour on route"]),
+    (["middleware", "--language", "LANGUAGE_RU"], ["system language: LANGUAGE_RU"]),
     (["update"], ["update finished"]),
     # Right after the update: the BL came up in NAVDATAUPDATE_FINISHED.
     (["carmaker-update"], ["restarted"]),
@@ -54,8 +65,9 @@ def holds(text, wanted):
     return wanted.search(text) if hasattr(wanted, "search") else wanted in text
 
 
-def run_rows(host, config, client, rows, extra, environment, log):
-    """Each row twice on a host started fresh; the failures."""
+def run_rows(host, config, client, rows, extra, environment, log, client_environment=None):
+    """Each row twice on a host started fresh (the client with the host's environment, or its
+    own); the failures."""
     failures = []
     process, port = start_host(
         lambda p: [host, "--config+=" + config, "--interface.json_port=%d" % p] + extra,
@@ -66,7 +78,7 @@ def run_rows(host, config, client, rows, extra, environment, log):
                 try:
                     done = subprocess.run([sys.executable, client, "--port", str(port)] + command,
                                           capture_output=True, text=True, timeout=240,
-                                          env=environment)
+                                          env=client_environment or environment)
                 except subprocess.TimeoutExpired:
                     failures.append("%s (run %d) did not end" % (" ".join(command), run))
                     continue
@@ -77,7 +89,9 @@ def run_rows(host, config, client, rows, extra, environment, log):
                 refused = needs or any(w.startswith("failed:") for w in texts)
                 missing = [w if isinstance(w, str) else w.pattern for w in wanted
                            if not holds(text, w)]
-                wrong = "Traceback" in text or (needs and "failed:" in text) or \
+                # Said at once: a row that can tell what it needs waits for nothing first.
+                wrong = "Traceback" in text or (needs and ("failed:" in text or
+                                                           "waiting" in text)) or \
                     (done.returncode != 0) != refused
                 print("%s (run %d): %d" % (" ".join(command), run, done.returncode), flush=True)
                 if missing or wrong:
@@ -110,9 +124,12 @@ def main():
             raise SystemExit("update --make-medium printed no host command line: %r" % made)
         environment = dict(os.environ, QZ_PERSISTENCY_DIR=state, QZ_HOST_MEDIA=line.group(1),
                            **files)
+        # The client typed in another terminal, without the files: it takes the host's own.
+        typed = {k: v for k, v in environment.items() if k not in files}
         failures += run_rows(host, config, client, EQUIPPED,
-                             line.group(2).split() + ["--IVI_REG_ENABLE.warning=true"],
-                             environment, log)
+                             line.group(2).split() + ["--IVI_REG_ENABLE.warning=true",
+                                                      "--IVI_REG_ENABLE.traffic=true"],
+                             environment, log, typed)
     if failures:
         raise SystemExit("%d rows failed:\n%s" % (len(failures), "\n\n".join(failures)))
     print("every row worked twice in a row, or named what it needs, on a host just started")
