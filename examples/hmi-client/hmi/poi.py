@@ -131,8 +131,17 @@ async def ev_filter_step(client, ev_filter, memberships):
 
 
 async def ev_station(client, entry):
-    """Stores the station as one of the user's own and sees it in the list."""
-    await client.register(COMPONENT, EVCS + ".EvCsPPoiInfos", False)
+    """Stores the station as one of the user's own and sees it in the list; one stored before
+    (the same name at the same place) is not stored again."""
+    await client.register(COMPONENT, EVCS + ".EvCsPPoiInfos", True)
+    held = (await client.signal(EVCS + ".EvCsPPoiInfos")).get("args", {}).get("evCsPPoiInfos", [])
+    same = [s for s in held if s.get("name") == entry["elementName"]
+            and s.get("coordinate") == entry["coordinate"]]
+    if same:
+        print("own charging station: %s id %d (stored before)" % (same[0]["name"],
+                                                                  same[0]["uniqueId"]), flush=True)
+        await list_stations(client)
+        return
     station = {"uniqueId": 0, "name": entry["elementName"], "address": entry["description"],
                "coordinate": entry["coordinate"], "phoneNumber": entry["phoneNumber"],
                "twentyFourHrsOpen": False,
@@ -148,8 +157,14 @@ async def ev_station(client, entry):
     stations = message["args"]["evCsPPoiInfos"]
     mine = [s for s in stations if s["name"] == entry["elementName"]][-1]
     print("own charging station: %s id %d" % (mine["name"], mine["uniqueId"]), flush=True)
+    await list_stations(client)
+
+
+async def list_stations(client):
+    """The user's own stations as the BL lists them on request."""
+    client.drop(EVCS + ".EvCsPPoiInfos")
     _, reply = await client.request(COMPONENT, EVCS + ".RequestEvCsPPoiInfos")
-    await client.signal(EVCS + ".EvCsPPoiInfos")
+    stations = (await client.signal(EVCS + ".EvCsPPoiInfos"))["args"]["evCsPPoiInfos"]
     print("own charging stations: %d (%s)" % (len(stations), reply["args"]["evCsPPoiStatusCode"]),
           flush=True)
 

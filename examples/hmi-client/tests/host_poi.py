@@ -48,9 +48,11 @@ def main():
                        "EV_CHARGING_STATION: 1 found", "0 Charge Hub Ulm Hauptbahnhof"))
     expect(stations, ("shortcuts: ATM, EV charging station, Hospital",))
     expect(restarted, ("shortcuts: Petrol station, EV charging station, Hospital",))
-    # The two own stations of the first run are still there: the third one gets the next id.
-    expect(restarted, ("own charging station: Charge Hub Ulm Hauptbahnhof id 3",
-                       "own charging stations: 3 (SUCCESS)"))
+    # The station stored by the first search is kept over the restart, and neither the filtered
+    # search nor the one after the restart stores it again.
+    for shown in (filtered, restarted):
+        expect(shown, ("own charging station: Charge Hub Ulm Hauptbahnhof id 1 (stored before)",
+                       "own charging stations: 1 (SUCCESS)"))
     if "EV filter: none" not in stations:
         raise SystemExit("a new host started with an EV filter")
     for line in ("EV_CHARGING_STATION: 3 found", "0 Charge Hub Ulm Hauptbahnhof",
