@@ -17,7 +17,7 @@ import os
 import sys
 
 from .session import AVAILABILITY, COMPONENT, READY, STATE_OF_OPERATION, Failure, ready
-from .interfaces import LIFECYCLE, full_name
+from .interfaces import LIFECYCLE, described, full_name
 
 # The "args" of Initialize the client sends unless told otherwise.
 INITIALIZE_ARGS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
@@ -165,6 +165,11 @@ async def run_call(client, options):
         if error.reply.get("builtinError") == "InvalidMethod":
             raise Failure("%s: the BL serves no such operation (the interfaces and their "
                           "operations are under idl/; %s)" % (error, CALL_EXAMPLE)) from None
+        if error.reply.get("builtinError") == "InvalidArguments":
+            arguments = described(interface, operation)
+            if arguments is not None:
+                raise Failure("%s: %s takes %s" % (error, operation, "; ".join(arguments) or
+                                                   "no arguments")) from None
         raise
     print(json.dumps(reply, indent=2))
 

@@ -30,6 +30,11 @@ SHIPPED = [
     (["routes"], ["stored routes (1):"]),
     (["safety"], ["speed-limit warning: the BL speaks it"]),
     (["call", "Interface.Operation", "{args}"], ["failed: the arguments '{args}' are not JSON"]),
+    # Arguments the BL refuses: the operation's as its interface description gives them.
+    (["call", "Position.SetPositionByCoordinates", '{"latitude": 1}'],
+     ["failed: com.quellor.navigation.Position.SetPositionByCoordinates answered",
+      "SetPositionByCoordinates takes geoCoordinate: {latitude: double, longitude: double}; "
+      "heading: double"]),
     (["engineering"], ["engineering needs the host option --engineering.enabled=true"]),
     (["framework-side"], ["framework-side needs the host option "
                           "--interface.json_framework_side=true"]),
