@@ -16,9 +16,14 @@ namespace jsonws {
 
 namespace {
 
+// Coordinates are a user's places (a destination, a stored entry, the car) in whichever record
+// they stand, so their keys are withheld from every message shown in the log, beside the keys
+// the generated modules add.
 struct Registry {
     std::mutex mutex;
-    std::set<std::string> keys;
+    std::set<std::string> keys{"latitude",         "longitude",         "longtitude",
+                               "latitudeAsString", "longitudeAsString", "currentLatitude",
+                               "currentLongitude"};
 };
 
 Registry& registry() {

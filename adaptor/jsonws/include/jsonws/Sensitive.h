@@ -1,7 +1,8 @@
 #pragma once
 
-// Secrets in JSON texts (tokens, vehicle identities, phone numbers): the generated converters
-// name the keys of fields marked sensitive, and every log line that shows a JSON message shows
+// Secrets and personal values in JSON texts (tokens, vehicle identities, phone numbers,
+// coordinates): the generated converters name the keys of fields marked sensitive, the
+// coordinates' keys are always in the set, and every log line that shows a JSON message shows
 // it through redacted(), with the values of those keys inside "args" replaced by "***".
 
 #include <cstddef>

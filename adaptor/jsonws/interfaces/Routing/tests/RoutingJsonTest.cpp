@@ -105,7 +105,7 @@ TEST(RoutingJson, PersonalDataOfAFailedRequestStaysOutOfTheLog) {
     World world;
     auto queue = world.open();
     const std::string tour =
-        R"({"tour":[{"location":{"name":"Dr Who","coordinate":{"latitude":1,"longitude":2},
+        R"({"tour":[{"location":{"name":"Dr Who","coordinate":{"latitude":48.1372,"longitude":11.5756},
         "locationDetails":{"phoneNumber":"+49 711 555","address":"Baker Street 221b","icon":{
         "size":0,"imageDataBlob":[],"imageDataPtr":0,"imageFilePath":"","type":"PNG",
         "transfer":"FILE","id":0,"idValid":false}},"locationDetailsValid":true},
@@ -138,18 +138,18 @@ TEST(RoutingJson, PersonalDataOfAFailedRequestStaysOutOfTheLog) {
     EXPECT_NE(std::string::npos, failures[1].find("token=6"));
 }
 
-// The transport's message log lines show a JSON text through redacted(): the contact data of
-// tour stops, stored destinations and waypoint signals appear there as stars.
+// The transport's message log lines show a JSON text through redacted(): the contact data and
+// coordinates of tour stops, stored destinations and waypoint signals appear there as stars.
 TEST(RoutingJson, MessageLogTextsShowContactDataAsStars) {
     const std::string texts[] = {
         R"({"type":"request","component":"PelliumBL",
             "method":"com.quellor.navigation.Routing.StartTourCalculation","token":1,
-            "args":{"tour":[{"location":{"name":"Dr Who","coordinate":{"latitude":1,"longitude":2},
+            "args":{"tour":[{"location":{"name":"Dr Who","coordinate":{"latitude":48.1372,"longitude":11.5756},
             "locationDetails":{"phoneNumber":"+49 711 555","address":"Baker Street 221b"},
             "locationDetailsValid":true},"routeCriterion":"FAST","routeCriterionValid":true}]}})",
         R"({"type":"request","component":"PelliumBL",
             "method":"com.quellor.navigation.Routing.StartStoredRouteCalculation","token":2,
-            "args":{"waypointList":[{"destination":{"name":"Dr Who","longitude":2,"latitude":1,
+            "args":{"waypointList":[{"destination":{"name":"Dr Who","longitude":11.5756,"latitude":48.1372,
             "destinationMemoryDestinationDetails":{"street":"Baker Street 221b","houseNumber":"221b",
             "zipCode":"NW1 6XE","poiPhoneNumber":"+49 711 555","poiAddress":"Baker Street 221b"}},
             "routeCriterion":"FAST"}]}})",
@@ -157,12 +157,14 @@ TEST(RoutingJson, MessageLogTextsShowContactDataAsStars) {
             "signal":"com.quellor.navigation.Routing.DestinationInfo",
             "args":{"wayPointData":{"name":"Dr Who","addressString":"Baker Street 221b, London",
             "street":"Baker Street 221b","houseNumber":"221b","zipCode":"NW1 6XE",
-            "telephone":"+49 711 555","city":"London","distinationToEndMeter":1200}}})",
+            "telephone":"+49 711 555","city":"London","distinationToEndMeter":1200,
+            "latitudeAsString":"48.1372","longitudeAsString":"11.5756"}}})",
     };
     for (const std::string& text : texts) {
         const std::string logged = redacted(text);
         SCOPED_TRACE(logged);
-        for (const char* secret : {"Baker Street", "711 555", "Dr Who", "NW1 6XE", "London"})
+        for (const char* secret :
+             {"Baker Street", "711 555", "Dr Who", "NW1 6XE", "London", "48.13", "11.57"})
             EXPECT_EQ(std::string::npos, logged.find(secret)) << secret;
         EXPECT_NE(std::string::npos, logged.find("***"));
         EXPECT_NE(std::string::npos, logged.find("com.quellor.navigation.Routing."));
