@@ -101,7 +101,7 @@ public:
     SimpleProvider(JsonWsCommunicationTask* task, const Proxy& proxy, const std::string& component,
                    const std::string& interface)
         : SimpleProviderBase(component, interface),
-          m_Log(typeid(SimpleProvider)),
+          m_Log(logContextName(typeid(SimpleProvider), typeid(I)).c_str()),
           m_Binder(task ? task->getModel() : nullptr, task ? task->getAgent() : core::Agent()),
           m_Proxy(proxy) {
         // Reports start only once the task has taken the provider (SimpleProviderBase).

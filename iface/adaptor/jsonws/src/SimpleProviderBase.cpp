@@ -7,6 +7,7 @@
 #include "core/RefCountedPtr.h"
 #include "jsonws/BuiltinError.h"
 #include "jsonws/JsonWsCommunicationTask.h"
+#include "os/TypeName.h"
 
 #include <new>
 #include <type_traits>
@@ -16,6 +17,19 @@ namespace qz {
 namespace iface {
 namespace adaptor {
 namespace jsonws {
+
+std::string SimpleProviderBase::logContextName(const std::type_info& provider,
+                                               const std::type_info& interface) {
+    std::string name = base::os::demangleTypeName(provider.name());
+    const std::string argument = base::os::demangleTypeName(interface.name());
+    // "ns::SimpleProvider<>" takes the argument between its brackets.
+    if (name.size() >= 2 && name.compare(name.size() - 2, 2, "<>") == 0) {
+        name.insert(name.size() - 1, argument);
+    } else {
+        name += "<" + argument + ">";
+    }
+    return name;
+}
 
 SimpleProviderBase::SimpleProviderBase(const std::string& component, const std::string& interface)
     : Provider(component, interface),

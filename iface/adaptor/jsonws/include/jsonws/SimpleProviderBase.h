@@ -55,6 +55,13 @@ public:
     void setConnected(bool available);
 
     bool hasDynamicSubscriptions() const { return m_DynamicSubscriptions; }
+
+    // The log context name of the provider template over the interface: its class with the
+    // interface's full name as the argument, where a name from the type alone would empty the
+    // argument list and give every interface's provider the same context.
+    static std::string logContextName(const std::type_info& provider,
+                                      const std::type_info& interface);
+
     void addDeferredSubscription(const DeferredSubscription& subscription);
     std::size_t getDeferredSubscriptionCount() const { return m_Deferred.size(); }
 
