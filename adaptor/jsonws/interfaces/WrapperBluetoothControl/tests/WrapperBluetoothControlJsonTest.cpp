@@ -85,10 +85,19 @@ TEST(WrapperBluetoothControlJson, OnlyDialableNumbersReachTheFrameworkSide) {
     ASSERT_EQ(1u, replies.size());
     EXPECT_EQ("InvalidArguments", parse(replies[0])["builtinError"].asString());
     EXPECT_TRUE(world.server.events().empty());
+    const std::string provider =
+        "qz::iface::adaptor::jsonws::SimpleProvider<qz::iface::mgr::com::quellor::framework::"
+        "WrapperBluetoothControl>";
     EXPECT_EQ((std::vector<std::string>{"failed to deserialize message!"}),
-              log.texts(qz::base::log::LEVEL_ERROR,
-                        "qz::iface::adaptor::jsonws::SimpleProvider<qz::iface::mgr::com::quellor::"
-                        "framework::WrapperBluetoothControl>"));
+              log.texts(qz::base::log::LEVEL_ERROR, provider));
+    // Its processors name their operation or attribute as well.
+    world.receive(queue, world.registration("ResponsePhoneConnected", false));
+    EXPECT_TRUE(World::taken(queue).empty());
+    EXPECT_EQ(1u, log.texts(qz::base::log::LEVEL_DEBUG,
+                            provider + "::SignInMessageProcessor<qz::iface::mgr::com::quellor::"
+                                       "framework::WrapperBluetoothControl::"
+                                       "ResponsePhoneConnectedAttribute>")
+                      .size());
 
     world.receive(queue, world.request("RequestDialPhone",
                                        R"(,"args":{"phoneNumber":"0711;1p9"},"token":4)"));
