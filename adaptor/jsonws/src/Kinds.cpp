@@ -201,31 +201,26 @@ bool fromJson(const Json::Value& source, std::string& target) {
 }
 
 bool isDialable(const std::string& number) {
-    const std::size_t MAX_LENGTH = 32;
-    if (number.size() > MAX_LENGTH) {
-        return false;
-    }
-    bool dialled = false;
+    // Diallers take pauses, waits and letters ("0711;1", "123p45", "12,34") and an empty text,
+    // so only what could break a peer's line or log is refused; the length is the bounds' matter.
     for (std::size_t i = 0; i < number.size(); ++i) {
-        const char c = number[i];
-        if ((c >= '0' && c <= '9') || c == '*' || c == '#') {
-            dialled = true;
-        } else if (c == '+') {
-            if (i != 0) {
-                return false;
-            }
-        } else if (c != ' ' && c != '-' && c != '(' && c != ')' && c != '.') {
+        const auto byte = static_cast<unsigned char>(number[i]);
+        if (byte < 0x20 || byte == 0x7f) {
             return false;
         }
+        // C1 controls (U+0080 to U+009F) in UTF-8.
+        if (byte == 0xc2 && i + 1 < number.size()) {
+            const auto next = static_cast<unsigned char>(number[i + 1]);
+            if (next >= 0x80 && next <= 0x9f) {
+                return false;
+            }
+        }
     }
-    return dialled;
+    return true;
 }
 
 bool isCallNumber(const std::string& number) {
     const std::size_t MAX_DIALLED = 31;
-    if (number.empty()) {
-        return true;
-    }
     std::size_t kept = 0;
     for (const char c : number) {
         if (c != ' ') {

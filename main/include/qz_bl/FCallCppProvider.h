@@ -40,8 +40,8 @@ inline core::memory::Model* clientModel() {
 }
 
 // True for an interface that no manager of this system publishes (EtcExtension): its provider
-// is still deployed and hands out clients, and the publisher it cannot find is reported as a
-// warning rather than as the deployment's error at every start.
+// is still deployed and hands out clients; its desire stays required, and the publisher it
+// cannot find is reported as a warning rather than as the deployment's error at every start.
 template <class ManagerInterface>
 struct PublishedByNothing : std::false_type {};
 
@@ -68,8 +68,8 @@ public:
     }
 
     void declareResources(app::manager::DesireList& desires) override {
-        app::manager::Desire::addProxy<ManagerInterface>(
-            desires, std::string(), !PublishedByNothing<ManagerInterface>::value);
+        app::manager::Desire::addProxy<ManagerInterface>(desires);
+        desires.back()->setAbsenceExpected(PublishedByNothing<ManagerInterface>::value);
     }
 
     // Always true; the provider is built even without a binding, so that clients can be

@@ -8,7 +8,7 @@ namespace ipc {
 
 const IPC::DataDescription& IPCDescription::at(std::size_t i) const {
     if (i >= m_DataDescription.size()) {
-        log::assertionFailed(__FILE__, __LINE__, "i < m_DataDescription->size()", nullptr);
+        log::assertionFailed("qzbase/src/ipc/IPCDescription", 0, "i < m_DataDescription->size()", nullptr);
         return IPC::DataDescription::default_instance();
     }
     return m_DataDescription[i];

@@ -56,7 +56,7 @@ void IPCStreamServer::onConnected(int connection, std::size_t count) {
         clients = m_Clients.size();
     }
     m_Log.debug("Client %x connected (%d)", unsigned(connection), int(known ? clients + 1 : clients));
-    if (known) log::assertionFailed(__FILE__, __LINE__, "it == m_Clients.end()", nullptr);
+    if (known) log::assertionFailed("qzbase/src/ipc/IPCServer", 0, "it == m_Clients.end()", nullptr);
 }
 
 void IPCStreamServer::onDisconnected(int connection, std::size_t count) {

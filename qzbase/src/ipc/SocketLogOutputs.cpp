@@ -73,7 +73,7 @@ std::shared_ptr<ILogStream> SocketLogOutputs::createIpcClient(
     holder->m_Client = std::make_shared<IPCLogClient>(queue);
     holder->m_StreamClient = std::make_shared<os::SocketStreamClient>(adapter, holder->m_Client);
     if (holder->m_Client->getStreamSender()) {
-        fatalAssertionFailed(__FILE__, __LINE__, "!m_StreamSender", nullptr);
+        fatalAssertionFailed("qzbase/src/ipc/IPCClient", 0, "!m_StreamSender", nullptr);
     }
     holder->m_Client->setStreamSender(holder->m_StreamClient);
     if (adapter->isActive()) holder->m_Client->connected();
@@ -94,7 +94,7 @@ std::shared_ptr<IPCLogServer> SocketLogOutputs::createIpcServer(
     // Whatever a peer sends becomes part of this process's log.
     if (!remotePeers) holder->m_SocketServer->setPeerFilter(os::SocketStreamServer::loopbackOnly);
     if (holder->m_Server->getStreamSender()) {
-        fatalAssertionFailed(__FILE__, __LINE__, "!m_StreamSender", nullptr);
+        fatalAssertionFailed("qzbase/src/ipc/IPCServer", 0, "!m_StreamSender", nullptr);
     }
     // The sender is in place before the first request can arrive, so refusals are answered.
     holder->m_Server->setStreamSender(holder->m_SocketServer);

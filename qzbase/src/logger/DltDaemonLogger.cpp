@@ -96,7 +96,8 @@ DltDaemonLogger::DltDaemonLogger(const std::string& pipePath)
     if ((getOutputMask() & OUTPUT_ANNOUNCE) == 0) return;
     if (fromEnvironment) {
         m_Context.debug("use pipe %s set by DLT_PIPE_DIR", m_PipePath.c_str());
-    } else if (m_PipePath == "/var/tmp/dlt") {
+    } else if (pipePath.find_first_not_of(" \t\r\n") == std::string::npos) {
+        // Only a path left empty takes the default; one that names it is used as given.
         m_Context.debug("use default pipe %s", m_PipePath.c_str());
     }
     m_Fd = ::open(m_PipePath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);

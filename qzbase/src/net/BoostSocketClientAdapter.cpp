@@ -144,7 +144,7 @@ void BoostSocketClientAdapter::Impl::start() {
     std::lock_guard<std::mutex> control(m_ControlMutex);
     m_Log.debug("Start");
     if (m_WorkerThread) {
-        log::assertionFailed(__FILE__, __LINE__, "m_WorkerThread == 0", nullptr);
+        log::assertionFailed("qzbase/src/os/BoostSocketClientAdapter", 0, "m_WorkerThread == 0", nullptr);
         return;
     }
     {
@@ -158,7 +158,10 @@ void BoostSocketClientAdapter::Impl::start() {
 void BoostSocketClientAdapter::Impl::stop(bool reportMissing) {
     std::lock_guard<std::mutex> control(m_ControlMutex);
     if (!m_WorkerThread) {
-        if (reportMissing) log::assertionFailed(__FILE__, __LINE__, "m_WorkerThread != 0", nullptr);
+        if (reportMissing) {
+            log::assertionFailed("qzbase/src/os/BoostSocketClientAdapter", 0, "m_WorkerThread != 0",
+                                 nullptr);
+        }
         return;
     }
     if (m_WorkerThread->isCurrentThread()) {

@@ -168,7 +168,8 @@ BoostSocketServerAdapter::TransferMode BoostSocketServerAdapter::Impl::configure
     if (value == "async") return STM_ASYNC;
     if (value == "async_queue") return STM_ASYNC_QUEUE;
     if (value == "async_thread") {
-        log::assertionFailed(__FILE__, __LINE__, "m_TransferMode != STM_ASYNC_THREAD",
+        log::assertionFailed("qzbase/src/os/BoostSocketServerAdapter", 67,
+                             "m_TransferMode != STM_ASYNC_THREAD",
                              "not implemented");
         return STM_ASYNC_QUEUE;
     }
@@ -179,7 +180,7 @@ BoostSocketServerAdapter::TransferMode BoostSocketServerAdapter::Impl::configure
 void BoostSocketServerAdapter::Impl::start(SocketServer* listener, bool runNow) {
     if (m_Server != nullptr) {
         // The running service thread keeps calling the first listener.
-        log::assertionFailed(__FILE__, __LINE__, "m_Server == 0", nullptr);
+        log::assertionFailed("qzbase/src/os/BoostSocketServerAdapter", 0, "m_Server == 0", nullptr);
         return;
     }
     m_Server = listener;

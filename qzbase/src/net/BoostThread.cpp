@@ -41,14 +41,14 @@ void BoostThread::start(WorkFunction work, StopFunction stop) {
         // blocks a new start.
         if (runsOn(*m_NativeThread) ||
             !m_NativeThread->try_join_for(boost::chrono::milliseconds(0))) {
-            log::assertionFailed(__FILE__, __LINE__,
+            log::assertionFailed("qzbase/src/os/BoostThread", 52,
                                  "m_NativeThread == 0 || m_NativeThread->joinable() == false",
                                  nullptr);
             return;
         }
         IThread::unregisterThread(m_NativeThreadId);
     }
-    if (!work) log::assertionFailed(__FILE__, __LINE__, "func", nullptr);
+    if (!work) log::assertionFailed("qzbase/src/os/BoostThread", 53, "func", nullptr);
 
     m_Log.debug("start()");
     m_StopRequested = false;

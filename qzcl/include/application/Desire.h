@@ -25,6 +25,11 @@ public:
     const std::string& name() const { return m_Name; }
     const std::string& taste() const { return m_Taste; }
     bool isRequired() const { return m_Required; }
+    // A required desire that this system never meets (nothing publishes the resource): still
+    // reported as missing and recorded as required, but as a warning, since it is missed at
+    // every start.
+    bool isAbsenceExpected() const { return m_AbsenceExpected; }
+    void setAbsenceExpected(bool expected) { m_AbsenceExpected = expected; }
     // The name after the importing instance's roles; written by the deployment.
     const std::string& qualifiedName() const { return m_QualifiedName; }
     void setQualifiedName(const std::string& name) { m_QualifiedName = name; }
@@ -33,6 +38,7 @@ private:
     std::string m_Name;
     std::string m_Taste;
     bool m_Required;
+    bool m_AbsenceExpected = false;
     std::string m_QualifiedName;
 };
 

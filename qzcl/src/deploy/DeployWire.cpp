@@ -125,7 +125,7 @@ bool Deploy::wire() {
                         record.m_Sources.push_back("Deployment");
                     } else {
                         record.m_Unresolved.push_back(desire);
-                        if (desire->isRequired())
+                        if (desire->isRequired() && !desire->isAbsenceExpected())
                             m_Log.error("Desired '%s' %s '%s' not available", detailed.c_str(),
                                         kind.c_str(), desire->name().c_str());
                         else
@@ -159,7 +159,7 @@ bool Deploy::wire() {
                 }
                 if (matches.empty()) {
                     record.m_Unresolved.push_back(desire);
-                    if (desire->isRequired())
+                    if (desire->isRequired() && !desire->isAbsenceExpected())
                         m_Log.error("Desired '%s' %s '%s' not available", detailed.c_str(), kind.c_str(),
                                     wanted.c_str());
                     else

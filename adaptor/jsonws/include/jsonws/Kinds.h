@@ -48,13 +48,12 @@ bool fromJson(const Json::Value& source, double& target);
 // Only a string whose text is UTF-8: a peer's lone surrogate escape or raw bytes that are not
 // UTF-8 would be stored as given and break every later read of the store.
 bool fromJson(const Json::Value& source, std::string& target);
-// A number a peer may have dialled: at most 32 characters, the digits and '*' and '#' (at least
-// one of them), a '+' only in front, and the separators ' ', '-', '(', ')' and '.'. Anything
-// else (letters, commas, pauses, control characters) is refused.
+// A number a peer may have dialled: any text without control characters (C0, DEL, C1), pauses,
+// waits and letters included, since a dialler takes them. Its length is held to the bounds.
 bool isDialable(const std::string& number);
-// A number the middleware link can pass on whole: empty, or dialable with at most 31 characters
-// other than blanks (it drops the blanks and keeps 31 bytes, so a longer number would be dialled
-// cut short).
+// A number the middleware link can pass on whole: dialable with at most 31 characters other
+// than blanks (it drops the blanks and keeps 31 bytes, so a longer number would be dialled cut
+// short).
 bool isCallNumber(const std::string& number);
 // A text that may go into a protocol header (a token): no byte below 0x20 and no DEL, so that
 // neither CR nor LF can end the header early.

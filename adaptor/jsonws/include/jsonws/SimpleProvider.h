@@ -92,7 +92,8 @@ public:
     using Interface = I;
     using Proxy = comm::DynamicProxy<I>;
 
-    // The names of the log contexts of an operation's and an attribute's processor.
+    // The names of the log contexts of an operation's and an attribute's processor (with the
+    // interface and the operation or attribute filled in, logContextName).
     template <class Tag>
     class RequestMessageProcessor {};
     template <class Tag>
@@ -101,7 +102,7 @@ public:
     SimpleProvider(JsonWsCommunicationTask* task, const Proxy& proxy, const std::string& component,
                    const std::string& interface)
         : SimpleProviderBase(component, interface),
-          m_Log(typeid(SimpleProvider)),
+          m_Log(logContextName(typeid(SimpleProvider), {&typeid(I)}).c_str()),
           m_Binder(task ? task->getModel() : nullptr, task ? task->getAgent() : core::Agent()),
           m_Proxy(proxy) {
         // Reports start only once the task has taken the provider (SimpleProviderBase).
@@ -127,7 +128,8 @@ protected:
     void addRequestProcessor(const std::string& name, const std::string& requestName = {},
                              const std::string& resultName = {}) {
         auto processor = RequestProcessor::create(
-            this, m_Log, name, requestName, resultName, typeid(RequestMessageProcessor<Tag>),
+            this, m_Log, name, requestName, resultName,
+            logContextName(typeid(RequestMessageProcessor<Tag>), {&typeid(I), &typeid(Tag)}),
             Operation<Tag>::table, &m_Proxy, m_Binder.getModel(), m_Binder.getAgent());
         if (processor) addMethodHandler(name, processor);
     }
@@ -135,9 +137,11 @@ protected:
     template <class Tag>
     void addSignInProcessor(const std::string& name, const std::string& notifyName = {}) {
         SimpleProviderBase::addSignInProcessor(
-            name, SignInProcessor::create(
-                      this, m_Log, name, notifyName, typeid(SignInMessageProcessor<Tag>),
-                      Attribute<Tag>::table, &m_Proxy, m_Binder.getModel(), m_Binder.getAgent()));
+            name,
+            SignInProcessor::create(
+                this, m_Log, name, notifyName,
+                logContextName(typeid(SignInMessageProcessor<Tag>), {&typeid(I), &typeid(Tag)}),
+                Attribute<Tag>::table, &m_Proxy, m_Binder.getModel(), m_Binder.getAgent()));
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "core/RefCountedPtr.h"
 #include "jsonws/BuiltinError.h"
 #include "jsonws/JsonWsCommunicationTask.h"
+#include "os/TypeName.h"
 
 #include <new>
 #include <type_traits>
@@ -16,6 +17,20 @@ namespace qz {
 namespace iface {
 namespace adaptor {
 namespace jsonws {
+
+std::string SimpleProviderBase::logContextName(
+    const std::type_info& type, std::initializer_list<const std::type_info*> arguments) {
+    std::string name = base::os::demangleTypeName(type.name());
+    std::size_t from = 0;
+    for (const std::type_info* argument : arguments) {
+        const std::size_t empty = name.find("<>", from);
+        if (empty == std::string::npos) break;
+        const std::string text = base::os::demangleTypeName(argument->name());
+        name.insert(empty + 1, text);
+        from = empty + 2 + text.size();
+    }
+    return name;
+}
 
 SimpleProviderBase::SimpleProviderBase(const std::string& component, const std::string& interface)
     : Provider(component, interface),
@@ -99,11 +114,11 @@ RequestProcessorBase::RequestProcessorBase(Provider* provider,
                                            const std::string& name,
                                            const std::string& requestName,
                                            const std::string& resultName,
-                                           const std::type_info& type)
+                                           const std::string& logName)
     : m_Provider(provider),
       m_ProviderLog(providerLog),
       m_Name(name),
-      m_Log(type),
+      m_Log(logName.c_str()),
       m_RequestName(requestName),
       m_ResultName(resultName) {}
 
@@ -224,10 +239,10 @@ bool PendingRequest::discard(bool) {
 
 RequestProcessor::RequestProcessor(Provider* provider, const base::log::Context& providerLog,
                                    const std::string& name, const std::string& requestName,
-                                   const std::string& resultName, const std::type_info& type,
+                                   const std::string& resultName, const std::string& logName,
                                    const RequestOperation& operation, const void* proxy,
                                    core::memory::Model* model, const core::Agent& agent)
-    : RequestProcessorBase(provider, providerLog, name, requestName, resultName, type),
+    : RequestProcessorBase(provider, providerLog, name, requestName, resultName, logName),
       m_Operation(operation),
       m_Proxy(proxy),
       m_Model(model),
@@ -237,12 +252,12 @@ RequestProcessor::~RequestProcessor() = default;
 
 core::AutoPtr<MethodMessageHandler> RequestProcessor::create(
     Provider* provider, const base::log::Context& providerLog, const std::string& name,
-    const std::string& requestName, const std::string& resultName, const std::type_info& type,
+    const std::string& requestName, const std::string& resultName, const std::string& logName,
     const RequestOperation& operation, const void* proxy, core::memory::Model* model,
     const core::Agent& agent) {
     auto processor = core::memory::pointer::refcounted::RefCountedPtr<RequestProcessor>::create(
-        model, provider, providerLog, name, requestName, resultName, type, operation, proxy, model,
-        agent);
+        model, provider, providerLog, name, requestName, resultName, logName, operation, proxy,
+        model, agent);
     return core::AutoPtr<MethodMessageHandler>(processor);
 }
 
@@ -344,11 +359,11 @@ void RequestProcessor::answer(PendingRequest& request) {
 SignInProcessorBase::SignInProcessorBase(SimpleProviderBase* provider,
                                          const base::log::Context& providerLog,
                                          const std::string& name, const std::string& notifyName,
-                                         const std::type_info& type)
+                                         const std::string& logName)
     : m_Provider(provider),
       m_ProviderLog(providerLog),
       m_Name(name),
-      m_Log(type),
+      m_Log(logName.c_str()),
       m_NotifyName(notifyName) {}
 
 SignInProcessorBase::~SignInProcessorBase() = default;
@@ -597,10 +612,10 @@ void LocalSubscription::jobDone() {
 
 SignInProcessor::SignInProcessor(SimpleProviderBase* provider,
                                  const base::log::Context& providerLog, const std::string& name,
-                                 const std::string& notifyName, const std::type_info& type,
+                                 const std::string& notifyName, const std::string& logName,
                                  const SignInAttribute& attribute, const void* proxy,
                                  core::memory::Model* model, const core::Agent& agent)
-    : SignInProcessorBase(provider, providerLog, name, notifyName, type),
+    : SignInProcessorBase(provider, providerLog, name, notifyName, logName),
       m_Attribute(attribute),
       m_Proxy(proxy),
       m_Model(model),
@@ -612,11 +627,12 @@ SignInProcessor::~SignInProcessor() {
 
 core::AutoPtr<SignInProcessor> SignInProcessor::create(
     SimpleProviderBase* provider, const base::log::Context& providerLog, const std::string& name,
-    const std::string& notifyName, const std::type_info& type, const SignInAttribute& attribute,
+    const std::string& notifyName, const std::string& logName, const SignInAttribute& attribute,
     const void* proxy, core::memory::Model* model, const core::Agent& agent) {
     return core::AutoPtr<SignInProcessor>(
         core::memory::pointer::refcounted::RefCountedPtr<SignInProcessor>::create(
-            model, provider, providerLog, name, notifyName, type, attribute, proxy, model, agent));
+            model, provider, providerLog, name, notifyName, logName, attribute, proxy, model,
+            agent));
 }
 
 LocalSubscription* SignInProcessor::makeSubscription(std::size_t size, std::size_t alignment,

@@ -249,6 +249,17 @@ TEST_F(Deployment, MissingDesiresAreReportedByWhetherTheyAreRequired) {
     EXPECT_EQ("blue", manager("TestConsumer")->colour());
 }
 
+TEST_F(Deployment, ARequiredDesireWhoseAbsenceIsExpectedIsAWarningAndStaysRequired) {
+    EXPECT_TRUE(start(R"({"Instances": [{"Name": "TestLonely"}]})"));
+    const std::string line = "Desired 'instance:TestLonely' PROXY '" + OTHER + "' not available";
+    EXPECT_TRUE(m_Recorder->has(LEVEL_WARN, line));
+    EXPECT_FALSE(m_Recorder->has(LEVEL_ERROR, line));
+    const auto& unresolved = record("TestLonely")->m_Unresolved;
+    ASSERT_EQ(2u, unresolved.size()) << "Colour and the other service";
+    EXPECT_EQ(OTHER, unresolved[1]->name());
+    EXPECT_TRUE(unresolved[1]->isRequired());
+}
+
 TEST_F(Deployment, StartupDelaysAreKeptPerAgent) {
     struct Case {
         unsigned first, second;

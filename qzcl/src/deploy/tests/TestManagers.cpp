@@ -104,6 +104,10 @@ void TestManager::declareResources(qz::app::manager::DesireList& desires) {
     Desire::addString(desires, "Colour", false);
     if (m_Behaviour.desireService) Desire::addProxy<ITestService>(desires, m_Behaviour.serviceWanted);
     if (m_Behaviour.desireOther) Desire::addProxy<ITestOther>(desires, std::string(), false);
+    if (m_Behaviour.otherAbsenceExpected) {
+        Desire::addProxy<ITestOther>(desires);
+        desires.back()->setAbsenceExpected(true);
+    }
     if (m_Behaviour.desireWorker) Desire::addAgent(desires, "TestWorker", 0);
     if (m_Behaviour.desireDeploy) Desire::addPointer<qz::app::deploy::Deploy>(desires);
 }
@@ -221,6 +225,7 @@ const bool g_Registered = [] {
     add("TestSweetConsumer", consumer("sweet"));
     add("TestRelay", with(publisher(), [](Behaviour& b) { b.desireService = true; }));
     add("TestPlain", Behaviour());
+    add("TestLonely", with(Behaviour(), [](Behaviour& b) { b.otherAbsenceExpected = true; }));
     add("TestInternal", Behaviour(), Creation::INTERNAL);
     add("TestSaver", with(Behaviour(), [](Behaviour& b) {
             b.saves = true;

@@ -68,6 +68,7 @@ struct Behaviour {
     bool desireService = false;
     std::string serviceWanted;  // the desire's taste
     bool desireOther = false;   // optional
+    bool otherAbsenceExpected = false;  // desires ITestOther as required, its absence expected
     bool desireWorker = false;  // agent "TestWorker"
     bool desireDeploy = false;
     bool neverDrained = false;

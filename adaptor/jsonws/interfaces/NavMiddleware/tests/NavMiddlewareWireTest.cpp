@@ -109,8 +109,8 @@ TEST(NavMiddlewareWire, ForegroundRequestArrivesAsNaviForeBack) {
     EXPECT_EQ(1, static_cast<int>(I::Navi_Fore_Back::BACKGROUND));
 }
 
-// The middleware link passes on 31 characters besides blanks: a longer number, or one that
-// cannot be dialled, is refused before any call instead of being dialled cut short.
+// The middleware link passes on 31 characters besides blanks: a longer number is refused before
+// any call instead of being dialled cut short, as is one with a control character; pauses pass.
 TEST(NavMiddlewareWire, CallNumbersThatWouldBeCutShortAreRefused) {
     const auto number = [](const char* callNumber) {
         Json::Value args(Json::objectValue);
@@ -123,7 +123,7 @@ TEST(NavMiddlewareWire, CallNumbersThatWouldBeCutShortAreRefused) {
         {"SetCallNumber", number("1234567890123456789012345678901"), true},
         {"SetCallNumber", number("1234567890 123456789012345678901"), true},
         {"SetCallNumber", number("12345678901234567890123456789012"), false},
-        {"SetCallNumber", number("0800123p9"), false},
+        {"SetCallNumber", number("0800123p9,1;2"), true},
         {"SetCallNumber", number("0800\r\n123"), false},
         {"SetCallNumber", R"({"callNumber":110})", false},
     });

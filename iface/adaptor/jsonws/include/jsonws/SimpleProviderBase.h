@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -55,6 +56,14 @@ public:
     void setConnected(bool available);
 
     bool hasDynamicSubscriptions() const { return m_DynamicSubscriptions; }
+
+    // The log context name of a class of the provider template: the readable name of the type
+    // with its emptied argument lists ("<>") filled, in order, with the readable names of the
+    // arguments given, where the type's name alone would give every interface's provider (and
+    // every operation's processor) one context.
+    static std::string logContextName(const std::type_info& type,
+                                      std::initializer_list<const std::type_info*> arguments);
+
     void addDeferredSubscription(const DeferredSubscription& subscription);
     std::size_t getDeferredSubscriptionCount() const { return m_Deferred.size(); }
 
@@ -89,10 +98,10 @@ private:
 // (jsonws/SimpleProvider.h) holds only the conversions and the call.
 class RequestProcessorBase : public MethodMessageHandler {
 public:
-    // The log context is named after the per-operation type; providerLog is the provider's.
+    // The log context is named logName; providerLog is the provider's.
     RequestProcessorBase(Provider* provider, const base::log::Context& providerLog,
                          const std::string& name, const std::string& requestName,
-                         const std::string& resultName, const std::type_info& type);
+                         const std::string& resultName, const std::string& logName);
     ~RequestProcessorBase() override;
 
     std::string getComponent() const override;
@@ -199,7 +208,7 @@ class RequestProcessor final : public RequestProcessorBase {
 public:
     RequestProcessor(Provider* provider, const base::log::Context& providerLog,
                      const std::string& name, const std::string& requestName,
-                     const std::string& resultName, const std::type_info& type,
+                     const std::string& resultName, const std::string& logName,
                      const RequestOperation& operation, const void* proxy,
                      core::memory::Model* model, const core::Agent& agent);
     ~RequestProcessor() override;
@@ -215,7 +224,7 @@ public:
     // In a counted block of the model; null when the model refuses.
     static core::AutoPtr<MethodMessageHandler> create(
         Provider* provider, const base::log::Context& providerLog, const std::string& name,
-        const std::string& requestName, const std::string& resultName, const std::type_info& type,
+        const std::string& requestName, const std::string& resultName, const std::string& logName,
         const RequestOperation& operation, const void* proxy, core::memory::Model* model,
         const core::Agent& agent);
 
@@ -255,7 +264,7 @@ class SignInProcessorBase : public SignalMessageHandler {
 public:
     SignInProcessorBase(SimpleProviderBase* provider, const base::log::Context& providerLog,
                         const std::string& name, const std::string& notifyName,
-                        const std::type_info& type);
+                        const std::string& logName);
     ~SignInProcessorBase() override;
 
     std::string getComponent() const override;
@@ -391,14 +400,14 @@ class SignInProcessor final : public SignInProcessorBase {
 public:
     SignInProcessor(SimpleProviderBase* provider, const base::log::Context& providerLog,
                     const std::string& name, const std::string& notifyName,
-                    const std::type_info& type, const SignInAttribute& attribute, const void* proxy,
+                    const std::string& logName, const SignInAttribute& attribute, const void* proxy,
                     core::memory::Model* model, const core::Agent& agent);
     ~SignInProcessor() override;
 
     // In a counted block of the model; empty when the model refuses.
     static core::AutoPtr<SignInProcessor> create(
         SimpleProviderBase* provider, const base::log::Context& providerLog,
-        const std::string& name, const std::string& notifyName, const std::type_info& type,
+        const std::string& name, const std::string& notifyName, const std::string& logName,
         const SignInAttribute& attribute, const void* proxy, core::memory::Model* model,
         const core::Agent& agent);
 
