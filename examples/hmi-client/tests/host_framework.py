@@ -116,14 +116,16 @@ def follow_traffic_jam_pilot(log, client, port):
 
 
 def dial_through_the_bl(client, port):
-    """A framework side serving the phone as well: a dialable number reaches it with its text,
-    one with other characters or too long is refused by the BL and never reaches it."""
+    """A framework side serving the phone as well: a number reaches it with its text as a
+    dialler takes it (pauses and waits too), one with a control character is refused by the BL
+    and never reaches it."""
     side = subprocess.Popen(client_command(client, port, ["framework-side", "--serve",
                                                           "WrapperBluetoothControl"]),
                             stdout=subprocess.PIPE, text=True)
     try:
-        for number, dialled in (("+49 (30) 123-456", True), ("0900 123;reboot", False),
-                                ("1" * 33, False), ("*#06#", True)):
+        for number, dialled in (("+49 (30) 123-456", True), ("0900 123;1", True),
+                                ("0900\u0007123", False), ("0711\n1", False), ("1" * 33, True),
+                                ("*#06#", True)):
             dial = subprocess.run(
                 client_command(client, port, ["call", "--wait", DIAL,
                                               json.dumps({"phoneNumber": number})]),
@@ -136,6 +138,8 @@ def dial_through_the_bl(client, port):
     sys.stdout.write(output)
     requests = [line for line in output.splitlines() if line.startswith("request ")]
     expected = ['request RequestDialPhone {"phoneNumber": "+49 (30) 123-456"}',
+                'request RequestDialPhone {"phoneNumber": "0900 123;1"}',
+                'request RequestDialPhone {"phoneNumber": "%s"}' % ("1" * 33),
                 'request RequestDialPhone {"phoneNumber": "*#06#"}']
     if requests != expected:
         raise SystemExit("the framework side was asked %r" % requests)
