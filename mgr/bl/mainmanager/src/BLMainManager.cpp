@@ -297,10 +297,13 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
                                         &m_vicsController, true));
     slots.push_back(
         makeNavDataUpdateSlot("NavDataUpdate", binder, &m_dataBaseUpdateController, true));
-    slots.push_back(makePositionSlot("Position", binder, &m_positionController, true));
-    // NavigationExtAgent (the position controller's attributes, no calls), beside the host's own.
-    slots.push_back(
-        makeNavigationExtAgentSlot("NavigationExtAgent", binder, &m_positionController, false));
+    // Position and NavigationExtAgent (the position controller's attributes, no calls, beside
+    // the host's own): one proxy.
+    std::pair<SlotPtr, SlotPtr> position =
+        makePositionSlots("Position", "NavigationExtAgent", binder, &m_positionController,
+                          &m_positionController, true);
+    slots.push_back(std::move(position.first));
+    slots.push_back(std::move(position.second));
     // Engineering: VICS debug commands to the VICS controller, DSSS ones to the safety
     // controller.
     slots.push_back(makeEngineeringSlot(
