@@ -335,6 +335,16 @@ int BLRouteController::getCalculatedRoute(common::BLRoute& route) {
     return 1;
 }
 
+::qz::sdk::com::quellor::pellium::route::WaypointDescription BLRouteController::getCalculatedRouteWaypoint(
+    std::uint32_t index) {
+    ::qz::sdk::com::quellor::pellium::route::WaypointDescription waypoint;
+    if (m_calculatedRoute.getNumberOfWaypoints() == 0) return waypoint;
+    ::qz::sdk::com::quellor::pellium::route::WaypointDescriptions descriptions;
+    m_calculatedRoute.buildEngineWaypoints(descriptions);
+    if (index < descriptions.size()) waypoint = descriptions[index];
+    return waypoint;
+}
+
 void BLRouteController::notifyRemoveRoute(const RouteContainerPtr& route) {
     for (IRouteCtrlClient* client : m_routeCtrlClients) client->removeRoute(route);
 }

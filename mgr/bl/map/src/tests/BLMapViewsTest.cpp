@@ -608,6 +608,8 @@ TEST_F(MapControllerTest, StreetAndSatelliteCallsNeedTheViewInstance) {
 }
 
 TEST_F(MapControllerTest, StreetViewIsPreparedWalkedTurnedShownAndReleased) {
+    // The street view status is followed only where the configuration signs in to it.
+    qz::base::config::Configuration::loadString("[IVI_REG_ENABLE]\nmap_streetview = true\n");
     bringUp();
     Probe<Map::PrepareStreetViewStatusInfoRecord> status;
     signIn<Map::PrepareStreetViewStatusInfoRecord, void>(&Map::signInPrepareStreetViewStatusInfo, status);
