@@ -659,6 +659,7 @@ void BLMapController::createBlockingElementFromLocationId(
 }
 
 void BLMapController::destroyBlockingLine() {
+    m_logContext.debug("destroyBlockingLine");
     if (IBLMapCommandBroker* main = broker(MapInfos::MapViewId::PRIMARY)) main->destroyBlockingLine();
 }
 

@@ -705,11 +705,12 @@ void BLMapCommandBroker::TransformViewPositions(Call<Map::TransformViewPositions
         point.x = p.xPos;
         point.y = p.yPos;
         points.push_back(point);
-        m_logContext.debug("ConvertPixelCoordsToGeoCoords to PL, xPos:%i, yPos:%i", p.xPos, p.yPos);
     }
     // The token is this view's own: every view hears every answer.
     m_mapViewerControl->convertPixelCoordsToGeoCoords(m_mapSessionHandle, m_mapViewInstanceHandle,
                                                       points, reinterpret_cast<Ticket>(&m_transformRequestId));
+    for (const auto& p : arg.screenCoordinates)
+        m_logContext.debug("ConvertPixelCoordsToGeoCoords to PL, xPos:%i, yPos:%i", p.xPos, p.yPos);
     if (points.empty()) m_logContext.debug("screenCoordinates is empty");
     ::qz::comm::succeedCallNoResult(call);
 }

@@ -2714,6 +2714,39 @@ TEST_F(RouteControllerTest, TheDestinationInfoIsTheCurrentDestinationWithItsOwnF
     EXPECT_EQ(bare.distinationToEndMeter, 0u);
 }
 
+// What other controllers read of the adopted route: its waypoints as the engine takes them
+// (none beyond the route, and none before a route), the stored options and criterion.
+TEST_F(RouteControllerTest, OtherControllersReadTheAdoptedRoutesWaypointsAndTheStoredSettings) {
+    onMain([this] {
+        EXPECT_TRUE(m_controller->getCalculatedRouteWaypoint(0).attributes.empty());
+        EXPECT_EQ(m_controller->getCalculatedRouteRef().getNumberOfWaypoints(), 0u);
+    });
+    ASSERT_NO_FATAL_FAILURE(adoptThreeStops());
+    onMain([this] {
+        const std::size_t count = m_controller->getCalculatedRouteRef().getNumberOfWaypoints();
+        ASSERT_GT(count, 0u);
+        ::qz::sdk::com::quellor::pellium::route::WaypointDescriptions all;
+        m_controller->getCalculatedRouteRef().buildEngineWaypoints(all);
+        ASSERT_FALSE(all.empty());
+        EXPECT_TRUE(m_controller->getCalculatedRouteWaypoint(0).attributes == all[0].attributes);
+        EXPECT_TRUE(m_controller->getCalculatedRouteWaypoint(static_cast<std::uint32_t>(all.size() - 1)).attributes ==
+                    all.back().attributes);
+        EXPECT_TRUE(m_controller->getCalculatedRouteWaypoint(static_cast<std::uint32_t>(all.size())).attributes.empty());
+        std::int32_t criterion = -1;
+        bl::mgr::route::LocalRouteSettings::RouteOptionsSettings options;
+        options.moreRoutesType = 77;
+        m_controller->getRouteOptionsAndCriterion(criterion, options);
+        EXPECT_EQ(criterion, m_controller->routeSettings().routeCriterion);
+        EXPECT_EQ(options.moreRoutesType, m_controller->routeSettings().routeOptions.moreRoutesType);
+        // An avoid area's name by its blockage; none for a blockage no area has.
+        EXPECT_EQ(m_controller->getBlockageName(12345), "");
+        m_controller->setWaypointFlag(1);
+        EXPECT_EQ(m_controller->getWaypointFlag(), 1);
+        EXPECT_TRUE(m_controller->getStatisticalTrafficInfo());
+        m_controller->setWaypointFlag(0);
+    });
+}
+
 // The engineering menu's statistical traffic switch: every waypoint added from then on
 // carries it, those already in the route keep what they had.
 TEST_F(RouteControllerTest, StatisticalTrafficIsCarriedByTheWaypointsAddedAfterIt) {
