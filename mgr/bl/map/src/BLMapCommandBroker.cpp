@@ -209,6 +209,9 @@ void BLMapCommandBroker::stop() {
     }
     m_pendingStandardCategoryAnswers = 0;
     m_connected = false;
+    // Signed out with the connection: the next one signs in again.
+    m_mapAttributesSignedIn = false;
+    m_streetViewStatusSignedIn = false;
     for (ScaleCall& pending : m_scaleCalls) {
         ::qz::comm::failCall(pending.zoomIn);
         ::qz::comm::failCall(pending.zoomOut);
