@@ -74,6 +74,12 @@ void BLGuidanceController::onGetManeuversList(Ticket, std::uint16_t numberOfMane
 
 void BLGuidanceController::onGetManeuversListError(Ticket) { m_logContext.warn("onGetManeuversListError"); }
 
+// Asked for by the handlers; only noted here.
+void BLGuidanceController::onGetManeuverMetaInfoListExported(
+    Ticket, const std::map<std::uint16_t, pellium::guidance::ManeuverMetaInfo>& metaInfos) {
+    m_logContext.debug("onGetManeuverMetaInfoListExported, NumberOfManeuversMetaInfo=%zu", metaInfos.size());
+}
+
 void BLGuidanceController::requestManeuverList() {
     if (isGuidanceActive()) m_simpleManeuverHandler.requestManeuverList();
 }
