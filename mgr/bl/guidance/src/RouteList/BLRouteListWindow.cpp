@@ -48,7 +48,7 @@ RouteListInfos BLRouteListWindow::build(const RouteListInfos& complete) {
         return window;
     }
     if (total < end || m_num == 0) {
-        if (fullList && m_num != 0) {
+        if (fullList) {
             m_logContext.debug("endIndex too large: (%d) > (%d)", static_cast<int>(end), static_cast<int>(total));
         } else {
             m_logContext.warn("endIndex too large: (%d) > (%d)", static_cast<int>(end), static_cast<int>(total));
