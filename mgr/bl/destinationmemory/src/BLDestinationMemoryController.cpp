@@ -344,7 +344,9 @@ Infos::DestinationMemoryEntry BLDestinationMemoryController::toHmiEntry(const De
     const ds::Location& first = e.locationList.front();
     entry.destination.longitude = first.longitude;
     entry.destination.latitude = first.latitude;
-    entry.attributes.name = first.name.empty() ? e.destinationName : first.name;
+    // The details name an address-book entry by its own name, the lists by its location's.
+    entry.attributes.name =
+        forDetails && isAddressBookStorage(e.storageId) ? e.destinationName : first.name;
     if (!forDetails) {
         m_logContext.debug("  m_destination.m_name='%s', m_position=%llu",
                            sizeOf(entry.destination.name).c_str(),
@@ -362,8 +364,20 @@ Infos::DestinationMemoryEntry BLDestinationMemoryController::toHmiEntry(const De
         entry.attributes.distance = static_cast<Infos::WarningDistance>(info.distance());
         for (int group : info.grouplist())
             entry.attributes.groupList.push_back(static_cast<Infos::DestinationMemoryGroup>(group));
-        for (const std::string& phone : info.phonenumberlist())
-            entry.attributes.phoneNumberList.push_back(phone);
+        common::BLLocation stored;
+        getLocationfromLocationInfoBlob(first.locationInfoBlob, stored);
+        // The lists give the place's own address and phone number; the details the address
+        // (or else the place's description or name) and the numbers kept with the entry, the
+        // place's own when none is kept. One number is always given, empty or not.
+        entry.attributes.addressName = stored.getPoiAddressString();
+        if (forDetails) {
+            if (entry.attributes.addressName.empty()) entry.attributes.addressName = stored.getDescription();
+            if (entry.attributes.addressName.empty()) entry.attributes.addressName = first.name;
+            for (const std::string& phone : info.phonenumberlist())
+                entry.attributes.phoneNumberList.push_back(phone);
+        }
+        if (entry.attributes.phoneNumberList.empty())
+            entry.attributes.phoneNumberList.push_back(stored.getPoiPhoneNumberString());
         entry.attributes.showOnMap = info.showonmap();
         entry.attributes.iconId = e.iconID;
         entry.attributes.iconIdValid = true;

@@ -541,7 +541,7 @@ void BLPositionController::onReadError(qz::sdk::com::quellor::pellium::Ticket ti
     m_log.error("onReadError");
 }
 
-void BLPositionController::logNotServed(const char* line) { m_log.error("%s", line); }
+void BLPositionController::logNotServed(const char* line) { m_log.debug("%s", line); }
 
 }  // namespace pos
 }  // namespace mgr
