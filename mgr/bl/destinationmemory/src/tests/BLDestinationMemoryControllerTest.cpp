@@ -408,10 +408,17 @@ TEST_F(DestinationMemoryControllerTest, EntryListsComeSortedAndRemovalTakesOnlyW
         r.m_Argument.entryId = {anton | 0x0001000000000000ull};
     });
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "invalid memory id 0x1000100000"));
+    // A removal tells the counts; the lists wait until the HMI asks for them again.
+    const std::size_t mark = storageCallMark();
     call<DestinationMemory::RemoveEntryRecord>(&DestinationMemory::RemoveEntry,
                                                [&](auto& r) { r.m_Argument.entryId = {anton}; });
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->status().numberOfAddressbookEntries == 2; }));
+    ASSERT_TRUE(qztest::settle(m_main));
+    EXPECT_EQ(storageChangesSince(mark).size(), 1u);
+    EXPECT_EQ(storageCallsSince(mark), storageChangesSince(mark)) << "no list is read again";
+    onMain([this] { EXPECT_EQ(m_controller->entryList().destinationMemoryEntryList.entryList.size(), 3u); });
+    requestFavourites(Infos::SortingAlgorithm::ALPHABETICAL_BY_NAME_ASC);
     ASSERT_TRUE(waitOnMain([this] { return m_controller->entryList().destinationMemoryEntryList.entryList.size() == 2; }));
-    onMain([this] { EXPECT_EQ(m_controller->status().numberOfAddressbookEntries, 2u); });
     const auto names = favouriteNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "anton"), 0);
 }
@@ -935,6 +942,64 @@ TEST_F(DestinationMemoryControllerTest, AStoredEntryIsHandedOutAsTheLocationItWa
     });
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, "ERROR: GetEntry failed"));
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, " entry not found in BL storage"));
+}
+
+// A new entry is cached with the engine's answer: found at once, before any list is read. The
+// lists show the place's own address and phone number and its location's name; the details
+// name the entry by its own name and give the numbers kept with it.
+TEST_F(DestinationMemoryControllerTest, ANewEntryIsFoundAtOnceAndShowsItsPlacesAddressAndPhone) {
+    start();
+    bl::mgr::dm::IBLDestinationMemory& memory = *m_controller;
+    bl::mgr::common::BLLocation cafe("desc", 48.3, 11.3);
+    cafe.setPoiName("Cafe");
+    cafe.setPoiAddress("Main St 1");
+    cafe.setPoiPhoneNumber("0123");
+    onMain([&] { memory.storeHomeDestination(cafe); });
+    DestinationMemoryId id = 0;
+    bool foundAtOnce = false;
+    ASSERT_TRUE(waitOnMain([&] {
+        const auto status = m_controller->storeStatus();
+        if (status.storeEntryStatus != Infos::StoreEntryStatus::STATUS_OK) return false;
+        id = status.storedEntryId;
+        bl::mgr::common::BLLocation out;
+        foundAtOnce = memory.getStoredDestination(id, out) && out.getPoiNameString() == "Cafe";
+        return true;
+    }));
+    EXPECT_TRUE(foundAtOnce);
+    EXPECT_EQ(id >> 32, static_cast<std::uint64_t>(STORAGE_HOME));
+
+    // Renamed, with its own number kept: the location's name and the entry's name part.
+    call<DestinationMemory::ModifyEntryAttributesRecord>(&DestinationMemory::ModifyEntryAttributes, [&](auto& r) {
+        r.m_Argument.entryId = id;
+        r.m_Argument.destinationAttributesInfo.name = "My cafe";
+        r.m_Argument.destinationAttributesInfo.addressName = "Corner";
+        r.m_Argument.destinationAttributesInfo.phoneNumberList = {"999"};
+    });
+    ASSERT_TRUE(waitOnMain([&] {
+        for (const auto& e : m_controller->entryList().destinationMemoryEntryList.entryList)
+            if (e.id == id && e.destination.name == "My cafe") return true;
+        return false;
+    }));
+    call<DestinationMemory::RequestEntryDetailsRecord>(&DestinationMemory::RequestEntryDetails,
+                                                       [&](auto& r) { r.m_Argument.entryId = id; });
+    ASSERT_TRUE(waitOnMain([&] { return m_controller->details().id == id; }));
+    onMain([&] {
+        const struct {
+            const char* what;
+            Infos::DestinationMemoryEntry entry;
+            std::string name, addressName;
+            std::vector<std::string> phones;
+        } cases[] = {
+            {"list", m_controller->entryList().destinationMemoryEntryList.entryList.front(), "Corner",
+             "Main St 1", {"0123"}},
+            {"details", m_controller->details(), "My cafe", "Main St 1", {"999"}},
+        };
+        for (const auto& c : cases) {
+            EXPECT_EQ(c.entry.attributes.name, c.name) << c.what;
+            EXPECT_EQ(c.entry.attributes.addressName, c.addressName) << c.what;
+            EXPECT_EQ(c.entry.attributes.phoneNumberList, c.phones) << c.what;
+        }
+    });
 }
 
 using bl::mgr::common::BLRoute;

@@ -224,7 +224,7 @@ TEST_F(PositionDemoTest, WithoutAGuidedRouteStartDemoStartsNothing) {
     });
     call(&Position::StopDemo);
     onMain([this] { EXPECT_FALSE(m_controller->isDemoDriveActive()); });
-    EXPECT_EQ((std::vector<std::string>{"Enable 0", "Enable 0"}), sent());
+    EXPECT_EQ((std::vector<std::string>{"Enable 0", "ClearDemoRoute", "Enable 0"}), sent());
     EXPECT_TRUE(m_client.seen.empty());
 }
 
