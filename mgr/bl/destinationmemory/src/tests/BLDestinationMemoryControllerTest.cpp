@@ -428,7 +428,7 @@ std::map<double, std::pair<std::uint64_t, std::string>> byLatitude(
     const DestinationMemory::EntryListStatus& list) {
     std::map<double, std::pair<std::uint64_t, std::string>> out;
     for (const auto& e : list.destinationMemoryEntryList.entryList)
-        out[e.destination.latitude] = {e.position, e.destination.name};
+        out[std::round(e.destination.latitude)] = {e.position, e.destination.name};
     return out;
 }
 
@@ -442,7 +442,7 @@ TEST_F(DestinationMemoryControllerTest, MovingSwapsPositionsAndChangesKeepTheirO
     std::map<double, DestinationMemoryId> ids;
     onMain([&] {
         for (const auto& e : m_controller->entryList().destinationMemoryEntryList.entryList)
-            ids[e.destination.latitude] = e.id;
+            ids[std::round(e.destination.latitude)] = e.id;
     });
 
     call<DestinationMemory::SetEntryPositionRecord>(&DestinationMemory::SetEntryPosition, [&](auto& r) {
@@ -471,7 +471,7 @@ TEST_F(DestinationMemoryControllerTest, MovingSwapsPositionsAndChangesKeepTheirO
     }));
     onMain([&] {
         for (const auto& e : m_controller->entryList().destinationMemoryEntryList.entryList) {
-            if (e.destination.latitude != 2) continue;
+            if (std::round(e.destination.latitude) != 2) continue;
             EXPECT_EQ(e.position, 2u);
             EXPECT_EQ(e.attributes.groupList,
                       (std::vector<Infos::DestinationMemoryGroup>{Infos::DestinationMemoryGroup::FRIENDS}));
@@ -485,7 +485,8 @@ TEST_F(DestinationMemoryControllerTest, MovingSwapsPositionsAndChangesKeepTheirO
     onMain([&] {
         const auto details = m_controller->details();
         EXPECT_EQ(details.destination.name, "bee");
-        EXPECT_EQ(details.destination.latitude, 2);
+        // On the positions' grid: 2 degrees less a fraction of a unit.
+        EXPECT_NEAR(details.destination.latitude, 2, 1e-7);
         EXPECT_TRUE(details.attributesValid);
     });
     call<DestinationMemory::RequestEntryDetailsRecord>(&DestinationMemory::RequestEntryDetails,
@@ -648,6 +649,13 @@ TEST_F(DestinationMemoryControllerTest, ARemovalTheEngineDidNotDoChangesNothingA
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, "could not match PL response with associated request"));
 }
 
+// The position text of a place stored from a location: its position as the engine keeps it
+// (the BL's grid, in degrees), read back.
+std::string storedDms(double longitude, double latitude) {
+    const qz::nav::geo::GeoPos stored(longitude, latitude);
+    return qz::nav::geo::GeoPos(stored.getLongitude(), stored.getLatitude()).toDmsString();
+}
+
 bl::mgr::common::BLLocation place(const std::string& street, double latitude, double longitude) {
     bl::mgr::common::BLLocation location("desc " + street, latitude, longitude);
     location.setCountry("DE");
@@ -696,8 +704,12 @@ TEST_F(DestinationMemoryControllerTest, AGuidedRouteIsStoredAsLastDestinationsRe
         EXPECT_EQ(resume.idElement.type, Infos::DestinationMemoryItemType::ROUTE);
         EXPECT_EQ(resume.route.name, "DE, Town, Final Road");
         ASSERT_EQ(resume.route.waypointList.size(), 2u);
-        EXPECT_EQ(resume.route.waypointList[0].destination.name, "desc First Road");
-        EXPECT_NEAR(resume.route.waypointList[1].destination.latitude, 48.2, 1e-9);
+        // Each waypoint named by its position, the waypoints before the final one listed.
+        const std::string first = storedDms(11.1, 48.1);
+        EXPECT_EQ(resume.route.waypointList[0].destination.name, first);
+        EXPECT_EQ(resume.route.waypointsName, first);
+        EXPECT_EQ(resume.route.finalDestinationName, resume.route.name);
+        EXPECT_NEAR(resume.route.waypointList[1].destination.latitude, 48.2, 1e-7);
     });
     // The engine's answer carries the stored departure with its time. The start's last list
     // request can still be on its way and answer with none, so the wait is for the answer's
@@ -744,10 +756,13 @@ TEST_F(DestinationMemoryControllerTest, ALocationListIsOneLastEntryAndNothingIsS
         ASSERT_EQ(items.size(), 2u);
         EXPECT_EQ(items[0].idElement.type, Infos::DestinationMemoryItemType::ENTRY);
         EXPECT_EQ(items[0].entry.destination.name, "desc Four");
-        EXPECT_NEAR(items[0].entry.destination.latitude, 48.4, 1e-9);
+        EXPECT_NEAR(items[0].entry.destination.latitude, 48.4, 1e-7);
         EXPECT_EQ(items[1].idElement.type, Infos::DestinationMemoryItemType::ROUTE);
         EXPECT_EQ(items[1].route.name, "DE, Town, Three");
-        EXPECT_EQ(items[1].route.waypointList.size(), 3u);
+        ASSERT_EQ(items[1].route.waypointList.size(), 3u);
+        EXPECT_EQ(items[1].route.finalDestinationName, "DE, Town, Three");
+        EXPECT_EQ(items[1].route.waypointsName, items[1].route.waypointList[0].destination.name + ", " +
+                                                    items[1].route.waypointList[1].destination.name);
     });
 }
 
@@ -1063,7 +1078,7 @@ TEST_F(DestinationMemoryControllerTest, ACalculatedRouteIsStoredListedCalculated
         const auto r = m_controller->storedRoutes()[0];
         EXPECT_EQ(r.name, finalName);
         ASSERT_EQ(r.waypointList.size(), 3u);
-        EXPECT_EQ(r.waypointList[0].destination.name, "DE, Town, First Road");
+        EXPECT_EQ(r.waypointList[0].destination.name, storedDms(11.1, 48.1));
         EXPECT_EQ(r.waypointList[1].routeCriterion, qz::iface::mgr::com::quellor::navigation::RouteSettings::RouteCriterion::SHORT);
         EXPECT_EQ(r.waypointList[2].routeCriterion, qz::iface::mgr::com::quellor::navigation::RouteSettings::RouteCriterion::AUTONOMOUS);
     });
