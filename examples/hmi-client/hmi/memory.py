@@ -118,8 +118,9 @@ async def last_destinations(client):
     await client.request(COMPONENT, MEMORY + ".RequestLastDeparture")
     message = await client.signal(MEMORY + ".LastDeparture", lambda m: not m.get("invalid"))
     departure = message["args"]["departureInfo"]
-    print("last departure: %s %s %s" % (departure["name"], departure["latitude"],
-                                        departure["longitude"]), flush=True)
+    # The BL's positions lie on its grid of 360/2^32 degree: six decimals show them.
+    print("last departure: %s %.6f %.6f" % (departure["name"], departure["latitude"],
+                                            departure["longitude"]), flush=True)
 
 
 async def entry_sounds(client):
