@@ -101,8 +101,10 @@ TEST_F(PositionControllerTest, SettersCheckLatitudeLongitudeAndHeading) {
     EXPECT_EQ(-33.5, p.latitude);
     EXPECT_EQ(151.25, p.longitude);
     EXPECT_EQ(45.0, p.heading);
-    EXPECT_EQ(infos::HemisphereLatitude::SOUTHERN, p.hemisphereLatitude);
-    EXPECT_EQ("33.500000", p.latitudeAsString);
+    // Plain texts of the numbers, signs included.
+    EXPECT_EQ("-33.500000", p.latitudeAsString);
+    EXPECT_EQ("151.250000", p.longitudeAsString);
+    EXPECT_EQ("45.000000", p.headingAsString);
 }
 
 // The other controllers learn the GNSS fix of the published positions (the first comes with
