@@ -150,6 +150,12 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
          },
          [this](std::uint64_t id) { m_mapController.removeIcon(id); },
          [this](std::uint64_t id) { m_mapController.removeFavoriteIcon(id); }});
+    // The warning icons of cameras and railway crossings, shown and removed on every map view.
+    m_safetyController.setWarningIconSink(
+        {[this](double lat, double lon, std::uint64_t id, std::uint32_t type) {
+             m_mapController.showIcon(lat, lon, 0.0, id, static_cast<std::int32_t>(type));
+         },
+         [this](std::uint64_t id) { m_mapController.removeIcon(id); }});
     m_mapController.setConfigurationProvider(&m_lifecycleController);
     m_guidanceController.setTrafficLightSink(
         [this](std::int32_t mode) { m_mapController.setTrafficLightSettings(mode); });
