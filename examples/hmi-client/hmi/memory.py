@@ -47,6 +47,20 @@ async def entry_list(client, category, storage, sorting):
     return message["args"]["destinationMemoryEntryList"]["entryList"]
 
 
+async def removed_one(client, counter, operation, args):
+    """The removal asked for, and done once DestinationMemoryStatus's counter is one lower than
+    before it."""
+    status = MEMORY + ".DestinationMemoryStatus"
+
+    def count_of(message):
+        return message.get("args", {}).get("destinationMemoryStatus", {}).get(counter, 0)
+    client.drop(status)
+    await client.register(COMPONENT, status, True)
+    before = count_of(await client.signal(status, lambda m: not m.get("invalid")))
+    await client.request(COMPONENT, MEMORY + "." + operation, args)
+    await client.signal(status, lambda m: count_of(m) == before - 1)
+
+
 def show(title, entries):
     print("%s (%d):" % (title, len(entries)), flush=True)
     for entry in entries:
@@ -104,8 +118,9 @@ async def last_destinations(client):
     await client.request(COMPONENT, MEMORY + ".RequestLastDeparture")
     message = await client.signal(MEMORY + ".LastDeparture", lambda m: not m.get("invalid"))
     departure = message["args"]["departureInfo"]
-    print("last departure: %s %s %s" % (departure["name"], departure["latitude"],
-                                        departure["longitude"]), flush=True)
+    # The BL's positions lie on its grid of 360/2^32 degree: six decimals show them.
+    print("last departure: %s %.6f %.6f" % (departure["name"], departure["latitude"],
+                                            departure["longitude"]), flush=True)
 
 
 async def entry_sounds(client):
@@ -209,13 +224,16 @@ async def addressbook(client, remove_first, change, store_home, last=False, soun
     if change and entries:
         await change_last(client, entries, sound)
     if remove_first and entries:
-        await client.request(COMPONENT, MEMORY + ".RemoveEntry", {"entryId": [entries[0]["id"]]})
-        left = await client.signal(
-            MEMORY + ".EntryList",
-            lambda m: m.get("args", {}).get("storageId") == "STORAGEID_FAVOURITE"
-            and len(m["args"]["destinationMemoryEntryList"]["entryList"]) == len(entries) - 1)
+        # A removal pushes the memory's counts, not the list: the book is asked for again once
+        # the count has dropped.
+        await removed_one(client, "numberOfAddressbookEntries", "RemoveEntry",
+                          {"entryId": [entries[0]["id"]]})
+        left = await entry_list(client, "ADDRESS_BOOK", "STORAGEID_FAVOURITE",
+                                "ALPHABETICAL_BY_NAME_ASC")
+        if any(e["id"] == entries[0]["id"] for e in left):
+            raise Failure("the address book still holds %#x after its removal" % entries[0]["id"])
         print("removed:", entries[0]["destination"]["name"], flush=True)
-        show("address book", left["args"]["destinationMemoryEntryList"]["entryList"])
+        show("address book", left)
     if last:
         await last_destinations(client)
 
@@ -287,11 +305,12 @@ async def routes(client, store, destination, calculate_first, delete_first, calc
     if calculate_first and listed:
         await calculate_stored(client, listed[0]["id"], listed[0]["name"])
     if delete_first and listed:
-        await client.request(COMPONENT, MEMORY + ".RemoveRoute", {"routeId": listed[0]["id"]})
-        left = await client.signal(MEMORY + ".StoredRoutes",
-                                   lambda m: len(routes_in(m)) == len(listed) - 1)
+        await removed_one(client, "numberOfRoutes", "RemoveRoute", {"routeId": listed[0]["id"]})
+        left = await stored_routes(client)
+        if any(r["id"] == listed[0]["id"] for r in left):
+            raise Failure("the stored routes still hold %#x after its removal" % listed[0]["id"])
         print("removed:", listed[0]["name"], flush=True)
-        show_routes(routes_in(left))
+        show_routes(left)
 
 
 def add_addressbook(sub):

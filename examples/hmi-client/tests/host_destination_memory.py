@@ -247,7 +247,7 @@ def trip_history(host, config, client):
         history = shown.split("last destinations")[1]
         if "(2):" not in history or "Station Road" not in history or "Market Square" not in history:
             raise SystemExit("the last destinations are not the two stored")
-        if "last departure: Garage 48.3 11.5" not in history:
+        if "last departure: Garage 48.300000 11.500000" not in history:
             raise SystemExit("the last departure is not the stored one")
     print("the last destinations and the last departure were listed")
 

@@ -13,9 +13,10 @@ once guidance ended, and that the GNSS position is valid.
 
 With --cameras the client instead waits for the two traffic cameras the stand-in places along
 the route: each comes over JSON as CameraTypeAndSpeed with its type and speed limit and goes
-again once passed, and the BL speaks each camera warning as the "warnings" script words it.
-With --end-demo the drive runs in demo mode, which the client ends at the first camera: the BL
-then removes that camera's icon.
+again once passed, and the BL speaks each camera warning as the "warnings" script words it; each
+camera icon the BL shows reaches the map views, and each one it removes leaves them. With
+--end-demo the drive runs in demo mode, which the client ends at the first camera: the BL then
+removes that camera's icon from the map.
 
 With --reminder the client drives over the reminder speed with the reminder on twice at the
 same pace (`safety --drive`): first as a demo drive, during which the host's stand-in audio
@@ -115,6 +116,27 @@ DEMO_END_CLEARS = re.compile(r"clearWarningInfo, warningType: TRAFFICCAMERA[^\n]
                              r"(?:.*\n)*?.*removeCameraWarningIcon, warningId: \d+")
 
 
+# The warning handler's camera icons shown and removed, and the map controller's doing it.
+SHOWN_CAMERA = re.compile(r"showCameraWarningIcon, warningId: \d+, iconId: (\d+)")
+REMOVED_CAMERA = re.compile(r"removeCameraWarningIcon, warningId: \d+,iconId: (\d+)")
+
+
+def check_camera_icons(text):
+    """Every camera icon the warning handler showed reached the map views (external icon type
+    66), and every one it removed (a camera passed, or the demo drive's end) left them again."""
+    shown = [(m.end(), m.group(1)) for m in SHOWN_CAMERA.finditer(text)]
+    removed = [(m.end(), m.group(1)) for m in REMOVED_CAMERA.finditer(text)]
+    if not shown or not removed:
+        raise SystemExit("the warning handler showed or removed no camera icon")
+    for at, icon in shown:
+        if text.find("BLMapController::showIcon called lat <coordinate> lon <coordinate> "
+                     "id %s externalIconType 66" % icon, at) < 0:
+            raise SystemExit("the camera icon %s did not reach the map" % icon)
+    for at, icon in removed:
+        if not re.compile(r"BLMapController::removeIcon called id%s\b" % icon).search(text, at):
+            raise SystemExit("the camera icon %s was not removed from the map" % icon)
+
+
 def safety_lines(client, port, arguments):
     """What the client's safety command printed, up to its "ok"."""
     watcher = subprocess.Popen(client_command(client, port, ["safety"] + arguments),
@@ -140,6 +162,7 @@ def check_demo_end(host_log, client, port):
         raise SystemExit("the client printed %r" % lines)
     if not DEMO_END_CLEARS.search(read_log(host_log)):
         raise SystemExit("the end of the demo drive did not remove the camera's icon")
+    check_camera_icons(read_log(host_log))
 
 
 # What the audio player plays of the speed warning, as the "warnings" script words it; the
@@ -200,6 +223,7 @@ def check_cameras(host_log, client, port):
     for spoken in CAMERAS:
         if not spoken.search(text):
             raise SystemExit("the BL did not speak a camera warning like %r" % spoken.pattern)
+    check_camera_icons(text)
 
 
 def main():

@@ -84,7 +84,8 @@ public:
             m_provider.swap(created);
         }
         created.reset();
-        if (!bound) base::log::ContextStandard(typeid(*this)).warn("assign failed");
+        // Written by this template, so named after it, whichever manager it serves.
+        if (!bound) base::log::ContextStandard(typeid(this)).warn("assign failed");
         return true;
     }
 

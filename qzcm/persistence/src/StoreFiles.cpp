@@ -224,7 +224,9 @@ bool writeContainer(const log::Context& log, const std::string& path,
     bool directoryUnsynced = false;
     const int error = os::File::replaceDurably(path, bytes, 0600, &directoryUnsynced);
     if (error != 0) {
-        log.warn("write of '%s' failed: %s", path.c_str(), std::strerror(error));
+        log.warn("write can't open '%s'", path.c_str());
+        // The cause, for whoever reads on at DEBUG.
+        log.debug("'%s': %s", path.c_str(), std::strerror(error));
         return false;
     }
     if (directoryUnsynced) {

@@ -235,6 +235,8 @@ TEST_F(InProcessManagers, WiredProviderHandsOutANewClientPerCall) {
 TEST_F(InProcessManagers, UnpublishedInterfaceStillGetsAProviderAndSaysAssignFailed) {
     auto d = deploy("{ \"Name\": \"FCallCppProviderBLTest\" }");
     EXPECT_TRUE(LogCapture::instance().waitFor("assign failed"));
+    // On the provider template's context, not on the concrete manager's.
+    EXPECT_TRUE(LogCapture::instance().contains("qz::iface::adaptor::fcallcpp::FCallCppProvider<"));
     EXPECT_FALSE(g_LastBound.load());
     ClientService* client = newClient();
     EXPECT_NE(client, nullptr);

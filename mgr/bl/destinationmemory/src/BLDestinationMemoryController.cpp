@@ -342,9 +342,13 @@ Infos::DestinationMemoryEntry BLDestinationMemoryController::toHmiEntry(const De
     entry.position = e.userListIndex;
     entry.destination.name = e.destinationName;
     const ds::Location& first = e.locationList.front();
-    entry.destination.longitude = first.longitude;
-    entry.destination.latitude = first.latitude;
-    entry.attributes.name = first.name.empty() ? e.destinationName : first.name;
+    // On the grid of every BL position.
+    const qz::nav::geo::GeoPos position(first.longitude, first.latitude);
+    entry.destination.longitude = position.getLongitude();
+    entry.destination.latitude = position.getLatitude();
+    // The details name an address-book entry by its own name, the lists by its location's.
+    entry.attributes.name =
+        forDetails && isAddressBookStorage(e.storageId) ? e.destinationName : first.name;
     if (!forDetails) {
         m_logContext.debug("  m_destination.m_name='%s', m_position=%llu",
                            sizeOf(entry.destination.name).c_str(),
@@ -362,8 +366,20 @@ Infos::DestinationMemoryEntry BLDestinationMemoryController::toHmiEntry(const De
         entry.attributes.distance = static_cast<Infos::WarningDistance>(info.distance());
         for (int group : info.grouplist())
             entry.attributes.groupList.push_back(static_cast<Infos::DestinationMemoryGroup>(group));
-        for (const std::string& phone : info.phonenumberlist())
-            entry.attributes.phoneNumberList.push_back(phone);
+        common::BLLocation stored;
+        getLocationfromLocationInfoBlob(first.locationInfoBlob, stored);
+        // The lists give the place's own address and phone number; the details the address
+        // (or else the place's description or name) and the numbers kept with the entry, the
+        // place's own when none is kept. One number is always given, empty or not.
+        entry.attributes.addressName = stored.getPoiAddressString();
+        if (forDetails) {
+            if (entry.attributes.addressName.empty()) entry.attributes.addressName = stored.getDescription();
+            if (entry.attributes.addressName.empty()) entry.attributes.addressName = first.name;
+            for (const std::string& phone : info.phonenumberlist())
+                entry.attributes.phoneNumberList.push_back(phone);
+        }
+        if (entry.attributes.phoneNumberList.empty())
+            entry.attributes.phoneNumberList.push_back(stored.getPoiPhoneNumberString());
         entry.attributes.showOnMap = info.showonmap();
         entry.attributes.iconId = e.iconID;
         entry.attributes.iconIdValid = true;
@@ -409,18 +425,25 @@ Infos::DestinationMemoryItem BLDestinationMemoryController::toHmiItem(
         item.idElement.type = Infos::DestinationMemoryItemType::ROUTE;
         item.route.id = item.idElement.id;
         item.route.name = e.destinationName;
+        item.route.finalDestinationName = e.destinationName;
+        // Each waypoint is named by its position; the route's waypoint text lists all but the
+        // final destination.
         for (const ds::Location& location : e.locationList) {
             Infos::DestinationMemoryWaypoint waypoint;
-            waypoint.destination.name = location.name;
-            waypoint.destination.longitude = location.longitude;
-            waypoint.destination.latitude = location.latitude;
+            const qz::nav::geo::GeoPos position(location.longitude, location.latitude);
+            waypoint.destination.name = position.toDmsString();
+            waypoint.destination.longitude = position.getLongitude();
+            waypoint.destination.latitude = position.getLatitude();
             std::int32_t criterion = common::BLRoute::ROUTE_CRITERION_ECONOMIC;
             common::BLRoute::fromEngineRouteCriterion(location.routeCriterion, location.routeOptions,
                                                       criterion);
             waypoint.routeCriterion = static_cast<decltype(waypoint.routeCriterion)>(criterion);
+            if (!item.route.waypointList.empty()) {
+                if (item.route.waypointList.size() > 1) item.route.waypointsName += ", ";
+                item.route.waypointsName += item.route.waypointList.back().destination.name;
+            }
             item.route.waypointList.push_back(waypoint);
         }
-        item.route.finalDestinationName = e.locationList.back().name;
         m_logContext.debug("  m_route.m_name='%s'", sizeOf(item.route.name).c_str());
     } else {
         item.idElement.type = Infos::DestinationMemoryItemType::ENTRY;

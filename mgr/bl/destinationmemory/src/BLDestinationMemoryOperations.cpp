@@ -133,9 +133,6 @@ void BLDestinationMemoryController::onEntryDetailsFound(const std::vector<Destin
             m_logContext.warn(" entry does not have a location, cannot determine details");
         } else {
             details = toHmiEntry(entries.front(), true);
-            if (isAddressBookStorage(entries.front().storageId)) {
-                details.attributes.name = entries.front().destinationName;
-            }
         }
     }
     log::logEntryDetails(m_logContext, details);
@@ -491,6 +488,9 @@ void BLDestinationMemoryController::onFind(Ticket ticket, const std::vector<Dest
     entry.destinationInfoBlobData.assign(blob.begin(), blob.end());
     entry.locationList = {mine->location};
     if (m_logContext.isDebugEnabled()) logNewEntry(entry);
+    // Kept for the answer, which gives its id: the entry is cached then, so that it can be
+    // found before the storage is read again.
+    m_pendingEntry = entry;
     m_destStorageControl->addDestination(entry.storageId, entry.destinationName, entry.userListIndex,
                                          entry.groupID, entry.iconID, entry.destinationInfoBlobData,
                                          mine->location, storageToken(mine->storage));
@@ -538,10 +538,18 @@ void BLDestinationMemoryController::onAddDestination(Ticket ticket, uint32_t des
         m_logContext.debug("no status notification for storage %s", log::storageText(storage).c_str());
         return;
     }
-    // The storage that got the entry is read again (not always FAVOURITE), so HOME and OFFICE
-    // lists follow too.
+    // The address book is read again whichever of its storages got the entry.
     if (m_destStorageControl != nullptr)
-        requestDestinationList(storage, 0, ADDRESS_BOOK_LIST_LENGTH, ACCESS_TIME_DESC);
+        requestDestinationList(STORAGE_FAVOURITE, 0, ADDRESS_BOOK_LIST_LENGTH, ACCESS_TIME_DESC);
+    // The entry of the last store; one of an earlier store answered after a newer one started
+    // is not known here, and a wrong entry is not cached.
+    if (m_pendingEntry.storageId == storage && !m_pendingEntry.locationList.empty()) {
+        m_pendingEntry.destinationId = destinationId;
+        m_storageCache[storage].entries.push_back(m_pendingEntry);
+        m_logContext.debug(" entry added to BL cache for storageId %s:", log::storageText(storage).c_str());
+        log::logEntry(m_logContext, m_pendingEntry);
+        m_pendingEntry = DestinationEntry();
+    }
     const DestinationMemoryId id = makeDestinationMemoryId(storage, destinationId);
     m_logContext.debug(" StoreEntryStatus storeEntryStatus=%s, storedEntryId=%llx",
                        storeEntryStatusName(Infos::StoreEntryStatus::STATUS_OK),
@@ -741,6 +749,8 @@ void BLDestinationMemoryController::onRemoveDestination(Ticket ticket, uint32_t 
     m_logContext.debug(" onRemoveDestination for storage %s and destinationId %u",
                        log::storageText(storage).c_str(), destinationId);
     m_elementCounts[storage] = elementCount;
+    // The counts tell the HMI; the lists are not read again until it asks for them.
+    refreshDestinationMemoryStatus();
     if (isAddressBookStorage(storage)) {
         removeCustomHotspotOf(makeDestinationMemoryId(storage, destinationId));
     } else {
@@ -753,13 +763,6 @@ void BLDestinationMemoryController::onRemoveDestination(Ticket ticket, uint32_t 
             entries.erase(e);
             break;
         }
-    }
-    refreshDestinationMemoryStatus();
-    if (m_destStorageControl == nullptr) return;
-    if (isAddressBookStorage(storage)) {
-        requestDestinationList(storage, 0, ADDRESS_BOOK_LIST_LENGTH, ACCESS_TIME_DESC);
-    } else if (storage == STORAGE_LAST || storage == STORAGE_ROUTES || storage == STORAGE_RESUME) {
-        requestDestinationList(storage, 0, ADDRESS_BOOK_LIST_LENGTH, ACCESS_TIME_DESC);
     }
 }
 

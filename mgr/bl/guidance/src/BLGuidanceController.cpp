@@ -111,10 +111,14 @@ void BLGuidanceController::onStart() {
                                       .asInt(0, 50)) *
         100;
     m_guidanceControl = m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidance() : nullptr;
+    m_guidanceExport = m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidanceExported() : nullptr;
     m_roadBook = m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr;
     m_location = m_interfaceFactory != nullptr ? m_interfaceFactory->getLocation() : nullptr;
-    if (m_guidanceControl != nullptr && m_roadBook != nullptr && m_location != nullptr) {
+    if (m_guidanceControl != nullptr && m_guidanceExport != nullptr && m_roadBook != nullptr &&
+        m_location != nullptr) {
         m_connector.addListener(m_guidanceControl, listenerFor(m_guidanceControl));
+        // The maneuver meta information the handlers ask for reaches this listener too.
+        m_connector.addListener(m_guidanceExport, listenerFor(m_guidanceExport));
         m_connector.addListener(m_roadBook, listenerFor(m_roadBook));
         // The road and intersection names: the controller is up only once it is there too.
         m_connector.addListener(m_location, listenerFor(m_location));
@@ -144,7 +148,7 @@ void BLGuidanceController::onStart() {
 void BLGuidanceController::onConnectionChanged(bool allConnected) {
     m_logContext.debug("onConnectionChanged: %d", allConnected ? 1 : 0);
     if (allConnected) {
-        if (m_guidanceControl == nullptr || m_roadBook == nullptr) return;
+        if (m_guidanceControl == nullptr || m_guidanceExport == nullptr || m_roadBook == nullptr) return;
         subscribeEngine();
         // A restarted engine has lost them.
         sendAnnouncementSettings();
@@ -252,6 +256,7 @@ void BLGuidanceController::finishStop() {
     if (m_navMiddleware != nullptr) m_navMiddleware->unregisterNavMiddlewareListener(this);
     m_connector.disconnect();
     m_guidanceControl = nullptr;
+    m_guidanceExport = nullptr;
     m_roadBook = nullptr;
     m_location = nullptr;
     m_resolveRequests.clear();

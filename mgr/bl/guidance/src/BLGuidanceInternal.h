@@ -23,6 +23,7 @@ namespace internal {
 // The controller's own road-book requests; every listener of the road book sees every answer,
 // and these tell the controller's apart from the handlers'. Inline: one address in every source.
 inline char g_subscribeTag = 0;
+inline char g_unsubscribeTag = 0;
 inline char g_waypointTimesTag = 0;
 inline char g_destinationTimesTag = 0;
 inline char g_drgTimesTag = 0;
@@ -30,6 +31,7 @@ inline char g_drgTimesTag = 0;
 }  // namespace internal
 
 inline pellium::Ticket const SUBSCRIBE_TICKET = &internal::g_subscribeTag;
+inline pellium::Ticket const UNSUBSCRIBE_TICKET = &internal::g_unsubscribeTag;
 inline pellium::Ticket const WAYPOINT_TIMES_TICKET = &internal::g_waypointTimesTag;
 inline pellium::Ticket const DESTINATION_TIMES_TICKET = &internal::g_destinationTimesTag;
 // The guided route's remainder for the traffic alternative's comparison.

@@ -74,6 +74,12 @@ void BLGuidanceController::onGetManeuversList(Ticket, std::uint16_t numberOfMane
 
 void BLGuidanceController::onGetManeuversListError(Ticket) { m_logContext.warn("onGetManeuversListError"); }
 
+// Asked for by the handlers; only noted here.
+void BLGuidanceController::onGetManeuverMetaInfoListExported(
+    Ticket, const std::map<std::uint16_t, pellium::guidance::ManeuverMetaInfo>& metaInfos) {
+    m_logContext.debug("onGetManeuverMetaInfoListExported, NumberOfManeuversMetaInfo=%zu", metaInfos.size());
+}
+
 void BLGuidanceController::requestManeuverList() {
     if (isGuidanceActive()) m_simpleManeuverHandler.requestManeuverList();
 }
@@ -84,8 +90,8 @@ BLGuidanceController::NextManeuverInfos BLGuidanceController::nextManeuverInfos(
     const Maneuver& maneuver, std::uint32_t distanceMetres, std::uint32_t travelTimeS,
     std::uint32_t etaTime, std::uint32_t waypointIndex, std::int32_t systemLanguage,
     const SimpleManeuverMetaInfo& metaInfo) {
-    // A function of its own for the tests; its lines go to a context of their own.
-    static const common::BLLogContext log("bl::mgr::guidance::BLGuidanceController::NextManeuverInfos");
+    // A function of its own for the tests; its lines are the controller's all the same.
+    static const common::BLLogContext log(typeid(BLGuidanceController));
     NextManeuverInfos info;
     info.waypointIndex = waypointIndex;
     info.turnToStreets = maneuver.roadNumberAfter;

@@ -448,7 +448,8 @@ void BLGuidanceController::applySettings(std::int32_t force) {
 void BLGuidanceController::applyAudioTone(bool atStart) {
     const std::int32_t tone = m_guidanceSettings.guidanceSettings.audioTone;
     if (atStart) {
-        m_logContext.warn("BLGuidanceController::onStart() tone = %d", tone);
+        // Every start writes it: not a warning.
+        m_logContext.debug("BLGuidanceController::onStart() tone = %d", tone);
     } else {
         m_logContext.warn("BLGuidanceController::applySettings() tone = %d", tone);
     }

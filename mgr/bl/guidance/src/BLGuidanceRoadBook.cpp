@@ -68,7 +68,7 @@ void BLGuidanceController::subscribeRouteRoadBook(std::int32_t pathRole) {
 void BLGuidanceController::dropRouteRoadBook() {
     m_roadBookSubscribing = false;
     if (m_roadBookSubscriptionHandle != 0 && m_roadBook != nullptr && !m_engineLost) {
-        m_roadBook->unsubscribe(m_roadBookSubscriptionHandle, nullptr);
+        m_roadBook->unsubscribe(m_roadBookSubscriptionHandle, UNSUBSCRIBE_TICKET);
     }
     m_roadBookSubscriptionHandle = 0;
     m_routeIdentification = {};
@@ -94,7 +94,7 @@ void BLGuidanceController::onSubscribe(Ticket ticket, std::uint32_t subscription
     // one for a guidance that is over.
     if (m_roadBookSubscribesInFlight != 0 || !m_roadBookSubscribing || !m_guidedRoute ||
         route != m_guidedRoute->getRouteHandle()) {
-        if (m_roadBook != nullptr) m_roadBook->unsubscribe(subscriptionHandle, nullptr);
+        if (m_roadBook != nullptr) m_roadBook->unsubscribe(subscriptionHandle, UNSUBSCRIBE_TICKET);
         return;
     }
     m_roadBookSubscribing = false;
@@ -120,7 +120,29 @@ void BLGuidanceController::onSubscribeNotProcessed(Ticket ticket) {
     m_logContext.warn("onSubscribeNotProcessed!");
 }
 
+// The answers to the controller's own unsubscriptions; the handlers' are theirs.
+void BLGuidanceController::onUnsubscribe(Ticket ticket, std::uint32_t subscriptionHandle) {
+    if (ticket != UNSUBSCRIBE_TICKET) return;
+    m_logContext.debug("onUnsubscribe: %u", subscriptionHandle);
+}
+
+void BLGuidanceController::onUnsubscribeError(Ticket ticket) {
+    if (ticket == UNSUBSCRIBE_TICKET) m_logContext.warn("onUnsubscribeError!");
+}
+
+void BLGuidanceController::onUnsubscribeNotProcessed(Ticket ticket) {
+    if (ticket == UNSUBSCRIBE_TICKET) m_logContext.warn("onUnsubscribeNotProcessed!");
+}
+
 // -- Notifications --------------------------------------------------------------------------
+
+void BLGuidanceController::onProgressNotificationError() { m_logContext.warn("onProgressNotificationError!"); }
+
+void BLGuidanceController::onSubscriptionUpdateError() { m_logContext.warn("onSubscriptionUpdateError!"); }
+
+void BLGuidanceController::onVehiclePositionInformationError() {
+    m_logContext.warn("onVehiclePositionInformationError!");
+}
 
 void BLGuidanceController::onProgressNotification(std::uint8_t route, RoadBookUid uid,
                                                   const std::vector<RoadBookProgress>& progress) {

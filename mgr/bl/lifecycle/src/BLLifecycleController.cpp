@@ -408,7 +408,8 @@ void BLLifecycleController::shutdownClients(int emergency) {
     setPersistencyMode(PERSISTENCY_MODE_WRITE_THROUGH);
     const int seconds = SHUTDOWN_SUPERVISION_SECONDS;
     startTimer(seconds);
-    m_log.debug("Shutdown initialized with timeout: %d", seconds);
+    static_assert(SHUTDOWN_SUPERVISION_SECONDS == 25, "the line below names the time-out");
+    m_log.debug("Shutdown initialized with timeout: 25");
     m_clients.forEachClientSuspended(
         [emergency](ILifecycleClient& client) { client.stop(emergency); });
     checkOperationStateClients();
@@ -717,10 +718,8 @@ void BLLifecycleController::onPersistencySetUserProfile(bool success) {
 
 void BLLifecycleController::onPersistencyFactoryRestore(bool success) {
     if (success) {
-        m_log.debug("onRestoreFactorySettings Successful");
         onPersistencyRestoreFactorySettings();
     } else {
-        m_log.debug("onRestoreFactorySettings Error");
         onPersistencyRestoreFactorySettingsError();
     }
 }

@@ -45,7 +45,7 @@ std::string demangled(const std::type_info& type) {
 
 class BaseMSM {
 public:
-    BaseMSM() : m_log(typeid(BaseMSM)) { m_log.debug("BaseMSM()"); }
+    BaseMSM() : m_log("bl::mgr::lcm::LCMStateMachine::BaseMSM") { m_log.debug("BaseMSM()"); }
 
     IBLLifecycleStates* m_data = nullptr;
     common::BLLogContext m_log;
@@ -57,7 +57,7 @@ struct LoggedState : msm::front::state<> {
     template <class Event, class FSM>
     void on_entry(const Event&, FSM& fsm) {
         if (fsm.m_data == nullptr) {
-            fsm.m_log.error("entering %s NoData", Derived::NAME);
+            fsm.m_log.error("%s", Derived::ENTERING_NO_DATA);
             return;
         }
         fsm.m_log.debug("%s", Derived::ENTERING);
@@ -70,29 +70,44 @@ struct LoggedState : msm::front::state<> {
     static void enter(IBLLifecycleStates&) {}
 };
 
-#define LCM_STATE(Name, Entering) \
+#define LCM_STATE(Name, Entering, EnteringNoData) \
     struct Name : LoggedState<Name> { \
         static constexpr const char* NAME = #Name; \
         static constexpr const char* ENTERING = Entering; \
+        static constexpr const char* ENTERING_NO_DATA = EnteringNoData; \
         static void enter(IBLLifecycleStates& d);
 
 struct PrimarySM : BaseMSM, msm::front::state_machine_def<PrimarySM> {
     typedef ILifecycleClient::ClientOperationState ClientOperationState;
 
-    LCM_STATE(WaitDbChecked, "entering WaitDbChecked") };
-    LCM_STATE(StartPellium, "entering StartPellium") };
-    LCM_STATE(Recovery, "entering Recovery ") };
-    LCM_STATE(InitClients, "entering InitClients") };
-    LCM_STATE(WaitPellium, "entering WaitPellium") };
-    LCM_STATE(WaitAllClientsUp, "entering WaitAllClientsUp") };
-    LCM_STATE(Ready, "entering Ready") };
-    LCM_STATE(WaitPersistencyDone, "entering WaitPersistencyDone") };
-    LCM_STATE(UserChange, "entering UserChange") };
-    LCM_STATE(WaitAllClientsDown, "entering WaitAllClientsDown") };
-    LCM_STATE(WaitStopped, "entering WaitStopped") };
-    LCM_STATE(Stopped, "entering Stopped") };
-    LCM_STATE(UpdateRunning, "entering UpdateRunning") };
-    LCM_STATE(WaitResetSystem, "entering WaitResetSystem") };
+    LCM_STATE(WaitDbChecked, "entering WaitDbChecked",
+              "entering WaitDbChecked NoData") };
+    LCM_STATE(StartPellium, "entering StartPellium",
+              "entering StartPellium NoData") };
+    LCM_STATE(Recovery, "entering Recovery ",
+              "entering Recovery NoData") };
+    LCM_STATE(InitClients, "entering InitClients",
+              "entering InitClients NoData") };
+    LCM_STATE(WaitPellium, "entering WaitPellium",
+              "entering WaitPellium NoData") };
+    LCM_STATE(WaitAllClientsUp, "entering WaitAllClientsUp",
+              "entering WaitAllClientsUp NoData") };
+    LCM_STATE(Ready, "entering Ready",
+              "entering Ready NoData") };
+    LCM_STATE(WaitPersistencyDone, "entering WaitPersistencyDone",
+              "entering WaitPersistencyDone NoData") };
+    LCM_STATE(UserChange, "entering UserChange",
+              "entering UserChange NoData") };
+    LCM_STATE(WaitAllClientsDown, "entering WaitAllClientsDown",
+              "entering WaitAllClientsDown NoData") };
+    LCM_STATE(WaitStopped, "entering WaitStopped",
+              "entering WaitStopped NoData") };
+    LCM_STATE(Stopped, "entering Stopped",
+              "entering Stopped NoData") };
+    LCM_STATE(UpdateRunning, "entering UpdateRunning",
+              "entering UpdateRunning NoData") };
+    LCM_STATE(WaitResetSystem, "entering WaitResetSystem",
+              "entering WaitResetSystem NoData") };
 
     typedef WaitDbChecked initial_state;
 
@@ -101,21 +116,23 @@ struct PrimarySM : BaseMSM, msm::front::state_machine_def<PrimarySM> {
         m_log.debug("entering");
     }
 
-    bool verdict(const char* name, bool holds) {
-        m_log.debug("[%s] %s", name, holds ? "[YES]" : "[NO]");
+    bool verdict(bool holds, const char* yes, const char* no) {
+        m_log.debug("%s", holds ? yes : no);
         return holds;
     }
     bool GRecoveryNeeded(const ClientOperationState&) {
         if (m_data == nullptr) return false;
-        return verdict("GRecoveryNeeded", m_data->getDataBaseStatus() == DATABASE_RECOVERY_NEEDED);
+        return verdict(m_data->getDataBaseStatus() == DATABASE_RECOVERY_NEEDED,
+                       "[GRecoveryNeeded] [YES]", "[GRecoveryNeeded] [NO]");
     }
     bool GUpdateRequested(const ClientOperationState&) {
         if (m_data == nullptr) return false;
-        return verdict("GUpdateRequested",
-                       m_data->getDataBaseStatus() == DATABASE_UPDATE_REQUESTED);
+        return verdict(m_data->getDataBaseStatus() == DATABASE_UPDATE_REQUESTED,
+                       "[GUpdateRequested] [YES]", "[GUpdateRequested] [NO]");
     }
     bool GConfigReceived(const EvtListenersConnected&) {
-        return verdict("GConfigReceived", m_data != nullptr && m_data->isConfigurationValid());
+        return verdict(m_data != nullptr && m_data->isConfigurationValid(),
+                       "[GConfigReceived] [YES]", "[GConfigReceived] [NO]");
     }
     // A stop (value 7) or a pending restart; quiet when it does not hold, so the lines of the
     // database guards keep their order.

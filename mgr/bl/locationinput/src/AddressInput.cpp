@@ -863,7 +863,9 @@ void BLLocationInputController::requestAddressElementWindow() {
         if (m_currentSelectionCriterion == 167 &&
             m_AddressElementsLocationInfos.locationInfos.size() == m_resultListTotalSize) {
             m_logContext.debug(" JPN DB only: current SelCrit is Prefecture (STATE), complete list (sorted) is already available");
-            publishElementList(heldWindow(m_numElementsRequestAddressElements));
+            const LocationInfosRecord window = heldWindow(m_numElementsRequestAddressElements);
+            m_logContext.debug("-> MW AddressElements (%zu)", window.locationInfos.size());
+            publishElementList(window);
             return;
         }
         m_logContext.debug("-> [PL:RequestListUpdate] (SH=%u, LIH=%u, Offset=%u, MaxWindowSize=%u)",
@@ -1120,7 +1122,14 @@ void BLLocationInputController::onGetListDetails(Ticket ticket, const engine::Re
                            elements.size());
     }
     logElementSummary(m_AddressElementsLocationInfos, false);
-    publishElementList(heldWindow(kPrefectureCount));
+    // From the requested start on, at most the prefectures, none beyond the end.
+    LocationInfosRecord window = m_AddressElementsLocationInfos;
+    const std::size_t start = std::min<std::size_t>(m_startIndexRequestAddressElements, elements.size());
+    const std::size_t count = std::min<std::size_t>(kPrefectureCount, elements.size() - start);
+    window.locationInfos.assign(elements.begin() + static_cast<std::ptrdiff_t>(start),
+                                elements.begin() + static_cast<std::ptrdiff_t>(start + count));
+    m_logContext.debug("-> MW AddressElements (%zu)", window.locationInfos.size());
+    publishElementList(window);
     m_numElementsRequestAddressElements = 0;
 }
 

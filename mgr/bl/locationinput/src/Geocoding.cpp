@@ -428,8 +428,9 @@ void BLLocationInputController::onMatchAddressResultList(engine::LocationInputHa
             }
         }
         if (haveLatitude && haveLongitude) {
-            m_logContext.debug("-> MW GeoCoordinatesFromAddress (%f,%f)", value.coordinate.latitude,
-                               value.coordinate.longitude);
+            m_logContext.debug("-> MW GeoCoordinatesFromAddress (%s,%s)",
+                               common::coordinateKind(value.coordinate.latitude),
+                               common::coordinateKind(value.coordinate.longitude));
             setAttributeGeoCoordinatesFromAddress(value);
             return;
         }

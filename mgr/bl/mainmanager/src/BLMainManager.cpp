@@ -150,6 +150,12 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
          },
          [this](std::uint64_t id) { m_mapController.removeIcon(id); },
          [this](std::uint64_t id) { m_mapController.removeFavoriteIcon(id); }});
+    // The warning icons of cameras and railway crossings, shown and removed on every map view.
+    m_safetyController.setWarningIconSink(
+        {[this](double lat, double lon, std::uint64_t id, std::uint32_t type) {
+             m_mapController.showIcon(lat, lon, 0.0, id, static_cast<std::int32_t>(type));
+         },
+         [this](std::uint64_t id) { m_mapController.removeIcon(id); }});
     m_mapController.setConfigurationProvider(&m_lifecycleController);
     m_guidanceController.setTrafficLightSink(
         [this](std::int32_t mode) { m_mapController.setTrafficLightSettings(mode); });
@@ -297,10 +303,13 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
                                         &m_vicsController, true));
     slots.push_back(
         makeNavDataUpdateSlot("NavDataUpdate", binder, &m_dataBaseUpdateController, true));
-    slots.push_back(makePositionSlot("Position", binder, &m_positionController, true));
-    // NavigationExtAgent (the position controller's attributes, no calls), beside the host's own.
-    slots.push_back(
-        makeNavigationExtAgentSlot("NavigationExtAgent", binder, &m_positionController, false));
+    // Position and NavigationExtAgent (the position controller's attributes, no calls, beside
+    // the host's own): one proxy.
+    std::pair<SlotPtr, SlotPtr> position =
+        makePositionSlots("Position", "NavigationExtAgent", binder, &m_positionController,
+                          &m_positionController, true);
+    slots.push_back(std::move(position.first));
+    slots.push_back(std::move(position.second));
     // Engineering: VICS debug commands to the VICS controller, DSSS ones to the safety
     // controller.
     slots.push_back(makeEngineeringSlot(

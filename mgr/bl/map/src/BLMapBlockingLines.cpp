@@ -112,7 +112,7 @@ void BLMapCommandBroker::onCreateElementFromLocationIdNotProcessed(Ticket ticket
     m_logContext.debug("NotProcessed while creating Element from locationId for blocking ");
 }
 
-void BLMapCommandBroker::onBlockingLineDestroyed(Ticket ticket, const char* outcome) {
+void BLMapCommandBroker::onBlockingLineDestroyed(Ticket ticket, const char* line, const char* lastLine) {
     if (ticket == nullptr) return;
     BlockingTicket held;
     if (!takeBlockingTicket(ticket, held) || held.kind == BlockingToken::CREATE_LINE) {
@@ -120,7 +120,7 @@ void BLMapCommandBroker::onBlockingLineDestroyed(Ticket ticket, const char* outc
         return;
     }
     const bool last = held.kind == BlockingToken::DESTROY_LAST_LINE;
-    m_logContext.debug("%s %s blocking line", outcome, last ? "last" : "the");
+    m_logContext.debug("%s", last ? lastLine : line);
     // Whatever the engine answered, the line asked to go is no longer held; an answer for an
     // older line leaves a newer one alone.
     if (!last && held.elementId == m_blockingLineElementId) m_blockingLineElementId.clear();
@@ -128,17 +128,19 @@ void BLMapCommandBroker::onBlockingLineDestroyed(Ticket ticket, const char* outc
 
 void BLMapCommandBroker::onDestroyElements(Ticket ticket) {
     m_logContext.debug("onDestroyElements ");
-    onBlockingLineDestroyed(ticket, "Destroy");
+    onBlockingLineDestroyed(ticket, "Destroy blocking line", "Destroy last blocking line");
 }
 
 void BLMapCommandBroker::onDestroyElementsError(Ticket ticket) {
     m_logContext.debug("DestroyElements Error Received");
-    onBlockingLineDestroyed(ticket, "Error while Destroying");
+    onBlockingLineDestroyed(ticket, "Error while Destroying blocking line",
+                            "Error while Destroying last blocking line");
 }
 
 void BLMapCommandBroker::onDestroyElementsNotProcessed(Ticket ticket) {
     m_logContext.debug("DestroyElements NotProcessed");
-    onBlockingLineDestroyed(ticket, "NotProcessed while Destroying");
+    onBlockingLineDestroyed(ticket, "NotProcessed while Destroying blocking line",
+                            "NotProcessed while Destroying last blocking line");
 }
 
 }  // namespace map

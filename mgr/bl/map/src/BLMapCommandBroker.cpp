@@ -209,6 +209,9 @@ void BLMapCommandBroker::stop() {
     }
     m_pendingStandardCategoryAnswers = 0;
     m_connected = false;
+    // Signed out with the connection: the next one signs in again.
+    m_mapAttributesSignedIn = false;
+    m_streetViewStatusSignedIn = false;
     for (ScaleCall& pending : m_scaleCalls) {
         ::qz::comm::failCall(pending.zoomIn);
         ::qz::comm::failCall(pending.zoomOut);
@@ -271,6 +274,9 @@ void BLMapCommandBroker::readConfiguration() {
 
 void BLMapCommandBroker::onConnectionChanged(bool connected) {
     if (!connected || m_mapViewerControl == nullptr || m_mapSession == nullptr) return;
+    const ::qz::base::config::Section& enabled = ::qz::base::config::Configuration::getSection("IVI_REG_ENABLE");
+    m_mapAttributesSignedIn = enabled.getValue("map").asBool(0, true);
+    m_streetViewStatusSignedIn = enabled.getValue("map_streetview").asBool(0, false);
     // A repeated report of the same connection asks for nothing again.
     if (m_connected) return;
     m_connected = true;

@@ -496,6 +496,13 @@ QZ_MAP_NOT_SERVED(QZ_MAP_DEFINE_NOT_SERVED)
 
 // -- Answered here ---------------------------------------------------------------------------
 
+// No view draws another carsor and nothing publishes MapCarsorSettings: a result would claim a
+// change the HMI never sees.
+void BLMapController::UpdateMapCarsorSettings(Call<UpdateMapCarsorSettingsRecord> call) {
+    m_logContext.debug("ERROR: UpdateMapCarsorSettings not implemented");
+    ::qz::comm::failCall(call);
+}
+
 void BLMapController::GetVersion(Call<GetVersionRecord> call) {
     m_logContext.debug("ERROR: GetVersion not implemented");
     ::qz::comm::succeedCall(call, GetVersionRes());
@@ -652,6 +659,7 @@ void BLMapController::createBlockingElementFromLocationId(
 }
 
 void BLMapController::destroyBlockingLine() {
+    m_logContext.debug("destroyBlockingLine");
     if (IBLMapCommandBroker* main = broker(MapInfos::MapViewId::PRIMARY)) main->destroyBlockingLine();
 }
 

@@ -20,11 +20,11 @@ using Mode = MapInfos::MapCameraMode;
 
 constexpr std::int64_t kFlickStepUs = 200 * 1000;
 
-// A key of the long-touch set, also accepted with the trailing blank it was once written with.
+// The keys of the long-touch set end with one blank, as they were first written; the same
+// name without it is another key and changes nothing.
 double longTouchValue(const ::qz::base::config::Section& section, const std::string& key,
                       double fallback) {
-    const double padded = section.getValue(key + " ").asDouble(0, fallback);
-    return section.getValue(key).asDouble(0, padded);
+    return section.getValue(key + " ").asDouble(0, fallback);
 }
 
 }  // namespace
@@ -144,8 +144,9 @@ void BLMapCommandBroker::onStartGestureDetection(double x, double y) {
     m_longTouchState = 1;
     stopTimer(m_longTouchTimer);
     m_longTouchTickCount = 0;
+    // A period of 0 starts no timer (startTimer says so): the long touch stays armed.
     const std::int64_t periodUs = static_cast<std::int64_t>(m_longTouchPeriod * 1000000.0);
-    if (periodUs > 0) m_longTouchTimer = startTimer(periodUs, periodUs);
+    m_longTouchTimer = startTimer(periodUs, periodUs);
 }
 
 void BLMapCommandBroker::stopLongTouch() {
@@ -226,7 +227,7 @@ void BLMapCommandBroker::setCameraTiltAngle(double dY) {
         m_logContext.debug("move down, the tilt of the 3D map is decreased");
         value = std::max(m_tilt - delta, 10.0);
     }
-    m_logContext.debug("setCameraTiltAngle-[setCameraTiltAngle to PL], title = %f m_tilt = %f",
+    m_logContext.debug("setCameraTiltAngle-[setCameraTiltAngle to PL], title = %fm_tilt = %f",
                        value, m_tilt);
     m_mapViewerControl->setCameraTiltAngle(m_mapSessionHandle, m_mapViewInstanceHandle, value,
                                            nullptr);
@@ -704,11 +705,12 @@ void BLMapCommandBroker::TransformViewPositions(Call<Map::TransformViewPositions
         point.x = p.xPos;
         point.y = p.yPos;
         points.push_back(point);
-        m_logContext.debug("ConvertPixelCoordsToGeoCoords to PL, xPos:%i, yPos:%i", p.xPos, p.yPos);
     }
     // The token is this view's own: every view hears every answer.
     m_mapViewerControl->convertPixelCoordsToGeoCoords(m_mapSessionHandle, m_mapViewInstanceHandle,
                                                       points, reinterpret_cast<Ticket>(&m_transformRequestId));
+    for (const auto& p : arg.screenCoordinates)
+        m_logContext.debug("ConvertPixelCoordsToGeoCoords to PL, xPos:%i, yPos:%i", p.xPos, p.yPos);
     if (points.empty()) m_logContext.debug("screenCoordinates is empty");
     ::qz::comm::succeedCallNoResult(call);
 }

@@ -129,6 +129,7 @@ void BLMapCommandBroker::onStatus(streetview::InstanceHandle instance, std::uint
                                   double zoomLevel,
                                   const ::qz::sdk::com::quellor::pellium::mapviewer::GeoPosition& position,
                                   const std::vector<double>& angles) {
+    if (!m_streetViewStatusSignedIn) return;
     std::string angleText;
     for (double angle : angles) angleText += " " + std::to_string(angle);
     m_logContext.debug(
@@ -257,6 +258,7 @@ void BLMapCommandBroker::CancelPrepareSatelliteView(Call<Map::CancelPrepareSatel
 
 void BLMapCommandBroker::onGoogleSatImageState(SessionHandle session, InstanceHandle instance,
                                                std::int32_t operationState) {
+    if (!m_mapAttributesSignedIn) return;
     m_logContext.debug("onGoogleSatImageState : sessionHandle = %u; mapViewInstanceHandle = %u; "
                        "operationState = %d",
                        session, instance, operationState);

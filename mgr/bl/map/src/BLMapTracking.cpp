@@ -173,7 +173,8 @@ void BLMapTracking::disableTrack() {
 void BLMapTracking::onViewerAvailabilityChanged(bool available) {
     m_mvcListener.m_viewerAvailable = available;
     m_logContext.debug("map viewer is connected ( this=%p )", static_cast<void*>(this));
-    if (dotsShown()) showAllTrackDots();
+    // Either way, while the dots are on: the viewer that comes back draws them again.
+    if (!m_disabled) showAllTrackDots();
 }
 
 std::vector<BLMapTracking::TrackPoint> BLMapTracking::exportTrack() {

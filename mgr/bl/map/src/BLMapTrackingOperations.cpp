@@ -115,7 +115,11 @@ void BLMapCommandBroker::resetTrackingDots() {
     exportTrackList();
 }
 
-void BLMapCommandBroker::updateSettings(LocalMapSettings&) { exportTrackList(); }
+void BLMapCommandBroker::updateSettings(LocalMapSettings&) {
+    m_logContext.debug("updateSettings ");
+    // Only the main view records tracking dots.
+    if (mapViewId() == MapInfos::MapViewId::PRIMARY) exportTrackList();
+}
 
 void BLMapCommandBroker::DeleteAllTrackingDots(Call<Map::DeleteAllTrackingDotsRecord> call) {
     m_logContext.debug("DeleteAllTrackingDots");

@@ -96,7 +96,7 @@ void BLMapCommandBroker::enterMapCameraMode(Mode mode, Mode previous) {
     if (mode == Mode::ROUTE_OVERVIEW) m_rubberAfterOverview = false;
     if (mode == Mode::ROUTE_RUBBER && previous == Mode::ROUTE_OVERVIEW) m_rubberAfterOverview = true;
     const bool primary = mapViewId() == MapInfos::MapViewId::PRIMARY;
-    auto freeOverviewCamera = [this] {
+    auto freeOverviewCamera = [this, primary] {
         if (m_mapViewerControl == nullptr) return;
         m_mapRepresentation.mapOrientation = MapInfos::MapOrientation::NORTH_UP;
         m_mapRepresentation.mapPitch = MapInfos::MapPitch::_2D;
@@ -104,6 +104,7 @@ void BLMapCommandBroker::enterMapCameraMode(Mode mode, Mode previous) {
         if (instanceValid())
             m_mapViewerControl->setCameraHeadingMode(m_mapSessionHandle, m_mapViewInstanceHandle,
                                                      1, nullptr);
+        if (primary && m_guidanceViewBroker != nullptr) m_guidanceViewBroker->setLinkedMode(0);
         setFollowCar(false);
     };
     switch (mode) {
@@ -119,6 +120,7 @@ void BLMapCommandBroker::enterMapCameraMode(Mode mode, Mode previous) {
             MapInfos::MapOrientation orientation = MapInfos::MapOrientation::NORTH_UP;
             MapInfos::MapPitch pitch = MapInfos::MapPitch::_2D;
             if (primary) {
+                if (m_guidanceViewBroker != nullptr) m_guidanceViewBroker->setLinkedMode(1);
                 const LocalMapSettings& settings = *m_localMapSettings;
                 m_scaleId = settings.mapScaleId;
                 orientation = static_cast<MapInfos::MapOrientation>(settings.mapSettings.mapOrientation);
@@ -161,7 +163,7 @@ void BLMapCommandBroker::enterMapCameraMode(Mode mode, Mode previous) {
             freeOverviewCamera();
             break;
         case Mode::SETTINGS_LEFT_MAP_SCALE:
-            applyMapScale();
+            applyMapScale(true);
             break;
         case Mode::AVOIDAREA_OVERVIEW:
             m_logContext.debug("enterMapCameraMode AVOIDAREA_OVERVIEW");
@@ -289,10 +291,16 @@ std::uint16_t BLMapCommandBroker::scaleBarWidth(const pellium::mapviewer::ScaleE
     return static_cast<std::uint16_t>(static_cast<std::uint32_t>(width));
 }
 
-void BLMapCommandBroker::applyMapScale() {
+void BLMapCommandBroker::applyMapScale(bool enteringSettingsScale) {
     if (!instanceValid()) return;
-    m_logContext.debug("applyMapScale [setMapViewScale to PL]- mapViewId = %d, mapScale = %u",
-                       static_cast<int>(mapViewId()), m_scaleId);
+    if (enteringSettingsScale) {
+        m_logContext.debug(
+            "enterMapCameraMode - SETTINGS_LEFT_MAP_SCALE [setMapViewScale to PL]- mapViewId = %d, mapScale = %u",
+            static_cast<int>(mapViewId()), m_scaleId);
+    } else {
+        m_logContext.debug("applyMapScale [setMapViewScale to PL]- mapViewId = %d, mapScale = %u",
+                           static_cast<int>(mapViewId()), m_scaleId);
+    }
     m_mapViewerControl->setMapViewScale(m_mapSessionHandle, m_mapViewInstanceHandle, m_scaleId,
                                         nullptr);
 }
@@ -450,6 +458,7 @@ void BLMapCommandBroker::GetMapCameraInfos(Call<Map::GetMapCameraInfosRecord> ca
 
 void BLMapCommandBroker::onScaleChanged(SessionHandle session, InstanceHandle instance,
                                         std::uint16_t scaleId) {
+    if (!m_mapAttributesSignedIn) return;
     if (session != m_mapSessionHandle || instance != m_mapViewInstanceHandle || session == 0) return;
     m_scaleId = scaleId;
     auto& holder = m_attributes.get<Map::MapScaleIdAttribute>();
@@ -462,9 +471,14 @@ void BLMapCommandBroker::onScaleChanged(SessionHandle session, InstanceHandle in
     m_logContext.debug("onScaleChanged (MapViewInstanceHandle = %u, scale = %u)", instance, scaleId);
 }
 
+void BLMapCommandBroker::onMapInstanceStateExtendedError() {
+    m_logContext.debug("onMapInstanceStateExtendedError");
+}
+
 void BLMapCommandBroker::onMapInstanceStateExtended(SessionHandle session, InstanceHandle instance,
                                                     const MapValues& finalValues,
                                                     const MapValues& currentValues) {
+    if (!m_mapAttributesSignedIn) return;
     if (session != m_mapSessionHandle || instance != m_mapViewInstanceHandle || session == 0) return;
     // The camera's place is the vehicle's while it follows it: kept out of the log.
     const char* where =
@@ -1232,9 +1246,13 @@ void BLMapCommandBroker::hideMap() {
     sendVisibility(VISIBILITY_INVISIBLE, "hideMap - [SetMapViewVisibilityMode to PL], mapViewId = ");
 }
 
+void BLMapCommandBroker::onMapWindowResizeError() {
+    m_logContext.debug("MapWindowResize Error Received");
+}
+
 void BLMapCommandBroker::onMapWindowResize(
     const std::string& windowId, const pellium::mapviewer::WindowRectangle& rectangle) {
-    if (mapViewId() != MapInfos::MapViewId::PRIMARY) return;
+    if (!m_mapAttributesSignedIn || mapViewId() != MapInfos::MapViewId::PRIMARY) return;
     m_logContext.debug(
         "onMapWindowResize : windowID = %s; windowRectangle.WindowPos.X = %u; windowRectangle.WindowPos.Y = "
         "%u; windowRectangle.WindowSize.XHorizontalSize = %u; windowRectangle.WindowSize.VerticalSize = %u",

@@ -443,15 +443,11 @@ void BLPositionController::publish() {
     p.longitude = s.longitude;
     p.heading = s.heading;
     p.speed = s.speedKmh;
-    p.latitudeAsString = format("%.6f", std::fabs(s.latitude));
-    p.longitudeAsString = format("%.6f", std::fabs(s.longitude));
-    p.hemisphereLatitude =
-        s.latitude < 0 ? infos::HemisphereLatitude::SOUTHERN : infos::HemisphereLatitude::NORTHERN;
-    p.hemisphereLongitude = s.longitude < 0 ? infos::HemisphereLongitude::WESTERN
-                                            : infos::HemisphereLongitude::EASTERN;
-    p.headingAsString = format("%.0f", s.heading);
-    p.speedAsString = format("%.0f km/h", s.speedKmh);
-    p.altitudeAsString = "0 m";
+    // The numbers' plain texts; the hemispheres and the altitude are the GNSS snapshot's.
+    p.latitudeAsString = format("%f", s.latitude);
+    p.longitudeAsString = format("%f", s.longitude);
+    p.headingAsString = format("%f", s.heading);
+    p.speedAsString = format("%f", s.speedKmh);
     setAttributePositionStatusInfo(status);
 
     if (m_gnssFromEngine) return;
@@ -460,13 +456,15 @@ void BLPositionController::publish() {
     g.gnssMode = infos::GnssMode::Mode_3D_FIX;
     g.gnssPosition.latitude = s.latitude;
     g.gnssPosition.longitude = s.longitude;
-    g.latitude = p.latitudeAsString;
-    g.longitude = p.longitudeAsString;
-    g.hemisphereLatitude = p.hemisphereLatitude;
-    g.hemisphereLongitude = p.hemisphereLongitude;
-    g.heading = p.headingAsString;
+    g.latitude = format("%.6f", std::fabs(s.latitude));
+    g.longitude = format("%.6f", std::fabs(s.longitude));
+    g.hemisphereLatitude =
+        s.latitude < 0 ? infos::HemisphereLatitude::SOUTHERN : infos::HemisphereLatitude::NORTHERN;
+    g.hemisphereLongitude = s.longitude < 0 ? infos::HemisphereLongitude::WESTERN
+                                            : infos::HemisphereLongitude::EASTERN;
+    g.heading = format("%.0f", s.heading);
     g.speed = static_cast<std::int32_t>(std::lround(s.speedKmh));
-    g.speedAsString = p.speedAsString;
+    g.speedAsString = format("%.0f km/h", s.speedKmh);
     g.satelliteTypeUsed = "GPS";
     g.numberOfVisibleSatellites = 9;
     g.numberOfReceivedSatellites = 8;
@@ -541,7 +539,7 @@ void BLPositionController::onReadError(qz::sdk::com::quellor::pellium::Ticket ti
     m_log.error("onReadError");
 }
 
-void BLPositionController::logNotServed(const char* line) { m_log.error("%s", line); }
+void BLPositionController::logNotServed(const char* line) { m_log.debug("%s", line); }
 
 }  // namespace pos
 }  // namespace mgr

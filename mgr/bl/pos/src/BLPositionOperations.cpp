@@ -107,8 +107,8 @@ void BLPositionController::SetDemoModePosition(Call<SetDemoModePositionRecord> c
     answer(call);
 }
 
-// With a guided route the engine's simulation drives it (from the current position, at the
-// demo speed once guidance has started); without one the controller's own demo route is driven.
+// The engine's simulation drives the guided route (from the current position, at the demo speed
+// once guidance has started); without a guided route there is nothing to drive.
 void BLPositionController::StartDemo(Call<StartDemoRecord> call) {
     m_log.debug("BLPositionController StartDemo");
     const std::uint8_t route = guidedRouteHandle();
@@ -125,16 +125,13 @@ void BLPositionController::StartDemo(Call<StartDemoRecord> call) {
         // The engine's simulation takes over from the own demo drive.
         followDemoSource();
         sendGuidanceInfo(1, 0);
-    } else {
-        if (!m_drive.isActive()) setDemoModeActive(true);
-        m_drive.restart();
     }
     answer(call);
 }
 
-// In demo mode the simulation goes on along the guided route; otherwise the demo mode ends with
-// the demo drive: the engine's simulation is switched off, and its answer must not give it the
-// route again.
+// In demo mode the simulation goes on along the guided route; otherwise the demo drive ends
+// (the engine's simulation is switched off, and its answer must not give it the route again).
+// Demo mode itself stays as it is.
 void BLPositionController::StopDemo(Call<StopDemoRecord> call) {
     m_log.debug("BLPositionController StopDemo");
     m_demoHandler.stopDemo();
@@ -145,7 +142,6 @@ void BLPositionController::StopDemo(Call<StopDemoRecord> call) {
         if (route != 0) m_demoHandler.giveDemoRoute(route);
         followDemoSource();
     } else {
-        setDemoModeActive(false);
         sendGuidanceInfo(1, 1);
     }
     answer(call);
@@ -186,10 +182,9 @@ void BLPositionController::SetDemoSpeed(Call<SetDemoSpeedRecord> call) {
 
 void BLPositionController::SetCarGyroConfig(Call<SetCarGyroConfigRecord> call) {
     m_log.debug("BLPositionController SetCarGyroConfig");
-    // 1 is an SUV, anything else a sedan.
-    const bool suv = call->m_Argument.carBody == 1;
-    m_carBody = suv ? "SUV" : "SEDAN";
-    sendCarBodyAngles(suv);
+    // 1 is an SUV, anything else a sedan. Only the angles are sent: the car body the head unit
+    // reported stays.
+    sendCarBodyAngles(call->m_Argument.carBody == 1);
     answer(call);
 }
 

@@ -3,6 +3,7 @@
 
 #include "pos/BLPositionController.h"
 
+#include "common/LogPrivacy.h"
 #include "config/Configuration.h"
 #include "geo/GeoPos.h"
 
@@ -67,7 +68,7 @@ void BLPositionController::onWhereAmIAddress(const std::vector<location::WhereAm
     for (const location::WhereAmIElement& element : address) {
         if (element.key != 173) continue;
         if (const auto* district = std::get_if<std::string>(&element.value))
-            m_log.debug("onWhereAmIAddress, district=%s", district->c_str());
+            m_log.debug("onWhereAmIAddress, district=%s", common::sizeOf(*district).c_str());
     }
     // The GNSS snapshot's clock is shown in local time, daylight saving included (whole hours).
     const WhereAmISummary summary = summarizeWhereAmI(address, m_log);
@@ -176,8 +177,10 @@ void BLPositionController::updateWhereAmIInfo(const WhereAmISummary& summary) {
     info.nextSideStreet.info.streetName = summary.crossing;
     info.nextSideStreetValid = !summary.crossing.empty();
     if (attributeWhereAmIInfo().getValue().whereAmIInfo == info) return;
-    m_log.verbose("updateWhereAmIInfo: %s, %s", summary.street.c_str(), summary.crossing.c_str());
-    m_log.debug("streetname: %s cityName: %s", summary.street.c_str(), summary.city.c_str());
+    m_log.verbose("updateWhereAmIInfo: %s, %s", common::sizeOf(summary.street).c_str(),
+                  common::sizeOf(summary.crossing).c_str());
+    m_log.debug("streetname: %s cityName: %s", common::sizeOf(summary.street).c_str(),
+                common::sizeOf(summary.city).c_str());
     setAttributeWhereAmIInfo(value);
 }
 
@@ -204,17 +207,17 @@ void BLPositionController::updatePositionInfo(const WhereAmISummary& summary) {
 
 void BLPositionController::currentIntersectionChanged(const std::string& name) {
     m_intersectionName = name;
-    m_log.debug("currentIntersectionChanged, intersectionName: %s", name.c_str());
+    m_log.debug("currentIntersectionChanged, intersectionName: %s", common::sizeOf(name).c_str());
 }
 
 void BLPositionController::currentRoadNameChanged(const std::string& name) {
     m_roadName = name;
-    m_log.debug("currentRoadNameChanged, RoadName: %s", name.c_str());
+    m_log.debug("currentRoadNameChanged, RoadName: %s", common::sizeOf(name).c_str());
 }
 
 void BLPositionController::currentRoadNumberChanged(const std::string& number) {
     m_roadNumber = number;
-    m_log.debug("currentRoadNumberChanged, RoadNumber: %s", number.c_str());
+    m_log.debug("currentRoadNumberChanged, RoadNumber: %s", common::sizeOf(number).c_str());
 }
 
 void BLPositionController::guidanceStateChanged(bool active) {
@@ -229,7 +232,7 @@ void BLPositionController::updateCurrentPosition() {
     const qz::nav::geo::GeoPos position(m_sample.longitude, m_sample.latitude);
     if (position == m_currentPosition) return;
     m_currentPosition = position;
-    m_log.verbose("updateCurrentPosition: %s", position.toString().c_str());
+    m_log.verbose("updateCurrentPosition: %s", common::positionKind(position));
     notifyObservers(POSITION_PROPERTY_CURRENT_POSITION);
 }
 

@@ -128,7 +128,7 @@ void SpeedSocketServer::run() {
         }
         std::vector<int> closed;
         for (std::size_t i = 2; i < waits.size(); ++i) {
-            if (waits[i].revents != 0 && !stillQuiet(waits[i].fd)) closed.push_back(waits[i].fd);
+            if (waits[i].revents != 0 && !stillConnected(waits[i].fd)) closed.push_back(waits[i].fd);
         }
         drop(closed);
         std::deque<std::string> texts;
@@ -143,20 +143,21 @@ void SpeedSocketServer::run() {
     }
 }
 
-bool SpeedSocketServer::stillQuiet(int socket) {
-    // The socket only writes: a client that sends anything is closed rather than read, so a
-    // chatty one costs one small read, not a core spent reading and throwing its data away.
-    char byte;
-    for (;;) {
-        const ssize_t n = ::recv(socket, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+bool SpeedSocketServer::stillConnected(int socket) {
+    // Nothing a client sends is used: what has come is read and thrown away, a bounded amount
+    // per round (the rest the next round), so a client that sends a request first is served on
+    // and one that keeps sending costs no more than its own data.
+    char discard[4096];
+    std::size_t taken = 0;
+    while (taken < MAX_DISCARD_PER_ROUND) {
+        const ssize_t n = ::recv(socket, discard, sizeof discard, MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-        if (n > 0 && !m_senderLogged) {
-            m_log.warn("speed socket: closing a client that sends data (the socket only writes)");
-            m_senderLogged = true;
-        }
-        return false;
+        // The client closed its end, or its socket failed.
+        if (n <= 0) return false;
+        taken += static_cast<std::size_t>(n);
     }
+    return true;
 }
 
 void SpeedSocketServer::acceptClients() {

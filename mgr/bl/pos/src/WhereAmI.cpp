@@ -1,5 +1,7 @@
 #include "pos/WhereAmI.h"
 
+#include "common/LogPrivacy.h"
+
 #include <variant>
 
 namespace bl {
@@ -72,11 +74,12 @@ std::string* textField(WhereAmISummary& s, std::uint16_t key) {
 
 void logUnknown(const location::WhereAmIElement& element, const common::BLLogContext& log) {
     if (const auto* text = std::get_if<std::string>(&element.value)) {
-        log.verbose("WhereAmI: 0x%x %s", element.key, text->c_str());
+        log.verbose("WhereAmI: 0x%x %s", element.key, common::sizeOf(*text).c_str());
     } else if (const auto* number = std::get_if<std::int32_t>(&element.value)) {
         log.verbose("WhereAmI: 0x%x %d", element.key, *number);
     } else {
-        log.verbose("WhereAmI: 0x%x %f", element.key, std::get<double>(element.value));
+        log.verbose("WhereAmI: 0x%x %s", element.key,
+                    common::coordinateKind(std::get<double>(element.value)));
     }
 }
 
@@ -100,12 +103,12 @@ WhereAmISummary summarizeWhereAmI(const std::vector<location::WhereAmIElement>& 
         }
         if (std::string* field = textField(s, element.key)) {
             *field = std::get<std::string>(element.value);
-            log.verbose("%s = %s", key->name, field->c_str());
+            log.verbose("%s = %s", key->name, common::sizeOf(*field).c_str());
             if (element.key == 173) s.districtList += *field;
         } else if (key->kind == Kind::DOUBLE) {
             const double value = std::get<double>(element.value);
             (element.key == 160 ? s.latitude : s.longitude) = value;
-            log.verbose("%s = %f", key->name, value);
+            log.verbose("%s = %s", key->name, common::coordinateKind(value));
         } else {
             const std::int32_t value = std::get<std::int32_t>(element.value);
             log.verbose("%s = %d", key->name, value);
@@ -145,10 +148,10 @@ WhereAmILocation locationOfWhereAmI(const std::vector<location::WhereAmIElement>
         }
         if (text != nullptr) {
             *text = std::get<std::string>(element.value);
-            log.verbose("%s = %s", name, text->c_str());
+            log.verbose("%s = %s", name, common::sizeOf(*text).c_str());
         } else {
             *number = std::get<double>(element.value);
-            log.verbose("%s = %f", name, *number);
+            log.verbose("%s = %s", name, common::coordinateKind(*number));
         }
     }
     return l;

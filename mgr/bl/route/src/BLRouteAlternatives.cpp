@@ -188,6 +188,25 @@ void BLRouteController::clearAlternativeRoutesHandle() {
     m_alternativeRoutePoints.clear();
 }
 
+BLRouteController::RouteContainerPtr BLRouteController::getRouteContainerOfCriterion(
+    std::int32_t criterion) {
+    if (criterion < 0 || static_cast<std::size_t>(criterion) >= m_alternativeRouteHandle.size()) {
+        return RouteContainerPtr();
+    }
+    for (const RouteContainerPtr& entry : m_alternativeRouteHandle) {
+        if (entry && entry->routeCriterion == criterion) return entry;
+    }
+    return RouteContainerPtr();
+}
+
+void BLRouteController::selectCriterionOfAlternative(std::uint32_t index) {
+    if (!m_alternativeRouteHandle.empty() && index < m_alternativeRouteHandle.size()) {
+        m_currentCriterion = index <= 3 ? static_cast<std::int32_t>(index) : m_routeSettings.routeCriterion;
+    } else {
+        m_currentCriterion = m_routeSettings.routeCriterion;
+    }
+}
+
 BLRouteController::RouteContainerPtr BLRouteController::getAlternativeRoute(std::uint32_t index) {
     if (index >= m_alternativeRouteHandle.size()) return RouteContainerPtr();
     return m_alternativeRouteHandle[index];

@@ -1,6 +1,9 @@
 #include "route/BLRouteAvoidAreas.h"
 
+#include "common/LogPrivacy.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -16,6 +19,10 @@ namespace pb = proto::settings::route;
 const double UNITS_PER_METRE = 107.3741824;
 const double UNITS_TO_RADIANS = 1.4629180792671596e-9;
 const double UNIT_TO_HALF_TURN = 4.656612873077393e-10;
+
+// The HMI ids of the process: the first is 1, none is handed out twice, and the stored areas
+// get new ones at every start, so nothing of it is kept over a restart.
+std::atomic<std::uint64_t> sHMIAvoidAreaUID{0};
 
 std::int32_t truncate(double value) {
     if (!(value > std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
@@ -44,10 +51,7 @@ void BLRouteAvoidAreas::start(Blocking* blocking) {
     if (m_blocking != nullptr) m_blocking->addListener(this);
     m_log.debug("initialize HMIId For AvoidArea, the size of avoidAreaInfoList: %zu",
                 m_settings.avoidAreaInfos.size());
-    // Stored ids stay what the HMI and the map know them by.
-    for (auto& entry : m_settings.avoidAreaInfos) {
-        if (entry.info.id == 0) entry.info.id = generateId();
-    }
+    for (auto& entry : m_settings.avoidAreaInfos) entry.info.id = generateId();
     publishAvoidAreas();
 }
 
@@ -59,11 +63,8 @@ void BLRouteAvoidAreas::stop() {
 }
 
 std::uint64_t BLRouteAvoidAreas::generateId() {
-    std::uint64_t highest = 0;
-    for (const auto& entry : m_settings.avoidAreaInfos) highest = std::max(highest, entry.info.id);
-    std::uint64_t id = std::max(m_settings.nextAvoidAreaId, highest + 1);
-    if (id == 0) id = 1;
-    m_settings.nextAvoidAreaId = id + 1;
+    std::uint64_t id = ++sHMIAvoidAreaUID;
+    if (id == 0) id = ++sHMIAvoidAreaUID;
     m_log.debug("generate sHMIAvoidAreaUID = %llu", static_cast<unsigned long long>(id));
     return id;
 }
@@ -112,8 +113,14 @@ void BLRouteAvoidAreas::requestBlockage(const LocalRouteSettings::AvoidAreaEntry
         m_log.error("AddRectangularArea: blocking::Blocking not available");
         return;
     }
-    m_log.debug("Send AddRectangularArea to Blocking of PL  info.m_BlockingFlags = %u, info.m_RoutingMode = %u",
-                info.m_BlockingFlags, info.m_RoutingMode);
+    // The corners are the user's place: their kind only.
+    m_log.debug("Send AddRectangularArea to Blocking of PL  info.m_BlockingFlags = %u, info.m_RoutingMode = %u, "
+                "rectangularArea.m_northeast.m_latitude = %s, rectangularArea.m_northeast.m_longitude = %s, "
+                "rectangularArea.m_southwest.m_latitude = %s, rectangularArea.m_southwest.m_longitude = %s",
+                info.m_BlockingFlags, info.m_RoutingMode, common::coordinateKind(area.m_northeast.m_latitude),
+                common::coordinateKind(area.m_northeast.m_longitude),
+                common::coordinateKind(area.m_southwest.m_latitude),
+                common::coordinateKind(area.m_southwest.m_longitude));
     if (++m_lastTicket == 0) ++m_lastTicket;
     m_pending[m_lastTicket] = entry.info.id;
     m_blocking->addRectangularArea(info, area, reinterpret_cast<Ticket>(m_lastTicket));
@@ -147,18 +154,19 @@ bool BLRouteAvoidAreas::addAvoidArea(const NewArea& area) {
     const bool taken = std::any_of(
         m_settings.avoidAreaInfos.begin(), m_settings.avoidAreaInfos.end(),
         [&](const LocalRouteSettings::AvoidAreaEntry& e) { return e.info.avoidAreaName == area.name; });
-    bool added = false;
+    bool added = true;
     if (taken) {
-        m_log.error("addAvoidArea: the name is stored already");
+        // Typed twice: the stored one stays, and the call still completes.
+        m_log.debug("addAvoidArea: the name is stored already");
     } else if (!isValidAvoidArea(entry.info) || area.edgeLengthMetres == 0) {
         m_log.error("addAvoidArea: no valid centre, edge, size or option");
+        added = false;
     } else {
         // The id is the HMI's only once the engine has blocked the area; until then it only
         // names the area for the engine's answer, and the list is not published.
         entry.info.id = generateId();
         m_settings.avoidAreaInfos.push_back(entry);
         requestBlockage(m_settings.avoidAreaInfos.back());
-        added = true;
     }
     showAllAvoidAreaInMap();
     return added;
@@ -167,9 +175,9 @@ bool BLRouteAvoidAreas::addAvoidArea(const NewArea& area) {
 bool BLRouteAvoidAreas::modifyAvoidArea(const LocalRouteSettings::AvoidAreaInfo& area) {
     LocalRouteSettings::AvoidAreaEntry* entry = find(area.id);
     if (entry == nullptr || area.id == 0) {
-        m_log.error(" Can't find id = %llu ", static_cast<unsigned long long>(area.id));
+        m_log.warn(" Can't find id = %llu ", static_cast<unsigned long long>(area.id));
         showAllAvoidAreaInMap();
-        return false;
+        return true;
     }
     if (!isValidAvoidArea(area) || area.avoidAreaEdgeLength == 0) {
         m_log.error("modifyAvoidArea: no valid centre, edge, size or option");
@@ -193,7 +201,7 @@ bool BLRouteAvoidAreas::deleteAvoidArea(std::uint64_t id) {
     const auto it = std::find_if(list.begin(), list.end(),
                                  [id](const LocalRouteSettings::AvoidAreaEntry& e) { return e.info.id == id; });
     if (it == list.end() || id == 0) {
-        m_log.error("Don't find id: %llu", static_cast<unsigned long long>(id));
+        m_log.warn("Don't find id: %llu", static_cast<unsigned long long>(id));
         showAllAvoidAreaInMap();
         return false;
     }

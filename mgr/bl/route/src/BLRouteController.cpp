@@ -123,17 +123,18 @@ void BLRouteController::onStart() {
     publishSettings();
     m_moreRoutesType = m_routeSettings.routeOptions.moreRoutesType;
     m_currentCriterion = m_routeSettings.routeCriterion;
-    notifyRouteOptionsChanged();
     m_avoidAreas.start(m_pBlocking);
     m_configFromIni.readDetourMappingTable();
+    m_blockingHandler.start(m_pBlocking, m_pRoadbook);
     if (m_isMapViewInitialized) {
         m_logContext.debug("map Initialized finish, show avoid area");
         m_avoidAreas.showAllAvoidAreaInMap();
     } else {
         m_logContext.debug("map Initialized not finish, can not show avoid area");
     }
-    m_blockingHandler.start(m_pBlocking, m_pRoadbook);
+    notifyRouteOptionsChanged();
     m_tollHandler.addTollHandlerObserver(this);
+    m_logContext.debug("onStart: connect Listeners");
     if (m_pRouting == nullptr) {
         // Without the engine's routing the controller stays below UP; calculations fail at once.
         m_logContext.error("onStart: route::Routing not available");
@@ -145,7 +146,6 @@ void BLRouteController::onStart() {
     m_connector.addListener(m_pRoadbook, listenerFor(m_pRoadbook));
     m_connector.addListener(m_pToll, listenerFor(m_pToll));
     m_connector.addListener(m_pLearning, listenerFor(m_pLearning));
-    m_logContext.debug("onStart: connect Listeners");
     m_connector.connect();
 }
 
@@ -333,6 +333,16 @@ int BLRouteController::getCalculatedRoute(common::BLRoute& route) {
     if (m_calculatedRoute.getNumberOfWaypoints() == 0) return 0;
     route = m_calculatedRoute;
     return 1;
+}
+
+::qz::sdk::com::quellor::pellium::route::WaypointDescription BLRouteController::getCalculatedRouteWaypoint(
+    std::uint32_t index) {
+    ::qz::sdk::com::quellor::pellium::route::WaypointDescription waypoint;
+    if (m_calculatedRoute.getNumberOfWaypoints() == 0) return waypoint;
+    ::qz::sdk::com::quellor::pellium::route::WaypointDescriptions descriptions;
+    m_calculatedRoute.buildEngineWaypoints(descriptions);
+    if (index < descriptions.size()) waypoint = descriptions[index];
+    return waypoint;
 }
 
 void BLRouteController::notifyRemoveRoute(const RouteContainerPtr& route) {

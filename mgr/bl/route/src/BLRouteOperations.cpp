@@ -133,10 +133,8 @@ void BLRouteController::ModifyAvoidAreaA(Call<ModifyAvoidAreaARecord> call) {
 
 void BLRouteController::DeleteAvoidArea(Call<DeleteAvoidAreaRecord> call) {
     m_logContext.debug("received DeleteAvoidArea Call");
-    if (!m_avoidAreas.deleteAvoidArea(call->m_Argument.avoidAreaId)) {
-        qz::comm::failCall(call);
-        return;
-    }
+    // An id that names no area is no failure: the areas are as the HMI wanted them.
+    m_avoidAreas.deleteAvoidArea(call->m_Argument.avoidAreaId);
     answer(call);
 }
 
@@ -549,11 +547,13 @@ void BLRouteController::RequestWaypointInfo(Call<RequestWaypointInfoRecord> call
     WayPointData data;
     getWaypointData(false, waypointSource(), call->m_Argument.index, data);
     setAttributeWaypointInfo({data});
+    // The record is in WaypointInfo: the request was carried out, and an unanswered call would
+    // reach the HMI as not processed.
+    answer(call);
 }
 
-// The current destination as DestinationInfo, the call left unanswered like RequestWaypointInfo.
+// The current destination as DestinationInfo, answered like RequestWaypointInfo.
 void BLRouteController::RequestDestinationInfo(Call<RequestDestinationInfoRecord> call) {
-    (void)call;
     m_logContext.debug("received RequestDestinationInfo Call");
     const common::BLRoute& route = waypointSource();
     WayPointData data;
@@ -562,6 +562,7 @@ void BLRouteController::RequestDestinationInfo(Call<RequestDestinationInfoRecord
     // The whole route's figures are the final destination's; a stop before it has its own.
     fillWaypointData(position + 1 == route.getNumberOfWaypoints(), route, position, data);
     setAttributeDestinationInfo({data});
+    answer(call);
 }
 
 void BLRouteController::remainingTravelTime() {

@@ -207,7 +207,7 @@ std::vector<std::string> checkRouteSettings(LocalRouteSettings& settings) {
         settings.routeCriterion = LocalRouteSettings().routeCriterion;
         changed.push_back("routeCriterion");
     }
-    // Named by their place in the stored list; nextAvoidAreaId already counts them.
+    // Named by their place in the stored list (their ids are given anew at every start).
     std::vector<LocalRouteSettings::AvoidAreaEntry> kept;
     for (std::size_t i = 0; i < settings.avoidAreaInfos.size(); ++i) {
         if (isValidAvoidArea(settings.avoidAreaInfos[i].info)) {

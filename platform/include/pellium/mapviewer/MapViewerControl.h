@@ -296,6 +296,7 @@ public:
         virtual void onMapInstanceStateExtended(SessionHandle session, InstanceHandle instance,
                                                 const MapValues& finalValues,
                                                 const MapValues& currentValues) {}
+        virtual void onMapInstanceStateExtendedError() {}
         // The satellite images of a view (map setting 6): operation state 4 they are shown,
         // 7 they are off.
         virtual void onGoogleSatImageState(SessionHandle session, InstanceHandle instance,
@@ -304,6 +305,7 @@ public:
         // The engine window "main" (or another) was given a new rectangle.
         virtual void onMapWindowResize(const std::string& windowId,
                                        const WindowRectangle& rectangle) {}
+        virtual void onMapWindowResizeError() {}
 
         virtual void onAvailable(MapViewerControl* service) {}
         virtual void onUnavailable(MapViewerControl* service) {}

@@ -373,6 +373,8 @@ private:
     // the HMI lists the stored routes again.
     std::deque<DestinationEntry> m_routesBeingStored;
     std::map<StorageId, StorageListState> m_storageCache;
+    // The entry of the address-book store last sent to the engine, until its answer.
+    DestinationEntry m_pendingEntry;
     // The scan's windows of the storage being read.
     std::vector<DestinationEntry> m_scanEntries;
     // Per storage, for each list request not answered yet in asking order, whether it is the

@@ -408,10 +408,17 @@ TEST_F(DestinationMemoryControllerTest, EntryListsComeSortedAndRemovalTakesOnlyW
         r.m_Argument.entryId = {anton | 0x0001000000000000ull};
     });
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "invalid memory id 0x1000100000"));
+    // A removal tells the counts; the lists wait until the HMI asks for them again.
+    const std::size_t mark = storageCallMark();
     call<DestinationMemory::RemoveEntryRecord>(&DestinationMemory::RemoveEntry,
                                                [&](auto& r) { r.m_Argument.entryId = {anton}; });
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->status().numberOfAddressbookEntries == 2; }));
+    ASSERT_TRUE(qztest::settle(m_main));
+    EXPECT_EQ(storageChangesSince(mark).size(), 1u);
+    EXPECT_EQ(storageCallsSince(mark), storageChangesSince(mark)) << "no list is read again";
+    onMain([this] { EXPECT_EQ(m_controller->entryList().destinationMemoryEntryList.entryList.size(), 3u); });
+    requestFavourites(Infos::SortingAlgorithm::ALPHABETICAL_BY_NAME_ASC);
     ASSERT_TRUE(waitOnMain([this] { return m_controller->entryList().destinationMemoryEntryList.entryList.size() == 2; }));
-    onMain([this] { EXPECT_EQ(m_controller->status().numberOfAddressbookEntries, 2u); });
     const auto names = favouriteNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "anton"), 0);
 }
@@ -421,7 +428,7 @@ std::map<double, std::pair<std::uint64_t, std::string>> byLatitude(
     const DestinationMemory::EntryListStatus& list) {
     std::map<double, std::pair<std::uint64_t, std::string>> out;
     for (const auto& e : list.destinationMemoryEntryList.entryList)
-        out[e.destination.latitude] = {e.position, e.destination.name};
+        out[std::round(e.destination.latitude)] = {e.position, e.destination.name};
     return out;
 }
 
@@ -435,7 +442,7 @@ TEST_F(DestinationMemoryControllerTest, MovingSwapsPositionsAndChangesKeepTheirO
     std::map<double, DestinationMemoryId> ids;
     onMain([&] {
         for (const auto& e : m_controller->entryList().destinationMemoryEntryList.entryList)
-            ids[e.destination.latitude] = e.id;
+            ids[std::round(e.destination.latitude)] = e.id;
     });
 
     call<DestinationMemory::SetEntryPositionRecord>(&DestinationMemory::SetEntryPosition, [&](auto& r) {
@@ -464,7 +471,7 @@ TEST_F(DestinationMemoryControllerTest, MovingSwapsPositionsAndChangesKeepTheirO
     }));
     onMain([&] {
         for (const auto& e : m_controller->entryList().destinationMemoryEntryList.entryList) {
-            if (e.destination.latitude != 2) continue;
+            if (std::round(e.destination.latitude) != 2) continue;
             EXPECT_EQ(e.position, 2u);
             EXPECT_EQ(e.attributes.groupList,
                       (std::vector<Infos::DestinationMemoryGroup>{Infos::DestinationMemoryGroup::FRIENDS}));
@@ -478,7 +485,8 @@ TEST_F(DestinationMemoryControllerTest, MovingSwapsPositionsAndChangesKeepTheirO
     onMain([&] {
         const auto details = m_controller->details();
         EXPECT_EQ(details.destination.name, "bee");
-        EXPECT_EQ(details.destination.latitude, 2);
+        // On the positions' grid: 2 degrees less a fraction of a unit.
+        EXPECT_NEAR(details.destination.latitude, 2, 1e-7);
         EXPECT_TRUE(details.attributesValid);
     });
     call<DestinationMemory::RequestEntryDetailsRecord>(&DestinationMemory::RequestEntryDetails,
@@ -641,6 +649,13 @@ TEST_F(DestinationMemoryControllerTest, ARemovalTheEngineDidNotDoChangesNothingA
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, "could not match PL response with associated request"));
 }
 
+// The position text of a place stored from a location: its position as the engine keeps it
+// (the BL's grid, in degrees), read back.
+std::string storedDms(double longitude, double latitude) {
+    const qz::nav::geo::GeoPos stored(longitude, latitude);
+    return qz::nav::geo::GeoPos(stored.getLongitude(), stored.getLatitude()).toDmsString();
+}
+
 bl::mgr::common::BLLocation place(const std::string& street, double latitude, double longitude) {
     bl::mgr::common::BLLocation location("desc " + street, latitude, longitude);
     location.setCountry("DE");
@@ -689,8 +704,12 @@ TEST_F(DestinationMemoryControllerTest, AGuidedRouteIsStoredAsLastDestinationsRe
         EXPECT_EQ(resume.idElement.type, Infos::DestinationMemoryItemType::ROUTE);
         EXPECT_EQ(resume.route.name, "DE, Town, Final Road");
         ASSERT_EQ(resume.route.waypointList.size(), 2u);
-        EXPECT_EQ(resume.route.waypointList[0].destination.name, "desc First Road");
-        EXPECT_NEAR(resume.route.waypointList[1].destination.latitude, 48.2, 1e-9);
+        // Each waypoint named by its position, the waypoints before the final one listed.
+        const std::string first = storedDms(11.1, 48.1);
+        EXPECT_EQ(resume.route.waypointList[0].destination.name, first);
+        EXPECT_EQ(resume.route.waypointsName, first);
+        EXPECT_EQ(resume.route.finalDestinationName, resume.route.name);
+        EXPECT_NEAR(resume.route.waypointList[1].destination.latitude, 48.2, 1e-7);
     });
     // The engine's answer carries the stored departure with its time. The start's last list
     // request can still be on its way and answer with none, so the wait is for the answer's
@@ -737,10 +756,13 @@ TEST_F(DestinationMemoryControllerTest, ALocationListIsOneLastEntryAndNothingIsS
         ASSERT_EQ(items.size(), 2u);
         EXPECT_EQ(items[0].idElement.type, Infos::DestinationMemoryItemType::ENTRY);
         EXPECT_EQ(items[0].entry.destination.name, "desc Four");
-        EXPECT_NEAR(items[0].entry.destination.latitude, 48.4, 1e-9);
+        EXPECT_NEAR(items[0].entry.destination.latitude, 48.4, 1e-7);
         EXPECT_EQ(items[1].idElement.type, Infos::DestinationMemoryItemType::ROUTE);
         EXPECT_EQ(items[1].route.name, "DE, Town, Three");
-        EXPECT_EQ(items[1].route.waypointList.size(), 3u);
+        ASSERT_EQ(items[1].route.waypointList.size(), 3u);
+        EXPECT_EQ(items[1].route.finalDestinationName, "DE, Town, Three");
+        EXPECT_EQ(items[1].route.waypointsName, items[1].route.waypointList[0].destination.name + ", " +
+                                                    items[1].route.waypointList[1].destination.name);
     });
 }
 
@@ -937,6 +959,64 @@ TEST_F(DestinationMemoryControllerTest, AStoredEntryIsHandedOutAsTheLocationItWa
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, " entry not found in BL storage"));
 }
 
+// A new entry is cached with the engine's answer: found at once, before any list is read. The
+// lists show the place's own address and phone number and its location's name; the details
+// name the entry by its own name and give the numbers kept with it.
+TEST_F(DestinationMemoryControllerTest, ANewEntryIsFoundAtOnceAndShowsItsPlacesAddressAndPhone) {
+    start();
+    bl::mgr::dm::IBLDestinationMemory& memory = *m_controller;
+    bl::mgr::common::BLLocation cafe("desc", 48.3, 11.3);
+    cafe.setPoiName("Cafe");
+    cafe.setPoiAddress("Main St 1");
+    cafe.setPoiPhoneNumber("0123");
+    onMain([&] { memory.storeHomeDestination(cafe); });
+    DestinationMemoryId id = 0;
+    bool foundAtOnce = false;
+    ASSERT_TRUE(waitOnMain([&] {
+        const auto status = m_controller->storeStatus();
+        if (status.storeEntryStatus != Infos::StoreEntryStatus::STATUS_OK) return false;
+        id = status.storedEntryId;
+        bl::mgr::common::BLLocation out;
+        foundAtOnce = memory.getStoredDestination(id, out) && out.getPoiNameString() == "Cafe";
+        return true;
+    }));
+    EXPECT_TRUE(foundAtOnce);
+    EXPECT_EQ(id >> 32, static_cast<std::uint64_t>(STORAGE_HOME));
+
+    // Renamed, with its own number kept: the location's name and the entry's name part.
+    call<DestinationMemory::ModifyEntryAttributesRecord>(&DestinationMemory::ModifyEntryAttributes, [&](auto& r) {
+        r.m_Argument.entryId = id;
+        r.m_Argument.destinationAttributesInfo.name = "My cafe";
+        r.m_Argument.destinationAttributesInfo.addressName = "Corner";
+        r.m_Argument.destinationAttributesInfo.phoneNumberList = {"999"};
+    });
+    ASSERT_TRUE(waitOnMain([&] {
+        for (const auto& e : m_controller->entryList().destinationMemoryEntryList.entryList)
+            if (e.id == id && e.destination.name == "My cafe") return true;
+        return false;
+    }));
+    call<DestinationMemory::RequestEntryDetailsRecord>(&DestinationMemory::RequestEntryDetails,
+                                                       [&](auto& r) { r.m_Argument.entryId = id; });
+    ASSERT_TRUE(waitOnMain([&] { return m_controller->details().id == id; }));
+    onMain([&] {
+        const struct {
+            const char* what;
+            Infos::DestinationMemoryEntry entry;
+            std::string name, addressName;
+            std::vector<std::string> phones;
+        } cases[] = {
+            {"list", m_controller->entryList().destinationMemoryEntryList.entryList.front(), "Corner",
+             "Main St 1", {"0123"}},
+            {"details", m_controller->details(), "My cafe", "Main St 1", {"999"}},
+        };
+        for (const auto& c : cases) {
+            EXPECT_EQ(c.entry.attributes.name, c.name) << c.what;
+            EXPECT_EQ(c.entry.attributes.addressName, c.addressName) << c.what;
+            EXPECT_EQ(c.entry.attributes.phoneNumberList, c.phones) << c.what;
+        }
+    });
+}
+
 using bl::mgr::common::BLRoute;
 
 namespace stored {
@@ -998,7 +1078,7 @@ TEST_F(DestinationMemoryControllerTest, ACalculatedRouteIsStoredListedCalculated
         const auto r = m_controller->storedRoutes()[0];
         EXPECT_EQ(r.name, finalName);
         ASSERT_EQ(r.waypointList.size(), 3u);
-        EXPECT_EQ(r.waypointList[0].destination.name, "DE, Town, First Road");
+        EXPECT_EQ(r.waypointList[0].destination.name, storedDms(11.1, 48.1));
         EXPECT_EQ(r.waypointList[1].routeCriterion, qz::iface::mgr::com::quellor::navigation::RouteSettings::RouteCriterion::SHORT);
         EXPECT_EQ(r.waypointList[2].routeCriterion, qz::iface::mgr::com::quellor::navigation::RouteSettings::RouteCriterion::AUTONOMOUS);
     });

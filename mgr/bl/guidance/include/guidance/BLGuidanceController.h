@@ -42,6 +42,7 @@
 #include "mw/IBLNavMiddleware.h"
 #include "mw/INavMiddlewareListener.h"
 #include "pellium/guidance/Guidance.h"
+#include "pellium/guidance/GuidanceExported.h"
 #include "pellium/guidanceviewer/GuidanceViewer.h"
 #include "pellium/location/Location.h"
 #include "pellium/roadbook/Roadbook.h"
@@ -72,7 +73,9 @@ typedef ILifecycleClientPersistence<
     ::qz::iface::adaptor::fcallcpp::com::quellor::pellium::common::PersistenceProvider,
     pellium::common::Persistence, proto::settings::guidance::GuidanceControllerSettings>
     SettingsClient;
-typedef IListenerAdaptor::EngineListeners<pellium::guidance::Guidance, pellium::roadbook::Roadbook,
+typedef IListenerAdaptor::EngineListeners<pellium::guidance::Guidance,
+                                          pellium::guidance::GuidanceExported,
+                                          pellium::roadbook::Roadbook,
                                           pellium::guidanceviewer::GuidanceViewer,
                                           pellium::location::Location>
     EngineListeners;
@@ -269,6 +272,7 @@ public:
     }
     // The main manager's timers (the route list's refresh).
     void setTimerMgr(const qz::comm::DynamicProxy<BLRouteListHandler::TimerMgr>& timerMgr) {
+        m_logContext.debug("setTimerMgr");
         m_routeListHandler.setTimerMgr(timerMgr);
     }
     BLRouteListHandler& routeListHandler() { return m_routeListHandler; }
@@ -379,6 +383,10 @@ public:
     void onGetManeuversList(Ticket ticket, std::uint16_t numberOfManeuvers,
                             const std::vector<Maneuver>& maneuvers) override;
     void onGetManeuversListError(Ticket ticket) override;
+    void onGetManeuverMetaInfoListExported(
+        Ticket ticket,
+        const std::map<std::uint16_t, ::qz::sdk::com::quellor::pellium::guidance::ManeuverMetaInfo>& metaInfos)
+        override;
     // NotifyActiveRouteChange: off the route until a route is taken again or guidance ends.
     void onActiveRouteChanged(std::int32_t cause) override;
     // Engine road book.
@@ -395,10 +403,16 @@ public:
                      const std::vector<RoadBookProgress>& progress) override;
     void onSubscribeError(Ticket ticket) override;
     void onSubscribeNotProcessed(Ticket ticket) override;
+    void onUnsubscribe(Ticket ticket, std::uint32_t subscriptionHandle) override;
+    void onUnsubscribeError(Ticket ticket) override;
+    void onUnsubscribeNotProcessed(Ticket ticket) override;
     void onProgressNotification(std::uint8_t route, RoadBookUid uid,
                                 const std::vector<RoadBookProgress>& progress) override;
+    void onProgressNotificationError() override;
     void onSubscriptionUpdate(const std::vector<std::uint32_t>& subscriptionHandles,
                               std::uint8_t route, RoadBookUid uid) override;
+    void onSubscriptionUpdateError() override;
+    void onVehiclePositionInformationError() override;
 
     // Engine guidance viewer.
     void onGuidanceViewWindow(std::int16_t maneuverHandle, std::int32_t visibilityMode,
@@ -537,6 +551,7 @@ private:
     route::IBLRouteController* const m_routeController;
     EngineGuidance* m_guidanceControl = nullptr;
     EngineRoadbook* m_roadBook = nullptr;
+    ::qz::sdk::com::quellor::pellium::guidance::GuidanceExported* m_guidanceExport = nullptr;
     ::qz::sdk::com::quellor::pellium::guidanceviewer::GuidanceViewer* m_guidanceViewer = nullptr;
     IBLConfigurationProvider* m_configurationProvider = nullptr;
     mw::IBLNavMiddleware* m_navMiddleware = nullptr;

@@ -167,8 +167,11 @@ public:
     void onSubscribeError(Ticket ticket) override;
     void onSubscribeNotProcessed(Ticket ticket) override;
     void onUnsubscribe(Ticket ticket, std::uint32_t subscriptionHandle) override;
+    void onUnsubscribeError(Ticket ticket) override;
+    void onUnsubscribeNotProcessed(Ticket ticket) override;
     void onSubscriptionUpdate(const std::vector<std::uint32_t>& subscriptionHandles,
                               std::uint8_t route, RouteUid uid) override;
+    void onSubscriptionUpdateError() override;
     void onProgressNotification(std::uint8_t route, RouteUid uid,
                                 const std::vector<ProgressInformation>& progress) override;
     void onProgressNotificationError() override;
@@ -405,6 +408,9 @@ private:
     std::set<Ticket> m_subscribeTickets;
     std::uintptr_t m_lastTicket = 0;
     Ticket m_subscribeTicket = nullptr;
+    // Every unsubscription of this handler carries it: the other listeners' answers are theirs.
+    char m_unsubscribeTag = 0;
+    Ticket unsubscribeTicket() { return &m_unsubscribeTag; }
     std::map<std::int32_t, std::uint32_t> m_rangeWithRouteList;
     std::uint32_t m_lastRangeWithRouteList = ~0u;
     std::vector<std::uint32_t> m_pendingRangesWithRouteList;

@@ -28,6 +28,12 @@ public:
     // The car has passed more than the first element: the next window starts at 0 again and
     // reaches as far as any client asked.
     void sendFullList() { m_sendFullList = true; }
+    // The element data were thrown away: the largest count asked and the first element's
+    // length go, the window the client asked for stays.
+    void resetOutput() {
+        m_maxRequestedCount = 0;
+        m_firstElementLength.reset();
+    }
 
     RouteListInfos build(const RouteListInfos& complete);
 

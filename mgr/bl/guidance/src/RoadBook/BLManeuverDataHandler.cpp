@@ -130,9 +130,6 @@ void BLManeuverData::start(pellium::guidance::Guidance* guidance, pellium::locat
 }
 
 void BLManeuverData::stop() {
-    if (m_guidance == nullptr && m_location == nullptr && m_guidanceExported == nullptr && m_toll == nullptr) {
-        return;
-    }
     m_logContext.debug("BLManeuverData stop: disconnect Listeners");
     if (m_guidance != nullptr) m_guidance->removeListener(static_cast<GuidanceListener*>(this));
     m_guidance = nullptr;
@@ -533,8 +530,8 @@ void BLManeuverDataHandler::start(roadbook::Roadbook* roadBook, pellium::guidanc
 }
 
 void BLManeuverDataHandler::stop() {
+    m_logContext.debug("stop: disconnect Listeners");
     if (m_roadBook != nullptr) {
-        m_logContext.debug("stop: disconnect Listeners");
         m_roadBook->removeListener(this);
         m_roadBook = nullptr;
     }

@@ -55,9 +55,9 @@ void BLManeuverInfoHandler::start(roadbook::Roadbook* roadBook) {
 }
 
 void BLManeuverInfoHandler::stop() {
+    m_logContext.debug("BLManeuverInfoHandler stop: disconnect Listeners");
     m_active = false;
     if (m_roadBook == nullptr) return;
-    m_logContext.debug("BLManeuverInfoHandler stop: disconnect Listeners");
     m_roadBook->removeListener(this);
     m_roadBook = nullptr;
 }

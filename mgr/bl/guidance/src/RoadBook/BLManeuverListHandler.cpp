@@ -37,8 +37,8 @@ void BLManeuverTraveTime::start(pellium::roadbook::Roadbook* roadBook) {
 }
 
 void BLManeuverTraveTime::stop() {
-    if (m_roadBook == nullptr) return;
     m_logContext.debug("stop: disconnect Listeners");
+    if (m_roadBook == nullptr) return;
     m_roadBook->removeListener(this);
     m_roadBook = nullptr;
 }
@@ -125,8 +125,8 @@ void BLManeuverUpdateHandler::start(pellium::roadbook::Roadbook* roadBook) {
 }
 
 void BLManeuverUpdateHandler::stop() {
-    if (m_roadBook == nullptr) return;
     m_logContext.debug("stop: disconnect Listeners");
+    if (m_roadBook == nullptr) return;
     m_roadBook->removeListener(this);
     m_roadBook = nullptr;
 }

@@ -46,8 +46,8 @@ void BLMinimalRoadbookHandler::start(pellium::roadbook::Roadbook* roadBook) {
 }
 
 void BLMinimalRoadbookHandler::stop() {
+    m_logContext.debug("stop: disconnect Listeners");
     if (m_roadBook != nullptr) {
-        m_logContext.debug("stop: disconnect Listeners");
         if (m_RouteInfo.m_subscriptionHandle != 0) clearRouteInfo();
         m_roadBook->removeListener(this);
     }

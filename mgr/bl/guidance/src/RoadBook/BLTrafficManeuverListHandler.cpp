@@ -51,8 +51,8 @@ void BLTrafficManeuverListHandler::start(roadbook::Roadbook* roadBook) {
 }
 
 void BLTrafficManeuverListHandler::stop() {
-    if (m_roadBook == nullptr) return;
     m_logContext.debug("BLTrafficManeuverListHandler stop: disconnect Listeners");
+    if (m_roadBook == nullptr) return;
     m_roadBook->removeListener(this);
     m_roadBook = nullptr;
 }

@@ -103,7 +103,7 @@ void BLRouteListHandler::resetElementData() {
     m_lengthToDest.reset();
     m_position.reset();
     m_positionChanged = true;
-    m_window = BLRouteListWindow();
+    m_window.resetOutput();
     m_routeListInfos = RouteListInfos();
     m_highwayListInfos = IRouteListClient::HighwayListInfos();
     m_firstHighwayDistance.reset();

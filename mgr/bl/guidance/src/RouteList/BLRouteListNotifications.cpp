@@ -60,9 +60,14 @@ IRouteListClient::HighwayListInfos BLRouteListHandler::buildHighwayListInfos() c
     window.activeElementIndex = m_highwayStart;
     window.totalToll = m_highwayListInfos.totalToll;
     if (m_highwayStart >= total) {
-        if (total > 0 || m_highwayNum > 0) {
+        // An empty list is the normal state off the motorway, at every refresh until the car
+        // is on one: only a window past a list that has entries is the client's mistake.
+        if (total > 0) {
             m_logContext.warn("startIndex too large: (%d) >= (%d)", static_cast<int>(m_highwayStart),
                               static_cast<int>(total));
+        } else if (m_highwayNum > 0) {
+            m_logContext.debug("startIndex too large: (%d) >= (%d)", static_cast<int>(m_highwayStart),
+                               static_cast<int>(total));
         }
         return window;
     }

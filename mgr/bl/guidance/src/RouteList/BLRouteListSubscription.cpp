@@ -142,7 +142,7 @@ void BLRouteListHandler::unsubscribeRoadbook() {
     // A subscription asked for and not confirmed yet ends with its confirmation.
     if (m_subscriptionHandle == 0 && m_subscribeTicket == nullptr) return;
     if (m_roadBook != nullptr && m_subscriptionHandle != 0) {
-        m_roadBook->unsubscribe(m_subscriptionHandle, nullptr);
+        m_roadBook->unsubscribe(m_subscriptionHandle, unsubscribeTicket());
     }
     m_subscriptionHandle = 0;
     m_subscribeTicket = nullptr;
@@ -171,7 +171,7 @@ void BLRouteListHandler::onSubscribe(Ticket ticket, std::uint32_t subscriptionHa
     m_subscribeTickets.erase(own);
     if (ticket != m_subscribeTicket) {
         // A subscription asked for before the current one: not wanted any more.
-        if (m_roadBook != nullptr) m_roadBook->unsubscribe(subscriptionHandle, nullptr);
+        if (m_roadBook != nullptr) m_roadBook->unsubscribe(subscriptionHandle, unsubscribeTicket());
         return;
     }
     m_subscribeTicket = nullptr;
@@ -180,12 +180,12 @@ void BLRouteListHandler::onSubscribe(Ticket ticket, std::uint32_t subscriptionHa
                        progress.empty() ? -1 : static_cast<int>(progress.front().m_UpdateInformation.size()));
     if (!m_subscribedRoute) {
         // Nothing is wanted any more: the engine's subscription ends at once.
-        if (m_roadBook != nullptr) m_roadBook->unsubscribe(subscriptionHandle, nullptr);
+        if (m_roadBook != nullptr) m_roadBook->unsubscribe(subscriptionHandle, unsubscribeTicket());
         return;
     }
     if (m_subscriptionHandle != 0) {
         resetElementData();
-        if (m_roadBook != nullptr) m_roadBook->unsubscribe(m_subscriptionHandle, nullptr);
+        if (m_roadBook != nullptr) m_roadBook->unsubscribe(m_subscriptionHandle, unsubscribeTicket());
         m_logContext.debug("onSubscribe! Unsubscribe m_subscriptionHandle: %u", subscriptionHandle);
     }
     m_subscriptionHandle = subscriptionHandle;
@@ -229,6 +229,16 @@ void BLRouteListHandler::onUnsubscribe(Ticket, std::uint32_t subscriptionHandle)
     m_routeIdentification = {};
     for (IRouteListClient* client : m_routeListClients) client->notifyGuidedRoutePathChanged(0);
 }
+
+void BLRouteListHandler::onUnsubscribeError(Ticket ticket) {
+    if (ticket == unsubscribeTicket()) m_logContext.warn("onUnsubscribeError!");
+}
+
+void BLRouteListHandler::onUnsubscribeNotProcessed(Ticket ticket) {
+    if (ticket == unsubscribeTicket()) m_logContext.warn("onUnsubscribeNotProcessed!");
+}
+
+void BLRouteListHandler::onSubscriptionUpdateError() { m_logContext.warn("onSubscriptionUpdateError!"); }
 
 void BLRouteListHandler::onSubscriptionUpdate(const std::vector<std::uint32_t>& subscriptionHandles,
                                               std::uint8_t route, RouteUid uid) {

@@ -35,6 +35,9 @@ RouteListInfos BLRouteListWindow::build(const RouteListInfos& complete) {
     window.avoidElementsStatus = RouteInfos::ActivityStatus::INACTIVE;
     std::uint32_t start = m_start;
     std::uint32_t end = m_start + m_num;
+    // The full list reaches as far as any client ever asked, while the list shrinks as the car
+    // passes its entries: running past its end then is normal, not a client's mistake.
+    const bool fullList = m_sendFullList;
     if (m_sendFullList) {
         start = 0;
         end = m_maxRequestedCount;
@@ -45,7 +48,11 @@ RouteListInfos BLRouteListWindow::build(const RouteListInfos& complete) {
         return window;
     }
     if (total < end || m_num == 0) {
-        m_logContext.warn("endIndex too large: (%d) > (%d)", static_cast<int>(end), static_cast<int>(total));
+        if (fullList) {
+            m_logContext.debug("endIndex too large: (%d) > (%d)", static_cast<int>(end), static_cast<int>(total));
+        } else {
+            m_logContext.warn("endIndex too large: (%d) > (%d)", static_cast<int>(end), static_cast<int>(total));
+        }
         end = total;
     }
     window.routeListElementInfos.assign(all.begin() + start, all.begin() + end);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace {
 
 using namespace guidancetest;
@@ -820,18 +822,31 @@ TEST_F(GuidanceControllerTest, AnnouncementsAndTheVoiceAreConfiguredAtStartConne
 
 // Without the location service the controller stays below up, however ready the others are;
 // it comes up once the service is there.
-TEST_F(GuidanceControllerTest, TheControllerWaitsForTheLocationService) {
-    control::setAvailability<pellium::location::Location>(control::Availability::UNAVAILABLE);
-    ASSERT_TRUE(waitOnMain([this] { return m_guidance->getOperationState() == 7; }));
-    const std::size_t listeners = control::callCount("guidance::Guidance", "addListener");
-    onMain([this] { m_guidance->onStart(); });
-    ASSERT_TRUE(control::waitForCall("guidance::Guidance", "addListener", listeners + 1,
-                                     std::chrono::milliseconds(20000)));
-    // The guidance and road book services answer their listeners on the main agent.
-    onMain([] {});
-    onMain([this] { EXPECT_NE(m_guidance->getOperationState(), 3); });
-    control::setAvailability<pellium::location::Location>(control::Availability::AVAILABLE);
-    EXPECT_TRUE(waitOnMain([this] { return m_guidance->getOperationState() == 3; }));
+// The road and intersection names, and the maneuver meta information other handlers ask for:
+// without either service the controller is not up, and losing one stops it.
+TEST_F(GuidanceControllerTest, TheControllerWaitsForTheLocationAndGuidanceExportServices) {
+    const auto waitsFor = [this](auto* service) {
+        using Service = std::remove_pointer_t<decltype(service)>;
+        control::setAvailability<Service>(control::Availability::UNAVAILABLE);
+        ASSERT_TRUE(waitOnMain([this] { return m_guidance->getOperationState() == 7; }));
+        const std::size_t listeners = control::callCount("guidance::Guidance", "addListener");
+        onMain([this] { m_guidance->onStart(); });
+        ASSERT_TRUE(control::waitForCall("guidance::Guidance", "addListener", listeners + 1,
+                                         std::chrono::milliseconds(20000)));
+        // The guidance and road book services answer their listeners on the main agent.
+        onMain([] {});
+        onMain([this] { EXPECT_NE(m_guidance->getOperationState(), 3); });
+        control::setAvailability<Service>(control::Availability::AVAILABLE);
+        EXPECT_TRUE(waitOnMain([this] { return m_guidance->getOperationState() == 3; }));
+    };
+    {
+        SCOPED_TRACE("location");
+        waitsFor(static_cast<pellium::location::Location*>(nullptr));
+    }
+    {
+        SCOPED_TRACE("guidance export");
+        waitsFor(static_cast<pellium::guidance::GuidanceExported*>(nullptr));
+    }
 }
 
 TEST_F(GuidanceControllerTest, ARepeatGoesToTheEngineOnlyDuringGuidanceAndHalfASecondApart) {

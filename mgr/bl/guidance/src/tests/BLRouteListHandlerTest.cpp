@@ -288,6 +288,24 @@ TEST_F(RouteListHandlerTest, WindowsOfTheListAreSentAsAsked) {
     }
 }
 
+TEST_F(RouteListHandlerTest, TheAskedWindowOutlivesARecalculatedRoadBook) {
+    confirmRoadBook();
+    answerTravelTimes(0);
+    m_nowMs += 1000;
+    m_handler.requestRouteList(0, 1, 2);
+    ASSERT_EQ(m_client.lists.back().routeListElementInfos.size(), 2u);
+    // A new road book of the same subscription: the client's window still holds for it.
+    m_handler.onSubscriptionUpdate({11}, 3, {8, 0});
+    m_handler.onProgressNotification(3, {8, 0}, roadBook());
+    answerLocations();
+    m_handler.onGetRemainingTravelTime(m_roadBook.travelTimes.back().ticket, 3, {8, 0},
+                                       timesOf(m_roadBook.travelTimes.back().distances));
+    std::vector<std::string> names;
+    for (const auto& info : nextList().routeListElementInfos) names.push_back(info.roadInfo);
+    EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_EQ(m_client.lists.back().totalNumberOfElements, 4u);
+}
+
 TEST_F(RouteListHandlerTest, ElementsAreNamedByTheirStrongestItem) {
     // A toll booth cutting "Alpha", a ferry and an unnamed road up to a destination without a
     // name (the car's own entry first).

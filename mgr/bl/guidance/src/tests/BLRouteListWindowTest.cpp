@@ -66,6 +66,17 @@ TEST(RouteListWindowTest, AFullListReachesTheFurthestRequestOnceThenTheRequestHo
     EXPECT_EQ(window.build(complete(30)).routeListElementInfos.size(), 20u);
 }
 
+TEST(RouteListWindowTest, ThrowingTheElementsAwayKeepsTheAskedWindow) {
+    BLRouteListWindow window;
+    window.request(0, 2, 3);
+    window.build(complete(9));
+    ASSERT_EQ(window.firstElementLength(), 100);
+    window.resetOutput();
+    EXPECT_EQ(window.maxRequestedCount(), 0u);
+    EXPECT_FALSE(window.firstElementLength());
+    EXPECT_EQ(names(window.build(complete(6))), (std::vector<std::string>{"2", "3", "4"}));
+}
+
 TEST(RouteListWindowTest, TheFirstElementLengthFollowsTheSecondEntry) {
     BLRouteListWindow window;
     window.request(0, 0, 1);

@@ -22,15 +22,15 @@ const int32_t LAST_SETTINGS_GROUP = 3;
 
 }  // namespace
 
-bool BLConfigurationProviderImpl::readyForReset(const char* operation) const {
+bool BLConfigurationProviderImpl::readyForReset(const char* refusal) const {
     const int32_t state = configurationSystemState();
     if (state == SYSTEM_STATE_READY) return true;
-    m_log.error("got %s but system is in: %d", operation, state);
+    m_log.error(refusal, state);
     return false;
 }
 
 void BLConfigurationProviderImpl::restoreDefaultSettings(RestoreDefaultSettingsCall call) {
-    if (!readyForReset("RestoreDefaultSettings")) {
+    if (!readyForReset("got RestoreDefaultSettings but system is in: %d")) {
         qz::comm::failCall(call);
         return;
     }
@@ -45,7 +45,7 @@ void BLConfigurationProviderImpl::restoreDefaultSettings(RestoreDefaultSettingsC
 }
 
 void BLConfigurationProviderImpl::restoreFactorySettings(RestoreFactorySettingsCall call) {
-    if (!readyForReset("RestoreFactorySettings")) {
+    if (!readyForReset("got RestoreFactorySettings but system is in: %d")) {
         qz::comm::failCall(call);
         return;
     }
@@ -53,7 +53,7 @@ void BLConfigurationProviderImpl::restoreFactorySettings(RestoreFactorySettingsC
 }
 
 void BLConfigurationProviderImpl::restoreAllFactorySettings() {
-    if (!readyForReset("RestoreFactorySettings")) return;
+    if (!readyForReset("got RestoreFactorySettings but system is in: %d")) return;
     factoryReset(RestoreFactorySettingsCall(),
                  static_cast<int32_t>(configuration::infos::RestoreType::ALL));
 }

@@ -84,10 +84,9 @@ void BLConfigurationProviderImpl::writeLanguageCode(int32_t languageCode) const 
 
     // A new file renamed over the old one: a power cut leaves the old or the new code.
     const int error = qz::base::os::File::replaceDurably(path, std::string(content, sizeof(content)), 0644);
-    if (error == ENOENT) {
+    if (error != 0) {
         m_log.debug("write can't open '%s'", path.c_str());
-    } else if (error != 0) {
-        m_log.warn("write of '%s' failed: %s", path.c_str(), std::strerror(error));
+        m_log.debug("'%s': %s", path.c_str(), std::strerror(error));
     }
 }
 

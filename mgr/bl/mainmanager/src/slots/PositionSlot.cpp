@@ -3,10 +3,16 @@
 
 namespace bl::mgr::main::slots {
 
-SlotPtr makePositionSlot(const char* name, const Binder& binder, navigation::Position* controller,
-                         bool lifecycleClient) {
-    return SlotPtr(new ProxySlot<navigation::Position, PositionControllerProxy>(
-        name, binder, controller, lifecycleClient));
+std::pair<SlotPtr, SlotPtr> makePositionSlots(const char* positionName, const char* extAgentName,
+                                              const Binder& binder, navigation::Position* position,
+                                              navigation::NavigationExtAgent* extAgent,
+                                              bool lifecycleClient) {
+    auto* slot =
+        new SplitProxySlot<navigation::Position, navigation::NavigationExtAgent,
+                           PositionControllerProxy>(positionName, binder, position, extAgent,
+                                                    lifecycleClient);
+    SlotPtr first(slot);
+    return {std::move(first), slot->secondSlot(extAgentName)};
 }
 
 }  // namespace bl::mgr::main::slots

@@ -24,7 +24,6 @@
 #include "mainmanager/LifecycleControllerProxy.h"
 #include "mainmanager/MapControllerProxy.h"
 #include "mainmanager/NavMiddlewareControllerProxy.h"
-#include "mainmanager/NavigationExtAgentControllerProxy.h"
 #include "mainmanager/PoiControllerProxy.h"
 #include "mainmanager/PositionControllerProxy.h"
 #include "mainmanager/RouteControllerProxy.h"
@@ -429,9 +428,11 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxyInTheTablesOrder) {
               (proxyOf<navigation::TrafficInfoExtension, main::TpegControllerProxy>(resources[15])));
     // The ADAS controller's proxy is named after it.
     expectServedBy<navigation::VicsOnHorizon, main::AdasControllerProxy>(resources, 16);
-    // The position controller's attributes for the external agent's subscribers.
-    expectServedBy<navigation::NavigationExtAgent, main::NavigationExtAgentControllerProxy>(
-        resources, 17);
+    // The position controller's attributes for the external agent's subscribers, through the
+    // Position proxy.
+    expectServedBy<navigation::NavigationExtAgent, main::PositionControllerProxy>(resources, 17);
+    EXPECT_EQ((proxyOf<navigation::Position, main::PositionControllerProxy>(resources[9])),
+              (proxyOf<navigation::NavigationExtAgent, main::PositionControllerProxy>(resources[17])));
     expectServedBy<navigation::NaviCloud, main::NaviCloudManagerProxy>(resources, 18);
     expectServedBy<navigation::EvCsPPoi, main::EvCsPPoiControllerProxy>(resources, 19);
     // NavMiddleware passes in every state and is no lifecycle client.

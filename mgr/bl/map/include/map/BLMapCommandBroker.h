@@ -321,6 +321,7 @@ public:
     void onMapInstanceStateExtended(SessionHandle session, InstanceHandle instance,
                                     const MapValues& finalValues,
                                     const MapValues& currentValues) override;
+    void onMapInstanceStateExtendedError() override;
     void onPickPosition(Ticket ticket,
                         const ::qz::sdk::com::quellor::pellium::mapviewer::PickedElements& elements) override;
     void onPickPositionError(Ticket ticket) override;
@@ -384,6 +385,7 @@ public:
     void onMapWindowResize(const std::string& windowId,
                            const ::qz::sdk::com::quellor::pellium::mapviewer::WindowRectangle&
                                rectangle) override;
+    void onMapWindowResizeError() override;
 
     // Timer manager.
     void onStatus(TimerSubscription& subscription,
@@ -468,7 +470,8 @@ private:
     void setFollowCar(bool on);
 
     // Scale.
-    void applyMapScale();
+    // Sends the view's scale id; the line says whether the settings' scale camera asked.
+    void applyMapScale(bool enteringSettingsScale = false);
     Ticket holdScaleCall(ScaleCall call);
     void answerScaleCall(Ticket ticket, bool success);
     void updateMapCameraInfos(const MapValues& currentValues, const MapValues& finalValues);
@@ -671,7 +674,7 @@ private:
                               const ::qz::sdk::com::quellor::pellium::mapviewer::ElementId& id);
     // The held ticket taken out of the list; false when the ticket is not one of them.
     bool takeBlockingTicket(Ticket ticket, BlockingTicket& held);
-    void onBlockingLineDestroyed(Ticket ticket, const char* outcome);
+    void onBlockingLineDestroyed(Ticket ticket, const char* line, const char* lastLine);
     ::qz::sdk::com::quellor::pellium::mapviewer::ElementId m_blockingLineElementId;
     std::list<BlockingTicket> m_blockingTokens;
     std::int32_t m_manualBlockingLineId = 0;
@@ -777,6 +780,11 @@ private:
     TimerSubscription* m_sessionTimer = nullptr;
     int m_sessionAttempts = 0;
     bool m_connected = false;
+    // The engine attributes signed in to at the connection (section IVI_REG_ENABLE): "map" the
+    // view's scale, state, satellite and window attributes, "map_streetview" the street view
+    // status; the events of an attribute not signed in to are not followed.
+    bool m_mapAttributesSignedIn = false;
+    bool m_streetViewStatusSignedIn = false;
 
     // Touch and gestures.
     GuidanceSource m_guidanceSource;

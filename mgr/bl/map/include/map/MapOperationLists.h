@@ -84,7 +84,6 @@
     X(RotateCamera)                        \
     X(UpdateMapWeatherSettings)            \
     X(UpdateMapEvSettings)                 \
-    X(UpdateMapCarsorSettings)             \
     X(ShowTmDetailInMap)                   \
     X(ShowWeatherOverviewMap)              \
     X(ShowTrafficOverviewMap)              \
@@ -105,6 +104,7 @@
 // Answered by the controller itself (declared one by one).
 #define QZ_MAP_OWN(X)                   \
     X(GetVersion)                       \
+    X(UpdateMapCarsorSettings)          \
     X(SelectHighlightedRoute)           \
     X(SelectActiveRoute)                \
     X(UpdateMapSettings)                \

@@ -528,6 +528,34 @@ TEST_F(MapControllerTest, NavigationStopHidesTheViewsLaterAndItsStartShowsThemAg
     EXPECT_EQ(count(ViewId::FOUR), 0u);
 }
 
+// The engine attributes a view signs in to at the connection follow [IVI_REG_ENABLE] "map": a
+// view without them takes no scale the engine reports.
+TEST_F(MapControllerTest, TheViewFollowsTheEngineScaleOnlyWhereItSignsInToIt) {
+    const struct {
+        const char* configuration;
+        bool followed;
+    } cases[] = {{"", true}, {"[IVI_REG_ENABLE]\nmap = false\n", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.configuration);
+        if (m_controller) {
+            onMain([this] { m_controller->onStop(0); });
+            onMain([this] { m_controller.reset(); });
+        }
+        // Only once the last controller is gone: its agent reads the configuration meanwhile.
+        qz::base::config::Configuration::clear();
+        qz::base::config::Configuration::loadString(c.configuration);
+        create();
+        bringUp(false);
+        ASSERT_TRUE(waitOnMain([this] { return main().instanceHandle() != 0; }));
+        onMain([this, &c] {
+            const std::uint16_t before = main().scaleId();
+            const std::uint16_t reported = before == 9 ? 8 : 9;
+            main().onScaleChanged(main().sessionHandle(), main().instanceHandle(), reported);
+            EXPECT_EQ(main().scaleId(), c.followed ? reported : before);
+        });
+    }
+}
+
 namespace {
 
 // The street view requests after the last forgetRequests, as their argument lists.
@@ -608,6 +636,8 @@ TEST_F(MapControllerTest, StreetAndSatelliteCallsNeedTheViewInstance) {
 }
 
 TEST_F(MapControllerTest, StreetViewIsPreparedWalkedTurnedShownAndReleased) {
+    // The street view status is followed only where the configuration signs in to it.
+    qz::base::config::Configuration::loadString("[IVI_REG_ENABLE]\nmap_streetview = true\n");
     bringUp();
     Probe<Map::PrepareStreetViewStatusInfoRecord> status;
     signIn<Map::PrepareStreetViewStatusInfoRecord, void>(&Map::signInPrepareStreetViewStatusInfo, status);

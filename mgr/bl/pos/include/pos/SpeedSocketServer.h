@@ -6,8 +6,8 @@
 //
 // The setter only queues the text; a thread of the server's own accepts clients and writes to
 // them, so a slow or dead client never holds up the caller. A client whose write fails or does
-// not finish within the send time-out is dropped, and so is one that closes its end or sends
-// anything (the thread watches every client and reads none). Beyond MAX_CLIENTS a reader is
+// not finish within the send time-out is dropped, and so is one that closes its end (the thread
+// watches every client; what a client sends is read and thrown away). Beyond MAX_CLIENTS a reader is
 // refused, said once while the places are taken. Writes use MSG_NOSIGNAL, so a closed peer
 // yields EPIPE instead of SIGPIPE without touching the process's signal handling.
 
@@ -32,6 +32,8 @@ public:
     // Texts waiting for the server thread beyond this are dropped, the oldest first.
     static constexpr std::size_t MAX_PENDING = 64;
     static constexpr int SEND_TIMEOUT_MS = 500;
+    // What a client sends is thrown away, at most this much per round of the server thread.
+    static constexpr std::size_t MAX_DISCARD_PER_ROUND = 64 * 1024;
 
     SpeedSocketServer();
     ~SpeedSocketServer();
@@ -56,8 +58,8 @@ private:
     void acceptClients();
     void sendToAll(const std::string& text);
     static bool sendAll(int socket, const std::string& text);
-    // False when the client has closed its end, sent something, or its socket failed.
-    bool stillQuiet(int socket);
+    // False when the client has closed its end or its socket failed; what it sent is dropped.
+    bool stillConnected(int socket);
     // Only on the server thread.
     void drop(const std::vector<int>& clients);
 
@@ -72,7 +74,6 @@ private:
     bl::mgr::common::BLLogContext m_log;
     // Only on the server thread, or under the mutex.
     bool m_refusalLogged = false;
-    bool m_senderLogged = false;
 };
 
 }  // namespace pos

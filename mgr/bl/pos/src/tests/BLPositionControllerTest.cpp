@@ -101,8 +101,10 @@ TEST_F(PositionControllerTest, SettersCheckLatitudeLongitudeAndHeading) {
     EXPECT_EQ(-33.5, p.latitude);
     EXPECT_EQ(151.25, p.longitude);
     EXPECT_EQ(45.0, p.heading);
-    EXPECT_EQ(infos::HemisphereLatitude::SOUTHERN, p.hemisphereLatitude);
-    EXPECT_EQ("33.500000", p.latitudeAsString);
+    // Plain texts of the numbers, signs included.
+    EXPECT_EQ("-33.500000", p.latitudeAsString);
+    EXPECT_EQ("151.250000", p.longitudeAsString);
+    EXPECT_EQ("45.000000", p.headingAsString);
 }
 
 // The other controllers learn the GNSS fix of the published positions (the first comes with
@@ -373,7 +375,8 @@ TEST(PositionControllerVelocity, MovingStateAndCarInformationFollowAtOnce) {
     ASSERT_TRUE(qztest::settle(main));
     const bool withinASecond = std::chrono::steady_clock::now() - first < std::chrono::seconds(1);
     ASSERT_FALSE(car.values().empty());
-    EXPECT_EQ("SUV", car.values().front().carInfo.carbody);
+    // SetCarGyroConfig sends angles only: the car body is the head unit's, not reported yet.
+    EXPECT_EQ("", car.values().front().carInfo.carbody);
     EXPECT_EQ(-3, car.values().front().carInfo.speed);
     if (withinASecond) {
         EXPECT_EQ(1u, car.values().size());
@@ -476,16 +479,22 @@ TEST_F(PositionControllerTest, ClientsAreToldWhenTheDemoDriveStartsAndEnds) {
         std::function<int()> call;
         std::vector<bool> seenAfter;
     };
+    const auto activate = [&] {
+        return answerOf<Position::ActivateDemoModeRecord>(&Position::ActivateDemoMode);
+    };
+    const auto deactivate = [&] {
+        return answerOf<Position::DeactivateDemoModeRecord>(&Position::DeactivateDemoMode);
+    };
     const Step steps[] = {
-        {"StartDemo", [&] { return answerOf<Position::StartDemoRecord>(&Position::StartDemo); }, {true}},
-        {"StartDemo again", [&] { return answerOf<Position::StartDemoRecord>(&Position::StartDemo); },
-         {true}},
-        {"StopDemo", [&] { return answerOf<Position::StopDemoRecord>(&Position::StopDemo); }, {true, false}},
-        {"StopDemo again", [&] { return answerOf<Position::StopDemoRecord>(&Position::StopDemo); },
-         {true, false}},
-        {"ActivateDemoMode",
-         [&] { return answerOf<Position::ActivateDemoModeRecord>(&Position::ActivateDemoMode); },
-         {true, false, true}},
+        // Without a guided route StartDemo has nothing to drive.
+        {"StartDemo", [&] { return answerOf<Position::StartDemoRecord>(&Position::StartDemo); }, {}},
+        {"ActivateDemoMode", activate, {true}},
+        {"ActivateDemoMode again", activate, {true}},
+        // StopDemo leaves demo mode as it is.
+        {"StopDemo", [&] { return answerOf<Position::StopDemoRecord>(&Position::StopDemo); }, {true}},
+        {"DeactivateDemoMode", deactivate, {true, false}},
+        {"DeactivateDemoMode again", deactivate, {true, false}},
+        {"ActivateDemoMode after it", activate, {true, false, true}},
         {"a real position",
          [&] {
              return answerOf<Position::SetPositionByCoordinatesRecord>(
@@ -503,7 +512,7 @@ TEST_F(PositionControllerTest, ClientsAreToldWhenTheDemoDriveStartsAndEnds) {
     }
     EXPECT_TRUE(gone.seen.empty());
     controller.deregisterPositionCtrlClient(&client);
-    EXPECT_EQ(RESULT, answerOf<Position::StartDemoRecord>(&Position::StartDemo));
+    EXPECT_EQ(RESULT, activate());
     EXPECT_EQ(4u, client.seen.size());
     EXPECT_TRUE(controller.isDemoDriveActive());
 }

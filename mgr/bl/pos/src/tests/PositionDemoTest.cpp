@@ -213,18 +213,19 @@ TEST_F(PositionDemoTest, TheDemoModesSpeedAndPositionGoToTheEngine) {
               sent());
 }
 
-// Without a guided route the controller drives its own demo route; the engine only hears the stop.
-TEST_F(PositionDemoTest, WithoutAGuidedRouteTheControllersOwnDemoDrives) {
+// Without a guided route StartDemo starts nothing, and demo mode stays off; the engine only
+// hears the stop.
+TEST_F(PositionDemoTest, WithoutAGuidedRouteStartDemoStartsNothing) {
     call(&Position::StartDemo);
     onMain([this] {
-        EXPECT_TRUE(m_controller->isDemoDriveActive());
-        // Guidance is not the engine's demo guidance then: it ends at its destination as usual.
+        EXPECT_FALSE(m_controller->isDemoDriveActive());
+        EXPECT_FALSE(m_controller->isDemoModeActive());
         EXPECT_FALSE(m_controller->getDemoStatus());
     });
     call(&Position::StopDemo);
     onMain([this] { EXPECT_FALSE(m_controller->isDemoDriveActive()); });
     EXPECT_EQ((std::vector<std::string>{"Enable 0", "ClearDemoRoute", "Enable 0"}), sent());
-    EXPECT_EQ((std::vector<bool>{true, false}), m_client.seen);
+    EXPECT_TRUE(m_client.seen.empty());
 }
 
 // Demo mode switched on during guidance has the engine's simulation drive the guided route,

@@ -1,5 +1,6 @@
 // The speed socket server over real loopback connections: the texts back to back, every
-// client in turn, dead, silent and sending clients dropped, closed ones freeing their places,
+// client in turn, dead and silent clients dropped, sending ones served on, closed ones freeing
+// their places,
 // the client cap, and a setter that never waits.
 
 #include "pos/SpeedSocketServer.h"
@@ -156,9 +157,9 @@ TEST(SpeedSocketServer, ClientsAreCappedAndSilentOnesNeverBlockTheSetter) {
 }
 
 // Connections closed without a write in between free their places: a full set opened and
-// closed at once does not keep the next reader out. A client that sends is closed, read no
-// further, and the others are served on.
-TEST(SpeedSocketServer, ClosedConnectionsFreeTheirPlacesAndSendersAreClosed) {
+// closed at once does not keep the next reader out. A client that sends (a request line first,
+// or much more) is kept and served, its data thrown away; closed after sending it is dropped.
+TEST(SpeedSocketServer, ClosedConnectionsFreeTheirPlacesAndSendersAreServed) {
     SpeedSocketServer server;
     ASSERT_TRUE(server.start(0));
     std::vector<int> gone;
@@ -168,16 +169,30 @@ TEST(SpeedSocketServer, ClosedConnectionsFreeTheirPlacesAndSendersAreClosed) {
     for (int s : gone) ::close(s);
     EXPECT_TRUE(waitForClients(server, 0));
 
+    const int asking = connectTo(server.port());
     const int chatty = connectTo(server.port());
     const int reader = connectTo(server.port());
-    ASSERT_TRUE(waitForClients(server, 2));
-    const std::string noise(10000, 'x');
-    ASSERT_EQ(static_cast<ssize_t>(noise.size()), ::send(chatty, noise.data(), noise.size(), 0));
-    EXPECT_TRUE(waitForClients(server, 1));
-    EXPECT_TRUE(closedByServer(chatty));
-    server.setVelocity(7);
-    EXPECT_EQ(SpeedSocketServer::message(7), readText(reader, SpeedSocketServer::message(7).size()));
-    EXPECT_EQ(1u, server.clientCount());
+    ASSERT_TRUE(waitForClients(server, 3));
+    const std::string request = "?WATCH={\"enable\":true}\n";
+    ASSERT_EQ(static_cast<ssize_t>(request.size()), ::send(asking, request.data(), request.size(), 0));
+    // More than the server throws away in one round.
+    const std::string noise(3 * SpeedSocketServer::MAX_DISCARD_PER_ROUND, 'x');
+    // Goes out only as fast as the server reads it.
+    std::size_t sent = 0;
+    while (sent < noise.size()) {
+        const ssize_t n = ::send(chatty, noise.data() + sent, noise.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+    }
+    EXPECT_EQ(noise.size(), sent);
+    for (std::int32_t velocity : {7, 8}) {
+        server.setVelocity(velocity);
+        const std::string text = SpeedSocketServer::message(velocity);
+        for (int s : {asking, chatty, reader}) EXPECT_EQ(text, readText(s, text.size())) << velocity;
+    }
+    EXPECT_EQ(3u, server.clientCount());
+    ::close(asking);
+    EXPECT_TRUE(waitForClients(server, 2));
     for (int s : {chatty, reader}) ::close(s);
 }
 

@@ -6,9 +6,10 @@
 // and the engine's blockages in step, publishes the list (the Routing attribute AvoidAreaInfos)
 // and asks the route clients to show or hide the areas in the map.
 //
-// Ids are kept over restarts and never handed out twice: a new one comes from the settings'
-// nextAvoidAreaId. A request for the engine carries the id of the area it is for, not its
-// place in the list, so that a list changed meanwhile never receives another area's blockage.
+// Ids come from one counter of the process, from 1, never handed out twice; the stored areas
+// get new ones at every start. An area has its id from the moment it is added: a request for
+// the engine carries that id rather than the area's place in the list, so that a list changed
+// meanwhile never receives another area's blockage.
 //
 // Main manager's agent only, like the route controller that owns it.
 
@@ -90,11 +91,13 @@ public:
     void start(Blocking* blocking);
     void stop();
 
-    // False, with nothing changed, for a name already stored, a centre that is not a
-    // coordinate, an edge of 0 m or a size or option no enumeration has.
+    // False, with nothing changed, for a centre that is not a coordinate, an edge of 0 m or a
+    // size or option no enumeration has. A name already stored changes nothing either (true).
     bool addAvoidArea(const NewArea& area);
-    // False for an id that names no area or values that fail the check above.
+    // False for values that fail the check above; an id that names no area changes nothing
+    // (true).
     bool modifyAvoidArea(const LocalRouteSettings::AvoidAreaInfo& area);
+    // Whether an area had that id; an unknown one only shows the areas again.
     bool deleteAvoidArea(std::uint64_t id);
     void deleteAllAvoidAreas();
     void showAllAvoidAreaInMap();

@@ -147,8 +147,8 @@ public:
         Call<StartStoredRouteCalculationWithDestinationMemoryIdRecord> call) override;
     void RequestDestinationInfo(Call<RequestDestinationInfoRecord> call) override;
     void RequestWaypointInfo(Call<RequestWaypointInfoRecord> call) override;
-    // Answered with an error for a name already stored, an id that names no area or values
-    // no avoid area can have.
+    // Answered with an error only for values no avoid area can have: a name already stored
+    // or an id that names no area change nothing and complete.
     void AddAvoidAreaA(Call<AddAvoidAreaARecord> call) override;
     void ModifyAvoidAreaA(Call<ModifyAvoidAreaARecord> call) override;
     void DeleteAvoidArea(Call<DeleteAvoidAreaRecord> call) override;
@@ -199,12 +199,29 @@ public:
     void updateCurrentDestinationIndex(std::uint32_t index, bool isFinalDestination) override;
     void onMapViewInitialized(bool initialized) override;
     const RouteContainerPtr& getCurrentRoute() override;
+    RouteContainerPtr getRouteContainerOfCriterion(std::int32_t criterion) override;
     int getCalculatedRoute(common::BLRoute& route) override;
+    const common::BLRoute& getCalculatedRouteRef() override { return m_calculatedRoute; }
     bool calculateAlternativeRoutes(std::int32_t moreRoutesType) override;
     RouteContainerPtr getAlternativeRoute(std::uint32_t index) override;
     bool activateHighlightedRoute(std::uint32_t index) override;
     void setHighlightedRouteIndex(std::uint32_t index) override;
     void resetHighlightedRouteIndex() override;
+    void selectCriterionOfAlternative(std::uint32_t index) override;
+    void restoreRouteCriterion() override { m_currentCriterion = m_routeSettings.routeCriterion; }
+    void getRouteOptionsAndCriterion(std::int32_t& criterion,
+                                     LocalRouteSettings::RouteOptionsSettings& options) override {
+        criterion = m_routeSettings.routeCriterion;
+        options = m_routeSettings.routeOptions;
+    }
+    void setWaypointFlag(std::uint8_t flag) override { m_waypointFlag = flag; }
+    std::uint8_t getWaypointFlag() override { return m_waypointFlag; }
+    std::string getBlockageName(std::uint32_t blockageId) override {
+        return m_avoidAreas.getBlockageName(blockageId);
+    }
+    ::qz::sdk::com::quellor::pellium::route::WaypointDescription getCalculatedRouteWaypoint(
+        std::uint32_t index) override;
+    std::int32_t currentCriterion() const { return m_currentCriterion; }
     void calculatePendingRoute() override;
     bool startRouteCalculationFromCurrentPosition() override;
     void skipNextWaypoint() override;
@@ -231,13 +248,13 @@ public:
     // Borrowed; may stay null (the jam ahead is not drawn).
     void setBlockingLine(IBlockingLine* line) { m_blockingHandler.setBlockingLine(line); }
     // Other controllers (the route list) follow the blockings.
-    void addBlockingHandlerObserver(IBlockingHandlerObserver* observer) {
+    void addBlockingHandlerObserver(IBlockingHandlerObserver* observer) override {
         m_blockingHandler.addBlockingHandlerObserver(observer);
     }
-    void removeBlockingHandlerObserver(IBlockingHandlerObserver* observer) {
+    void removeBlockingHandlerObserver(IBlockingHandlerObserver* observer) override {
         m_blockingHandler.removeBlockingHandlerObserver(observer);
     }
-    std::uint32_t getBlockingIdOfRouteListElement() const {
+    std::uint32_t getBlockingIdOfRouteListElement() override {
         return m_blockingHandler.getBlockingIdOfRouteListElement();
     }
     void setVehiclePositionInformation(
@@ -250,8 +267,8 @@ public:
     void setWaypointArrivalInfos(const WaypointArrivalInfos& infos) override {
         m_waypointArrivalInfos = infos;
     }
-    void setStatisticalTrafficInfo(bool on) override { m_waypointFlag = on; }
-    bool getStatisticalTrafficInfo() const override { return m_waypointFlag; }
+    void setStatisticalTrafficInfo(bool on) override { m_waypointFlag = on ? 1 : 0; }
+    bool getStatisticalTrafficInfo() const override { return m_waypointFlag != 0; }
     // Jam ahead and avoided route-list elements, by the blocking handler; always answered
     // with result, what became of them in JamAheadListInfo.
     void AvoidRouteListElements(Call<AvoidRouteListElementsRecord> call) override;
@@ -497,7 +514,7 @@ private:
     BLRouteAvoidAreas m_avoidAreas;
     common::BLRoute m_calculatedRoute;
     common::BLRoute m_editRoutePoints;
-    bool m_waypointFlag = false;
+    std::uint8_t m_waypointFlag = 0;
     WaypointArrivalInfos m_waypointArrivalInfos;
     bool m_isMapViewInitialized = false;
     std::int32_t m_calculationErrorCode = 0;

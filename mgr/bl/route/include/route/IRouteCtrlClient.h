@@ -9,6 +9,7 @@
 #include "guidance/IBLGuidanceController.h"
 #include "idl/mgr/navigation/RouteInfos.h"
 #include "pellium/roadbook/Roadbook.h"
+#include "pellium/route/WaypointDescription.h"
 #include "proto/LocalRouteSettings.h"
 #include "route/BLRouteCalculateOption.h"
 #include "route/BLRouteTollHandler.h"
@@ -23,6 +24,8 @@
 namespace bl {
 namespace mgr {
 namespace route {
+
+class IBlockingHandlerObserver;
 
 class IRouteCtrlClient {
 public:
@@ -66,13 +69,21 @@ class IBLRouteController {
 public:
     virtual void registerRouteCtrlClient(IRouteCtrlClient* client) = 0;
     virtual void deregisterRouteCtrlClient(IRouteCtrlClient* client) = 0;
+    // Hear what becomes of the blockings (the blocking handler's observers).
+    virtual void addBlockingHandlerObserver(IBlockingHandlerObserver* observer) = 0;
+    virtual void removeBlockingHandlerObserver(IBlockingHandlerObserver* observer) = 0;
     // Guidance moved on to the waypoint at index of the adopted route; at the final
     // destination (or when guidance ends) the route is dropped.
     virtual void updateCurrentDestinationIndex(std::uint32_t index, bool isFinalDestination) = 0;
     // The route most recently calculated and adopted; empty when there is none.
     virtual const IRouteCtrlClient::RouteContainerPtr& getCurrentRoute() = 0;
+    // The route of the current set calculated with that criterion; empty when the criterion is
+    // not below the set's size or no route of the set has it.
+    virtual IRouteCtrlClient::RouteContainerPtr getRouteContainerOfCriterion(std::int32_t criterion) = 0;
     // Fills route with the adopted route's waypoints; 1 when it has any, else 0.
     virtual int getCalculatedRoute(common::BLRoute& route) = 0;
+    // The adopted route's waypoints, without a copy.
+    virtual const common::BLRoute& getCalculatedRouteRef() = 0;
     // A set of routes for the adopted route's waypoints: 1 the engine's alternatives beside
     // one route, 0 one route per criterion. False when there is no adopted route or the kind
     // is neither.
@@ -85,6 +96,24 @@ public:
     // an index beyond the set is taken as the first route; reset back to the first.
     virtual void setHighlightedRouteIndex(std::uint32_t index) = 0;
     virtual void resetHighlightedRouteIndex() = 0;
+    // The criterion of the next calculation: that of the route at index of the set (the index
+    // itself for 0 to 3, else the stored criterion), or the stored criterion without one.
+    virtual void selectCriterionOfAlternative(std::uint32_t index) = 0;
+    virtual void restoreRouteCriterion() = 0;
+    // Copies of the stored route options and criterion.
+    virtual void getRouteOptionsAndCriterion(std::int32_t& criterion,
+                                             LocalRouteSettings::RouteOptionsSettings& options) = 0;
+    // What every waypoint added to a route carries from then on.
+    virtual void setWaypointFlag(std::uint8_t flag) = 0;
+    virtual std::uint8_t getWaypointFlag() = 0;
+    // The name of the avoid area blocked by that blockage; empty when none is.
+    virtual std::string getBlockageName(std::uint32_t blockageId) = 0;
+    // The blockage of the avoided route-list elements, 0 when there is none.
+    virtual std::uint32_t getBlockingIdOfRouteListElement() = 0;
+    // The engine's description of the adopted route's waypoint at that place (counting from
+    // 0); an empty one when the route has no waypoint there.
+    virtual ::qz::sdk::com::quellor::pellium::route::WaypointDescription getCalculatedRouteWaypoint(
+        std::uint32_t index) = 0;
     // Calculates the waypoints ReRouteCalculate saved, when there are any.
     virtual void calculatePendingRoute() = 0;
     // The current location as the destination, as StartRouteCalculation: listed for a set of

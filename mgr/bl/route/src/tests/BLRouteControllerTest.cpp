@@ -951,9 +951,10 @@ TEST(RouteAvoidAreaGeometry, BlockingInfoAndRectangle) {
     }
 }
 
-// An area is blocked in the engine and listed once the engine has answered; a name already
-// stored, a centre off the globe, no edge, or an id that names no area is refused with an
-// error and sends nothing; a modify replaces the blockage, a delete removes it.
+// An area is blocked in the engine and listed once the engine has answered; a centre off the
+// globe or no edge is refused with an error, while a name already stored or an id that names
+// no area completes; none of them sends anything. A modify replaces the blockage, a delete
+// removes it.
 TEST_F(RouteControllerTest, AvoidAreasAreBlockedListedChangedAndRemoved) {
     EXPECT_EQ(areaPushes(), 1u);
     EXPECT_TRUE(publishedAreas().empty());
@@ -968,14 +969,15 @@ TEST_F(RouteControllerTest, AvoidAreasAreBlockedListedChangedAndRemoved) {
 
     struct Refused {
         const char* name;
+        int answer;
         std::function<int()> run;
     };
     const std::vector<Refused> refused = {
-        {"a name already stored", [&] { return addArea("home", 48.3, 11.7, 500); }},
-        {"a centre beyond the pole", [&] { return addArea("north", 91.0, 11.7, 500); }},
-        {"no edge", [&] { return addArea("flat", 48.3, 11.7, 0); }},
-        {"a name that is not UTF-8", [&] { return addArea("Bad\xED\xB2\x80Name", 48.3, 11.7, 500); }},
-        {"modify of an unknown id",
+        {"a name already stored", RESULT, [&] { return addArea("home", 48.3, 11.7, 500); }},
+        {"a centre beyond the pole", ERROR, [&] { return addArea("north", 91.0, 11.7, 500); }},
+        {"no edge", ERROR, [&] { return addArea("flat", 48.3, 11.7, 0); }},
+        {"a name that is not UTF-8", ERROR, [&] { return addArea("Bad\xED\xB2\x80Name", 48.3, 11.7, 500); }},
+        {"modify of an unknown id", RESULT,
          [&] {
              return call<Routing::ModifyAvoidAreaARecord>(&Routing::ModifyAvoidAreaA, [](auto& r) {
                  r.m_Argument.avoidAreaInfo.id = 99;
@@ -983,7 +985,7 @@ TEST_F(RouteControllerTest, AvoidAreasAreBlockedListedChangedAndRemoved) {
                  r.m_Argument.avoidAreaInfo.centerGeoCoordinate = {48.0, 11.0};
              });
          }},
-        {"delete of an unknown id",
+        {"delete of an unknown id", RESULT,
          [&] {
              return call<Routing::DeleteAvoidAreaRecord>(&Routing::DeleteAvoidArea,
                                                           [](auto& r) { r.m_Argument.avoidAreaId = 99; });
@@ -991,7 +993,7 @@ TEST_F(RouteControllerTest, AvoidAreasAreBlockedListedChangedAndRemoved) {
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.name);
-        EXPECT_EQ(ERROR, r.run());
+        EXPECT_EQ(r.answer, r.run());
     }
     EXPECT_EQ(blockingCalls("AddRectangularArea").size(), 1u);
     EXPECT_TRUE(blockingCalls("RemoveBlockages").empty());
@@ -1064,8 +1066,8 @@ TEST_F(RouteControllerTest, AnAnswerForADeletedAreaNeverReachesAnother) {
 
 // Switching the avoid-area option changes the blocking of the stored areas (and of the map's)
 // in the engine; a route to a place inside a blocked area says so; after a restart the areas
-// keep their ids and a new one is numbered after them.
-TEST_F(RouteControllerTest, AvoidAreasFollowTheOptionAndKeepTheirIdsOverARestart) {
+// are kept with new ids, and a new one is numbered after them.
+TEST_F(RouteControllerTest, AvoidAreasFollowTheOptionAndGetNewIdsAtARestart) {
     namespace RouteSettings = navigation::RouteSettings;
     ASSERT_EQ(RESULT, addArea("centre", kNear.latitude, kNear.longitude, 1000));
     ASSERT_TRUE(waitOnMain([this] { return m_areas.values().size() == 2; }));
@@ -1106,13 +1108,16 @@ TEST_F(RouteControllerTest, AvoidAreasFollowTheOptionAndKeepTheirIdsOverARestart
         m_areas.clear();
         m_controller->onStart();
     });
-    EXPECT_EQ(publishedAreas(), areas);
+    const auto restarted = publishedAreas();
+    ASSERT_EQ(restarted.size(), 1u);
+    EXPECT_EQ(restarted[0].second, areas[0].second);
+    EXPECT_GT(restarted[0].first, areas[0].first);
     ASSERT_EQ(RESULT, addArea("another", 48.0, 11.0, 1000));
     ASSERT_TRUE(waitOnMain([this] { return m_areas.values().size() == 2; }));
     const auto after = publishedAreas();
     ASSERT_EQ(after.size(), 2u);
-    EXPECT_EQ(after[0], areas[0]);
-    EXPECT_GT(after[1].first, areas[0].first);
+    EXPECT_EQ(after[0], restarted[0]);
+    EXPECT_GT(after[1].first, restarted[0].first);
 }
 
 // The consumption model by the active profile's ECO vehicle and engine types.
@@ -1380,6 +1385,24 @@ TEST_F(RouteControllerTest, MultipleRoutesOnePerCriterionAndTheNextSetDropsThem)
             EXPECT_EQ(route->setPosition, places[i]);
         }
         EXPECT_EQ(m_controller->pendingTickets(), 0u);
+        // By criterion: the route calculated with it; a criterion beyond the set has none.
+        for (std::int32_t criterion = 0; criterion < 4; ++criterion) {
+            SCOPED_TRACE(criterion);
+            const auto route = m_controller->getRouteContainerOfCriterion(criterion);
+            ASSERT_TRUE(route);
+            EXPECT_EQ(route->routeCriterion, criterion);
+        }
+        EXPECT_FALSE(m_controller->getRouteContainerOfCriterion(4));
+        EXPECT_FALSE(m_controller->getRouteContainerOfCriterion(-1));
+        // The next calculation's criterion: the index for a route of the set, else the stored.
+        const std::int32_t stored = m_controller->routeSettings().routeCriterion;
+        m_controller->selectCriterionOfAlternative(2);
+        EXPECT_EQ(m_controller->currentCriterion(), 2);
+        m_controller->selectCriterionOfAlternative(4);
+        EXPECT_EQ(m_controller->currentCriterion(), stored);
+        m_controller->selectCriterionOfAlternative(3);
+        m_controller->restoreRouteCriterion();
+        EXPECT_EQ(m_controller->currentCriterion(), stored);
     });
 
     // A new set drops the old one: the four routes go (the adopted one stays).
@@ -2634,11 +2657,10 @@ TEST_F(RouteControllerTest, TheWaypointsAheadCarryGuidancesFiguresInTheirRecords
     EXPECT_EQ(waypointRecord(0).arriveTime, 0);
 }
 
-// Both requests leave their call unanswered (not processed) and push their record instead.
+// Both requests push their record and are answered with a result.
 // DestinationInfo is the current destination with that point's own figures: a stop before
 // the end has guidance's figures for it, the final destination the whole route's.
 TEST_F(RouteControllerTest, TheDestinationInfoIsTheCurrentDestinationWithItsOwnFigures) {
-    const int NOT_PROCESSED = Routing::RequestDestinationInfoRecord::STATUS_NOT_PROCESSED;
     ASSERT_NO_FATAL_FAILURE(adoptThreeStops());
     Probe<Routing::DestinationInfoRecord> destination;
     Probe<Routing::WaypointInfoRecord> waypoint;
@@ -2651,8 +2673,7 @@ TEST_F(RouteControllerTest, TheDestinationInfoIsTheCurrentDestinationWithItsOwnF
         routeS = m_controller->getCurrentRoute()->timeToDestinationS;
     });
     const auto request = [&] {
-        EXPECT_EQ(NOT_PROCESSED,
-                  call<Routing::RequestDestinationInfoRecord>(&Routing::RequestDestinationInfo));
+        EXPECT_EQ(RESULT, call<Routing::RequestDestinationInfoRecord>(&Routing::RequestDestinationInfo));
         RouteInfos::WayPointData record;
         onMain([&] {
             ASSERT_EQ(destination.values().size(), 1u);
@@ -2661,8 +2682,8 @@ TEST_F(RouteControllerTest, TheDestinationInfoIsTheCurrentDestinationWithItsOwnF
         });
         return record;
     };
-    EXPECT_EQ(NOT_PROCESSED, call<Routing::RequestWaypointInfoRecord>(
-                                 &Routing::RequestWaypointInfo, [](auto& r) { r.m_Argument.index = 1; }));
+    EXPECT_EQ(RESULT, call<Routing::RequestWaypointInfoRecord>(
+                          &Routing::RequestWaypointInfo, [](auto& r) { r.m_Argument.index = 1; }));
     onMain([&] {
         ASSERT_EQ(waypoint.values().size(), 1u);
         EXPECT_DOUBLE_EQ(waypoint.values().back().wayPointData.coordinate.latitude, 48.2);
@@ -2691,6 +2712,39 @@ TEST_F(RouteControllerTest, TheDestinationInfoIsTheCurrentDestinationWithItsOwnF
     EXPECT_DOUBLE_EQ(bare.coordinate.latitude, 48.2);
     EXPECT_EQ(bare.arriveTime, 0);
     EXPECT_EQ(bare.distinationToEndMeter, 0u);
+}
+
+// What other controllers read of the adopted route: its waypoints as the engine takes them
+// (none beyond the route, and none before a route), the stored options and criterion.
+TEST_F(RouteControllerTest, OtherControllersReadTheAdoptedRoutesWaypointsAndTheStoredSettings) {
+    onMain([this] {
+        EXPECT_TRUE(m_controller->getCalculatedRouteWaypoint(0).attributes.empty());
+        EXPECT_EQ(m_controller->getCalculatedRouteRef().getNumberOfWaypoints(), 0u);
+    });
+    ASSERT_NO_FATAL_FAILURE(adoptThreeStops());
+    onMain([this] {
+        const std::size_t count = m_controller->getCalculatedRouteRef().getNumberOfWaypoints();
+        ASSERT_GT(count, 0u);
+        ::qz::sdk::com::quellor::pellium::route::WaypointDescriptions all;
+        m_controller->getCalculatedRouteRef().buildEngineWaypoints(all);
+        ASSERT_FALSE(all.empty());
+        EXPECT_TRUE(m_controller->getCalculatedRouteWaypoint(0).attributes == all[0].attributes);
+        EXPECT_TRUE(m_controller->getCalculatedRouteWaypoint(static_cast<std::uint32_t>(all.size() - 1)).attributes ==
+                    all.back().attributes);
+        EXPECT_TRUE(m_controller->getCalculatedRouteWaypoint(static_cast<std::uint32_t>(all.size())).attributes.empty());
+        std::int32_t criterion = -1;
+        bl::mgr::route::LocalRouteSettings::RouteOptionsSettings options;
+        options.moreRoutesType = 77;
+        m_controller->getRouteOptionsAndCriterion(criterion, options);
+        EXPECT_EQ(criterion, m_controller->routeSettings().routeCriterion);
+        EXPECT_EQ(options.moreRoutesType, m_controller->routeSettings().routeOptions.moreRoutesType);
+        // An avoid area's name by its blockage; none for a blockage no area has.
+        EXPECT_EQ(m_controller->getBlockageName(12345), "");
+        m_controller->setWaypointFlag(1);
+        EXPECT_EQ(m_controller->getWaypointFlag(), 1);
+        EXPECT_TRUE(m_controller->getStatisticalTrafficInfo());
+        m_controller->setWaypointFlag(0);
+    });
 }
 
 // The engineering menu's statistical traffic switch: every waypoint added from then on

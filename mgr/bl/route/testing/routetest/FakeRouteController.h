@@ -6,6 +6,7 @@
 #include "route/IRouteCtrlClient.h"
 
 #include <set>
+#include <string>
 #include <vector>
 
 namespace routetest {
@@ -19,6 +20,22 @@ public:
         if (c != nullptr) clients.insert(c);
     }
     void deregisterRouteCtrlClient(Client* c) override { clients.erase(c); }
+    void addBlockingHandlerObserver(bl::mgr::route::IBlockingHandlerObserver*) override {}
+    void removeBlockingHandlerObserver(bl::mgr::route::IBlockingHandlerObserver*) override {}
+    RouteContainerPtr getRouteContainerOfCriterion(std::int32_t) override { return nullptr; }
+    const bl::mgr::common::BLRoute& getCalculatedRouteRef() override { return m_noRoute; }
+    void selectCriterionOfAlternative(std::uint32_t) override {}
+    void restoreRouteCriterion() override {}
+    void getRouteOptionsAndCriterion(std::int32_t&,
+                                     bl::mgr::route::LocalRouteSettings::RouteOptionsSettings&) override {}
+    void setWaypointFlag(std::uint8_t flag) override { waypointFlag = flag; }
+    std::uint8_t getWaypointFlag() override { return waypointFlag; }
+    std::string getBlockageName(std::uint32_t) override { return std::string(); }
+    std::uint32_t getBlockingIdOfRouteListElement() override { return 0; }
+    ::qz::sdk::com::quellor::pellium::route::WaypointDescription getCalculatedRouteWaypoint(
+        std::uint32_t) override {
+        return {};
+    }
     void updateCurrentDestinationIndex(std::uint32_t, bool) override {}
     const RouteContainerPtr& getCurrentRoute() override { return m_none; }
     int getCalculatedRoute(bl::mgr::common::BLRoute&) override { return 0; }
@@ -40,9 +57,11 @@ public:
     void onSetAvoidAreaInfoFromMap(const std::vector<std::uint32_t>&) override {}
 
     std::set<Client*> clients;
+    std::uint8_t waypointFlag = 0;
 
 private:
     RouteContainerPtr m_none;
+    bl::mgr::common::BLRoute m_noRoute;
 };
 
 }  // namespace routetest

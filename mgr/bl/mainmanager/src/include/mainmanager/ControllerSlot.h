@@ -36,6 +36,11 @@ public:
     ProxySlot(const char* name, const qz::core::ResourcesBinder& binder, Interface* controller,
               bool lifecycleClient)
         : m_name(name), m_proxy(binder, controller), m_lifecycleClient(lifecycleClient) {}
+    // A proxy of two controllers (SplitProxySlot).
+    template <class Second>
+    ProxySlot(const char* name, const qz::core::ResourcesBinder& binder, Interface* controller,
+              Second* second, bool lifecycleClient)
+        : m_name(name), m_proxy(binder, controller, second), m_lifecycleClient(lifecycleClient) {}
 
     const char* name() const override { return m_name; }
     ILifecycleClient* lifecycleClient() override { return m_lifecycleClient ? &m_proxy : nullptr; }
@@ -93,6 +98,45 @@ private:
     const char* const m_name;
     Proxy m_proxy;
     const bool m_lifecycleClient;
+};
+
+// The second interface of a proxy that a SplitProxySlot owns, published at its own place in
+// the order. The owning slot's proxy is the lifecycle client, if any.
+template <class Interface, class Proxy>
+class FacetSlot : public ControllerSlot {
+public:
+    FacetSlot(const char* name, Proxy& proxy) : m_name(name), m_proxy(proxy) {}
+
+    const char* name() const override { return m_name; }
+    ILifecycleClient* lifecycleClient() override { return nullptr; }
+    void publish(qz::app::manager::ConjunctionList& resources) override {
+        const qz::comm::LocalProxy<Interface> binding(
+            m_proxy.getAgent(),
+            qz::core::AutoPtr<Interface>(static_cast<Interface*>(&m_proxy), nullptr));
+        resources.emplace_back(
+            qz::app::manager::resourceName<Interface>(),
+            std::make_shared<qz::app::manager::ProxyConjunction<Interface>>(binding));
+    }
+
+private:
+    const char* const m_name;
+    Proxy& m_proxy;
+};
+
+// A proxy that serves two interfaces as one object, the second published later in the order
+// than the first (the position controller's Position and NavigationExtAgent): this slot
+// publishes the first, the slot that secondSlot makes the second. That slot must go after this
+// one in the table, so that it is destroyed first.
+template <class First, class Second, class Proxy>
+class SplitProxySlot : public ProxySlot<First, Proxy> {
+public:
+    SplitProxySlot(const char* name, const qz::core::ResourcesBinder& binder, First* first,
+                   Second* second, bool lifecycleClient)
+        : ProxySlot<First, Proxy>(name, binder, first, second, lifecycleClient) {}
+
+    std::unique_ptr<ControllerSlot> secondSlot(const char* name) {
+        return std::unique_ptr<ControllerSlot>(new FacetSlot<Second, Proxy>(name, this->proxy()));
+    }
 };
 
 }  // namespace main

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace qz {
 namespace iface {
@@ -61,8 +62,6 @@ SlotPtr makeLifecycleSlot(const char* name, const Binder& binder, navigation::Li
                           bool lifecycleClient);
 SlotPtr makeDestinationMemorySlot(const char* name, const Binder& binder,
                                   navigation::DestinationMemory* controller, bool lifecycleClient);
-SlotPtr makePositionSlot(const char* name, const Binder& binder, navigation::Position* controller,
-                         bool lifecycleClient);
 SlotPtr makePoiSlot(const char* name, const Binder& binder, navigation::POI* controller,
                     bool lifecycleClient);
 SlotPtr makeEvCsPPoiSlot(const char* name, const Binder& binder, navigation::EvCsPPoi* controller,
@@ -83,9 +82,6 @@ SlotPtr makeSafetyExtensionSlot(const char* name, const Binder& binder,
                                 navigation::SafetyExtension* controller, bool lifecycleClient);
 SlotPtr makeVicsOnHorizonSlot(const char* name, const Binder& binder,
                               navigation::VicsOnHorizon* controller, bool lifecycleClient);
-SlotPtr makeNavigationExtAgentSlot(const char* name, const Binder& binder,
-                                   navigation::NavigationExtAgent* controller,
-                                   bool lifecycleClient);
 SlotPtr makeNaviCloudSlot(const char* name, const Binder& binder, navigation::NaviCloud* controller,
                           bool lifecycleClient);
 SlotPtr makeNavMiddlewareSlot(const char* name, const Binder& binder,
@@ -96,6 +92,12 @@ SlotPtr makeNavMiddlewareSlot(const char* name, const Binder& binder,
 SlotPtr makeRoutingSlot(const char* name, const Binder& binder, navigation::Routing* routing,
                         navigation::RouteInfosExtension* routeInfos,
                         navigation::RouteInfosExtension* split, bool lifecycleClient);
+// Position and NavigationExtAgent through one proxy, each published by a slot of its own (the
+// first before the second in the table).
+std::pair<SlotPtr, SlotPtr> makePositionSlots(const char* positionName, const char* extAgentName,
+                                              const Binder& binder, navigation::Position* position,
+                                              navigation::NavigationExtAgent* extAgent,
+                                              bool lifecycleClient);
 // Traffic and TrafficInfoExtension through the proxy of the VICS or of the TPEG controller.
 SlotPtr makeVicsTrafficSlot(const char* name, const Binder& binder, navigation::Traffic* traffic,
                             navigation::TrafficInfoExtension* extension, bool lifecycleClient);

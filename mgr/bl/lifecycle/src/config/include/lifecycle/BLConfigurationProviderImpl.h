@@ -187,8 +187,8 @@ private:
     void finishFactoryRestore(bool success, const char* outcome);
     // An empty call is answered to nobody.
     void factoryReset(RestoreFactorySettingsCall call, int32_t restoreType);
-    // False, with the error line, outside system state Ready.
-    bool readyForReset(const char* operation) const;
+    // False, with the error line (a format taking the state), outside system state Ready.
+    bool readyForReset(const char* refusal) const;
 
     common::BLLogContext m_log;
     std::vector<Locale> m_supportedLocales;
