@@ -240,8 +240,9 @@ void JsonWsCommunicationTask::processIncomingMessage(const std::string& text,
                                                      const core::AutoPtr<IMessageQueue>& queue) {
     const uint32_t id = queue->getConnectionId();
     if (id == 0 || m_Connections.find(id) == m_Connections.end()) {
+        // A text still queued when stop() closed its connection is normal at a stop.
         if (id == 0 && !m_Started)
-            m_Log.debug("dropping a message that arrived while stopping");
+            m_Log.debug("processIncomingMessage: invalid message queue");
         else
             m_Log.error("processIncomingMessage: invalid message queue");
         queue->messageSettled();
@@ -280,9 +281,11 @@ void JsonWsCommunicationTask::processCloseConnection(const core::AutoPtr<IMessag
     queue->setConnectionId(0);
     auto it = id == 0 ? m_Connections.end() : m_Connections.find(id);
     if (it == m_Connections.end()) {
-        // stop() has closed it already.
-        if (id == 0 && !m_Started) return;
-        m_Log.error("processCloseConnection: invalid message queue");
+        // stop() has closed it already: normal at a stop.
+        if (id == 0 && !m_Started)
+            m_Log.debug("processCloseConnection: invalid message queue");
+        else
+            m_Log.error("processCloseConnection: invalid message queue");
         return;
     }
     m_Connections.erase(it);
