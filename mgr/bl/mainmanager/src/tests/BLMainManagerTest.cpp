@@ -487,7 +487,7 @@ TEST(MainManager, TheLifecycleReachesTheManagerThenTheControllersThenTheProxiesI
                          "bl.mgr.fts.BLFreeTextSearchController",
                          "bl.mgr.poi.BLPoiController",
                          "N2bl3mgr6speech18BLSpeechControllerE",
-                         "bl.mgr.cloud.NaviCloudManager",
+                         "N2bl3mgr5cloud16NaviCloudManagerE",
                          "bl.mgr.evcsppoi.BLEvCsPPoiController",
                          "MapControllerProxy", "RouteControllerProxy", "GuidanceControllerProxy",
                          "PoiControllerProxy", "FreeTextSearchControllerProxy",
