@@ -30,7 +30,7 @@ SHIPPED = [
     (["routes"], ["stored routes (1):"]),
     (["safety"], ["speed-limit warning: the BL speaks it"]),
     (["call", "Interface.Operation", "{args}"], ["failed: the arguments '{args}' are not JSON"]),
-    (["engineering"], ["engineering needs the host option --engineering.enabled=true"]),
+    (["engineering"], ["selected entry 6", "  6 Test rectangular GeoFence (KEEP OUT)"]),
     (["framework-side"], ["framework-side needs the host option "
                           "--interface.json_framework_side=true"]),
     (["traffic"], ["traffic needs the host option --main.traffic_source=vics"]),

@@ -1,10 +1,9 @@
 #pragma once
 
 // The engineering controller: serves the Engineering menu for the main manager (behind its
-// proxy), a small text menu for service staff shown page by page. Entries that change the
-// system's state (demo mode, calibration, user profile, statistical traffic, geofence test,
-// sensor presets, logging) run only while the configuration's engineering switch
-// ([engineering] enabled) is on, and each is logged with where it came from. The other
+// proxy), a small text menu for service staff shown page by page. Its entries read no file a
+// caller names and invent no traffic message or state, so none waits for the configuration's
+// engineering switch (that is for the VICS and safety debug commands). The other
 // controllers are reached through the hooks of EngineeringSources, so that the menu works with
 // whatever of them is wired; the engine's command channel and configuration service, once
 // handed in (setEngine), are taken while the system runs. Everything runs on the main
@@ -151,8 +150,6 @@ private:
     void publishMenu();
     void selectOnMain(std::uint32_t index);
     void selectOnSensors(std::uint32_t index);
-    // True when the entry that changes state may run; logs the refusal otherwise.
-    bool allowed(std::uint32_t index, const std::string& entry);
     void sendCommand(const char* file, const char* command, const char* what);
     bool demoModeActive() const;
     void readInformationFile();
