@@ -418,8 +418,10 @@ void BLEngineeringController::onDelegate(const std::vector<std::uint8_t>& bytes)
     const std::string name = command.isObject() && command["Name"].isString()
                                  ? command["Name"].asString()
                                  : std::string();
-    if (name == "GetSensorsInstPos" || name == "ResetCalibration")
-        m_log.debug("onDelegate(%s) returned with result length: %zu", name.c_str(), bytes.size());
+    if (name == "GetSensorsInstPos")
+        m_log.debug("onDelegate(GetSensorsInstPos) returned with result length: %zu", bytes.size());
+    else if (name == "ResetCalibration")
+        m_log.debug("onDelegate(ResetCalibration) returned with result length: %zu", bytes.size());
     else
         m_log.warn("onDelegate() returned for unreferenced command: %s", name.c_str());
     static const char* const GYRO[3] = {"GyroYaw", "GyroPitch", "GyroRoll"};
