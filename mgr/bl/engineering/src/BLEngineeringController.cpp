@@ -175,13 +175,6 @@ void BLEngineeringController::report(std::int32_t state) {
 }
 
 void BLEngineeringController::start() {
-    if (m_navMiddleware != nullptr) m_navMiddleware->registerNavMiddlewareListener(this);
-    // A system configured to start in demo mode.
-    const ::qz::base::config::Section& main = ::qz::base::config::Configuration::getSection("main");
-    if (main.getValue("fake_init").asBool(0, false) || main.getValue("demo_init").asBool(0, false)) {
-        m_log.debug("start: demo mode configured");
-        if (m_sources.setDemoMode) m_sources.setDemoMode(true);
-    }
     if (m_interfaceFactory != nullptr && m_connector) {
         m_mpdConsumer = m_interfaceFactory->getMpdConsumer();
         m_configuration = m_interfaceFactory->getConfiguration();
@@ -191,12 +184,19 @@ void BLEngineeringController::start() {
         m_mpdConsumer = nullptr;
         m_configuration = nullptr;
         report(lcm::OPERATION_STATE_UP);
-        return;
+    } else {
+        m_connector->addListener(m_mpdConsumer, &m_engineListeners->commands);
+        m_connector->addListener(m_configuration, &m_engineListeners->configuration);
+        m_log.debug("start: connect Listeners");
+        m_connector->connect();
     }
-    m_connector->addListener(m_mpdConsumer, &m_engineListeners->commands);
-    m_connector->addListener(m_configuration, &m_engineListeners->configuration);
-    m_log.debug("start: connect Listeners");
-    m_connector->connect();
+    // A system configured to start in demo mode.
+    const ::qz::base::config::Section& main = ::qz::base::config::Configuration::getSection("main");
+    if (main.getValue("fake_init").asBool(0, false) || main.getValue("demo_init").asBool(0, false)) {
+        m_log.debug("start: demo mode configured");
+        if (m_sources.setDemoMode) m_sources.setDemoMode(true);
+    }
+    if (m_navMiddleware != nullptr) m_navMiddleware->registerNavMiddlewareListener(this);
 }
 
 void BLEngineeringController::stop(int emergency) {
@@ -448,12 +448,17 @@ void BLEngineeringController::onDatabaseInfo(const std::vector<DatabaseRecord>& 
 }
 
 void BLEngineeringController::onConnectOutside() {
-    sendVersions();
+    readNaviVersion();
     m_log.debug("DBVersion = %s; NaviVersion = %s", m_dbVersion.c_str(), m_naviVersion.c_str());
+    if (m_navMiddleware != nullptr) m_navMiddleware->setVersion(m_dbVersion, m_naviVersion);
+}
+
+void BLEngineeringController::readNaviVersion() {
+    m_naviVersion = ::qz::base::config::Configuration::getSection("IVI").getString("navi_software_version", "");
 }
 
 void BLEngineeringController::sendVersions() {
-    m_naviVersion = ::qz::base::config::Configuration::getSection("IVI").getString("navi_software_version", "");
+    readNaviVersion();
     if (m_navMiddleware != nullptr) m_navMiddleware->setVersion(m_dbVersion, m_naviVersion);
 }
 

@@ -17,6 +17,8 @@
 #include "lifecycle/ILifecycleProvider.h"
 #include "mainmanager/IProxyConnector.h"
 
+#include <typeinfo>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,7 +78,6 @@ class BLEngineeringController
 public:
     using Engineering = ::qz::iface::mgr::com::quellor::navigation::Engineering;
 
-    static constexpr const char* CLIENT_NAME = "bl.mgr.engineering.BLEngineeringController";
     // Shown on the software page.
     static constexpr const char* BUILD_TAG = "qz_bl 1.0";
     static constexpr const char* INFORMATION_FILE = "\\qz_pellium\\mgr\\nds\\information.json";
@@ -122,7 +123,11 @@ public:
     void onConnectOutside() override;
 
     // Lifecycle.
-    const char* getClientName() override { return CLIENT_NAME; }
+    // The run-time type name (without the mark some platforms put before a local type's name).
+    const char* getClientName() override {
+        const char* name = typeid(*this).name();
+        return name[0] == '*' ? name + 1 : name;
+    }
     void start() override;
     void stop(int emergency) override;
 
@@ -132,6 +137,7 @@ public:
     void onDelegate(const std::vector<std::uint8_t>& bytes);
     void onDatabaseInfo(const std::vector<DatabaseRecord>& records);
     // The versions to the middleware link: the database's and [IVI] navi_software_version.
+    void readNaviVersion();
     void sendVersions();
 
     // The menu of the current page, as the next publication would send it.

@@ -480,7 +480,7 @@ TEST(MainManager, TheLifecycleReachesTheManagerThenTheControllersThenTheProxiesI
                          "bl.mgr.moveic.BLMoveICController",
                          "N2bl3mgr13locationinput25BLLocationInputControllerE",
                          "N2bl3mgr3pos20BLPositionControllerE",
-                         "bl.mgr.engineering.BLEngineeringController",
+                         "N2bl3mgr11engineering23BLEngineeringControllerE",
                          "N2bl3mgr3tts15BLTtsControllerE",
                          "bl.mgr.tpeg.BLTpegController",
                          "bl.mgr.vics.BLVicsController",
