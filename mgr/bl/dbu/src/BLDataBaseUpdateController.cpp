@@ -530,7 +530,7 @@ bool BLDataBaseUpdateController::processRequestAvailableUpdates(
         std::string path;
         if (!m_settings.updateEnabled) {
             m_log.debug("Got DEMO Device Request");
-            m_currentDevice.path = m_currentDevice.path.empty() ? "FAKE" : m_currentDevice.path;
+            m_currentDevice.path = "FAKE";
             updateType = UPDATE_TYPE_DEMO;
         } else if (m_currentDevice.deviceType != infos::NavDataDeviceType::USB) {
             m_log.debug("Got other Device Request id: %u - starting incremental", deviceId);
