@@ -31,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -263,9 +264,29 @@ TYPED_TEST_P(JsonFacade, ACallPendingWhenTheTaskGoesIsAnsweredNotProcessed) {
     EXPECT_EQ((std::vector<std::string>{"not processed"}), this->caller.take());
 }
 
+// Every operation slot handed a handle without a call record, with a peer: nobody can be
+// answered, so nothing is sent and nobody is answered.
+TYPED_TEST_P(JsonFacade, AnEmptyCallIsIgnoredByEveryOperation) {
+    this->connect();
+    this->runner.run([this] {
+        std::apply(
+            [this](auto... tag) {
+                ((decltype(tag)::call(
+                     *this->facade.get(),
+                     comm::InterfaceBase::Call<typename decltype(tag)::Record>())),
+                 ...);
+            },
+            typename TypeParam::Interface::OperationTags{});
+    });
+    this->settle();
+    EXPECT_TRUE(this->sent().empty());
+    EXPECT_TRUE(this->caller.take().empty());
+}
+
 REGISTER_TYPED_TEST_SUITE_P(JsonFacade, WithoutPeerACallIsNotProcessedAndNothingIsSent,
                             EachReplyAnswersItsCallOnce,
-                            ACallPendingWhenTheTaskGoesIsAnsweredNotProcessed);
+                            ACallPendingWhenTheTaskGoesIsAnsweredNotProcessed,
+                            AnEmptyCallIsIgnoredByEveryOperation);
 
 }  // namespace qz::iface::adaptor::jsonws::test
 

@@ -3,17 +3,17 @@
     hmi_client.py --port 22529 engineering [--entry 6] [--vics-command LINE]
                                             [--dsss-command LINE]
                                             the engineering menu: its main page, one entry
-                                            selected and the page as it reads then (entries that
-                                            change state need [engineering] enabled); with
+                                            selected and the page as it reads then; with
                                             --vics-command also one debug command line for the
                                             VICS service, with --dsss-command one for the
                                             driving safety support and the safe-driving events
-                                            it gives (both need [engineering] enabled)
+                                            it gives (commands that read files or invent traffic
+                                            messages and states need [engineering] enabled)
 """
 
 import json
 
-from .session import COMPONENT, Needs
+from .session import COMPONENT, Needs, Timeout
 from .interfaces import ENGINEERING, SAFETY
 from .startup import request_when_started, wait_started
 
@@ -47,11 +47,6 @@ async def engineering(client, entry, vics_command, dsss_command=None, expect=Non
         not expect or expect in menu_of(m).get("value", ""))))
     print("selected entry %d" % entry, flush=True)
     print_menu(after)
-    if after == before:
-        # Entries that change state run only with the engineering menu enabled.
-        await client.request(COMPONENT, ENGINEERING + ".ExitEngineeringMenu")
-        raise Needs("the host option --engineering.enabled=true (entry %d changed nothing: "
-                    "entries that change state run only with it)" % entry)
     if vics_command:
         _, reply = await client.request(COMPONENT, ENGINEERING + ".ExecuteDebugCommand", {
             "debugInterface": "DEBUGINTERFACE_VICS", "id": 0, "debugCommand": vics_command})
@@ -61,7 +56,13 @@ async def engineering(client, entry, vics_command, dsss_command=None, expect=Non
         _, reply = await client.request(COMPONENT, ENGINEERING + ".ExecuteDebugCommand", {
             "debugInterface": "DEBUGINTERFACE_DSSS", "id": 0, "debugCommand": dsss_command})
         print("DSSS command answered: %s" % json.dumps(reply.get("args")), flush=True)
-        events = await client.signal(SAFETY + ".SafeDrivingEventFlags")
+        try:
+            events = await client.signal(SAFETY + ".SafeDrivingEventFlags")
+        except Timeout:
+            # Debug commands that invent states run only with the engineering switch on.
+            await client.request(COMPONENT, ENGINEERING + ".ExitEngineeringMenu")
+            raise Needs("the host option --engineering.enabled=true (the DSSS command gave no "
+                        "safe-driving events)") from None
         print("safe driving events: %d" % events["args"]["safeDrivingEventFlags"], flush=True)
     await client.request(COMPONENT, ENGINEERING + ".ExitEngineeringMenu")
 

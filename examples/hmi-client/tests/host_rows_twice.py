@@ -35,7 +35,7 @@ SHIPPED = [
      ["failed: com.quellor.navigation.Position.SetPositionByCoordinates answered",
       "SetPositionByCoordinates takes geoCoordinate: {latitude: double, longitude: double}; "
       "heading: double"]),
-    (["engineering"], ["engineering needs the host option --engineering.enabled=true"]),
+    (["engineering"], ["selected entry 6", "  6 Test rectangular GeoFence (KEEP OUT)"]),
     (["framework-side"], ["framework-side needs the host option "
                           "--interface.json_framework_side=true"]),
     (["traffic"], ["traffic needs the host option --main.traffic_source=vics"]),

@@ -193,9 +193,15 @@ protected:
     void detach() { attachImplementation(nullptr); }
 
     // An operation slot: hands the call to the implementation as toHost(host, argument, token)
-    // under the facade mutex, or answers it as not processed at once.
+    // under the facade mutex, or answers it as not processed at once. A handle without a call
+    // record has nobody to answer: it is ignored with a log line.
     template <class Record, class ToHost>
     void forward(const Call<Record>& call, ToHost&& toHost) {
+        if (call.isEmpty()) {
+            m_Log.warn("ignoring a call of %s without a call record",
+                       readableName(typeid(Record)).c_str());
+            return;
+        }
         Record& record = call.record();
         std::lock_guard<std::mutex> lock(m_Mutex);
         SdkI* host = m_Implementation.load();

@@ -62,11 +62,7 @@ protected:
 
     template <class Tag>
     void sendCall(const comm::InterfaceBase::Call<typename Tag::Record>& call) {
-        // A slot without a call record breaks the contract; nothing can be answered.
-        if (!call.get()) {
-            call.record();
-            return;
-        }
+        // A slot without a call record has nobody to answer: ignored with a log line.
         Facade::sendCall(call.get(), Operation<Tag>::table, Tag::NAME, m_Binder.getModel());
     }
 

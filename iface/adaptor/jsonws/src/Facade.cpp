@@ -2,6 +2,7 @@
 
 #include "core/RefCountedPtr.h"
 #include "jsonws/JsonWsCommunicationTask.h"
+#include "log/Context.h"
 
 #include <algorithm>
 #include <utility>
@@ -109,6 +110,11 @@ bool Facade::sendRequest(const Json::Value& args, const std::string& method,
 
 void Facade::sendCall(void* record, const FacadeOperation& operation, const char* method,
                       core::memory::Model* model) {
+    if (record == nullptr) {
+        base::log::Context(typeid(Facade)).warn("%s.%s: ignoring a call without a call record",
+                                                m_Interface.c_str(), method);
+        return;
+    }
     Json::Value args;
     if (!operation.writeArguments(args, record) || getConnection() == 0) {
         operation.complete(record, STATUS_NOT_PROCESSED);

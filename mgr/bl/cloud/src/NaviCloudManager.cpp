@@ -12,10 +12,6 @@ namespace bl {
 namespace mgr {
 namespace cloud {
 
-namespace {
-const char* const CLIENT_NAME = "bl.mgr.cloud.NaviCloudManager";
-}  // namespace
-
 NaviCloudManager::NaviCloudManager(const qz::core::ResourcesBinder& binder,
                                    main::IInterfaceFactory* interfaceFactory,
                                    dm::IBLDestinationMemory* destinationMemory,
@@ -42,10 +38,10 @@ NaviCloudManager::~NaviCloudManager() {
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->deregisterLifecycleClient(this);
 }
 
-const char* NaviCloudManager::getClientName() { return CLIENT_NAME; }
+const char* NaviCloudManager::getClientName() { return typeid(*this).name(); }
 
 void NaviCloudManager::reportState(std::int32_t state) {
-    if (m_lifecycleProvider != nullptr) m_lifecycleProvider->setClientOperationState(CLIENT_NAME, state);
+    if (m_lifecycleProvider != nullptr) m_lifecycleProvider->setClientOperationState(getClientName(), state);
 }
 
 void NaviCloudManager::start() {

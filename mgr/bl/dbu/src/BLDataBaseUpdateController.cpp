@@ -70,8 +70,8 @@ BLDataBaseUpdateController::BLDataBaseUpdateController(const qz::core::Resources
       m_log("bl::mgr::dbu::BLDataBaseUpdateController"),
       m_connector(nullptr) {
     m_configurationListener = std::make_unique<ConfigurationListener>(*this);
+    // A client of the lifecycle that reports no state of its own: it holds nothing up.
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->registerLifecycleClient(this);
-    report(lcm::OPERATION_STATE_INITIAL);
     readSettings();
     if (m_settings.updateEnabled) {
         UpdateSourceDevice phone;
@@ -140,11 +140,6 @@ void BLDataBaseUpdateController::readSettings() {
     m_log.debug("[ZTDBU] m_ZTDBUSoftVersion :%s;", m_settings.softwareVersion.c_str());
 }
 
-void BLDataBaseUpdateController::report(std::int32_t state) {
-    if (m_lifecycleProvider != nullptr)
-        m_lifecycleProvider->setClientOperationState(getClientName(), state);
-}
-
 // The engine's configuration service exists only while the engine runs.
 void BLDataBaseUpdateController::start() {
     if (m_commonConfiguration == nullptr && m_interfaceFactory != nullptr) {
@@ -157,15 +152,12 @@ void BLDataBaseUpdateController::start() {
             if (m_mediaPresent && !m_currentVersionReceived) requestCurrentDBVersion();
         }
     }
-    report(lcm::OPERATION_STATE_UP);
 }
 
 void BLDataBaseUpdateController::stop(int emergency) {
     (void)emergency;
-    report(lcm::OPERATION_STATE_STOPPING);
     m_connector.disconnect();
     m_commonConfiguration = nullptr;
-    report(lcm::OPERATION_STATE_DOWN);
 }
 
 void BLDataBaseUpdateController::setPersistenceManager(
@@ -530,7 +522,7 @@ bool BLDataBaseUpdateController::processRequestAvailableUpdates(
         std::string path;
         if (!m_settings.updateEnabled) {
             m_log.debug("Got DEMO Device Request");
-            m_currentDevice.path = m_currentDevice.path.empty() ? "FAKE" : m_currentDevice.path;
+            m_currentDevice.path = "FAKE";
             updateType = UPDATE_TYPE_DEMO;
         } else if (m_currentDevice.deviceType != infos::NavDataDeviceType::USB) {
             m_log.debug("Got other Device Request id: %u - starting incremental", deviceId);

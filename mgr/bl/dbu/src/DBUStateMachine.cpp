@@ -561,7 +561,7 @@ std::vector<DBUStateMachine::Row> DBUStateMachine::makeRows() {
          &S::SendUpdateOverview, WaitStart, false},
         {AvailableRequested, EvtProgress, always, &S::ReportProgress, AvailableRequested, false},
         {AvailableRequested, EvtReqCancel, QZ_GUARD(!m.GDB_OK(e)), &S::RecoverDB, Recovery, false},
-        {AvailableRequested, EvtReqCancel, always, nullptr, Idle, false},
+        {AvailableRequested, EvtReqCancel, QZ_GUARD(m.GDB_OK(e)), nullptr, Idle, false},
         {WaitStart, EvtReqModify, QZ_GUARD(m.GDiskSpace(e)), &S::SendSelectedOverview, WaitStart, true},
         {WaitStart, EvtReqCancel, always, &S::SendError, Idle, false},
         {WaitStart, EvtError, always, &S::SendError, Idle, false},

@@ -27,12 +27,6 @@ void succeed(qz::comm::InterfaceBase::Call<Record>& call,
     qz::comm::succeedCall(call, std::move(result));
 }
 
-bool engineeringOn() {
-    return ::qz::base::config::Configuration::getSection("engineering")
-        .getValue("enabled")
-        .asBool(0, false);
-}
-
 std::vector<std::uint8_t> bytesOf(const std::string& text) {
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
@@ -104,9 +98,16 @@ public:
     EngineListeners(BLEngineeringController& owner, const qz::core::ResourcesBinder& binder)
         : commands(owner, binder), configuration(owner, binder) {}
 
-    // Answers that only get logged.
-    static void note(BLEngineeringController& owner, Ticket t, const char* what) {
-        if (t == &owner) owner.m_log.debug("%s", what);
+    // Answers that only get logged, at the level of each.
+    enum class Level { Debug, Warn, Error };
+    static void note(BLEngineeringController& owner, Ticket t, const char* what,
+                     Level level = Level::Debug) {
+        if (t != &owner) return;
+        switch (level) {
+            case Level::Error: owner.m_log.error("%s", what); break;
+            case Level::Warn: owner.m_log.warn("%s", what); break;
+            case Level::Debug: owner.m_log.debug("%s", what); break;
+        }
     }
 
     struct Commands : IListenerAdaptor::IListenerAdaptor<MpdConsumer> {
@@ -115,16 +116,27 @@ public:
         void onDelegate(Ticket t, const Bytes& result) override {
             if (t == &owner) owner.onDelegate(result);
         }
-        void onDelegateError(Ticket t) override { note(owner, t, "onDelegateError"); }
-        void onDelegateNotProcessed(Ticket t) override { note(owner, t, "onDelegateNotProcessed"); }
+        void onDelegateError(Ticket t) override {
+            note(owner, t, "MPD called onDelegateError() !", Level::Error);
+        }
+        void onDelegateNotProcessed(Ticket t) override {
+            note(owner, t, "MPD called onDelegateNotProcessed()", Level::Warn);
+        }
         void onRead(Ticket t, std::int32_t requestType, const Bytes& content) override {
             if (t == &owner) owner.onRead(requestType, content);
         }
-        void onReadError(Ticket t) override { note(owner, t, "onReadError"); }
-        void onReadNotProcessed(Ticket t) override { note(owner, t, "onReadNotProcessed"); }
-        void onWrite(Ticket t) override { note(owner, t, "onWrite"); }
-        void onWriteError(Ticket t) override { note(owner, t, "onWriteError"); }
-        void onWriteNotProcessed(Ticket t) override { note(owner, t, "onWriteNotProcessed"); }
+        void onReadError(Ticket t) override { note(owner, t, "onReadError", Level::Error); }
+        void onReadNotProcessed(Ticket t) override {
+            note(owner, t, "onReadNotProcessed", Level::Warn);
+        }
+        // The channel answers only writes that succeeded; failures come as onWriteError.
+        void onWrite(Ticket t) override { note(owner, t, "onWrite(): true"); }
+        void onWriteError(Ticket t) override { note(owner, t, "onWriteError", Level::Error); }
+        void onWriteNotProcessed(Ticket t) override {
+            note(owner, t, "onWriteNotProcessed", Level::Warn);
+        }
+        // The command channel is there.
+        void onAvailable(MpdConsumer*) override { owner.m_log.debug("MPD called onConnect()"); }
         BLEngineeringController& owner;
     } commands;
 
@@ -163,13 +175,6 @@ void BLEngineeringController::report(std::int32_t state) {
 }
 
 void BLEngineeringController::start() {
-    if (m_navMiddleware != nullptr) m_navMiddleware->registerNavMiddlewareListener(this);
-    // A system configured to start in demo mode.
-    const ::qz::base::config::Section& main = ::qz::base::config::Configuration::getSection("main");
-    if (main.getValue("fake_init").asBool(0, false) || main.getValue("demo_init").asBool(0, false)) {
-        m_log.debug("start: demo mode configured");
-        if (m_sources.setDemoMode) m_sources.setDemoMode(true);
-    }
     if (m_interfaceFactory != nullptr && m_connector) {
         m_mpdConsumer = m_interfaceFactory->getMpdConsumer();
         m_configuration = m_interfaceFactory->getConfiguration();
@@ -179,12 +184,19 @@ void BLEngineeringController::start() {
         m_mpdConsumer = nullptr;
         m_configuration = nullptr;
         report(lcm::OPERATION_STATE_UP);
-        return;
+    } else {
+        m_connector->addListener(m_mpdConsumer, &m_engineListeners->commands);
+        m_connector->addListener(m_configuration, &m_engineListeners->configuration);
+        m_log.debug("start: connect Listeners");
+        m_connector->connect();
     }
-    m_connector->addListener(m_mpdConsumer, &m_engineListeners->commands);
-    m_connector->addListener(m_configuration, &m_engineListeners->configuration);
-    m_log.debug("start: connect Listeners");
-    m_connector->connect();
+    // A system configured to start in demo mode.
+    const ::qz::base::config::Section& main = ::qz::base::config::Configuration::getSection("main");
+    if (main.getValue("fake_init").asBool(0, false) || main.getValue("demo_init").asBool(0, false)) {
+        m_log.debug("start: demo mode configured");
+        if (m_sources.setDemoMode) m_sources.setDemoMode(true);
+    }
+    if (m_navMiddleware != nullptr) m_navMiddleware->registerNavMiddlewareListener(this);
 }
 
 void BLEngineeringController::stop(int emergency) {
@@ -276,18 +288,6 @@ void BLEngineeringController::showPage(std::int32_t page) {
     m_menuLevel = page == PAGE_MAIN ? 0 : 1;
 }
 
-bool BLEngineeringController::allowed(std::uint32_t index, const std::string& entry) {
-    if (!engineeringOn()) {
-        m_log.warn("engineering menu entry %u \"%s\" (page %d) refused: engineering commands are "
-                   "switched off",
-                   index, entry.c_str(), m_page);
-        return false;
-    }
-    m_log.debug("engineering menu entry %u \"%s\" (page %d) selected from the engineering menu",
-               index, entry.c_str(), m_page);
-    return true;
-}
-
 void BLEngineeringController::sendCommand(const char* file, const char* command, const char* what) {
     m_log.debug("Delegate %s, name: %s, content: %s", what, file, command);
     if (m_mpdConsumer != nullptr)
@@ -299,8 +299,6 @@ void BLEngineeringController::sendCommand(const char* file, const char* command,
 }
 
 void BLEngineeringController::selectOnMain(std::uint32_t index) {
-    const std::vector<std::string> items = currentMenu().menuItems;
-    const auto guarded = [&] { return allowed(index, items[index]); };
     switch (index) {
         case 0:
             showPage(PAGE_SOFTWARE);
@@ -312,27 +310,23 @@ void BLEngineeringController::selectOnMain(std::uint32_t index) {
             showPage(PAGE_SENSORS);
             break;
         case 2:
-            if (!guarded()) break;
             if (m_sources.setDemoMode)
                 m_sources.setDemoMode(!demoModeActive());
             else
                 m_log.warn("no demo mode to switch");
             break;
         case 3:
-            if (guarded()) sendCommand(SENSOR_COMMAND_FILE, CALIBRATION_RESET_COMMAND, "calibration reset");
+            sendCommand(SENSOR_COMMAND_FILE, CALIBRATION_RESET_COMMAND, "calibration reset");
             break;
         case 4:
-            if (!guarded()) break;
             m_userProfile = (m_userProfile + 1) % 6;
             if (m_lifecycleProvider != nullptr) m_lifecycleProvider->setUserProfile(m_userProfile);
             break;
         case 5:
-            if (!guarded()) break;
             m_statisticalTraffic = !m_statisticalTraffic;
             if (m_sources.setStatisticalTraffic) m_sources.setStatisticalTraffic(m_statisticalTraffic);
             break;
         case 6:
-            if (!guarded()) break;
             if (m_sources.testGeoFence)
                 m_sources.testGeoFence(m_geoFenceCircular);
             else
@@ -340,7 +334,6 @@ void BLEngineeringController::selectOnMain(std::uint32_t index) {
             m_geoFenceCircular = !m_geoFenceCircular;
             break;
         case 8:
-            if (!guarded()) break;
             m_dltLogging = !m_dltLogging;
             if (m_mpdConsumer != nullptr)
                 m_mpdConsumer->write(LOG_ENABLE_FILE, bytesOf(m_dltLogging ? LOGGING_ON : LOGGING_OFF), this);
@@ -356,8 +349,6 @@ void BLEngineeringController::selectOnMain(std::uint32_t index) {
 
 void BLEngineeringController::selectOnSensors(std::uint32_t index) {
     if (index < FIRST_PRESET_ENTRY || index >= FIRST_PRESET_ENTRY + 3) return;
-    const std::vector<std::string> items = currentMenu().menuItems;
-    if (!allowed(index, items[index])) return;
     const Preset& preset = PRESETS[index - FIRST_PRESET_ENTRY];
     if (m_sources.setSensorMountingAngles)
         m_sources.setSensorMountingAngles(preset.yaw, preset.pitch, preset.roll);
@@ -427,8 +418,10 @@ void BLEngineeringController::onDelegate(const std::vector<std::uint8_t>& bytes)
     const std::string name = command.isObject() && command["Name"].isString()
                                  ? command["Name"].asString()
                                  : std::string();
-    if (name == "GetSensorsInstPos" || name == "ResetCalibration")
-        m_log.debug("onDelegate(%s) returned with result length: %zu", name.c_str(), bytes.size());
+    if (name == "GetSensorsInstPos")
+        m_log.debug("onDelegate(GetSensorsInstPos) returned with result length: %zu", bytes.size());
+    else if (name == "ResetCalibration")
+        m_log.debug("onDelegate(ResetCalibration) returned with result length: %zu", bytes.size());
     else
         m_log.warn("onDelegate() returned for unreferenced command: %s", name.c_str());
     static const char* const GYRO[3] = {"GyroYaw", "GyroPitch", "GyroRoll"};
@@ -455,12 +448,17 @@ void BLEngineeringController::onDatabaseInfo(const std::vector<DatabaseRecord>& 
 }
 
 void BLEngineeringController::onConnectOutside() {
-    sendVersions();
+    readNaviVersion();
     m_log.debug("DBVersion = %s; NaviVersion = %s", m_dbVersion.c_str(), m_naviVersion.c_str());
+    if (m_navMiddleware != nullptr) m_navMiddleware->setVersion(m_dbVersion, m_naviVersion);
+}
+
+void BLEngineeringController::readNaviVersion() {
+    m_naviVersion = ::qz::base::config::Configuration::getSection("IVI").getString("navi_software_version", "");
 }
 
 void BLEngineeringController::sendVersions() {
-    m_naviVersion = ::qz::base::config::Configuration::getSection("IVI").getString("navi_software_version", "");
+    readNaviVersion();
     if (m_navMiddleware != nullptr) m_navMiddleware->setVersion(m_dbVersion, m_naviVersion);
 }
 

@@ -84,11 +84,8 @@ void BLTpegController::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timer
 void BLTpegController::onStart() {
     setOperationState(lcm::OPERATION_STATE_STARTING);
     m_logContext.debug("TPEG_DEBUG onStart");
-    if (!m_active) {
-        // Another traffic controller serves the HMI and follows the engine's lists.
-        setOperationState(lcm::OPERATION_STATE_UP);
-        return;
-    }
+    // Not the traffic source: the engine's message list is still created here, for the other
+    // traffic controller follows it; nothing is downloaded and the list is not followed.
     if (m_interfaceFactory != nullptr) {
         m_tiControl = m_interfaceFactory->getTIControl();
         m_trafficMessages = m_interfaceFactory->getTrafficMessages();
@@ -98,8 +95,10 @@ void BLTpegController::onStart() {
                                 static_cast<detail::TpegTrafficMessagesListener*>(this));
     m_logContext.debug("TPEG_DEBUG: connect Listeners");
     m_connector.connect();
-    fillIconTable();
-    startTpegThread();
+    if (m_active) {
+        fillIconTable();
+        startTpegThread();
+    }
     if (m_trafficMessages != nullptr) {
         m_trafficMessages->registerListUpdate(nullptr);
         m_logContext.debug("TPEG_DEBUG registerListUpdate");
@@ -466,7 +465,8 @@ void BLTpegController::onCreateListNotProcessed(Ticket ticket) {
 void BLTpegController::onListUpdate(ListHandle handle, std::uint32_t count) {
     m_logContext.debug("TPEG_DEBUG onListUpdate. listHandle_=%u, count_=%u", static_cast<unsigned>(handle),
                        count);
-    if (handle != m_MessageListHandle || handle == 0 || m_trafficMessages == nullptr) return;
+    if (!m_active || handle != m_MessageListHandle || handle == 0 || m_trafficMessages == nullptr)
+        return;
     m_logContext.debug("TPEG_DEBUG getMessageIds. m_MessageListHandle=%u", static_cast<unsigned>(handle));
     m_messageIdsPending = true;
     m_trafficMessages->getMessageIds(handle, &m_messageIdsTicket);

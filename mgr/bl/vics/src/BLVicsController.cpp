@@ -163,6 +163,11 @@ BLVicsController::~BLVicsController() {
     m_frequencyDb.close();
 }
 
+void BLVicsController::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr) {
+    m_logContext.verbose("setTimerMgr");
+    m_timerMgr = timerMgr;
+}
+
 void BLVicsController::onStart() {
     setOperationState(lcm::OPERATION_STATE_STARTING);
     if (m_interfaceFactory != nullptr) {

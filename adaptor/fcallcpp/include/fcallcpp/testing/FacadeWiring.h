@@ -3,8 +3,9 @@
 // Walks every operation and attribute of an interface through its facade with the generated
 // wiring table: the consumer's call reaches the fake host service with the sample arguments,
 // the host's sample answer comes back to the consumer with its token; a subscription reaches
-// the host as one subscribe, and the host's sample value reaches the subscriber. One line
-// instantiates both walks for an interface, at file scope:
+// the host as one subscribe, and the host's sample value reaches the subscriber; a call without
+// a call record reaches nobody. One line
+// instantiates the walks for an interface, at file scope:
 //
 //     QZ_IN_PROCESS_FACADE_TESTS(navigation, Traffic);
 //
@@ -17,6 +18,7 @@
 
 #include <cctype>
 #include <string>
+#include <tuple>
 
 namespace qz {
 namespace iface {
@@ -60,13 +62,31 @@ void expectEveryAttributeThroughTheFacade() {
     }
 }
 
+// Every operation slot handed a handle without a call record, attached and available: nobody
+// can be answered, so the facade ignores it and the host hears nothing.
+template <class World>
+void expectEveryEmptyCallIgnored() {
+    World world;
+    ASSERT_TRUE(world.available());
+    std::apply(
+        [&](auto... tag) {
+            ((decltype(tag)::call(*world.facade,
+                                  comm::InterfaceBase::Call<typename decltype(tag)::Record>())),
+             ...);
+        },
+        typename World::Mgr::OperationTags{});
+    world.settleAll();
+    EXPECT_TRUE(world.host.events().empty());
+    EXPECT_EQ(0u, world.facade->pendingCalls());
+}
+
 }  // namespace testing
 }  // namespace fcallcpp
 }  // namespace adaptor
 }  // namespace iface
 }  // namespace qz
 
-// The two walks for the interface <Interface> of module com.quellor.<module>, as the tests
+// The walks for the interface <Interface> of module com.quellor.<module>, as the tests
 // <Interface>Facade.EveryOperation... and <Interface>Facade.EveryAttribute....
 #define QZ_IN_PROCESS_FACADE_TESTS(module, Interface)                                             \
     namespace {                                                                                   \
@@ -82,6 +102,10 @@ void expectEveryAttributeThroughTheFacade() {
     TEST(Interface##Facade, EveryAttributeReachesTheHostAndItsValuesTheSubscriber) {              \
         ::qz::iface::adaptor::fcallcpp::testing::expectEveryAttributeThroughTheFacade<            \
             Interface##FacadeWorld, ::qz::iface::testing::com::quellor::module::Interface##Wiring>(); \
+    }                                                                                             \
+    TEST(Interface##Facade, AnEmptyCallIsIgnoredByEveryOperation) {                               \
+        ::qz::iface::adaptor::fcallcpp::testing::expectEveryEmptyCallIgnored<                     \
+            Interface##FacadeWorld>();                                                            \
     }                                                                                             \
     }                                                                                             \
     static_assert(true, "")

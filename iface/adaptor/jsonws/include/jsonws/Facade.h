@@ -84,7 +84,8 @@ public:
     // Sends the call of an operation to the peer and answers it once: result (status 1) when the
     // reply reads as the result, error (2) for a custom error or a result that does not read,
     // not processed (0) for a built-in error, when no peer or task is there or when the
-    // arguments do not write. The record's handle is held (in a block of the model) until then.
+    // arguments do not write; a null record (nobody to answer) is ignored with a log line. The
+    // record's handle is held (in a block of the model) until then.
     void sendCall(void* record, const FacadeOperation& operation, const char* method,
                   core::memory::Model* model);
 

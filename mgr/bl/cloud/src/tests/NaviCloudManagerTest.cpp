@@ -38,7 +38,8 @@ using NaviCloud = navigation::NaviCloud;
 
 const int DEBUG_LEVEL = qz::base::log::LEVEL_DEBUG;
 const char* const PROFILE_REQUEST = "NaviCloudNetworkManager:: Request failed";
-const char* const CLIENT_NAME = "bl.mgr.cloud.NaviCloudManager";
+// The run-time type name.
+const char* const CLIENT_NAME = "N2bl3mgr5cloud16NaviCloudManagerE";
 
 class FakeLifecycle : public bl::mgr::ILifecycleProvider {
 public:

@@ -216,7 +216,6 @@ private:
     void readSettings();
     void startDBU();
     void onStartDBU(const std::shared_ptr<qz::sdk::DBULibrary>& library);
-    void report(std::int32_t state);
     bool selectDevice(std::uint32_t deviceId);
     bool processRequestAvailableUpdates(infos::NavDataUpdateRequestType requestType,
                                         std::uint32_t deviceId);

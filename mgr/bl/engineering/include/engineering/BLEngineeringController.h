@@ -1,10 +1,9 @@
 #pragma once
 
 // The engineering controller: serves the Engineering menu for the main manager (behind its
-// proxy), a small text menu for service staff shown page by page. Entries that change the
-// system's state (demo mode, calibration, user profile, statistical traffic, geofence test,
-// sensor presets, logging) run only while the configuration's engineering switch
-// ([engineering] enabled) is on, and each is logged with where it came from. The other
+// proxy), a small text menu for service staff shown page by page. Its entries read no file a
+// caller names and invent no traffic message or state, so none waits for the configuration's
+// engineering switch (that is for the VICS and safety debug commands). The other
 // controllers are reached through the hooks of EngineeringSources, so that the menu works with
 // whatever of them is wired; the engine's command channel and configuration service, once
 // handed in (setEngine), are taken while the system runs. Everything runs on the main
@@ -17,6 +16,8 @@
 #include "lifecycle/ILifecycleClient.h"
 #include "lifecycle/ILifecycleProvider.h"
 #include "mainmanager/IProxyConnector.h"
+
+#include <typeinfo>
 
 #include <cstdint>
 #include <functional>
@@ -77,7 +78,6 @@ class BLEngineeringController
 public:
     using Engineering = ::qz::iface::mgr::com::quellor::navigation::Engineering;
 
-    static constexpr const char* CLIENT_NAME = "bl.mgr.engineering.BLEngineeringController";
     // Shown on the software page.
     static constexpr const char* BUILD_TAG = "qz_bl 1.0";
     static constexpr const char* INFORMATION_FILE = "\\qz_pellium\\mgr\\nds\\information.json";
@@ -123,7 +123,11 @@ public:
     void onConnectOutside() override;
 
     // Lifecycle.
-    const char* getClientName() override { return CLIENT_NAME; }
+    // The run-time type name (without the mark some platforms put before a local type's name).
+    const char* getClientName() override {
+        const char* name = typeid(*this).name();
+        return name[0] == '*' ? name + 1 : name;
+    }
     void start() override;
     void stop(int emergency) override;
 
@@ -133,6 +137,7 @@ public:
     void onDelegate(const std::vector<std::uint8_t>& bytes);
     void onDatabaseInfo(const std::vector<DatabaseRecord>& records);
     // The versions to the middleware link: the database's and [IVI] navi_software_version.
+    void readNaviVersion();
     void sendVersions();
 
     // The menu of the current page, as the next publication would send it.
@@ -151,8 +156,6 @@ private:
     void publishMenu();
     void selectOnMain(std::uint32_t index);
     void selectOnSensors(std::uint32_t index);
-    // True when the entry that changes state may run; logs the refusal otherwise.
-    bool allowed(std::uint32_t index, const std::string& entry);
     void sendCommand(const char* file, const char* command, const char* what);
     bool demoModeActive() const;
     void readInformationFile();

@@ -431,9 +431,9 @@ TEST_F(TpegControllerTest, TheEnginesOnRouteListIsPublished) {
     EXPECT_EQ(1u, engineCalls("unregisterListUpdate"));
 }
 
-// Not the traffic source: the engine's list is left to the other traffic controller and nothing
-// is downloaded, whatever the switch says.
-TEST_F(TpegControllerTest, AnInactiveControllerLeavesTheEngineAndTheServiceAlone) {
+// Not the traffic source: the engine's list is still created (the other traffic controller
+// follows it) but not followed here, and nothing is downloaded, whatever the switch says.
+TEST_F(TpegControllerTest, AnInactiveControllerCreatesTheListAndLeavesTheServiceAlone) {
     m_active = false;
     m_cycles.setDataPath(m_data.path() + "/");
     start("tpeg_message_data_path = " + m_data.path() + "/\ntpeg_update_frequency = 300\n", true);
@@ -444,8 +444,12 @@ TEST_F(TpegControllerTest, AnInactiveControllerLeavesTheEngineAndTheServiceAlone
         EXPECT_EQ(-1, m_tpeg->requestTpegData());
         EXPECT_EQ(0u, m_tpeg->cyclesStarted());
     });
-    EXPECT_EQ(0u, engineCalls("createList"));
-    EXPECT_EQ(0u, engineCalls("registerListUpdate"));
+    EXPECT_EQ(1u, engineCalls("createList"));
+    EXPECT_EQ(1u, engineCalls("registerListUpdate"));
+    ASSERT_TRUE(waitOnMain([this] { return m_tpeg->listHandle() != 0; }));
+    onMain([this] { m_tpeg->onListUpdate(m_tpeg->listHandle(), 4); });
+    onMain([] {});
+    EXPECT_EQ(0u, engineCalls("getMessageIds"));
     EXPECT_TRUE(m_cycles.inputs().empty());
 }
 

@@ -139,7 +139,7 @@ public:
     void setExtHallProxy(const qz::comm::DynamicProxy<ExtHall>& proxy);
     // Ends the tuner subscriptions while the host's agents still run (the system has stopped).
     void disconnectHost();
-    void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr) { m_timerMgr = timerMgr; }
+    void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
 
     // TrafficInfoExtension.
     void RequestHistory(Call<RequestHistoryRecord> call) override;
