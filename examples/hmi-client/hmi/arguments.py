@@ -32,10 +32,15 @@ MIDDLEWARE_REQUESTS = ("the host started with QZ_MIDDLEWARE_REQUESTS=FILE in its
 
 
 def request_file(client, options, variable):
-    """The stand-in's request file a command writes to: --requests FILE, else the variable here,
-    else the host's own when it runs on this machine (host.py)."""
-    return options.requests or os.environ.get(variable) or \
-        (client.hosted.variable(variable) if client.hosted is not None else None)
+    """The stand-in's request file a command writes to: --requests FILE, else the variable here.
+    The host's own is not taken: another writer (a head unit, a test) may be writing it."""
+    return options.requests or os.environ.get(variable)
+
+
+def host_lacks(client, variable):
+    """Whether the host runs here and was started without the request file: what the command
+    waits for can then never come."""
+    return client.hosted is not None and client.hosted.variable(variable) is None
 
 
 def require_request_file(path, needs):

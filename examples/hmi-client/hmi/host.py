@@ -1,8 +1,7 @@
 """What the client can read of the host it talks to when both run on this machine as one user:
 the host's options and environment, from the process that listens on the JSON port. A command
-that needs a host option or a request file says at once when the host lacks it, and takes the
-host's request file when none is named here. Elsewhere (another machine, another user) nothing
-is known and the commands wait as before."""
+that needs a host option or a request file says at once when the host lacks it. Elsewhere
+(another machine, another user) nothing is known and the commands wait as before."""
 
 import configparser
 import os

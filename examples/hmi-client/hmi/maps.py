@@ -56,7 +56,7 @@ import sys
 from .session import COMPONENT, Failure, Needs, Timeout
 from .interfaces import GUIDANCE, LIFECYCLE, MAP, ROUTING
 from .routing import avoid_areas, calculate, start_guidance
-from .arguments import add_place, add_switches, append_request, request_file
+from .arguments import add_place, add_switches, append_request, host_lacks, request_file
 
 
 def main_view(message):
@@ -537,10 +537,10 @@ async def map_touch(client, wait, requests=None):
     reports and, once a drag has panned the map, how far its centre moved. With the window's
     touch file the client writes the tap and the drag itself; without one it says at once that
     it waits for a touch from elsewhere."""
-    if not requests and client.hosted is not None:
+    if not requests and host_lacks(client, "QZ_TOUCH_REQUESTS"):
         # The host's stand-in window manager has no touch file: no touch comes.
         raise Needs(TOUCH_NEEDS)
-    if not requests:
+    if not requests and client.hosted is None:
         print("map-touch: no touch file here: waiting for a touch from elsewhere; otherwise it "
               "needs " + TOUCH_NEEDS, file=sys.stderr, flush=True)
     for signal in ("PickingResults", "TouchEventInfo"):

@@ -24,7 +24,7 @@ import sys
 
 from .session import COMPONENT, Failure, Needs, Timeout
 from .interfaces import LIFECYCLE, MAP, MIDDLEWARE
-from .arguments import MIDDLEWARE_REQUESTS, append_request, request_file
+from .arguments import MIDDLEWARE_REQUESTS, append_request, host_lacks, request_file
 
 # The head unit's language numbers (its SetSystemLanguage line), by NavMiddleware's names and by
 # the language codes the navigation turns them into.
@@ -92,11 +92,12 @@ async def middleware(client, heartbeats, language, lifecycle_language=None, navi
     awaited = ([language] if language else []) + (lifecycle_language or [])
     for wanted in awaited:
         head_unit_line(wanted)
-    if awaited and not requests and client.hosted is not None:
+    if awaited and not requests and host_lacks(client, "QZ_MIDDLEWARE_REQUESTS"):
         # No head unit reports to this host: its stand-in middleware reads that file.
         raise Needs(MIDDLEWARE_REQUESTS)
-    # Said at once: the waits below end in the same words when no head unit reports.
-    if awaited and not requests:
+    # Said at once: the waits below end in the same words when no head unit reports (a host
+    # that reads the file gets its lines from another writer: no need to say it).
+    if awaited and not requests and client.hosted is None:
         print("middleware: no request file here: waiting %g s for a head unit to report %s; "
               "otherwise it needs %s" % (client.timeout, ", ".join(awaited), MIDDLEWARE_REQUESTS),
               file=sys.stderr, flush=True)

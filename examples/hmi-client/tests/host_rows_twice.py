@@ -70,9 +70,8 @@ def holds(text, wanted):
     return wanted.search(text) if hasattr(wanted, "search") else wanted in text
 
 
-def run_rows(host, config, client, rows, extra, environment, log, client_environment=None):
-    """Each row twice on a host started fresh (the client with the host's environment, or its
-    own); the failures."""
+def run_rows(host, config, client, rows, extra, environment, log):
+    """Each row twice on a host started fresh; the failures."""
     failures = []
     process, port = start_host(
         lambda p: [host, "--config+=" + config, "--interface.json_port=%d" % p] + extra,
@@ -83,7 +82,7 @@ def run_rows(host, config, client, rows, extra, environment, log, client_environ
                 try:
                     done = subprocess.run([sys.executable, client, "--port", str(port)] + command,
                                           capture_output=True, text=True, timeout=240,
-                                          env=client_environment or environment)
+                                          env=environment)
                 except subprocess.TimeoutExpired:
                     failures.append("%s (run %d) did not end" % (" ".join(command), run))
                     continue
@@ -129,12 +128,10 @@ def main():
             raise SystemExit("update --make-medium printed no host command line: %r" % made)
         environment = dict(os.environ, QZ_PERSISTENCY_DIR=state, QZ_HOST_MEDIA=line.group(1),
                            **files)
-        # The client typed in another terminal, without the files: it takes the host's own.
-        typed = {k: v for k, v in environment.items() if k not in files}
         failures += run_rows(host, config, client, EQUIPPED,
                              line.group(2).split() + ["--IVI_REG_ENABLE.warning=true",
                                                       "--IVI_REG_ENABLE.traffic=true"],
-                             environment, log, typed)
+                             environment, log)
     if failures:
         raise SystemExit("%d rows failed:\n%s" % (len(failures), "\n\n".join(failures)))
     print("every row worked twice in a row, or named what it needs, on a host just started")
