@@ -431,7 +431,7 @@ void BLMapCommandBroker::TranslateMapRelative(Call<Map::TranslateMapRelativeReco
         const double f = arg.ScaleFactor;
         const std::uint16_t maxIndex = m_maxScaleIndex;
         auto setScale = [this](std::uint16_t id) {
-            m_logContext.debug("SetMapScale-[setMapViewScale to PL], mapViewId = %d m_scaleId = %u",
+            m_logContext.debug("SetMapScale-[setMapViewScale to PL], mapViewId = %dm_scaleId = %u",
                                static_cast<int>(mapViewId()), id);
             m_mapViewerControl->setMapViewScale(m_mapSessionHandle, m_mapViewInstanceHandle, id,
                                                 nullptr);

@@ -907,10 +907,10 @@ void BLMapCommandBroker::applySettings() {
     applyMapSettings();
     applyChangeMapViewSettings();
     applyMapViewSettings();
+    applyMapTrackSettings();
     applyMapScale();
     applyMapDetailTriggerSettings();
     applyMapTextFilterSettings();
-    applyMapTrackSettings();
 }
 
 void BLMapCommandBroker::applyMapSettings() {
@@ -935,6 +935,7 @@ void BLMapCommandBroker::applyMapSettings() {
             break;
         case MapInfos::MapViewId::FOUR:
             m_mapRepresentation.mapOrientation = MapInfos::MapOrientation::HEAD_UP;
+            m_logContext.debug("applyMapSettings-Four : change mapOrientation, send broadCast mapRepresentation to HMI");
             publishRepresentation();
             break;
         default:

@@ -28,7 +28,7 @@ bool BLRouteController::calculateAlternativeRoutes(std::int32_t moreRoutesType) 
     m_logContext.debug("calculateAlternativeRoutes with %s",
                        moreRoutesType != 0 ? "ALTERNATIVE" : "MULTIPLE");
     if (moreRoutesType != 0 && moreRoutesType != 1) {
-        m_logContext.error(" Can not find moreRoutesTypeValue = %d to RouteCalculation",
+        m_logContext.debug(" Can not find moreRoutesTypeValue = %d to RouteCalculation",
                            static_cast<int>(moreRoutesType));
         return false;
     }

@@ -917,6 +917,7 @@ void BLRouteController::onRouteCalculationSuccessful(RouteHandle routeHandle,
     if (m_newRoute->routeType == Container::ROUTE_TYPE_ALTERNATIVE) {
         RouteContainerPtr route = m_newRoute;
         resetNewRouteInstance();
+        m_logContext.debug("KPI: onRouteCalculationSuccessful - routeHandle: %d", routeHandle);
         onSetRouteCalculated(route, result);
         return;
     }
@@ -951,6 +952,8 @@ void BLRouteController::onRouteCalculationSuccessful(RouteHandle routeHandle,
 void BLRouteController::onRouteCalculationFailed(RouteHandle routeHandle, std::int32_t errorCode) {
     m_logContext.error("onRouteCalculationFailed - routeHandle: %d", routeHandle);
     if (routeHandle == 0) return;
+    m_logContext.error(" BLRouteController::onRouteCalculationFailed m_calculationErrorCode: %d",
+                       errorCode);
     if (!m_newRoute) {
         m_logContext.warn(" ERROR - m_pNewRouteInstanceHandle is Empty pointer!");
         return;
@@ -961,8 +964,6 @@ void BLRouteController::onRouteCalculationFailed(RouteHandle routeHandle, std::i
                           routeHandle, m_newRoute->getRouteHandle());
         return;
     }
-    m_logContext.error(" BLRouteController::onRouteCalculationFailed m_calculationErrorCode: %d",
-                       errorCode);
     // The edited waypoints stay, so that editing can go on; those of a recalculation for
     // changed settings were the guided route's.
     if (m_newRoute->routeType == Container::ROUTE_TYPE_ROUTE_SETTING_CHANGED) m_editRoutePoints.clear();

@@ -31,11 +31,11 @@ void BLRouteController::onNewBlockage(std::int32_t reason) {
         case EREASONFORBLOCKAGE_CANCELJAMAHEADDETOUR:
         case EREASONFORBLOCKAGE_CANCELAVOIDROUTELISTELEMENTS:
         case EREASONFORBLOCKAGE_AVOID_AREA_DELETED:
-            m_logContext.warn(" the reason for blockage = %d should not happen in this",
-                              static_cast<int>(reason));
+            m_logContext.debug(" the reason for blockage = %d should not happen in this",
+                               static_cast<int>(reason));
             return;
         default:
-            m_logContext.warn(" unknown the reason for blockage %d", static_cast<int>(reason));
+            m_logContext.debug(" unknown the reason for blockage %d", static_cast<int>(reason));
     }
 }
 
@@ -54,21 +54,21 @@ void BLRouteController::onBlockageRemoved(std::int32_t reason) {
         case EREASONFORBLOCKAGE_AVOIDROUTELISTELEMENTS:
         case EREASONFORBLOCKAGE_AVOID_AREA_ADDED:
         case EREASONFORBLOCKAGE_AVOID_AREA_UPDATED:
-            m_logContext.warn(" the reason for blockage = %d should not happen in this",
-                              static_cast<int>(reason));
+            m_logContext.debug(" the reason for blockage = %d should not happen in this",
+                               static_cast<int>(reason));
             return;
         default:
-            m_logContext.warn(" unknown the reason for blockage %d", static_cast<int>(reason));
+            m_logContext.debug(" unknown the reason for blockage %d", static_cast<int>(reason));
     }
 }
 
 void BLRouteController::recalculateRoute(std::int32_t reason) {
     if (reason == EREASONFORBLOCKAGE_INVALID) {
-        m_logContext.warn("RerouteReason is INVALID");
+        m_logContext.debug("RerouteReason is INVALID");
         return;
     }
     if (reason < 0 || reason > EREASONFORBLOCKAGE_CANCELAVOIDROUTELISTELEMENTS) {
-        m_logContext.warn("don't known rerouteReason %d", static_cast<int>(reason));
+        m_logContext.debug("don't known rerouteReason %d", static_cast<int>(reason));
         return;
     }
     const bool jamAhead = reason == EREASONFORBLOCKAGE_JAMAHEADDETOUR ||
@@ -106,7 +106,7 @@ void BLRouteController::recalculateRoute(std::int32_t reason) {
 void BLRouteController::dispatchRecalculation(std::unique_ptr<BLRouteControllerTicket> ticket) {
     m_logContext.debug("recalculateRoute");
     if (!ticket) {
-        m_logContext.warn("ticket is empty");
+        m_logContext.debug("ticket is empty");
         return;
     }
     const bool guidanceActive = m_guidance != nullptr && m_guidance->isGuidanceActive();
@@ -142,7 +142,7 @@ void BLRouteController::dispatchRecalculation(std::unique_ptr<BLRouteControllerT
             if (!doRecalculateRoute(std::move(ticket), guided)) jamAheadFailed();
             return;
         default:
-            m_logContext.warn(" no matched pBLRouteControllerTicket type = %s", ticket->name());
+            m_logContext.debug(" no matched pBLRouteControllerTicket type = %s", ticket->name());
             return;
     }
 }
@@ -151,7 +151,7 @@ bool BLRouteController::doRecalculateRoute(std::unique_ptr<BLRouteControllerTick
                                            const RouteContainerPtr& container) {
     m_logContext.debug("doRecalculateRoute");
     if (!container) {
-        m_logContext.warn(" routeContainerAutoPtr is empty");
+        m_logContext.debug(" routeContainerAutoPtr is empty");
         return false;
     }
     if (m_pRouting == nullptr) {
@@ -184,7 +184,7 @@ bool BLRouteController::doRecalculateRoute(std::unique_ptr<BLRouteControllerTick
 void BLRouteController::adoptRecalculatedRoute() {
     const RouteContainerPtr container = m_newRoute;
     if (!container) {
-        m_logContext.warn("pRouteInstanceHandle is empty");
+        m_logContext.debug("pRouteInstanceHandle is empty");
         return;
     }
     if (m_currentRoute && m_currentRoute->getRouteHandle() != container->getRouteHandle()) {
