@@ -510,12 +510,12 @@ void BLMainManager::finish() {
 
 void BLMainManager::attachPersistence() {
     if (!m_persistence) return;
-    m_destinationMemoryController.setProviderPtr(m_persistence, getAgent());
     m_routeController.setProviderPtr(m_persistence, getAgent());
     m_mapController.setProviderPtr(m_persistence, getAgent());
     m_guidanceController.setProviderPtr(m_persistence, getAgent());
-    m_vicsController.setProviderPtr(m_persistence, getAgent());
     m_tpegController.setProviderPtr(m_persistence, getAgent());
+    m_vicsController.setProviderPtr(m_persistence, getAgent());
+    m_destinationMemoryController.setProviderPtr(m_persistence, getAgent());
     m_safetyController.setProviderPtr(m_persistence, getAgent());
     m_poiController.setProviderPtr(m_persistence, getAgent());
     m_evCsPPoiController.setProviderPtr(m_persistence, getAgent());
@@ -609,18 +609,18 @@ bool BLMainManager::connectResources(qz::app::deploy::DeployInfo& info) {
     m_timeProvider.setTimeServiceManager(m_timeServiceMgr);
     step(info.getProxy(m_timerMgr, std::string()), "m_timerMgr result = %d");
     step(info.getProxy(m_extHall, std::string()), "extHallProxy result = %d");
-    m_lifecycleController.setExtHallProxy(m_extHall);
     m_ttsController.setExtHallProxy(m_extHall);
-    m_dataBaseUpdateController.connectExtHall(m_extHall);
     m_vicsController.setExtHallProxy(m_extHall);
+    m_lifecycleController.setExtHallProxy(m_extHall);
+    m_dataBaseUpdateController.connectExtHall(m_extHall);
     // The host announces update media through its HALL properties. The deployment already
     // checks that the service is there: its binding is not logged as a step of its own.
     info.getProxy(m_extHallProperties, std::string());
     m_dataBaseUpdateController.connectExtHallProperties(m_extHallProperties);
     step(info.getProxy(m_extCanMsgService, std::string()), "extCanMsgServiceProxy result = %d");
-    m_adasController.setProxy(m_extCanMsgService);
     m_safetyController.setProxy(m_extCanMsgService);
     m_guidanceController.setExtCanMsgService(m_extCanMsgService);
+    m_adasController.setProxy(m_extCanMsgService);
     step(info.getAgent(PELLIUM_STARTER_TAG, m_pelliumStarterAgent), "PelliumStarterAgent result = %d");
     m_lifecycleController.setStarterAgent(m_pelliumStarterAgent);
     step(info.getAgent(DBU_STARTER_TAG, m_dbuStarterAgent), "DBUStarterAgent result = %d");

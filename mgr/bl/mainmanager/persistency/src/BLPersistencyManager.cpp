@@ -481,8 +481,8 @@ bool BLPersistencyManager::flush(bool onlyFailed) {
             it = m_writeBuffer.erase(it);
         } else {
             // Kept and tried again: the caller was told it was stored. Said once per value;
-            // the store warns at every try.
-            if (!held.failed) m_log.error("bufferWriteToFlash Write failed key=%s", held.key.c_str());
+            // the store warns at every try, and the retry says which settings wait.
+            if (!held.failed) m_log.debug("bufferWriteToFlash Write failed key=%s", held.key.c_str());
             held.failed = true;
             allWritten = false;
             ++it;

@@ -132,10 +132,15 @@ public:
         m_log.debug("onRead Successful ");
         if (!takeRequest(callerToken, REQUEST_READ)) {
             m_log.error("onRead: got wrong ticket");
+            // Then as a read error.
+            m_log.debug("onRead Error ");
             readFinished();
             return;
         }
-        if (!data.empty() && !takeOver(data)) {
+        if (data.empty()) {
+            // Nothing stored: as a read error, the held defaults stay.
+            m_log.debug("onRead Error ");
+        } else if (!takeOver(data)) {
             m_log.error("settings %s unreadable: kept aside, defaults used",
                         m_settings ? m_settings->getSettingsName() : "");
             m_asideData = data;

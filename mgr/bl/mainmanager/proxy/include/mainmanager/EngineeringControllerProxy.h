@@ -47,6 +47,8 @@ public:
         if constexpr (std::is_same_v<typename Tag::Record, Engineering::ExecuteDebugCommandRecord>) {
             const DebugCommandLine* route = call.isEmpty() ? nullptr : routeOf(call->m_Argument.debugInterface);
             if (route != nullptr && getSystemState() == SYSTEM_STATE_READY) {
+                // The command line gets no text the controller itself would refuse.
+                if (refusedOverBounds<Tag>(call)) return;
                 (*route)(call->m_Argument.debugCommand);
                 qz::comm::succeedCall(call, Engineering::ExecuteDebugCommandRecord::result_type());
                 return;

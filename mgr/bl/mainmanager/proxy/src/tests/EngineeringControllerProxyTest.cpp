@@ -8,6 +8,7 @@
 #include "GuardedProxyTests.h"
 #include "idl/fcallcpp/navigation/EngineeringProvider.h"
 #include "idl/testing/navigation/Engineering.h"
+#include "qzgen/Bounds.h"
 
 #include <string>
 #include <vector>
@@ -107,6 +108,33 @@ TEST(EngineeringDebugCommands, DsssCommandsReachTheSafetyControllerOnlyWhenReady
         EXPECT_EQ(c.toController, !controller.events().empty());
         controller.answerAll(0);
     }
+}
+
+// A command line gets no text over its bound: the call is refused as the controller's calls are.
+TEST(EngineeringDebugCommands, CommandsOverTheirBoundReachNoLine) {
+    const std::size_t saved = qz::gen::limit(qz::gen::LIMIT_TEXT);
+    qz::gen::setLimit(qz::gen::LIMIT_TEXT, 8);
+    for (DebugInterface debugInterface :
+         {DebugInterface::DEBUGINTERFACE_VICS, DebugInterface::DEBUGINTERFACE_DSSS}) {
+        SCOPED_TRACE(static_cast<int>(debugInterface));
+        fake::EngineeringFakeServer controller;
+        EngineeringControllerProxy proxy(qz::core::ResourcesBinder::getDefault(), &controller);
+        std::vector<std::string> lines;
+        proxy.routeVicsDebugCommands([&](const std::string& l) { lines.push_back(l); });
+        proxy.routeDsssDebugCommands([&](const std::string& l) { lines.push_back(l); });
+        proxy.onSystemStateChanged(3);
+        static int status;
+        status = -1;
+        Record record;
+        record.m_Argument.debugInterface = debugInterface;
+        record.m_Argument.debugCommand = "ServiceAvailable 80 1";
+        record.m_Routine = [](Record& r) { status = r.m_Status; };
+        proxy.ExecuteDebugCommand(navigation::Engineering::Call<Record>(&record));
+        EXPECT_TRUE(lines.empty());
+        EXPECT_TRUE(controller.events().empty());
+        EXPECT_EQ(Record::STATUS_ERROR, status);
+    }
+    qz::gen::setLimit(qz::gen::LIMIT_TEXT, saved);
 }
 
 }  // namespace
