@@ -32,10 +32,12 @@ std::string SimpleProviderBase::logContextName(
     return name;
 }
 
-SimpleProviderBase::SimpleProviderBase(const std::string& component, const std::string& interface)
+SimpleProviderBase::SimpleProviderBase(const std::string& component, const std::string& interface,
+                                       Refusals refusals)
     : Provider(component, interface),
       m_DynamicSubscriptions(base::config::Configuration::getSection("interface")
                                  .getBool("private_json_dynamic_subscriptions", false)),
+      m_Refusals(refusals),
       m_Lifetime(std::make_shared<SimpleProviderBase*>(this)) {}
 
 SimpleProviderBase::~SimpleProviderBase() {
@@ -241,12 +243,14 @@ RequestProcessor::RequestProcessor(Provider* provider, const base::log::Context&
                                    const std::string& name, const std::string& requestName,
                                    const std::string& resultName, const std::string& logName,
                                    const RequestOperation& operation, const void* proxy,
-                                   core::memory::Model* model, const core::Agent& agent)
+                                   core::memory::Model* model, const core::Agent& agent,
+                                   bool refusalsHandled)
     : RequestProcessorBase(provider, providerLog, name, requestName, resultName, logName),
       m_Operation(operation),
       m_Proxy(proxy),
       m_Model(model),
-      m_Agent(agent) {}
+      m_Agent(agent),
+      m_RefusalsHandled(refusalsHandled) {}
 
 RequestProcessor::~RequestProcessor() = default;
 
@@ -254,10 +258,10 @@ core::AutoPtr<MethodMessageHandler> RequestProcessor::create(
     Provider* provider, const base::log::Context& providerLog, const std::string& name,
     const std::string& requestName, const std::string& resultName, const std::string& logName,
     const RequestOperation& operation, const void* proxy, core::memory::Model* model,
-    const core::Agent& agent) {
+    const core::Agent& agent, bool refusalsHandled) {
     auto processor = core::memory::pointer::refcounted::RefCountedPtr<RequestProcessor>::create(
         model, provider, providerLog, name, requestName, resultName, logName, operation, proxy,
-        model, agent);
+        model, agent, refusalsHandled);
     return core::AutoPtr<MethodMessageHandler>(processor);
 }
 
@@ -288,12 +292,12 @@ bool RequestProcessor::processRequest(const Json::Value& args, const Json::Value
             return true;
         case RequestOperation::ARGUMENTS_UNREAD:
             refuseArguments(token, connection);
-            return false;
+            return m_RefusalsHandled;
         case RequestOperation::NOT_ISSUED:
             break;
     }
     refuseCall(token, connection);
-    return false;
+    return m_RefusalsHandled;
 }
 
 namespace {
