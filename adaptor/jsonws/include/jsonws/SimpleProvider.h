@@ -123,15 +123,16 @@ public:
 
 protected:
     // The generated providers leave the request's and result's names and the notification's
-    // name empty.
+    // name empty, and send every result (discardResult false).
     template <class Tag>
-    void addRequestProcessor(const std::string& name, const std::string& requestName = {},
+    void addRequestProcessor(const std::string& name, bool discardResult = false,
+                             const std::string& requestName = {},
                              const std::string& resultName = {}) {
         auto processor = RequestProcessor::create(
             this, m_Log, name, requestName, resultName,
             logContextName(typeid(RequestMessageProcessor<Tag>), {&typeid(I), &typeid(Tag)}),
             Operation<Tag>::table, &m_Proxy, m_Binder.getModel(), m_Binder.getAgent(),
-            refusalsHandled());
+            refusalsHandled(), discardResult);
         if (processor) addMethodHandler(name, processor);
     }
 

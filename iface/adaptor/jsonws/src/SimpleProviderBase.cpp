@@ -156,6 +156,11 @@ void RequestProcessorBase::noteResult(const CallerContext& context) {
         m_ProviderLog.verbose("onResult() : senderHandle=%u", context.senderHandle);
 }
 
+void RequestProcessorBase::resultDiscarded() {
+    if (m_ProviderLog.isVerboseEnabled())
+        m_ProviderLog.verbose("discarding response for '%s'", m_Name.c_str());
+}
+
 void RequestProcessorBase::resultUnwritable() { m_Log.error("failed to serialize message"); }
 
 void RequestProcessorBase::sendWrittenResult(const CallerContext& context, std::string text) {
@@ -244,13 +249,14 @@ RequestProcessor::RequestProcessor(Provider* provider, const base::log::Context&
                                    const std::string& resultName, const std::string& logName,
                                    const RequestOperation& operation, const void* proxy,
                                    core::memory::Model* model, const core::Agent& agent,
-                                   bool refusalsHandled)
+                                   bool refusalsHandled, bool discardResult)
     : RequestProcessorBase(provider, providerLog, name, requestName, resultName, logName),
       m_Operation(operation),
       m_Proxy(proxy),
       m_Model(model),
       m_Agent(agent),
-      m_RefusalsHandled(refusalsHandled) {}
+      m_RefusalsHandled(refusalsHandled),
+      m_DiscardResult(discardResult) {}
 
 RequestProcessor::~RequestProcessor() = default;
 
@@ -258,10 +264,10 @@ core::AutoPtr<MethodMessageHandler> RequestProcessor::create(
     Provider* provider, const base::log::Context& providerLog, const std::string& name,
     const std::string& requestName, const std::string& resultName, const std::string& logName,
     const RequestOperation& operation, const void* proxy, core::memory::Model* model,
-    const core::Agent& agent, bool refusalsHandled) {
+    const core::Agent& agent, bool refusalsHandled, bool discardResult) {
     auto processor = core::memory::pointer::refcounted::RefCountedPtr<RequestProcessor>::create(
         model, provider, providerLog, name, requestName, resultName, logName, operation, proxy,
-        model, agent, refusalsHandled);
+        model, agent, refusalsHandled, discardResult);
     return core::AutoPtr<MethodMessageHandler>(processor);
 }
 
@@ -342,6 +348,10 @@ void RequestProcessor::answer(PendingRequest& request) {
     switch (answer.status) {
         case PendingRequest::STATUS_RESULT:
             noteResult(context);
+            if (m_DiscardResult) {
+                resultDiscarded();
+                return;
+            }
             if (!answer.written) {
                 resultUnwritable();
                 return;

@@ -64,6 +64,8 @@ TEST(POIProviderWire, ParentIdIsTheResultWithDataAndSelectionsHaveNone) {
 TEST(POIProviderWire, RefusedRequestsAreAnsweredOnceAndCountAsHandled) {
     World world;
     auto queue = world.open();
+    world.settle();
+    world.server.clearEvents();
     world.receive(queue, world.request("SetPoiSortOrder", ",\"args\":{\"sortOrder\":5},\"token\":4"));
     EXPECT_EQ(Lines{"{\"builtinError\":\"InvalidArguments\"," + METHOD + "SetPoiSortOrder\",\"token\":4,"
                     "\"type\":\"error\"}"},

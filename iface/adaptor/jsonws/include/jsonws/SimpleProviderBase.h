@@ -124,6 +124,7 @@ protected:
     // The call could not be issued: answered NotProcessed.
     void refuseCall(const Json::Value& token, uint32_t connection);
     void noteResult(const CallerContext& context);
+    void resultDiscarded();
     void resultUnwritable();
     // A result written already (compact::result, RequestProcessor::prepare).
     void sendWrittenResult(const CallerContext& context, std::string text);
@@ -215,12 +216,13 @@ private:
 class RequestProcessor final : public RequestProcessorBase {
 public:
     // refusalsHandled: processRequest answers true for a request it refused and answered.
+    // discardResult: a call answered with a result is only logged, and nothing is sent.
     RequestProcessor(Provider* provider, const base::log::Context& providerLog,
                      const std::string& name, const std::string& requestName,
                      const std::string& resultName, const std::string& logName,
                      const RequestOperation& operation, const void* proxy,
                      core::memory::Model* model, const core::Agent& agent,
-                     bool refusalsHandled = false);
+                     bool refusalsHandled = false, bool discardResult = false);
     ~RequestProcessor() override;
 
     // Builds a call record with its pending request in an explicit block of the model:
@@ -236,7 +238,7 @@ public:
         Provider* provider, const base::log::Context& providerLog, const std::string& name,
         const std::string& requestName, const std::string& resultName, const std::string& logName,
         const RequestOperation& operation, const void* proxy, core::memory::Model* model,
-        const core::Agent& agent, bool refusalsHandled = false);
+        const core::Agent& agent, bool refusalsHandled = false, bool discardResult = false);
 
     bool processRequest(const Json::Value& args, const Json::Value& token,
                         uint32_t connection) override;
@@ -258,6 +260,7 @@ private:
     core::memory::Model* m_Model;
     core::Agent m_Agent;
     bool m_RefusalsHandled;
+    bool m_DiscardResult;
     // The last result's tree: the next result of the operation writes the same members, so only
     // their values change and no member is made again (about a tenth of a getter's work). A
     // result with a list is not kept (a list is written anew, and a long one is not to be held);
