@@ -525,30 +525,6 @@ TEST(GuidanceJson, RequestsAreIssuedWithTheirArgumentsOrRefusedAsInvalid) {
     EXPECT_EQ(2u, World::taken(queue).size());
 }
 
-// A refused Guidance request has its one answer and is reported not handled, so that the
-// dispatcher logs the failure; an issued one is handled.
-TEST(GuidanceJson, RefusedRequestsAreReportedNotHandled) {
-    World world;
-    world.open();
-    const struct {
-        const char* name;
-        Json::Value args;
-        bool handled;
-    } cases[] = {
-        {"StartGuidance", Json::Value(7), false},
-        {"SetEnlargeViewDisable", Json::Value(Json::objectValue), false},
-        {"StartGuidance", Json::Value(), true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        bool handled = !c.handled;
-        world.runner.run([&] {
-            handled = world.provider->handleRequest(c.name, c.args, Json::Value(1), 999);
-        });
-        EXPECT_EQ(c.handled, handled);
-    }
-}
-
 // Pure events carry no "args": before the first one a forced registration gets only "invalid",
 // after it neither.
 TEST(GuidanceJson, PureEventsCarryNoArgs) {

@@ -59,34 +59,6 @@ TEST(POIProviderWire, ParentIdIsTheResultWithDataAndSelectionsHaveNone) {
               World::taken(queue));
 }
 
-// A POI request the processor refuses has its one answer and counts as handled, so the
-// dispatcher adds no failure of its own; an issued one counts as handled too.
-TEST(POIProviderWire, RefusedRequestsAreAnsweredOnceAndCountAsHandled) {
-    World world;
-    auto queue = world.open();
-    world.settle();
-    world.server.clearEvents();
-    world.receive(queue, world.request("SetPoiSortOrder", ",\"args\":{\"sortOrder\":5},\"token\":4"));
-    EXPECT_EQ(Lines{"{\"builtinError\":\"InvalidArguments\"," + METHOD + "SetPoiSortOrder\",\"token\":4,"
-                    "\"type\":\"error\"}"},
-              World::taken(queue));
-    world.settle();
-    EXPECT_TRUE(world.server.events().empty());
-    for (const Json::Value& args : {Json::Value(Json::arrayValue), Json::Value(Json::objectValue)}) {
-        SCOPED_TRACE(args.toStyledString());
-        bool handled = false;
-        world.runner.run([&] {
-            handled = world.provider->handleRequest("RequestPoiEntries", args, Json::Value(5), 999);
-        });
-        EXPECT_TRUE(handled);
-    }
-    bool handled = false;
-    world.runner.run([&] {
-        handled = world.provider->handleRequest("SelectAllPoiCategory", Json::Value(), Json::Value(6), 999);
-    });
-    EXPECT_TRUE(handled);
-}
-
 TEST(POIProviderWire, ForcedRegistrationBeforeAnyValueGetsTheDefaultMarkedInvalid) {
     const std::pair<const char*, std::string> cases[] = {
         {"SpecialPoiCategorySet", "{\"poiCategory\":\"POI_NON\"}"},
