@@ -67,6 +67,34 @@ TYPED_TEST_P(JsonProvider, EachOperationReachesItsSlotOrRefusesAnEmptyObject) {
     }
 }
 
+// A request refused as unreadable ("args" an array, which no operation reads) has its one
+// answer; the processor reports it not handled, so that the dispatcher logs the failure, except
+// for the interfaces that count that answer as the request's outcome.
+TYPED_TEST_P(JsonProvider, ARefusedRequestIsHandledOnlyWhereTheInterfaceCountsItSo) {
+    using World = typename TypeParam::World;
+    const std::string interface = TypeParam::Provider::INTERFACE_NAME;
+    const bool handled = interface == "com.quellor.navigation.POI" ||
+                         interface == "com.quellor.navigation.EvCsPPoi" ||
+                         interface == "com.quellor.navigation.Position";
+    const auto& operations = TypeParam::Wiring::operations();
+    if (operations.empty()) return;  // an interface of attributes alone
+    World world;
+    auto queue = world.open();
+    world.receive(queue, world.request(operations.front().name, ",\"args\":[],\"token\":3"));
+    const std::vector<std::string> replies = World::taken(queue);
+    ASSERT_EQ(1u, replies.size());
+    EXPECT_EQ("InvalidArguments", parseReply(replies[0])["builtinError"].asString());
+    for (const auto& c : operations) {
+        SCOPED_TRACE(c.name);
+        bool reported = !handled;
+        world.runner.run([&] {
+            reported = world.provider->handleRequest(c.name, Json::Value(Json::arrayValue),
+                                                     Json::Value(4), 999);
+        });
+        EXPECT_EQ(handled, reported);
+    }
+}
+
 // Without the interface behind it (a framework interface without its peer) the availability is
 // checked first: every request, registration and unregistration is answered NotProcessed
 // "server not connected", an unknown name or unreadable arguments alike, requests with their
@@ -206,6 +234,7 @@ TYPED_TEST_P(JsonProvider, EachRegisteredConnectionGetsEveryValueOnceAndTheSameT
 
 REGISTER_TYPED_TEST_SUITE_P(JsonProvider, NameTableHoldsEveryOperationAndAttribute,
                             EachOperationReachesItsSlotOrRefusesAnEmptyObject,
+                            ARefusedRequestIsHandledOnlyWhereTheInterfaceCountsItSo,
                             WithoutTheInterfaceEveryMessageIsNotConnected,
                             EveryAttributeKeepsOneSubscriptionWhileTheInterfaceComesAndGoes,
                             EveryForcedRegistrationGetsThePlaceholderThenTheValue,

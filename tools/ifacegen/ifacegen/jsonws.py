@@ -152,7 +152,8 @@ def source(module):
         "",
         "%s::%s(::qz::iface::adaptor::jsonws::JsonWsCommunicationTask* task, const Proxy& proxy," % (provider, provider),
         "        const std::string& component, const std::string& interface)",
-        "    : SimpleProvider(task, proxy, component, interface) {",
+        "    : SimpleProvider(task, proxy, component, interface%s) {"
+        % (", REFUSALS_HANDLED" if i.refusals_handled else ""),
     ]
     groups = _groups(i)
     if len(groups) > 1:

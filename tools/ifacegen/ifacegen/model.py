@@ -248,6 +248,9 @@ class Interface:
         self.value_suffix = value_suffix
         self.json_name = json_name
         self.component = component
+        # The JSON provider's processors count a request they refused (and answered) as
+        # handled, so the dispatcher logs no failure for it.
+        self.refusals_handled = False
 
 
 class Module:
@@ -643,8 +646,12 @@ class _Builder:
         json_info = raw.get("json", {})
         if not isinstance(json_info, dict):
             self.fail(where, "'json' must be an object")
+        self._keys(json_info, {"name", "component", "refusals"}, where + " json")
         json_name = json_info.get("name", "%s.%s" % (".".join(self.module.package), name))
         component = json_info.get("component", "PelliumBL")
+        refusals = json_info.get("refusals", "failed")
+        if refusals not in ("failed", "handled"):
+            self.fail(where, "json.refusals must be \"failed\" or \"handled\"")
         operations = []
         seen = set()
         for index, op in enumerate(self._list(raw, "operations", where)):
@@ -692,6 +699,7 @@ class _Builder:
                 self.fail(where, "nested '%s' is no collection of this module's types" % (collection,))
         interface = Interface(name, operations, attributes, cancelled, json_name, component, nested,
                               suffixes["result"], suffixes["value"])
+        interface.refusals_handled = refusals == "handled"
         # The controller proxy (generator kind proxy): its guard, "pass" or "ready", and "class"
         # where the class is not <Interface>ControllerProxy; {"forwarding": "only"} where the
         # proxy class is hand-written and only the forwarding slots are generated; none: no proxy.

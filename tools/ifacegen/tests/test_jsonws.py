@@ -49,6 +49,18 @@ class Provider(unittest.TestCase):
         self.assertIn('COMPONENT_NAME = "Other"', header)
         self.assertIn("namespace qz::iface::adaptor::jsonws::com::quellor::navigation {", header)
 
+    def test_refusals_fail_unless_the_interface_counts_them_handled(self):
+        source = self.files["idl/src/demo/ProbeJsonProvider.cpp"]
+        self.assertIn(": SimpleProvider(task, proxy, component, interface) {", source)
+        handled = dict(INTERFACE, json=dict(INTERFACE["json"], refusals="handled"))
+        root = DescriptionRoot({"demo/Probe": interface_module(handled)})
+        try:
+            files = outputs(root.load("demo/Probe"), "jsonws")
+        finally:
+            root.close()
+        self.assertIn(": SimpleProvider(task, proxy, component, interface, REFUSALS_HANDLED) {",
+                      files["idl/src/demo/ProbeJsonProvider.cpp"])
+
     def test_table_in_declaration_order_operations_first(self):
         source = self.files["idl/src/demo/ProbeJsonProvider.cpp"]
         table = re.findall(r'add(Request|SignIn)Processor<Interface::(\w+)>\("(\w+)"', source)

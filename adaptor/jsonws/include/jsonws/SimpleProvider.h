@@ -100,8 +100,8 @@ public:
     class SignInMessageProcessor {};
 
     SimpleProvider(JsonWsCommunicationTask* task, const Proxy& proxy, const std::string& component,
-                   const std::string& interface)
-        : SimpleProviderBase(component, interface),
+                   const std::string& interface, Refusals refusals = REFUSALS_FAILED)
+        : SimpleProviderBase(component, interface, refusals),
           m_Log(logContextName(typeid(SimpleProvider), {&typeid(I)}).c_str()),
           m_Binder(task ? task->getModel() : nullptr, task ? task->getAgent() : core::Agent()),
           m_Proxy(proxy) {
@@ -123,14 +123,16 @@ public:
 
 protected:
     // The generated providers leave the request's and result's names and the notification's
-    // name empty.
+    // name empty, and send every result (discardResult false).
     template <class Tag>
-    void addRequestProcessor(const std::string& name, const std::string& requestName = {},
+    void addRequestProcessor(const std::string& name, bool discardResult = false,
+                             const std::string& requestName = {},
                              const std::string& resultName = {}) {
         auto processor = RequestProcessor::create(
             this, m_Log, name, requestName, resultName,
             logContextName(typeid(RequestMessageProcessor<Tag>), {&typeid(I), &typeid(Tag)}),
-            Operation<Tag>::table, &m_Proxy, m_Binder.getModel(), m_Binder.getAgent());
+            Operation<Tag>::table, &m_Proxy, m_Binder.getModel(), m_Binder.getAgent(),
+            refusalsHandled(), discardResult);
         if (processor) addMethodHandler(name, processor);
     }
 

@@ -32,10 +32,12 @@ std::string SimpleProviderBase::logContextName(
     return name;
 }
 
-SimpleProviderBase::SimpleProviderBase(const std::string& component, const std::string& interface)
+SimpleProviderBase::SimpleProviderBase(const std::string& component, const std::string& interface,
+                                       Refusals refusals)
     : Provider(component, interface),
       m_DynamicSubscriptions(base::config::Configuration::getSection("interface")
                                  .getBool("private_json_dynamic_subscriptions", false)),
+      m_Refusals(refusals),
       m_Lifetime(std::make_shared<SimpleProviderBase*>(this)) {}
 
 SimpleProviderBase::~SimpleProviderBase() {
@@ -154,6 +156,11 @@ void RequestProcessorBase::noteResult(const CallerContext& context) {
         m_ProviderLog.verbose("onResult() : senderHandle=%u", context.senderHandle);
 }
 
+void RequestProcessorBase::resultDiscarded() {
+    if (m_ProviderLog.isVerboseEnabled())
+        m_ProviderLog.verbose("discarding response for '%s'", m_Name.c_str());
+}
+
 void RequestProcessorBase::resultUnwritable() { m_Log.error("failed to serialize message"); }
 
 void RequestProcessorBase::sendWrittenResult(const CallerContext& context, std::string text) {
@@ -241,12 +248,15 @@ RequestProcessor::RequestProcessor(Provider* provider, const base::log::Context&
                                    const std::string& name, const std::string& requestName,
                                    const std::string& resultName, const std::string& logName,
                                    const RequestOperation& operation, const void* proxy,
-                                   core::memory::Model* model, const core::Agent& agent)
+                                   core::memory::Model* model, const core::Agent& agent,
+                                   bool refusalsHandled, bool discardResult)
     : RequestProcessorBase(provider, providerLog, name, requestName, resultName, logName),
       m_Operation(operation),
       m_Proxy(proxy),
       m_Model(model),
-      m_Agent(agent) {}
+      m_Agent(agent),
+      m_RefusalsHandled(refusalsHandled),
+      m_DiscardResult(discardResult) {}
 
 RequestProcessor::~RequestProcessor() = default;
 
@@ -254,10 +264,10 @@ core::AutoPtr<MethodMessageHandler> RequestProcessor::create(
     Provider* provider, const base::log::Context& providerLog, const std::string& name,
     const std::string& requestName, const std::string& resultName, const std::string& logName,
     const RequestOperation& operation, const void* proxy, core::memory::Model* model,
-    const core::Agent& agent) {
+    const core::Agent& agent, bool refusalsHandled, bool discardResult) {
     auto processor = core::memory::pointer::refcounted::RefCountedPtr<RequestProcessor>::create(
         model, provider, providerLog, name, requestName, resultName, logName, operation, proxy,
-        model, agent);
+        model, agent, refusalsHandled, discardResult);
     return core::AutoPtr<MethodMessageHandler>(processor);
 }
 
@@ -288,12 +298,12 @@ bool RequestProcessor::processRequest(const Json::Value& args, const Json::Value
             return true;
         case RequestOperation::ARGUMENTS_UNREAD:
             refuseArguments(token, connection);
-            return false;
+            return m_RefusalsHandled;
         case RequestOperation::NOT_ISSUED:
             break;
     }
     refuseCall(token, connection);
-    return false;
+    return m_RefusalsHandled;
 }
 
 namespace {
@@ -338,6 +348,10 @@ void RequestProcessor::answer(PendingRequest& request) {
     switch (answer.status) {
         case PendingRequest::STATUS_RESULT:
             noteResult(context);
+            if (m_DiscardResult) {
+                resultDiscarded();
+                return;
+            }
             if (!answer.written) {
                 resultUnwritable();
                 return;

@@ -53,7 +53,8 @@ public:
     virtual std::string getResultName() const;
     // Handles one request and answers it itself, now or later, in every case: a result, a
     // custom error or a built-in error. True when accepted (the call was issued or the reply
-    // handed to the task).
+    // handed to the task), and for a refusal where the interface counts the refusal's answer
+    // as handled (SimpleProviderBase::REFUSALS_HANDLED).
     virtual bool processRequest(const Json::Value& args, const Json::Value& token,
                                 uint32_t connection) = 0;
 };

@@ -44,7 +44,13 @@ class SimpleProviderBase : public Provider {
 public:
     using DeferredSubscription = std::function<void()>;
 
-    SimpleProviderBase(const std::string& component, const std::string& interface);
+    // What a request processor reports for a request it refused and answered itself
+    // (InvalidArguments, NotProcessed): not handled, so that the dispatcher logs the failure, or,
+    // where the interface counts that answer as the request's outcome, handled.
+    enum Refusals { REFUSALS_FAILED, REFUSALS_HANDLED };
+
+    SimpleProviderBase(const std::string& component, const std::string& interface,
+                       Refusals refusals = REFUSALS_FAILED);
     ~SimpleProviderBase() override;
 
     // Registers or clears the availability callback with the source, then stores the task.
@@ -56,6 +62,7 @@ public:
     void setConnected(bool available);
 
     bool hasDynamicSubscriptions() const { return m_DynamicSubscriptions; }
+    bool refusalsHandled() const { return m_Refusals == REFUSALS_HANDLED; }
 
     // The log context name of a class of the provider template: the readable name of the type
     // with its emptied argument lists ("<>") filled, in order, with the readable names of the
@@ -84,6 +91,7 @@ private:
     void watchAvailability();
 
     bool m_DynamicSubscriptions;
+    Refusals m_Refusals;
     std::vector<DeferredSubscription> m_Deferred;
     comm::DynamicProxyBase* m_Source = nullptr;
     core::Agent m_SourceAgent;
@@ -116,6 +124,7 @@ protected:
     // The call could not be issued: answered NotProcessed.
     void refuseCall(const Json::Value& token, uint32_t connection);
     void noteResult(const CallerContext& context);
+    void resultDiscarded();
     void resultUnwritable();
     // A result written already (compact::result, RequestProcessor::prepare).
     void sendWrittenResult(const CallerContext& context, std::string text);
@@ -206,11 +215,14 @@ private:
 // provider's dynamic proxy, which the functions know the type of.
 class RequestProcessor final : public RequestProcessorBase {
 public:
+    // refusalsHandled: processRequest answers true for a request it refused and answered.
+    // discardResult: a call answered with a result is only logged, and nothing is sent.
     RequestProcessor(Provider* provider, const base::log::Context& providerLog,
                      const std::string& name, const std::string& requestName,
                      const std::string& resultName, const std::string& logName,
                      const RequestOperation& operation, const void* proxy,
-                     core::memory::Model* model, const core::Agent& agent);
+                     core::memory::Model* model, const core::Agent& agent,
+                     bool refusalsHandled = false, bool discardResult = false);
     ~RequestProcessor() override;
 
     // Builds a call record with its pending request in an explicit block of the model:
@@ -226,7 +238,7 @@ public:
         Provider* provider, const base::log::Context& providerLog, const std::string& name,
         const std::string& requestName, const std::string& resultName, const std::string& logName,
         const RequestOperation& operation, const void* proxy, core::memory::Model* model,
-        const core::Agent& agent);
+        const core::Agent& agent, bool refusalsHandled = false, bool discardResult = false);
 
     bool processRequest(const Json::Value& args, const Json::Value& token,
                         uint32_t connection) override;
@@ -247,6 +259,8 @@ private:
     const void* m_Proxy;
     core::memory::Model* m_Model;
     core::Agent m_Agent;
+    bool m_RefusalsHandled;
+    bool m_DiscardResult;
     // The last result's tree: the next result of the operation writes the same members, so only
     // their values change and no member is made again (about a tenth of a getter's work). A
     // result with a list is not kept (a list is written anew, and a long one is not to be held);
