@@ -49,7 +49,13 @@ bool namesSecretApart(const std::string& element) {
 
 }  // namespace
 
-std::string maskedUrls(const std::string& text) {
+namespace {
+
+// What ends a word of a text: blanks, the "=" of an option and the quotes and brackets around it.
+const char* const WORD_ENDS = " \t\r\n=\"',;()<>[]{}";
+
+// "scheme://user:password@host" becomes "scheme://***@host".
+std::string maskedUserOfUrls(const std::string& text) {
     std::string out;
     std::string::size_type from = 0;
     for (;;) {
@@ -67,6 +73,66 @@ std::string maskedUrls(const std::string& text) {
         }
     }
     return out.append(text, from, std::string::npos);
+}
+
+// A word "user:password@host" without a scheme (a proxy option's value) becomes "***@host".
+std::string maskedUserWithoutScheme(const std::string& text) {
+    std::string out;
+    std::string::size_type from = 0;
+    while (from < text.size()) {
+        const std::string::size_type start = text.find_first_not_of(WORD_ENDS, from);
+        out.append(text, from, (start == std::string::npos ? text.size() : start) - from);
+        if (start == std::string::npos) break;
+        std::string::size_type end = text.find_first_of(WORD_ENDS, start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        const std::string::size_type at = word.rfind('@');
+        if (word.find("://") == std::string::npos && at != std::string::npos && at > 0 &&
+            word.find(':') < at) {
+            out += MASKED_VALUE;
+            out.append(word, at, std::string::npos);
+        } else {
+            out += word;
+        }
+        from = end;
+    }
+    return out;
+}
+
+// Whether a query parameter's name is that of a secret ("access_token", "token", "key",
+// "password", ...).
+bool isSecretParameter(const std::string& name) {
+    return isSecretKey(name) || strings::toLower(name) == "key";
+}
+
+// The value of a secret query parameter ("?token=...", "&password=...") becomes MASKED_VALUE.
+std::string maskedSecretParameters(const std::string& text) {
+    std::string out;
+    std::string::size_type from = 0;
+    for (std::string::size_type mark = text.find_first_of("?&"); mark != std::string::npos;
+         mark = text.find_first_of("?&", mark + 1)) {
+        if (mark < from) continue;
+        const std::string::size_type equals = text.find('=', mark + 1);
+        if (equals == std::string::npos) break;
+        const std::string name = text.substr(mark + 1, equals - mark - 1);
+        if (name.empty() || name.find_first_of(std::string(WORD_ENDS) + "?&#/") != std::string::npos ||
+            !isSecretParameter(name)) {
+            continue;
+        }
+        std::string::size_type end = text.find_first_of(std::string(WORD_ENDS) + "&#", equals + 1);
+        if (end == std::string::npos) end = text.size();
+        out.append(text, from, equals + 1 - from);
+        out += MASKED_VALUE;
+        from = end;
+        mark = end - 1;
+    }
+    return out.append(text, from, std::string::npos);
+}
+
+}  // namespace
+
+std::string maskedUrls(const std::string& text) {
+    return maskedSecretParameters(maskedUserWithoutScheme(maskedUserOfUrls(text)));
 }
 
 bool isSecretKey(const std::string& key) {
