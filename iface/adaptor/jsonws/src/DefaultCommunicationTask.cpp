@@ -505,12 +505,12 @@ void DefaultCommunicationTask::apartFreed(std::size_t bytes) {
 
 void DefaultCommunicationTask::readApart(std::shared_ptr<const std::string> text,
                                          const core::AutoPtr<IMessageQueue>& queue,
-                                         uint32_t connection, bool held) {
+                                         uint32_t connection, bool alreadyHeld) {
     if (!m_Reader) m_Reader = std::make_unique<TextReader>();
     m_Behind[connection];
     m_ApartBytes += text->size();
     ++m_ApartTexts;
-    if (!held) queue->holdReading(heldWhileApart(getSettings()));
+    if (!alreadyHeld) queue->holdReading(heldWhileApart(getSettings()));
     auto apart = std::make_shared<Apart>();
     apart->text = std::move(text);
     apart->queue = queue;

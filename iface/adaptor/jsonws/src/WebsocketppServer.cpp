@@ -454,7 +454,7 @@ void WebsocketppServer::Impl::onAccepted(const ServerEndpoint::connection_ptr& c
         accepted.emplace(connection->get_handle(), std::chrono::steady_clock::now());
         connection->start();
         if (backOffMs != 0) {
-            owner.m_Log.info("accepting JSON peers again");
+            owner.m_Log.debug("accepting JSON peers again");
             backOffMs = 0;
         }
         acceptNext();

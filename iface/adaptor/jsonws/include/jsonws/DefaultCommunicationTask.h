@@ -98,10 +98,11 @@ private:
     // Dispatches a message read (or refused, when not `read`) from the text.
     void dispatchRead(const ReceivedMessage& message, bool read, const std::string& text,
                       uint32_t connection);
-    // Hands a text to the reader; its connection waits for it (held already when `held`).
+    // Hands a text to the reader; its connection waits for it (held already when
+    // `alreadyHeld`).
     void readApart(std::shared_ptr<const std::string> text,
                    const core::AutoPtr<IMessageQueue>& queue, uint32_t connection,
-                   bool held = false);
+                   bool alreadyHeld = false);
     bool apartHasRoom(std::size_t bytes) const;
     // Once a text read apart is freed: the texts waiting for room, in their order.
     void apartFreed(std::size_t bytes);

@@ -611,6 +611,17 @@ TEST_F(ControllerSettings, AStopCountsNoDefaultsThatWereNeverStoredNorChangedAsL
     }
 }
 
+namespace {
+// The small folders below are mounted in a mount namespace of the process's own, which it can
+// take only while it has one thread (every thread then sees them): before the first test.
+const bool g_ownMounts = [] {
+    const std::string path = "/tmp/qz-own-mounts-" + std::to_string(::getpid());
+    { persisttest::SmallFolder first(path); }
+    ::rmdir(path.c_str());
+    return true;
+}();
+}  // namespace
+
 // What the holder derives from stored bytes when it reads them (here: a field it does not keep
 // is dropped) is no change: the stop on a folder that turned read-only after the read loses
 // nothing and the file keeps its bytes; a real change is still counted, or written.
@@ -641,7 +652,9 @@ TEST_F(ControllerSettings, AValueDerivedAtTheReadIsNoChangeForTheStop) {
         m_controller->start();
         ASSERT_TRUE(waitForStart());
         ASSERT_TRUE(m_controller->valueAtStart);
-        if (c.readOnly) ASSERT_TRUE(folder.setReadOnly(true));
+        if (c.readOnly) {
+            ASSERT_TRUE(folder.setReadOnly(true));
+        }
         if (c.changed) m_controller->settings.masterSwitchTraffic = false;
         m_controller->stop(0);
         setMode(ModeValue::WRITE_THROUGH);
@@ -650,7 +663,9 @@ TEST_F(ControllerSettings, AValueDerivedAtTheReadIsNoChangeForTheStop) {
         EXPECT_EQ(c.unsaved, m_manager->unsavedKeys().size());
         EXPECT_EQ(errorsBefore + c.unsaved, errors("[ERROR] onWrite Error persistence NOT saved"));
         EXPECT_EQ(c.changed && !c.readOnly ? text(stored(false)) : text(original), onDisk(key));
-        if (c.readOnly) ASSERT_TRUE(folder.setReadOnly(false));
+        if (c.readOnly) {
+            ASSERT_TRUE(folder.setReadOnly(false));
+        }
         qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " + directory() + "\n");
     }
 }
