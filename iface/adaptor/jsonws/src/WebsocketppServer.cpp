@@ -146,7 +146,11 @@ struct WebsocketppServer::Impl {
     void backOff(int error);
     static constexpr long BACK_OFF_FIRST_MS = 20;
     static constexpr long BACK_OFF_LAST_MS = 1000;
-    long backOffMs = 0;  // 0: not in a spell
+    long backOffMs = 0;  // 0: the last accept went well
+    // A spell lasts until accepting went without a shortage for this long: one line for it.
+    static constexpr std::chrono::seconds SPELL_GAP{10};
+    std::chrono::steady_clock::time_point lastShortage;
+    bool inSpell = false;
     ServerEndpoint::timer_ptr acceptTimer;
     // Accepted and without a finished handshake yet, with when they came.
     std::map<Handle, std::chrono::steady_clock::time_point, HandleLess> accepted;
@@ -473,14 +477,15 @@ void WebsocketppServer::Impl::onAccepted(const ServerEndpoint::connection_ptr& c
 
 void WebsocketppServer::Impl::backOff(int error) {
     if (shuttingDown) return;
-    if (backOffMs == 0) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!inSpell || now - lastShortage >= SPELL_GAP) {
         owner.m_Log.warn("cannot accept JSON peers: %s; connections without a finished handshake "
                          "close first, the oldest first, and accepting waits",
                          std::strerror(error));
-        backOffMs = BACK_OFF_FIRST_MS;
-    } else {
-        backOffMs = std::min(BACK_OFF_LAST_MS, backOffMs * 2);
+        inSpell = true;
     }
+    lastShortage = now;
+    backOffMs = backOffMs == 0 ? BACK_OFF_FIRST_MS : std::min(BACK_OFF_LAST_MS, backOffMs * 2);
     // The oldest eighth of those without a handshake, at least one.
     std::vector<std::pair<std::chrono::steady_clock::time_point, Handle>> oldest;
     pruneAccepted();
