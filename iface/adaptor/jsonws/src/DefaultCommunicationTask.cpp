@@ -210,6 +210,7 @@ DefaultCommunicationTask::DefaultCommunicationTask(const core::ResourcesBinder& 
 DefaultCommunicationTask::~DefaultCommunicationTask() {
     // Its jobs post to this task: it ends before anything else goes.
     m_Reader.reset();
+    m_Freer.reset();
 }
 
 // The result, the most frequent message, is written straight as the library writes the
@@ -383,12 +384,12 @@ void DefaultCommunicationTask::onConnectionClosed(uint32_t connection) {
     for (auto& handler : subscriptions) handler->onInvalid();
 }
 
-// Reads large texts, and frees what they made, off the task's agent: jobs in their order.
+// Reads large texts, or frees what they made, off the task's agent: jobs in their order.
 class DefaultCommunicationTask::TextReader {
 public:
-    TextReader() : m_Thread([this] { run(); }) {
+    explicit TextReader(const char* name) : m_Thread([this] { run(); }) {
         // 15 characters at most for a thread name.
-        pthread_setname_np(m_Thread.native_handle(), "JsonTextReader");
+        pthread_setname_np(m_Thread.native_handle(), name);
     }
     // Jobs not begun are dropped with what they hold.
     ~TextReader() {
@@ -403,14 +404,6 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_Jobs.push_back(std::move(job));
-        }
-        m_Wake.notify_one();
-    }
-    // Before the jobs waiting: freeing makes room for them.
-    void postFirst(std::function<void()> job) {
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Jobs.push_front(std::move(job));
         }
         m_Wake.notify_one();
     }
@@ -506,7 +499,7 @@ void DefaultCommunicationTask::apartFreed(std::size_t bytes) {
 void DefaultCommunicationTask::readApart(std::shared_ptr<const std::string> text,
                                          const core::AutoPtr<IMessageQueue>& queue,
                                          uint32_t connection, bool alreadyHeld) {
-    if (!m_Reader) m_Reader = std::make_unique<TextReader>();
+    if (!m_Reader) m_Reader = std::make_unique<TextReader>("JsonTextReader");
     m_Behind[connection];
     m_ApartBytes += text->size();
     ++m_ApartTexts;
@@ -541,7 +534,9 @@ void DefaultCommunicationTask::readBack(const std::shared_ptr<Apart>& apart) {
     // A tree of a million values takes a while to free, and its memory goes back to the system.
     std::shared_ptr<ReceivedMessage> message = std::move(apart->message);
     std::shared_ptr<const std::string> text = std::move(apart->text);
-    m_Reader->postFirst([this, message, text, bytes]() mutable {
+    // Beside the reader, so that the next text is read meanwhile.
+    if (!m_Freer) m_Freer = std::make_unique<TextReader>("JsonTextFreer");
+    m_Freer->post([this, message, text, bytes]() mutable {
         message.reset();
         text.reset();
 #ifdef __GLIBC__

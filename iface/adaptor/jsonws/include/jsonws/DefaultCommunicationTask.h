@@ -159,6 +159,7 @@ private:
     };
     std::deque<WaitingText> m_WaitingForRoom;
     std::unique_ptr<TextReader> m_Reader;
+    std::unique_ptr<TextReader> m_Freer;
     // The library's writer for what results and signals leave to it (compact, no line feed).
     Json::FastWriter m_Member;
 };
