@@ -2,6 +2,7 @@
 
 #include "strings/StringUtils.h"
 
+#include <cstring>
 #include <set>
 
 namespace qz {
@@ -105,28 +106,33 @@ bool isSecretParameter(const std::string& name) {
     return isSecretKey(name) || strings::toLower(name) == "key";
 }
 
-// The value of a secret query parameter ("?token=...", "&password=...") becomes MASKED_VALUE.
+// The value of a secret query parameter ("?token=...", "&password=...") becomes MASKED_VALUE;
+// an empty one stays empty.
 std::string maskedSecretParameters(const std::string& text) {
+    static const char NAME_ENDS[] = "=&# \t\r\n\"'";
+    static const char VALUE_ENDS[] = "&# \t\r\n\"'";
     std::string out;
-    std::string::size_type from = 0;
-    for (std::string::size_type mark = text.find_first_of("?&"); mark != std::string::npos;
-         mark = text.find_first_of("?&", mark + 1)) {
-        if (mark < from) continue;
-        const std::string::size_type equals = text.find('=', mark + 1);
-        if (equals == std::string::npos) break;
-        const std::string name = text.substr(mark + 1, equals - mark - 1);
-        if (name.empty() || name.find_first_of(std::string(WORD_ENDS) + "?&#/") != std::string::npos ||
-            !isSecretParameter(name)) {
-            continue;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        out += c;
+        ++at;
+        if (c != '?' && c != '&') continue;
+        const std::size_t name = at;
+        while (at < text.size() && std::strchr(NAME_ENDS, text[at]) == nullptr) ++at;
+        out.append(text, name, at - name);
+        if (at >= text.size() || text[at] != '=') continue;
+        out += '=';
+        const std::size_t value = ++at;
+        while (at < text.size() && std::strchr(VALUE_ENDS, text[at]) == nullptr) ++at;
+        if (at > value && isSecretParameter(text.substr(name, value - 1 - name))) {
+            out += MASKED_VALUE;
+        } else {
+            out.append(text, value, at - value);
         }
-        std::string::size_type end = text.find_first_of(std::string(WORD_ENDS) + "&#", equals + 1);
-        if (end == std::string::npos) end = text.size();
-        out.append(text, from, equals + 1 - from);
-        out += MASKED_VALUE;
-        from = end;
-        mark = end - 1;
     }
-    return out.append(text, from, std::string::npos);
+    return out;
 }
 
 }  // namespace

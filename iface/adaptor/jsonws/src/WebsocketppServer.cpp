@@ -828,6 +828,7 @@ void WebsocketppServer::Impl::onOpen(Handle handle) {
 
 void WebsocketppServer::Impl::onFail(Handle handle) {
     handshakes.erase(handle);
+    accepted.erase(handle);
     if (finished()) stopped();
 }
 
@@ -859,6 +860,7 @@ void WebsocketppServer::Impl::unwatch(const Handle& handle) {
 
 void WebsocketppServer::Impl::onClose(Handle handle) {
     handshakes.erase(handle);
+    accepted.erase(handle);
     leaving.erase(handle);
     unwatch(handle);
     // The frames a peer left unread, or the message it never finished, are freed with its
