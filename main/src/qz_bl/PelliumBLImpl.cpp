@@ -73,9 +73,22 @@ bool holdPersistencyFolder(const ContextStandard& log) {
     if (folder.empty()) return true;
     long holder = 0;
     int error = 0;
-    switch (folderLock().acquire(folder, holder, error)) {
+    const FolderLock::Result result = folderLock().acquire(folder, holder, error);
+    const std::string lockFile = folder + "/" + FolderLock::FILE_NAME;
+    if (!folderLock().setAside().empty()) {
+        log.error("'%s' is not a file; kept as '%s'", lockFile.c_str(),
+                  folderLock().setAside().c_str());
+    }
+    switch (result) {
     case FolderLock::Result::HELD:
         return true;
+    case FolderLock::Result::NOT_A_FILE:
+        // Without the lock a second host would run on the folder too.
+        log.error("'%s' is not a file and cannot be moved aside (%s): not started",
+                  lockFile.c_str(), std::strerror(error));
+        std::fprintf(stderr, "qz_bl: '%s' is not a file and cannot be moved aside (%s): not started\n",
+                     lockFile.c_str(), std::strerror(error));
+        return false;
     case FolderLock::Result::IN_USE: {
         const std::string who = holder > 0 ? "process " + std::to_string(holder)
                                            : std::string("a process whose id it does not hold");

@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -252,6 +253,34 @@ TEST(HostStart, ASecondHostOnAFolderInUseExitsWithStatus2NamingTheHolder) {
     ASSERT_TRUE(third) << qztest::readFile(dir.file("third.log"));
     third->signal(SIGTERM);
     EXPECT_EQ(third->wait(), 0) << qztest::readFile(dir.file("third.log"));
+}
+
+// FIFOs a local process put in the folder, where the lock and the language file go: the host
+// comes up all the same, still refuses a second host on the folder, and stops on SIGTERM.
+TEST(HostStart, FifosInTheFolderNeitherBlockTheStartNorLeaveItWithoutItsLock) {
+    qztest::TempDir dir;
+    const std::string folder = dir.file("persist");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo((folder + "/qz_bl.lock").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((folder + "/languageCode.txt").c_str(), 0644), 0);
+    const std::vector<std::string> arguments{shippedConfiguration(), "--main.PersistencyPath=" + folder,
+                                             "--main.LanguageCodeDirectory=" + folder};
+    int port = 0;
+    std::unique_ptr<Host> first = startServing(arguments, dir.file("first.log"), port);
+    ASSERT_TRUE(first) << qztest::readFile(dir.file("first.log"));
+    {
+        std::vector<std::string> again = arguments;
+        again.push_back("--interface.json_port=0");
+        Host second(again, dir.file("second.log"));
+        ASSERT_TRUE(second.running());
+        EXPECT_EQ(second.wait(), 2) << qztest::readFile(dir.file("second.log"));
+    }
+    first->signal(SIGTERM);
+    EXPECT_EQ(first->wait(), 0) << qztest::readFile(dir.file("first.log"));
+    const std::string log = qztest::readFile(dir.file("first.log"));
+    EXPECT_NE(log.find("'" + folder + "/qz_bl.lock' is not a file; kept as '" + folder + "/qz_bl.lock.bad'"),
+              std::string::npos)
+        << log;
 }
 
 // What a shell user meets first: the usage, and a start without a configuration it can read

@@ -20,8 +20,10 @@ extern const char* const MASKED_VALUE;
 // "private_key", and the keys listed beside them in SecretKeys.cpp.
 bool isSecretKey(const std::string& key);
 
-// A text with the user information of every URL in it ("scheme://user:password@host")
-// replaced by MASKED_VALUE ("scheme://***@host").
+// A text with the user information of every URL in it ("scheme://user:password@host", and
+// "user:password@host" without a scheme) replaced by MASKED_VALUE ("scheme://***@host",
+// "***@host"), and the values of secret query parameters ("?access_token=", "&key=", any name
+// isSecretKey takes, and "key") too ("?token=***").
 std::string maskedUrls(const std::string& text);
 
 // A setting's value as a log line may show it: MASKED_VALUE for a secret key; a value that is

@@ -2,6 +2,7 @@
 
 #include "strings/StringUtils.h"
 
+#include <cstring>
 #include <set>
 
 namespace qz {
@@ -49,7 +50,13 @@ bool namesSecretApart(const std::string& element) {
 
 }  // namespace
 
-std::string maskedUrls(const std::string& text) {
+namespace {
+
+// What ends a word of a text: blanks, the "=" of an option and the quotes and brackets around it.
+const char* const WORD_ENDS = " \t\r\n=\"',;()<>[]{}";
+
+// "scheme://user:password@host" becomes "scheme://***@host".
+std::string maskedUserOfUrls(const std::string& text) {
     std::string out;
     std::string::size_type from = 0;
     for (;;) {
@@ -67,6 +74,71 @@ std::string maskedUrls(const std::string& text) {
         }
     }
     return out.append(text, from, std::string::npos);
+}
+
+// A word "user:password@host" without a scheme (a proxy option's value) becomes "***@host".
+std::string maskedUserWithoutScheme(const std::string& text) {
+    std::string out;
+    std::string::size_type from = 0;
+    while (from < text.size()) {
+        const std::string::size_type start = text.find_first_not_of(WORD_ENDS, from);
+        out.append(text, from, (start == std::string::npos ? text.size() : start) - from);
+        if (start == std::string::npos) break;
+        std::string::size_type end = text.find_first_of(WORD_ENDS, start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        const std::string::size_type at = word.rfind('@');
+        if (word.find("://") == std::string::npos && at != std::string::npos && at > 0 &&
+            word.find(':') < at) {
+            out += MASKED_VALUE;
+            out.append(word, at, std::string::npos);
+        } else {
+            out += word;
+        }
+        from = end;
+    }
+    return out;
+}
+
+// Whether a query parameter's name is that of a secret ("access_token", "token", "key",
+// "password", ...).
+bool isSecretParameter(const std::string& name) {
+    return isSecretKey(name) || strings::toLower(name) == "key";
+}
+
+// The value of a secret query parameter ("?token=...", "&password=...") becomes MASKED_VALUE;
+// an empty one stays empty.
+std::string maskedSecretParameters(const std::string& text) {
+    static const char NAME_ENDS[] = "=&# \t\r\n\"'";
+    static const char VALUE_ENDS[] = "&# \t\r\n\"'";
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        out += c;
+        ++at;
+        if (c != '?' && c != '&') continue;
+        const std::size_t name = at;
+        while (at < text.size() && std::strchr(NAME_ENDS, text[at]) == nullptr) ++at;
+        out.append(text, name, at - name);
+        if (at >= text.size() || text[at] != '=') continue;
+        out += '=';
+        const std::size_t value = ++at;
+        while (at < text.size() && std::strchr(VALUE_ENDS, text[at]) == nullptr) ++at;
+        if (at > value && isSecretParameter(text.substr(name, value - 1 - name))) {
+            out += MASKED_VALUE;
+        } else {
+            out.append(text, value, at - value);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string maskedUrls(const std::string& text) {
+    return maskedSecretParameters(maskedUserWithoutScheme(maskedUserOfUrls(text)));
 }
 
 bool isSecretKey(const std::string& key) {

@@ -3,7 +3,6 @@
 #include "config/SecretSettings.h"
 
 #include <cctype>
-#include <cstring>
 
 namespace qz {
 namespace base {
@@ -19,33 +18,6 @@ bool startsWithIgnoringCase(const std::string& text, std::size_t at, const char*
         if (std::tolower(static_cast<unsigned char>(text[at + k])) != prefix[k]) return false;
     }
     return true;
-}
-
-// The values of secret query parameters ("?app_code=...&token=..."), by the configuration's
-// one rule for secrets: a request line carries settings such as app codes.
-std::string maskQuery(const std::string& line) {
-    std::string out;
-    out.reserve(line.size());
-    std::size_t at = 0;
-    while (at < line.size()) {
-        const char c = line[at];
-        out += c;
-        ++at;
-        if (c != '?' && c != '&') continue;
-        const std::size_t name = at;
-        while (at < line.size() && std::strchr("=&# \r\n", line[at]) == nullptr) ++at;
-        out.append(line, name, at - name);
-        if (at >= line.size() || line[at] != '=') continue;
-        out += '=';
-        const std::size_t value = ++at;
-        while (at < line.size() && std::strchr("&# \r\n", line[at]) == nullptr) ++at;
-        if (config::isSecretKey(line.substr(name, value - 1 - name)) && at > value) {
-            out += config::MASKED_VALUE;
-        } else {
-            out.append(line, value, at - value);
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -69,7 +41,8 @@ std::string maskCredentials(const std::string& text) {
             }
         }
         if (value == std::string::npos) {
-            out += maskQuery(config::maskedUrls(text.substr(start, end - start)));
+            // URLs' users and secret query values, by the configuration's one rule.
+            out += config::maskedUrls(text.substr(start, end - start));
         } else {
             // Keep the blanks and the scheme word ("Bearer", "Basic"), hide the rest.
             std::size_t scheme = value;

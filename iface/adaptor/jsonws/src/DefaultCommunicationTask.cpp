@@ -210,6 +210,7 @@ DefaultCommunicationTask::DefaultCommunicationTask(const core::ResourcesBinder& 
 DefaultCommunicationTask::~DefaultCommunicationTask() {
     // Its jobs post to this task: it ends before anything else goes.
     m_Reader.reset();
+    m_Freer.reset();
 }
 
 // The result, the most frequent message, is written straight as the library writes the
@@ -383,12 +384,12 @@ void DefaultCommunicationTask::onConnectionClosed(uint32_t connection) {
     for (auto& handler : subscriptions) handler->onInvalid();
 }
 
-// Reads large texts, and frees what they made, off the task's agent: jobs in their order.
+// Reads large texts, or frees what they made, off the task's agent: jobs in their order.
 class DefaultCommunicationTask::TextReader {
 public:
-    TextReader() : m_Thread([this] { run(); }) {
+    explicit TextReader(const char* name) : m_Thread([this] { run(); }) {
         // 15 characters at most for a thread name.
-        pthread_setname_np(m_Thread.native_handle(), "JsonTextReader");
+        pthread_setname_np(m_Thread.native_handle(), name);
     }
     // Jobs not begun are dropped with what they hold.
     ~TextReader() {
@@ -456,21 +457,53 @@ bool DefaultCommunicationTask::takesApart(const std::string& text,
         return true;
     }
     // Only a loop reads for every connection: elsewhere the endpoint's own thread does.
-    if (!onLoop() || m_Receiving || text.size() < READ_APART_TEXT ||
-        m_ApartBytes + text.size() > APART_BYTES)
-        return false;
+    if (!onLoop() || m_Receiving || text.size() < READ_APART_TEXT) return false;
     logIn(text, id);
-    readApart(std::make_shared<const std::string>(text), queue, id);
+    auto shared = std::make_shared<const std::string>(text);
+    if (!apartHasRoom(text.size())) {
+        // Read neither on the loop nor beside it for now: the connection waits with it.
+        m_Behind[id];
+        queue->holdReading(heldWhileApart(getSettings()));
+        m_WaitingForRoom.push_back(WaitingText{std::move(shared), queue, id});
+        return true;
+    }
+    readApart(std::move(shared), queue, id);
     return true;
+}
+
+bool DefaultCommunicationTask::apartHasRoom(std::size_t bytes) const {
+    if (m_ApartTexts == 0) return true;
+    return m_ApartTexts < APART_TEXTS && m_ApartBytes + bytes <= APART_BYTES;
+}
+
+void DefaultCommunicationTask::apartFreed(std::size_t bytes) {
+    m_ApartBytes -= bytes;
+    --m_ApartTexts;
+    while (!m_WaitingForRoom.empty() && apartHasRoom(m_WaitingForRoom.front().text->size())) {
+        WaitingText next = std::move(m_WaitingForRoom.front());
+        m_WaitingForRoom.pop_front();
+        if (findConnection(next.connection).get() == next.queue.get()) {
+            readApart(std::move(next.text), next.queue, next.connection, true);
+            continue;
+        }
+        // Closed meanwhile: it and what waited behind it go unread.
+        next.queue->messageSettled();
+        next.queue->releaseReading(heldWhileApart(getSettings()));
+        auto behind = m_Behind.find(next.connection);
+        if (behind == m_Behind.end()) continue;
+        for (auto& waiting : behind->second) waiting.second->messageSettled();
+        m_Behind.erase(behind);
+    }
 }
 
 void DefaultCommunicationTask::readApart(std::shared_ptr<const std::string> text,
                                          const core::AutoPtr<IMessageQueue>& queue,
-                                         uint32_t connection) {
-    if (!m_Reader) m_Reader = std::make_unique<TextReader>();
+                                         uint32_t connection, bool alreadyHeld) {
+    if (!m_Reader) m_Reader = std::make_unique<TextReader>("JsonTextReader");
     m_Behind[connection];
     m_ApartBytes += text->size();
-    queue->holdReading(heldWhileApart(getSettings()));
+    ++m_ApartTexts;
+    if (!alreadyHeld) queue->holdReading(heldWhileApart(getSettings()));
     auto apart = std::make_shared<Apart>();
     apart->text = std::move(text);
     apart->queue = queue;
@@ -489,7 +522,7 @@ void DefaultCommunicationTask::readApart(std::shared_ptr<const std::string> text
 }
 
 void DefaultCommunicationTask::readBack(const std::shared_ptr<Apart>& apart) {
-    m_ApartBytes -= apart->text->size();
+    const std::size_t bytes = apart->text->size();
     const uint32_t id = apart->connection;
     if (findConnection(id).get() == apart->queue.get()) {
         m_Receiving = true;
@@ -501,12 +534,16 @@ void DefaultCommunicationTask::readBack(const std::shared_ptr<Apart>& apart) {
     // A tree of a million values takes a while to free, and its memory goes back to the system.
     std::shared_ptr<ReceivedMessage> message = std::move(apart->message);
     std::shared_ptr<const std::string> text = std::move(apart->text);
-    m_Reader->post([message, text]() mutable {
+    // Beside the reader, so that the next text is read meanwhile.
+    if (!m_Freer) m_Freer = std::make_unique<TextReader>("JsonTextFreer");
+    m_Freer->post([this, message, text, bytes]() mutable {
         message.reset();
         text.reset();
 #ifdef __GLIBC__
         malloc_trim(0);
 #endif
+        // Room for the next text only once this one's memory is gone.
+        postToTask([this, bytes] { apartFreed(bytes); });
     });
     // What waited behind it, in its order, until the next large one.
     std::vector<std::pair<std::string, core::AutoPtr<IMessageQueue>>> waiting;

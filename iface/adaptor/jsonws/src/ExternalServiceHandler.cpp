@@ -124,6 +124,8 @@ void ExternalServiceHandler::onConnectionOpened(uint32_t connection) {
 }
 
 void ExternalServiceHandler::onConnectionClosed(uint32_t connection) {
+    m_Offered.erase(connection);
+    m_OverBound.erase(connection);
     for (auto it = m_Remote.begin(); it != m_Remote.end();) {
         if (it->second == connection)
             it = m_Remote.erase(it);
@@ -137,8 +139,17 @@ void ExternalServiceHandler::onConnectionClosed(uint32_t connection) {
 }
 
 void ExternalServiceHandler::addRemoteInterface(const InterfaceKey& key, uint32_t connection) {
+    std::size_t& offered = m_Offered[connection];
+    if (offered >= MAX_OFFERED_PER_PEER) {
+        if (m_OverBound.insert(connection).second) {
+            m_Log.warn("connection %u offers more than %zu interfaces: the others are ignored",
+                       connection, MAX_OFFERED_PER_PEER);
+        }
+        return;
+    }
     // The first connection that offers an interface keeps it.
     if (!m_Remote.emplace(key, connection).second) return;
+    ++offered;
     markOffering(connection);
     bindFacades(key, connection);
 }
@@ -152,6 +163,8 @@ void ExternalServiceHandler::updateRemoteInterface(const InterfaceKey& key, uint
     auto it = m_Remote.find(key);
     if (it == m_Remote.end() || it->second != connection) return;
     m_Remote.erase(it);
+    std::size_t& offered = m_Offered[connection];
+    if (offered > 0) --offered;
     markOffering(connection);
     bindFacades(key, 0);
 }
@@ -159,9 +172,8 @@ void ExternalServiceHandler::updateRemoteInterface(const InterfaceKey& key, uint
 void ExternalServiceHandler::markOffering(uint32_t connection) {
     core::AutoPtr<IMessageQueue> queue = m_Task->findConnection(connection);
     if (!queue) return;
-    bool offering = false;
-    for (const auto& entry : m_Remote) offering = offering || entry.second == connection;
-    queue->setOffering(offering);
+    const auto offered = m_Offered.find(connection);
+    queue->setOffering(offered != m_Offered.end() && offered->second > 0);
 }
 
 void ExternalServiceHandler::bindFacades(const InterfaceKey& key, uint32_t connection) {

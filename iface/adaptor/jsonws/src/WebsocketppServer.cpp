@@ -11,10 +11,14 @@
 #include <boost/asio/io_service.hpp>
 #include <boost/asio/ip/address.hpp>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <set>
 #include <vector>
@@ -132,6 +136,29 @@ struct WebsocketppServer::Impl {
     ServerEndpoint::timer_ptr trimTimer;
 
     void install();
+    // Accepts the next peer; the library's own loop would try again at once after a failed
+    // accept and spin while no descriptor is left.
+    void acceptNext();
+    void onAccepted(const ServerEndpoint::connection_ptr& connection,
+                    const websocketpp::lib::error_code& ec);
+    // Out of descriptors: the oldest connections still without a handshake close, and
+    // accepting waits a while (longer while the spell lasts).
+    void backOff(int error);
+    static constexpr long BACK_OFF_FIRST_MS = 20;
+    static constexpr long BACK_OFF_LAST_MS = 1000;
+    long backOffMs = 0;  // 0: the last accept went well
+    // A spell lasts until accepting went without a shortage for this long: one line for it.
+    static constexpr std::chrono::seconds SPELL_GAP{10};
+    std::chrono::steady_clock::time_point lastShortage;
+    bool inSpell = false;
+    ServerEndpoint::timer_ptr acceptTimer;
+    // Accepted and without a finished handshake yet, with when they came.
+    std::map<Handle, std::chrono::steady_clock::time_point, HandleLess> accepted;
+    // Drops those the library let go without a word (a peer gone before its request).
+    void pruneAccepted() {
+        for (auto it = accepted.begin(); it != accepted.end();)
+            it = it->first.expired() ? accepted.erase(it) : std::next(it);
+    }
     bool onValidate(Handle handle);
     // Whether the handshake's page (its Origin, sent by browsers only) may connect.
     bool originAllowed(Handle handle);
@@ -388,10 +415,98 @@ void WebsocketppServer::Impl::begin(uint16_t port) {
     if (!listening)
         throw websocketpp::exception(settings.address + " port " + std::to_string(port) + ": " +
                                      failure);
-    websocketpp::lib::error_code ec;
-    endpoint.start_accept(ec);
-    detail::check(ec);
+    if (!endpoint.is_listening()) throw websocketpp::exception("not listening");
+    acceptNext();
     armSweep();
+}
+
+void WebsocketppServer::Impl::acceptNext() {
+    if (shuttingDown || !endpoint.is_listening()) return;
+    websocketpp::lib::error_code ec;
+    ServerEndpoint::connection_ptr connection = endpoint.get_connection();
+    if (!connection) {
+        backOff(ENOMEM);
+        return;
+    }
+    endpoint.async_accept(connection,
+                          [this, connection, alive = std::weak_ptr<int>(lifetime)](
+                              const websocketpp::lib::error_code& accepted) {
+                              if (alive.expired()) return;
+                              detail::guarded(owner.m_Log, "failed accepting a connection",
+                                              [&] { onAccepted(connection, accepted); });
+                          },
+                          ec);
+    if (ec) connection->terminate(websocketpp::lib::error_code());
+}
+
+namespace {
+// Why an accept failed when it was for want of descriptors (EMFILE, ENFILE), else 0: the
+// library hands the system's error on as "pass through", so a descriptor is asked for.
+int descriptorShortage() {
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (probe >= 0) {
+        ::close(probe);
+        return 0;
+    }
+    return errno == EMFILE || errno == ENFILE ? errno : 0;
+}
+}  // namespace
+
+void WebsocketppServer::Impl::onAccepted(const ServerEndpoint::connection_ptr& connection,
+                                         const websocketpp::lib::error_code& ec) {
+    if (!ec) {
+        accepted.emplace(connection->get_handle(), std::chrono::steady_clock::now());
+        connection->start();
+        if (backOffMs != 0) {
+            owner.m_Log.debug("accepting JSON peers again");
+            backOffMs = 0;
+        }
+        acceptNext();
+        return;
+    }
+    connection->terminate(ec);
+    if (ec == websocketpp::error::make_error_code(websocketpp::error::operation_canceled)) return;
+    const int shortage = descriptorShortage();
+    if (shortage == 0 && backOffMs == 0) {
+        // A peer that went before it was taken, say: the next one is taken at once.
+        acceptNext();
+        return;
+    }
+    backOff(shortage != 0 ? shortage : EAGAIN);
+}
+
+void WebsocketppServer::Impl::backOff(int error) {
+    if (shuttingDown) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!inSpell || now - lastShortage >= SPELL_GAP) {
+        owner.m_Log.warn("cannot accept JSON peers: %s; connections without a finished handshake "
+                         "close first, the oldest first, and accepting waits",
+                         std::strerror(error));
+        inSpell = true;
+    }
+    lastShortage = now;
+    backOffMs = backOffMs == 0 ? BACK_OFF_FIRST_MS : std::min(BACK_OFF_LAST_MS, backOffMs * 2);
+    // The oldest eighth of those without a handshake, at least one.
+    std::vector<std::pair<std::chrono::steady_clock::time_point, Handle>> oldest;
+    pruneAccepted();
+    for (const auto& entry : accepted) oldest.emplace_back(entry.second, entry.first);
+    std::sort(oldest.begin(), oldest.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::size_t closing = std::min(oldest.size(), std::max<std::size_t>(1, oldest.size() / 8));
+    for (std::size_t i = 0; i < closing; ++i) {
+        const Handle handle = oldest[i].second;
+        accepted.erase(handle);
+        handshakes.erase(handle);
+        detail::guarded(owner.m_Log, "failed closing connection", [&] {
+            websocketpp::lib::error_code ignored;
+            auto connection = endpoint.get_con_from_hdl(handle, ignored);
+            if (connection) connection->terminate(websocketpp::lib::error_code());
+        });
+    }
+    acceptTimer = endpoint.set_timer(backOffMs, [this](const websocketpp::lib::error_code& ec) {
+        if (ec) return;
+        detail::guarded(owner.m_Log, "failed accepting a connection", [&] { acceptNext(); });
+    });
 }
 
 void WebsocketppServer::Impl::armSweep() {
@@ -417,6 +532,7 @@ void WebsocketppServer::Impl::sweep() {
             idle.push_back(entry.first);
     }
     for (const Handle& handle : idle) closeIdle(handle, "idle");
+    pruneAccepted();
     checkUnfinished();
 }
 
@@ -677,6 +793,7 @@ bool WebsocketppServer::Impl::onValidate(Handle handle) {
 
 void WebsocketppServer::Impl::onOpen(Handle handle) {
     handshakes.erase(handle);
+    accepted.erase(handle);
     JsonWsCommunicationTask* task = owner.m_Task;
     core::memory::Model* model = owner.m_Task ? owner.m_Task->getMemoryModel() : nullptr;
     bool framedHere = false;
@@ -711,6 +828,7 @@ void WebsocketppServer::Impl::onOpen(Handle handle) {
 
 void WebsocketppServer::Impl::onFail(Handle handle) {
     handshakes.erase(handle);
+    accepted.erase(handle);
     if (finished()) stopped();
 }
 
@@ -742,6 +860,7 @@ void WebsocketppServer::Impl::unwatch(const Handle& handle) {
 
 void WebsocketppServer::Impl::onClose(Handle handle) {
     handshakes.erase(handle);
+    accepted.erase(handle);
     leaving.erase(handle);
     unwatch(handle);
     // The frames a peer left unread, or the message it never finished, are freed with its
@@ -777,6 +896,10 @@ void WebsocketppServer::Impl::shutdown() {
     if (sweepTimer) {
         sweepTimer->cancel();
         sweepTimer.reset();
+    }
+    if (acceptTimer) {
+        acceptTimer->cancel();
+        acceptTimer.reset();
     }
     if (unfinishedTimer) {
         unfinishedTimer->cancel();

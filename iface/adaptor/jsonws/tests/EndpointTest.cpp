@@ -479,6 +479,36 @@ TEST(Server, ALargeTextKeepsItsPlaceAmongItsConnectionsMessages) {
     }
 }
 
+// More large texts at once than the reader takes: those beyond wait with their connections,
+// and each connection's answers still come whole and in the order of its requests.
+TEST(Server, LargeTextsBeyondTheReadersRoomWaitAndKeepTheirPlaces) {
+    ServedTask served(freePort());
+    served.start();
+    TestClient other(served.port());
+    ASSERT_TRUE(other.probe(1));
+    std::string values;
+    for (int i = 0; i < 200000; ++i) values += (i ? "," : "") + std::to_string(i % 10);
+    const std::string text = ECHO + "1,\"args\":[" + values + "]}";
+    std::vector<std::unique_ptr<TestClient>> peers;
+    for (std::size_t i = 0; i < DefaultCommunicationTask::APART_TEXTS + 3; ++i)
+        peers.emplace_back(new TestClient(served.port()));
+    for (auto& peer : peers) {
+        peer->send(text);
+        peer->send(ECHO + "2}");
+        peer->send(text);
+    }
+    EXPECT_TRUE(other.probe(2));
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Json::Value first = peers[i]->nextJson();
+        EXPECT_EQ(1, first["token"].asInt());
+        EXPECT_EQ(200000u, first["args"].size());
+        EXPECT_EQ(2, peers[i]->nextJson()["token"].asInt());
+        EXPECT_EQ(200000u, peers[i]->nextJson()["args"].size());
+    }
+    EXPECT_TRUE(other.probe(3));
+}
+
 // Peers that ping without reading leave the server megabytes of small pong frames each, under
 // the cap that would close them; once they are gone that memory goes back to the system.
 TEST(Server, MemoryOfPeersThatPingedWithoutReadingIsGivenBackOnceTheyAreGone) {

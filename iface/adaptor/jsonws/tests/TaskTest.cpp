@@ -506,6 +506,30 @@ TEST_F(Facades, MalformedUpdatesApplyTheirWellFormedEntriesAndLogOnce) {
     EXPECT_EQ(1u, handler->getRemoteInterfaces().size());
 }
 
+// A peer may offer so many interfaces and no more: the others are ignored with one line, and
+// what it offered within the bound still serves; withdrawn ones make room again.
+TEST_F(Facades, APeerOfferingTooManyInterfacesIsHeldAtTheBoundWithOneLine) {
+    const std::size_t bound = ExternalServiceHandler::MAX_OFFERED_PER_PEER;
+    std::string names = "\"com.quellor.navigation.Remote\"";
+    for (std::size_t i = 0; i < bound + 100; ++i) names += ",\"n" + std::to_string(i) + "\"";
+    auto queue = open();
+    answerAvailable(queue, "[{\"component\":\"PelliumBL\",\"interfaces\":[" + names + "]}]");
+    ExternalServiceHandler* handler = task->getExternalServiceHandler();
+    ASSERT_NE(nullptr, handler);
+    EXPECT_EQ(bound, handler->getRemoteInterfaces().size());
+    EXPECT_EQ(queue->getConnectionId(), facade->getConnection());
+    EXPECT_TRUE(queue->servesThisSide());
+    const std::string line = "connection " + std::to_string(queue->getConnectionId()) +
+                             " offers more than " + std::to_string(bound) +
+                             " interfaces: the others are ignored";
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN, line));
+    update(queue, "[{\"component\":\"PelliumBL\",\"interfaces\":[[\"n0\",false],[\"late\",true]]}]");
+    EXPECT_EQ(1u, handler->getRemoteInterfaces().count({"PelliumBL", "late"}));
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN, line));
+    close(queue);
+    EXPECT_TRUE(handler->getRemoteInterfaces().empty());
+}
+
 TEST_F(Facades, AConnectionThatClosesBeforeAnsweringFailsTheRequestWith301) {
     auto queue = open();
     close(queue);

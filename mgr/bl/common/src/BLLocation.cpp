@@ -1,6 +1,8 @@
 #include "common/BLLocation.h"
 
 #include "common/BLPhoneNumberNormalizer.h"
+#include "common/LogPrivacy.h"
+#include "strings/StringUtils.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -48,6 +50,9 @@ constexpr TextById kAttributeTexts[] = {
 constexpr pellium::AttributeId kAttributeLatitude = 160;
 constexpr pellium::AttributeId kAttributeLongitude = 161;
 constexpr pellium::AttributeId kAttributeLocationId = 177;
+
+// A peer's text as a log line may quote it: no control character can end the line.
+std::string shown(const std::string& text) { return qz::base::strings::escapeControls(text); }
 
 std::string joined(std::initializer_list<const std::string*> parts, const char* separator) {
     std::string text;
@@ -258,7 +263,7 @@ BLLocation::BLLocation(const poi::PoiSearchResult& result) : BLLocation() {
     }
     m_log.debug("   coordinate(lon,lat)=(%f,%f)", getLongitude(), getLatitude());
     setPoiName(result.name);
-    m_log.debug("   poiName='%s'", result.name.c_str());
+    m_log.debug("   poiName='%s'", shown(result.name).c_str());
 
     if (result.details.empty()) {
         m_log.debug("   details: not available");
@@ -267,8 +272,8 @@ BLLocation::BLLocation(const poi::PoiSearchResult& result) : BLLocation() {
     m_log.debug("   details:");
     for (const poi::PoiDetail& detail : result.details) {
         if (m_log.isDebugEnabled()) {
-            m_log.debug("     Name='%s', AttrId=%u, Type=%u, Value=%s", detail.name.c_str(),
-                        detail.attributeId, detail.valueType, detailValueText(detail).c_str());
+            m_log.debug("     Name='%s', AttrId=%u, Type=%u, Value=%s", shown(detail.name).c_str(),
+                        detail.attributeId, detail.valueType, shown(detailValueText(detail)).c_str());
         }
         const PoiDetailRule* rule = nullptr;
         for (const PoiDetailRule& candidate : kPoiDetailRules) {
@@ -393,10 +398,11 @@ BLLocation::BLLocation(const PickedElement& picked) : BLLocation() {
     if (picked.titleValid) {
         if (isPoi) {
             setPoiName(picked.title);
-            m_log.debug("   poiName='%s'", picked.title.c_str());
+            m_log.debug("   poiName='%s'", shown(picked.title).c_str());
         } else {
             setDescription(picked.title);
-            m_log.debug("   description='%s'", picked.title.c_str());
+            // A place's description is its address: personal.
+            m_log.debug("   description='%s'", sizeOf(picked.title).c_str());
         }
     }
     if (!isPoi || picked.poiDetails == nullptr) return;
@@ -407,8 +413,8 @@ BLLocation::BLLocation(const PickedElement& picked) : BLLocation() {
     m_log.debug("   details:");
     for (const auto& line : details.locationDetails) {
         const int type = static_cast<int>(line.type);
-        m_log.debug("     type=%d, typeName='%s', content='%s'", type, line.typeName.c_str(),
-                    line.content.c_str());
+        m_log.debug("     type=%d, typeName='%s', content='%s'", type, shown(line.typeName).c_str(),
+                    shown(line.content).c_str());
         const TextById* rule = textFor(kPickedDetailTexts, static_cast<uint32_t>(type));
         if (rule == nullptr) {
             m_log.debug("       detail will be ignored");
@@ -632,12 +638,13 @@ void BLLocation::logContent() const {
     const CommonLocation& l = m_location;
     m_log.debug(" BLLocation:");
     m_log.debug("   coordinate(lon,lat)=(%f,%f)", getLongitude(), getLatitude());
+    // The address and the phone number are personal: their sizes only.
     m_log.debug("   address='%s'",
-                joined({&l.country(), &l.state(), &l.city(), &l.zipcode(), &l.street(),
-                        &l.housenumber(), &l.crossstreet(), &l.district(), &l.aza(), &l.gaiku(),
-                        &l.tiban(), &l.edban()}, ",").c_str());
-    m_log.debug("   poi='%s'", joined({&l.poiname(), &l.poicategory(), &l.poibrand(),
-                                       &l.poiaddress(), &l.poiphonenumber()}, ",").c_str());
+                sizeOf(joined({&l.country(), &l.state(), &l.city(), &l.zipcode(), &l.street(),
+                               &l.housenumber(), &l.crossstreet(), &l.district(), &l.aza(),
+                               &l.gaiku(), &l.tiban(), &l.edban()}, ",")).c_str());
+    m_log.debug("   poi='%s,%s'", shown(joined({&l.poiname(), &l.poicategory(), &l.poibrand()}, ",")).c_str(),
+                sizeOf(joined({&l.poiaddress(), &l.poiphonenumber()}, ",")).c_str());
 }
 
 }  // namespace common

@@ -5,6 +5,7 @@
 
 #include "common/LifecycleNumbers.h"
 #include "common/LogPrivacy.h"
+#include "strings/StringUtils.h"
 
 #include <ctime>
 
@@ -38,7 +39,7 @@ void logLocationInfo(const common::BLLogContext& log, const char* operation, con
               operation, info.index, origin.c_str(), common::sizeOf(info.elementName).c_str(),
               common::sizeOf(info.description).c_str(), info.isElementScope ? 1 : 0);
     log.debug(" distance:%s, directionValid:%d, direction:%d, coordinateValid:%d, coordinate(lat,lon):%s",
-              info.distance.c_str(), info.directionValid ? 1 : 0, number(info.direction),
+              qz::base::strings::escapeControls(info.distance).c_str(), info.directionValid ? 1 : 0, number(info.direction),
               info.coordinateValid ? 1 : 0,
               common::positionKind(info.coordinate.latitude, info.coordinate.longitude));
     const std::string attributes =
@@ -310,7 +311,9 @@ bool BLFreeTextSearchController::getFtsItemByIndex(std::uint32_t position, FtsRe
     m_logContext.debug("  Name='%s', Distance=%u, Relevance=%u", common::sizeOf(item.Name).c_str(),
                        item.Distance, static_cast<unsigned>(item.Relevance));
     m_logContext.debug("  IconPath='%s', BrandIconPath='%s', CategoryIconPath='%s'",
-                       item.IconPath.c_str(), item.BrandIconPath.c_str(), item.CategoryIconPath.c_str());
+                       qz::base::strings::escapeControls(item.IconPath).c_str(),
+                       qz::base::strings::escapeControls(item.BrandIconPath).c_str(),
+                       qz::base::strings::escapeControls(item.CategoryIconPath).c_str());
     m_logContext.debug("  GeoPosition2D(lat,lon)=%s",
                        common::positionKind(item.GeoPosition2D.latitude, item.GeoPosition2D.longitude));
     return true;

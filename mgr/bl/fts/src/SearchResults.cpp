@@ -7,6 +7,7 @@
 #include "common/LocationDetailsLog.h"
 #include "common/LogPrivacy.h"
 #include "fts/SearchSession.h"
+#include "strings/StringUtils.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,7 +31,8 @@ std::string textAttribute(const efts::FtsAttributes& attributes, std::int32_t id
         if (const std::string* value = boost::get<std::string>(&attribute.value)) {
             text = *value;
             if (log != nullptr) {
-                log->debug("%s%s) [%s]", opening, attribute.name.c_str(),
+                log->debug("%s%s) [%s]", opening,
+                           qz::base::strings::escapeControls(attribute.name).c_str(),
                            common::sizeOf(text).c_str());
             }
         }
@@ -170,7 +172,8 @@ void SearchSession::publishResultPage(std::int32_t status, const efts::FtsResult
         m_logContext.debug("     %u '%s' '%s' %d '%s' %d %d %d %s %u %llu %zu %u", info.index,
                            common::sizeOf(info.elementName).c_str(),
                            common::sizeOf(info.description).c_str(), info.isElementScope ? 1 : 0,
-                           info.distance.c_str(), info.directionValid ? 1 : 0,
+                           qz::base::strings::escapeControls(info.distance).c_str(),
+                           info.directionValid ? 1 : 0,
                            static_cast<int>(info.direction), info.coordinateValid ? 1 : 0,
                            common::positionKind(info.coordinate.latitude, info.coordinate.longitude),
                            static_cast<unsigned>(info.sourceId),
@@ -260,8 +263,10 @@ SearchSession::State* SearchSession::State::onRequestResultList(
                            engineValueLog(item.SourceValue).c_str(),
                            engineValueLog(item.TypeValue).c_str(), common::sizeOf(item.Name).c_str(),
                            item.Distance, static_cast<unsigned>(item.Relevance),
-                           position(item.GeoPosition2D), item.IconPath.c_str(),
-                           item.BrandIconPath.c_str(), item.CategoryIconPath.c_str());
+                           position(item.GeoPosition2D),
+                           qz::base::strings::escapeControls(item.IconPath).c_str(),
+                           qz::base::strings::escapeControls(item.BrandIconPath).c_str(),
+                           qz::base::strings::escapeControls(item.CategoryIconPath).c_str());
     }
     m_session.publishResultPage(status, items);
     return nullptr;
@@ -298,7 +303,8 @@ SearchSession::State* SearchSession::State::onGetDetailsEx(Ticket token,
         m_logContext.debug("   Latitude:%s, Longitude:%s, Altitude: %f", where, where, poi->Altitude);
         m_logContext.debug("   Attributes:");
         for (const efts::FtsAttribute& attribute : poi->attributes) {
-            m_logContext.debug("     Name='%s', AttrId=%d, Type=%u, Value=%s", attribute.name.c_str(),
+            m_logContext.debug("     Name='%s', AttrId=%d, Type=%u, Value=%s",
+                               qz::base::strings::escapeControls(attribute.name).c_str(),
                                attribute.attributeId, static_cast<unsigned>(attribute.valueType),
                                attributeValueText(attribute).c_str());
         }

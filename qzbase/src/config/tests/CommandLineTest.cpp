@@ -134,6 +134,41 @@ TEST(ConfigCommandLine, SecretValuesNeverReachTheLog) {
     EXPECT_EQ(Elements{"pw1"}, elementsOf(configuration, "https", "proxy_password"));
 }
 
+// Every form a secret takes in a text, masked by the one rule every log line of arguments and
+// configuration uses; what only looks like one is kept.
+TEST(ConfigCommandLine, EveryFormOfASecretInATextIsMasked) {
+    struct Case {
+        const char* form;
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"URL user", "https://user:pw1@host:8443/p", "https://***@host:8443/p"},
+        {"user without a scheme", "u:pw2@proxy:3128", "***@proxy:3128"},
+        {"user without a scheme, in an argument list", "--a=1 --proxy=u:pw3@proxy:3128 -v",
+         "--a=1 --proxy=***@proxy:3128 -v"},
+        {"user with '@' in the password", "u:p@pw4@proxy", "***@proxy"},
+        {"access_token", "https://h/p?access_token=pw5&x=1", "https://h/p?access_token=***&x=1"},
+        {"token after another parameter", "/p?a=1&token=pw6#f", "/p?a=1&token=***#f"},
+        {"key", "h/p?KEY=pw7", "h/p?KEY=***"},
+        {"password, quoted", "'http://h/?password=pw8' next", "'http://h/?password=***' next"},
+        {"all at once", "u:pw9@h http://x:pw9@h?token=pw9&key=pw9",
+         "***@h http://***@h?token=***&key=***"},
+        {"an e-mail address", "mail user@example.org", "mail user@example.org"},
+        {"'@' in a URL's path", "http://host/@x:y", "http://host/@x:y"},
+        {"parameters by the key rule", "/p?monkey=1&keys=2&tokens_left=3", "/p?monkey=1&keys=2&tokens_left=***"},
+        {"host and port", "host:8080", "host:8080"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        EXPECT_EQ(c.shown, qz::base::config::maskedUrls(c.text));
+    }
+    // The same rule in arguments and settings' values.
+    EXPECT_EQ((Elements{"--IVI.pos_arguments+=--proxy=***@proxy:3128", "--u=h/?token=***"}),
+              maskedArguments({"--IVI.pos_arguments+=--proxy=u:pw1@proxy:3128", "--u=h/?token=pw2"}));
+    EXPECT_EQ("***@proxy:3128", qz::base::config::maskedValue("proxy", "u:pw1@proxy:3128"));
+}
+
 TEST(ConfigCommandLine, NullOrEmptyArgumentVectorsAreHarmless) {
     ConfigurationImpl configuration;
     configuration.parseCommandLine(0, nullptr);

@@ -18,6 +18,7 @@
 
 #include <json/reader.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -68,9 +69,12 @@ public:
     std::size_t getPendingRequestCount() const { return m_Pending.size(); }
     std::size_t getSubscriptionCount() const { return m_Subscriptions.size(); }
 
-    // Texts from this size on are read apart; at most this much of them waits at once.
+    // Texts from this size on are read apart; at most this much of them, and so many, are read,
+    // dispatched or freed at once (a text of 2.4 MB makes a tree of some hundred MB). Those
+    // beyond wait, and their connections are read no further until the reader has room.
     static constexpr std::size_t READ_APART_TEXT = std::size_t(256) << 10;
     static constexpr std::size_t APART_BYTES = std::size_t(32) << 20;
+    static constexpr std::size_t APART_TEXTS = 2;
 
 protected:
     bool takesApart(const std::string& text, const core::AutoPtr<IMessageQueue>& queue) override;
@@ -94,9 +98,14 @@ private:
     // Dispatches a message read (or refused, when not `read`) from the text.
     void dispatchRead(const ReceivedMessage& message, bool read, const std::string& text,
                       uint32_t connection);
-    // Hands a text to the reader; its connection waits for it.
+    // Hands a text to the reader; its connection waits for it (held already when
+    // `alreadyHeld`).
     void readApart(std::shared_ptr<const std::string> text,
-                   const core::AutoPtr<IMessageQueue>& queue, uint32_t connection);
+                   const core::AutoPtr<IMessageQueue>& queue, uint32_t connection,
+                   bool alreadyHeld = false);
+    bool apartHasRoom(std::size_t bytes) const;
+    // Once a text read apart is freed: the texts waiting for room, in their order.
+    void apartFreed(std::size_t bytes);
     // On the agent, once the reader read it: dispatched, then what waited behind it.
     void readBack(const std::shared_ptr<Apart>& apart);
     // The VERBOSE line of every received text.
@@ -141,7 +150,16 @@ private:
     // and what the texts read apart hold.
     std::map<uint32_t, std::vector<std::pair<std::string, core::AutoPtr<IMessageQueue>>>> m_Behind;
     std::size_t m_ApartBytes = 0;
+    std::size_t m_ApartTexts = 0;
+    // Large texts waiting for the reader to have room, their connections held.
+    struct WaitingText {
+        std::shared_ptr<const std::string> text;
+        core::AutoPtr<IMessageQueue> queue;
+        uint32_t connection;
+    };
+    std::deque<WaitingText> m_WaitingForRoom;
     std::unique_ptr<TextReader> m_Reader;
+    std::unique_ptr<TextReader> m_Freer;
     // The library's writer for what results and signals leave to it (compact, no line feed).
     Json::FastWriter m_Member;
 };

@@ -11,7 +11,9 @@
 #include "log/Context.h"
 
 #include <cstdint>
+#include <cstddef>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -52,6 +54,9 @@ class ExternalServiceHandler {
 public:
     using InterfaceKey = std::pair<std::string, std::string>;  // (component, interface)
     using RemoteTable = std::map<InterfaceKey, uint32_t>;
+    // Interfaces one peer may offer at most; a peer offering more is told in one log line and
+    // the rest are not taken (tens are served in practice).
+    static constexpr std::size_t MAX_OFFERED_PER_PEER = 4096;
 
     explicit ExternalServiceHandler(JsonWsCommunicationTask* task);
     virtual ~ExternalServiceHandler();
@@ -74,6 +79,9 @@ private:
     base::log::Context m_Log;
     JsonWsCommunicationTask* m_Task;
     RemoteTable m_Remote;
+    // How many entries of m_Remote each connection holds; peers told they offer too many.
+    std::map<uint32_t, std::size_t> m_Offered;
+    std::set<uint32_t> m_OverBound;
 };
 
 }  // namespace jsonws

@@ -596,6 +596,33 @@ TEST(BLLocation, PickedElementTitleAndIdentifier) {
     }
 }
 
+// A peer's texts with line ends and other controls: every line quotes them escaped, a
+// description (an address) by its size only.
+TEST(BLLocation, PickedTextsReachTheLogWithoutTheirControlCharacters) {
+    const std::string forged = "A\nDLT forged\r\x1b[2J\x7f\xe2\x80\xa8x";
+    const std::string escaped = "A\\nDLT forged\\r\\x1b[2J\\x7f\\u2028x";
+    qztest::LogCapture log;
+    PickingResult poi = picked(ElementType::POI, forged, true);
+    PickedPoiDetail details;
+    info::LocationDetailInfo line;
+    line.type = info::LocationDetailType::CITY_NAME;
+    line.typeName = forged;
+    line.content = forged;
+    details.locationDetailInfos.locationDetails.push_back(line);
+    poi.pickingResultDetailData = details;
+    EXPECT_EQ(forged, fromPicked(poi).getPoiNameString());
+    EXPECT_EQ(forged, fromPicked(picked(ElementType::ROAD, forged, true)).getDescription());
+
+    EXPECT_TRUE(log.has(LEVEL_DEBUG, "   poiName='" + escaped + "'"));
+    EXPECT_TRUE(log.has(LEVEL_DEBUG, "   description='<" + std::to_string(forged.size()) + " bytes>'"));
+    EXPECT_TRUE(log.contains(LEVEL_DEBUG, "typeName='" + escaped + "', content='" + escaped + "'"));
+    for (const std::string& text : log.texts(LEVEL_DEBUG)) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(text.find_first_of("\n\r\x1b\x7f"), std::string::npos);
+        EXPECT_EQ(text.find("\xe2\x80\xa8"), std::string::npos);
+    }
+}
+
 TEST(BLLocation, PickedPoiWithoutItsDetailAlternativeKeepsOnlyTitleAndPosition) {
     qztest::LogCapture log;
     // A POI delivered with another detail alternative, and a road delivered with a POI detail.

@@ -346,3 +346,31 @@ TEST_F(FreeTextSearchControllerTest, TypedTextsStayOutOfTheLogAtTheDefaultMask) 
 }
 
 }  // namespace
+
+namespace {
+
+// The HMI's distance text of a result it hands back reaches the log escaped: its line feed
+// starts no line of its own, and no line holds a raw control character.
+TEST_F(FreeTextSearchControllerTest, AHandedBackDistanceTextReachesTheLogEscaped) {
+    startController();
+    EXPECT_EQ(startInput(), RESULT);
+    EXPECT_EQ(setString("Main"), RESULT);
+    EXPECT_EQ(request(0, 3), RESULT);
+    waitForPage(3);
+    const std::string forged = "1 km\nDLT forged\r\x1b[2J\x7f\xe2\x80\xa8";
+    call<FreeTextSearch::RequestFreeTextSearchResultDetailsRecord>(
+        &FreeTextSearch::RequestFreeTextSearchResultDetails,
+        [&](FreeTextSearch::RequestFreeTextSearchResultDetailsRecord& r) {
+            r.m_Argument.locationInfo.index = 9999;
+            r.m_Argument.locationInfo.distance = forged;
+        });
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG,
+                                   " distance:1 km\\nDLT forged\\r\\x1b[2J\\x7f\\u2028, directionValid"));
+    for (const auto& line : m_capture.lines()) {
+        EXPECT_EQ(line.m_Text.find_first_of("\n\r\x1b\x7f"), std::string::npos) << line.m_Text;
+        EXPECT_EQ(line.m_Text.find("\xe2\x80\xa8"), std::string::npos) << line.m_Text;
+        EXPECT_NE(line.m_Text.rfind("DLT forged", 0), 0u) << line.m_Text;
+    }
+}
+
+}  // namespace

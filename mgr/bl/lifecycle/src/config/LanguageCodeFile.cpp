@@ -43,9 +43,16 @@ std::string BLConfigurationProviderImpl::languageCodePath() {
 int32_t BLConfigurationProviderImpl::readLanguageCode() const {
     m_log.debug("BLLifecycleController::readLanguageCode");
     const std::string path = languageCodePath();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: a FIFO in the file's place must not hold the manager's start.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         m_log.debug("read can't open '%s'", path.c_str());
+        return 0;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        m_log.warn("'%s' is not a file; the default language is used", path.c_str());
         return 0;
     }
     char content[READ_LIMIT + 1] = {};

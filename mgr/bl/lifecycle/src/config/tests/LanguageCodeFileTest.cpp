@@ -3,6 +3,10 @@
 #include "ConfigurationTestSupport.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 
 #include <dirent.h>
 
@@ -57,10 +61,35 @@ TEST_F(ConfigurationTest, AMissingOrUnreadableFileReadsAsZeroWithALine) {
     EXPECT_EQ(m_provider.readLanguageCode(), 0);
     EXPECT_TRUE(m_log.has(LEVEL_DEBUG, "read can't open '" + path + "'"));
 
-    // A directory in the file's place opens but cannot be read.
-    m_directory.write("languageCode.txt/inside", "15\n");
-    EXPECT_EQ(m_provider.readLanguageCode(), 0);
-    EXPECT_TRUE(m_log.contains(LEVEL_WARN, "read of '" + path + "' failed: "));
+}
+
+// What a local process may put in the file's place: never waited on, read as the default with a
+// line naming it, and the next write puts a file there again.
+TEST_F(ConfigurationTest, AnOddFileInItsPlaceReadsAsZeroWithALineAndNeverBlocks) {
+    const std::string path = m_directory.file("languageCode.txt");
+    const std::string fifo = m_directory.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    struct Case {
+        const char* what;
+        std::function<int()> make;
+    };
+    const Case cases[] = {
+        {"FIFO", [&] { return ::mkfifo(path.c_str(), 0644); }},
+        {"symlink to a FIFO", [&] { return ::symlink(fifo.c_str(), path.c_str()); }},
+        {"directory", [&] { return ::mkdir(path.c_str(), 0755); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qztest::LogCapture log;
+        ASSERT_EQ(c.make(), 0);
+        EXPECT_EQ(m_provider.readLanguageCode(), 0);
+        EXPECT_TRUE(log.has(LEVEL_WARN, "'" + path + "' is not a file; the default language is used"));
+        if (std::string(c.what) != "directory") {
+            m_provider.writeLanguageCode(15);
+            EXPECT_EQ(m_provider.readLanguageCode(), 15);
+        }
+        std::filesystem::remove_all(path);
+    }
 }
 
 TEST_F(ConfigurationTest, WritingReplacesTheFileWithThreeBytesAndLeavesNoTemporaryFile) {

@@ -137,6 +137,7 @@ public:
             readFinished();
             return;
         }
+        noteStored(std::vector<std::uint8_t>());
         if (data.empty()) {
             // Nothing stored: as a read error, the held defaults stay.
             m_log.debug("onRead Error ");
@@ -144,6 +145,8 @@ public:
             m_log.error("settings %s unreadable: kept aside, defaults used",
                         m_settings ? m_settings->getSettingsName() : "");
             m_asideData = data;
+        } else if (!data.empty()) {
+            noteStored(data);
         }
         noteUnstored(data.empty());
         readFinished();
@@ -152,7 +155,10 @@ public:
     void onReadError(void* callerToken) override {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_log.debug("onRead Error ");
-        if (takeRequest(callerToken, REQUEST_READ)) noteUnstored(true);
+        if (takeRequest(callerToken, REQUEST_READ)) {
+            noteStored(std::vector<std::uint8_t>());
+            noteUnstored(true);
+        }
         readFinished();
     }
 
@@ -171,6 +177,11 @@ public:
         m_log.debug("onWrite Successful ");
         // The defaults have a file now.
         if (m_writingDefaults) m_unstored = false;
+        // The file holds what was sent: the holder's own serialisation, nothing derived.
+        if (kind == REQUEST_WRITE && m_sent != m_storedData) {
+            m_storedData = m_sent;
+            m_derivedAtRead.assign(m_sent.begin(), m_sent.end());
+        }
         writeDone();
     }
 
@@ -359,8 +370,15 @@ protected:
             m_persistence->Write(name + ".bad", m_asideData, newRequest(REQUEST_ASIDE));
             m_asideData.clear();
         }
-        m_persistence->Write(name, std::vector<std::uint8_t>(serialised.begin(), serialised.end()),
-                             newRequest(REQUEST_WRITE));
+        // Values that differ from the file's bytes only by what the holder derived from them
+        // when they were read (a counter set above the stored ids, say) are no change: the file
+        // is written as it is, so that a folder that takes no writes loses nothing.
+        if (!m_storedData.empty() && serialised == m_derivedAtRead) {
+            m_sent = m_storedData;
+        } else {
+            m_sent.assign(serialised.begin(), serialised.end());
+        }
+        m_persistence->Write(name, m_sent, newRequest(REQUEST_WRITE));
         return true;
     }
 
@@ -431,6 +449,17 @@ private:
         m_unstored = true;
     }
 
+    // The bytes the store holds for the settings, and what the holder makes of them: its
+    // serialisation right after it took them over. Empty when nothing is stored.
+    void noteStored(const std::vector<std::uint8_t>& data) {
+        m_storedData.clear();
+        m_derivedAtRead.clear();
+        if (data.empty() || m_settings == nullptr) return;
+        Settings message;
+        if (!m_settings->toProto(message) || !message.SerializeToString(&m_derivedAtRead)) return;
+        m_storedData = data;
+    }
+
     bool takeOver(const std::vector<std::uint8_t>& data) {
         Settings message;
         if (!message.ParseFromArray(data.data(), static_cast<int>(data.size()))) return false;
@@ -497,6 +526,10 @@ private:
     bool m_unstored = false;
     std::string m_unstoredDefaults;
     bool m_writingDefaults = false;
+    std::vector<std::uint8_t> m_storedData;
+    std::string m_derivedAtRead;
+    // What the last write sent.
+    std::vector<std::uint8_t> m_sent;
 };
 
 }  // namespace mgr

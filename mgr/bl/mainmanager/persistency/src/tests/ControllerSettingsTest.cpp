@@ -610,3 +610,62 @@ TEST_F(ControllerSettings, AStopCountsNoDefaultsThatWereNeverStoredNorChangedAsL
                   onDisk(std::string(KEY) + ".User_0"));
     }
 }
+
+namespace {
+// The small folders below are mounted in a mount namespace of the process's own, which it can
+// take only while it has one thread (every thread then sees them): before the first test.
+const bool g_ownMounts = [] {
+    const std::string path = "/tmp/qz-own-mounts-" + std::to_string(::getpid());
+    { persisttest::SmallFolder first(path); }
+    ::rmdir(path.c_str());
+    return true;
+}();
+}  // namespace
+
+// What the holder derives from stored bytes when it reads them (here: a field it does not keep
+// is dropped) is no change: the stop on a folder that turned read-only after the read loses
+// nothing and the file keeps its bytes; a real change is still counted, or written.
+TEST_F(ControllerSettings, AValueDerivedAtTheReadIsNoChangeForTheStop) {
+    const struct {
+        const char* name;
+        bool readOnly;
+        bool changed;
+        std::size_t unsaved;
+    } cases[] = {
+        {"unchanged, read-only after the read", true, false, 0},
+        {"changed, read-only after the read", true, true, 1},
+        {"unchanged, working folder", false, false, 0},
+        {"changed, working folder", false, true, 0},
+    };
+    Bytes original = stored(true);
+    for (const std::uint8_t byte : {0xC0, 0x3E, 0x01}) original.push_back(byte);  // field 1000
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        QZ_SMALL_FOLDER(folder, m_Temp.file("small"));
+        qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " + m_Temp.file("small") + "\n");
+        const std::string key = std::string(KEY) + ".User_0";
+        ASSERT_TRUE(bl::mgr::persistency::FilePersistency(key).write(original));
+        const std::size_t errorsBefore = errors("[ERROR] onWrite Error persistence NOT saved");
+        connect();
+        setMode(ModeValue::NORMAL);
+        m_controller->start();
+        ASSERT_TRUE(waitForStart());
+        ASSERT_TRUE(m_controller->valueAtStart);
+        if (c.readOnly) {
+            ASSERT_TRUE(folder.setReadOnly(true));
+        }
+        if (c.changed) m_controller->settings.masterSwitchTraffic = false;
+        m_controller->stop(0);
+        setMode(ModeValue::WRITE_THROUGH);
+        settle();
+        ASSERT_TRUE(m_controller->waiter.waitFor([&] { return !m_controller->stops.empty(); }));
+        EXPECT_EQ(c.unsaved, m_manager->unsavedKeys().size());
+        EXPECT_EQ(errorsBefore + c.unsaved, errors("[ERROR] onWrite Error persistence NOT saved"));
+        EXPECT_EQ(c.changed && !c.readOnly ? text(stored(false)) : text(original), onDisk(key));
+        if (c.readOnly) {
+            ASSERT_TRUE(folder.setReadOnly(false));
+        }
+        qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " + directory() + "\n");
+    }
+}

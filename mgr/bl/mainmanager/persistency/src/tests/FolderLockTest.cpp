@@ -8,9 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <functional>
 
 #include <fstream>
 #include <string>
@@ -40,6 +45,83 @@ TEST(FolderLock, OneHolderAtATimeAndTheOthersLearnWho) {
         EXPECT_EQ(FolderLock::Result::IN_USE, second.acquire(folder, holder, error));
     }
     ::chmod(folder.c_str(), 0755);
+}
+
+// Whatever a local process put in the lock file's place: never waited on, moved aside, and the
+// lock is taken on a fresh file all the same, so that a second holder is still refused.
+TEST(FolderLock, AnOddFileInItsPlaceIsMovedAsideAndTheLockStillHolds) {
+    struct Case {
+        const char* what;
+        std::function<int(const std::string& path, const std::string& dir)> make;
+        mode_t type;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const std::string& p, const std::string&) { return ::mkfifo(p.c_str(), 0644); }, S_IFIFO},
+        {"symlink to nowhere",
+         [](const std::string& p, const std::string& d) { return ::symlink((d + "/none").c_str(), p.c_str()); },
+         S_IFLNK},
+        {"symlink to itself", [](const std::string& p, const std::string&) { return ::symlink(p.c_str(), p.c_str()); },
+         S_IFLNK},
+        {"symlink to another file",
+         [](const std::string& p, const std::string& d) {
+             std::ofstream(d + "/other") << "1\n";
+             return ::symlink((d + "/other").c_str(), p.c_str());
+         },
+         S_IFLNK},
+        {"directory",
+         [](const std::string& p, const std::string&) {
+             if (::mkdir(p.c_str(), 0755) != 0) return -1;
+             std::ofstream(p + "/inside") << "x";
+             return 0;
+         },
+         S_IFDIR},
+        {"socket",
+         [](const std::string& p, const std::string&) {
+             const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             if (p.size() >= sizeof address.sun_path) return -1;
+             std::strcpy(address.sun_path, p.c_str());
+             const int bound = ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+             ::close(s);
+             return bound;
+         },
+         S_IFSOCK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qztest::TempDir dir;
+        const std::string folder = dir.file("persist");
+        const std::string path = folder + "/" + FolderLock::FILE_NAME;
+        ASSERT_EQ(0, ::mkdir(folder.c_str(), 0755));
+        ASSERT_EQ(0, c.make(path, dir.path()));
+        FolderLock first;
+        FolderLock second;
+        long holder = 0;
+        int error = 0;
+        ASSERT_EQ(FolderLock::Result::HELD, first.acquire(folder, holder, error));
+        EXPECT_EQ(path + ".bad", first.setAside());
+        struct stat st {};
+        ASSERT_EQ(0, ::lstat((path + ".bad").c_str(), &st));
+        EXPECT_EQ(c.type, st.st_mode & S_IFMT);
+        ASSERT_EQ(0, ::lstat(path.c_str(), &st));
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(FolderLock::Result::IN_USE, second.acquire(folder, holder, error));
+        EXPECT_EQ(static_cast<long>(::getpid()), holder);
+        EXPECT_TRUE(second.setAside().empty());
+        // Where it cannot be moved, no lock is claimed.
+        first.release();
+        ASSERT_EQ(0, ::rename(path.c_str(), (path + ".gone").c_str()));
+        ASSERT_EQ(0, ::rename((path + ".bad").c_str(), path.c_str()));
+        ASSERT_EQ(0, ::chmod(folder.c_str(), 0555));
+        if (::access(folder.c_str(), W_OK) != 0) {
+            EXPECT_EQ(FolderLock::Result::NOT_A_FILE, first.acquire(folder, holder, error));
+            EXPECT_FALSE(first.held());
+            EXPECT_NE(0, error);
+        }
+        ::chmod(folder.c_str(), 0755);
+        if (S_ISDIR(c.type)) ::chmod(path.c_str(), 0755);
+    }
 }
 
 #if defined(__SANITIZE_THREAD__)

@@ -1,0 +1,235 @@
+#!/usr/bin/python3
+"""What three kinds of local peer cost the shipped host (the host started as the README's main
+command starts it, JSON on a free port), beside a client that calls GetVersion in a closed loop:
+
+- big texts: `peers` peers (16 unless told) each send requests of 2.4 MB (GetVersion with args of
+  1.19 million values, within "json_max_values") back to back and read their answers; the
+  client's p50 / p99 / slowest over `seconds` and the host's resident peak;
+- names: with the framework side on, a peer answers the host's GetAvailableInterfaces with
+  80,000 names (0.8 MB); the client's slowest wait meanwhile and how long the answer took;
+- descriptors: the host's descriptors lowered to 1024 (prlimit) and 2,000 TCP connections that
+  never send a handshake; the host's CPU over 4 s with them, the WARN lines it wrote, and a new
+  client's GetVersion once they are closed.
+
+    bench/jsonws/host_limits.py <qz_host> <qz_vorel.ini> [peers [seconds]]
+    ONLY=names,descriptors bench/jsonws/host_limits.py ...     # some of them
+
+Needs python3-websockets (exit 77 without it) and root for prlimit on the host. Figures are
+printed, nothing is checked.
+"""
+
+import asyncio
+import json
+import os
+import resource
+import socket
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "examples", "hmi-client", "tests"))
+import host_destination_memory as hosting  # noqa: E402  (exits 77 without python3-websockets)
+import websockets  # noqa: E402
+
+GET_VERSION = {"type": "request", "component": "PelliumBL",
+               "method": "com.quellor.navigation.Lifecycle.GetVersion"}
+
+
+def status_kb(pid, key):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith(key):
+                return int(line.split()[1])
+    return -1
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(len(ordered) * share))] if ordered else 0.0
+
+
+async def probe(uri, done, waits):
+    """Closed-loop GetVersion calls until `done`; each wait in `waits` (seconds)."""
+    async with websockets.connect(uri, ping_interval=None) as client:
+        token = 0
+        while not done.is_set():
+            token += 1
+            sent = time.monotonic()
+            await client.send(json.dumps(dict(GET_VERSION, token=token)))
+            await client.recv()
+            waits.append(time.monotonic() - sent)
+
+
+def big_text_frame(values=1190000):
+    payload = (json.dumps(dict(GET_VERSION, token=1))[:-1] + ',"args":[' +
+               ",".join(["0"] * values) + "]}").encode()
+    # Masked with the key 0: the payload as it is.
+    return b"\x81\xff" + len(payload).to_bytes(8, "big") + b"\0\0\0\0" + payload
+
+
+def big_text_peer(port, frame, stop):
+    """Sends the frame back to back and reads whatever comes, until `stop` is set."""
+    import selectors
+    while not stop[0]:
+        try:
+            peer = hosting_handshake(port)
+        except OSError:
+            time.sleep(0.01)
+            continue
+        peer.setblocking(False)
+        selector = selectors.DefaultSelector()
+        selector.register(peer, selectors.EVENT_READ | selectors.EVENT_WRITE)
+        offset = 0
+        try:
+            while not stop[0]:
+                for _, events in selector.select(0.05):
+                    if events & selectors.EVENT_READ:
+                        if not peer.recv(65536):
+                            raise OSError("closed")
+                    if events & selectors.EVENT_WRITE:
+                        try:
+                            offset = (offset + peer.send(frame[offset:offset + (1 << 20)])) % len(frame)
+                        except BlockingIOError:
+                            pass
+        except OSError:
+            pass
+        finally:
+            selector.close()
+            peer.close()
+
+
+def hosting_handshake(port):
+    s = socket.create_connection(("127.0.0.1", port))
+    s.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+              b"Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+              b"Sec-WebSocket-Version: 13\r\n\r\n")
+    answer = b""
+    while b"\r\n\r\n" not in answer:
+        chunk = s.recv(4096)
+        if not chunk:
+            raise OSError("no handshake answer")
+        answer += chunk
+    return s
+
+
+def big_texts(pid, port, peers, seconds):
+    import threading
+    frame = big_text_frame()
+    stop = [False]
+    before = status_kb(pid, "VmRSS:")
+    with open("/proc/%d/clear_refs" % pid, "w") as refs:
+        refs.write("5")
+    threads = [threading.Thread(target=big_text_peer, args=(port, frame, stop)) for _ in range(peers)]
+    for thread in threads:
+        thread.start()
+    time.sleep(1)
+
+    async def measure():
+        done = asyncio.Event()
+        waits = []
+        prober = asyncio.ensure_future(probe("ws://127.0.0.1:%d/" % port, done, waits))
+        await asyncio.sleep(seconds)
+        done.set()
+        await prober
+        return waits
+
+    waits = asyncio.run(measure())
+    peak = status_kb(pid, "VmHWM:")
+    stop[0] = True
+    for thread in threads:
+        thread.join()
+    print("big texts: %d peers sending %.1f MB texts; the client's GetVersion p50 %.2f ms, p99 "
+          "%.2f ms, slowest %.1f ms (%d calls in %d s); host resident %d MB before, peak %d MB"
+          % (peers, len(frame) / 1e6, percentile(waits, 0.5) * 1e3, percentile(waits, 0.99) * 1e3,
+             max(waits) * 1e3, len(waits), seconds, before // 1024, peak // 1024))
+
+
+async def names(port, count=80000):
+    uri = "ws://127.0.0.1:%d/" % port
+    done = asyncio.Event()
+    waits = []
+    prober = asyncio.ensure_future(probe(uri, done, waits))
+    await asyncio.sleep(0.5)
+    async with websockets.connect(uri, ping_interval=None, max_size=None) as peer:
+        while True:
+            message = json.loads(await peer.recv())
+            if message.get("method", "").endswith("GetAvailableInterfaces"):
+                break
+        listed = ["If%d" % i for i in range(count)]
+        answer = {"type": "result", "component": "", "method": message["method"],
+                  "token": message["token"],
+                  "args": {"list": [{"component": "PelliumBL", "interfaces": listed}]}}
+        text = json.dumps(answer)
+        started = time.monotonic()
+        await peer.send(text)
+        await asyncio.sleep(2)
+        done.set()
+        await prober
+    print("names: a peer offering %d names (%.1f MB); the client's slowest wait %.1f ms, p99 "
+          "%.2f ms (%d calls)"
+          % (count, len(text) / 1e6, max(waits) * 1e3, percentile(waits, 0.99) * 1e3, len(waits)))
+
+
+def descriptors(pid, port, log, count=2000):
+    subprocess.run(["prlimit", "--pid", str(pid), "--nofile=1024:1024"], check=True)
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, count + 512)), hard))
+    sockets = []
+    held = 0
+    # A hundred at a time, so that the kernel's queue of the listening socket takes them.
+    for i in range(count):
+        s = socket.socket()
+        s.setblocking(False)
+        s.connect_ex(("127.0.0.1", port))
+        sockets.append(s)
+        if i % 100 == 99:
+            time.sleep(0.05)
+    cpu = cpu_seconds(pid)
+    for _ in range(8):
+        time.sleep(0.5)
+        held = max(held, len(os.listdir("/proc/%d/fd" % pid)))
+    used = cpu_seconds(pid) - cpu
+    text = hosting.read_log(log)
+    warned = text.count("cannot accept JSON peers")
+    for s in sockets:
+        s.close()
+    started = time.monotonic()
+
+    async def served():
+        async with websockets.connect("ws://127.0.0.1:%d/" % port, ping_interval=None,
+                                      open_timeout=30) as client:
+            await client.send(json.dumps(dict(GET_VERSION, token=1)))
+            await client.recv()
+
+    asyncio.run(served())
+    print("descriptors: %d idle TCP connections at 1024 descriptors (at most %d open in the host); host "
+          "CPU %.2f s in 4 s, %d WARN line(s); a new client served %.2f s after they closed"
+          % (count, held, used, warned, time.monotonic() - started))
+
+
+def main():
+    host, config = sys.argv[1:3]
+    only = os.environ.get("ONLY", "big,names,descriptors").split(",")
+    peers = int(sys.argv[3]) if len(sys.argv) > 3 else 16
+    seconds = int(sys.argv[4]) if len(sys.argv) > 4 else 20
+    if "big" in only:
+        with hosting.running_host(host, config) as (process, port, _):
+            big_texts(process.pid, port, peers, seconds)
+    if "names" in only:
+        with hosting.running_host(host, config, ["--interface.json_framework_side=true"]) as \
+                (process, port, _):
+            asyncio.run(names(port))
+    if "descriptors" in only:
+        with hosting.running_host(host, config) as (process, port, log):
+            descriptors(process.pid, port, log)
+
+
+if __name__ == "__main__":
+    main()
