@@ -543,10 +543,10 @@ void SearchSession::stop() {
 }
 
 bool SearchSession::subscribesNotifications() const {
-    // Without the notifications no search ever ends: they are subscribed unless switched off.
+    // Without the notifications no search ever ends: the shipped configuration switches them on.
     return qz::base::config::Configuration::getSection("IVI_REG_ENABLE")
         .getValue("fts")
-        .asBool(0, true);
+        .asBool(0, false);
 }
 
 void SearchSession::unsubscribeNotifications() {
