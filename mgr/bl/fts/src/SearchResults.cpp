@@ -353,7 +353,9 @@ SearchSession::State* SearchSession::State::onGetDetailsEx(Ticket token,
                                       common::sizeOf(old.getPoiNameString()).c_str());
                 }
             } else if (location.getAddressString() != old.getAddressString()) {
-                m_logContext.warn(" new address string '%s' differs from old address string '%s'",
+                // The basic location of an address result holds its name only, the detailed one
+                // the address parts: the two texts differ at every hand-over of an address.
+                m_logContext.debug(" new address string '%s' differs from old address string '%s'",
                                   common::sizeOf(location.getAddressString()).c_str(),
                                   common::sizeOf(old.getAddressString()).c_str());
             }
