@@ -99,15 +99,16 @@ std::string SearchSession::formatDistance(double centimetres) const {
 }
 
 LocationInfos::LocationInfo SearchSession::toLocationInfo(const FtsResultItem& item,
-                                                          const qz::nav::geo::GeoPos& car) const {
+                                                          const qz::nav::geo::GeoPos& car,
+                                                          const common::BLLogContext& log) const {
     LocationInfos::LocationInfo info;
     info.index = item.ItemId;
     info.entryType = LocationInfos::LocationEntryType::COORDINATE_LOCATION;
     info.locationSource = LocationInfos::LocationSource::LOCATION_INPUT_ONBOARD;
     info.elementName = item.Name;
-    info.description = textAttribute(item.attributes, efts::ATTRIBUTE_ADDRESS, &m_logContext,
+    info.description = textAttribute(item.attributes, efts::ATTRIBUTE_ADDRESS, &log,
                                      "      address (");
-    info.phoneNumber = textAttribute(item.attributes, efts::ATTRIBUTE_PHONE_NUMBER, &m_logContext,
+    info.phoneNumber = textAttribute(item.attributes, efts::ATTRIBUTE_PHONE_NUMBER, &log,
                                      "      phone (");
     info.isElementScope = true;
     info.distanceMeter = item.Distance;
@@ -137,24 +138,26 @@ LocationInfos::LocationInfo SearchSession::toLocationInfo(const FtsResultItem& i
     return info;
 }
 
-void SearchSession::logPageFields(const LocationInfos::LocationInfos& page) const {
+void SearchSession::logPageFields(const LocationInfos::LocationInfos& page,
+                                  const common::BLLogContext& log) const {
     std::string orders;
     for (LocationInfos::SortOrder order : page.availableSortOrders) {
         orders += std::string(" ") + SearchContext::sortOrderName(static_cast<std::int32_t>(order));
     }
-    m_logContext.debug("   currentSortOrder=%s, availableSortOrders=%s",
-                       SearchContext::sortOrderName(static_cast<std::int32_t>(page.currentSortOrder)),
-                       orders.c_str());
-    m_logContext.debug("   currentSearchScope.type=%s, currentSearchScope.waypointIndex=%u, currentSearchSource=%s",
-                       SearchContext::scopeTypeName(static_cast<std::int32_t>(page.currentSearchScope.type)),
-                       page.currentSearchScope.waypointIndex,
-                       SearchContext::searchSourceName(static_cast<std::int32_t>(page.currentSearchSource)));
+    log.debug("   currentSortOrder=%s, availableSortOrders=%s",
+              SearchContext::sortOrderName(static_cast<std::int32_t>(page.currentSortOrder)),
+              orders.c_str());
+    log.debug("   currentSearchScope.type=%s, currentSearchScope.waypointIndex=%u, currentSearchSource=%s",
+              SearchContext::scopeTypeName(static_cast<std::int32_t>(page.currentSearchScope.type)),
+              page.currentSearchScope.waypointIndex,
+              SearchContext::searchSourceName(static_cast<std::int32_t>(page.currentSearchSource)));
 }
 
-void SearchSession::publishResultPage(std::int32_t status, const efts::FtsResultItems& items) {
-    const qz::nav::geo::GeoPos car = carPosition();
+void SearchSession::publishResultPage(std::int32_t status, const efts::FtsResultItems& items,
+                                      const common::BLLogContext& log) {
+    const qz::nav::geo::GeoPos car = carPosition(log);
     LocationInfos::LocationInfos page;
-    for (const FtsResultItem& item : items) page.locationInfos.push_back(toLocationInfo(item, car));
+    for (const FtsResultItem& item : items) page.locationInfos.push_back(toLocationInfo(item, car, log));
     page.countOfAllLocations = m_resultListSize;
     page.currentSortOrder = m_searchContext->m_sortOrder;
     page.availableSortOrders = availableSortOrders();
@@ -162,31 +165,31 @@ void SearchSession::publishResultPage(std::int32_t status, const efts::FtsResult
     page.currentSearchSource = m_searchContext->m_searchSource;
     page.areResultsOutstanding = status == efts::SEARCHING;
     page.isCancelFinish = m_isCancelFinish;
-    m_logContext.debug(" FreeTextSearchResultInfos:");
-    m_logContext.debug("   locationInfos.size=%zu", page.locationInfos.size());
-    m_logContext.debug("   LocationInfo list:");
-    m_logContext.debug("     index 'elementName' 'description' isElementScope 'distance' directionValid "
-                       "direction coordinateValid coordinate(lat,lon) sourceId imageId imageBlob.size "
-                       "imageBlobLength");
+    log.debug(" FreeTextSearchResultInfos:");
+    log.debug("   locationInfos.size=%zu", page.locationInfos.size());
+    log.debug("   LocationInfo list:");
+    log.debug("     index 'elementName' 'description' isElementScope 'distance' directionValid "
+              "direction coordinateValid coordinate(lat,lon) sourceId imageId imageBlob.size "
+              "imageBlobLength");
     for (const LocationInfos::LocationInfo& info : page.locationInfos) {
-        m_logContext.debug("     %u '%s' '%s' %d '%s' %d %d %d %s %u %llu %zu %u", info.index,
-                           common::sizeOf(info.elementName).c_str(),
-                           common::sizeOf(info.description).c_str(), info.isElementScope ? 1 : 0,
-                           qz::base::strings::escapeControls(info.distance).c_str(),
-                           info.directionValid ? 1 : 0,
-                           static_cast<int>(info.direction), info.coordinateValid ? 1 : 0,
-                           common::positionKind(info.coordinate.latitude, info.coordinate.longitude),
-                           static_cast<unsigned>(info.sourceId),
-                           static_cast<unsigned long long>(info.imageId), info.imageBlob.size(),
-                           static_cast<unsigned>(info.imageBlobLength));
+        log.debug("     %u '%s' '%s' %d '%s' %d %d %d %s %u %llu %zu %u", info.index,
+                  common::sizeOf(info.elementName).c_str(),
+                  common::sizeOf(info.description).c_str(), info.isElementScope ? 1 : 0,
+                  qz::base::strings::escapeControls(info.distance).c_str(),
+                  info.directionValid ? 1 : 0,
+                  static_cast<int>(info.direction), info.coordinateValid ? 1 : 0,
+                  common::positionKind(info.coordinate.latitude, info.coordinate.longitude),
+                  static_cast<unsigned>(info.sourceId),
+                  static_cast<unsigned long long>(info.imageId), info.imageBlob.size(),
+                  static_cast<unsigned>(info.imageBlobLength));
     }
-    m_logContext.debug("   countOfAllLocations=%u", page.countOfAllLocations);
-    logPageFields(page);
-    m_logContext.debug("   areResultsOutstanding=%d, errorInfo=%d, startingLetterIndexMapValid=%d, "
-                       "startingLetterIndexMap.size=%zu",
-                       page.areResultsOutstanding ? 1 : 0, static_cast<int>(page.errorInfo),
-                       page.startingLetterIndexMapValid ? 1 : 0, page.startingLetterIndexMap.size());
-    m_logContext.debug("-> MW FreeTextSearchResultInfos2");
+    log.debug("   countOfAllLocations=%u", page.countOfAllLocations);
+    logPageFields(page, log);
+    log.debug("   areResultsOutstanding=%d, errorInfo=%d, startingLetterIndexMapValid=%d, "
+              "startingLetterIndexMap.size=%zu",
+              page.areResultsOutstanding ? 1 : 0, static_cast<int>(page.errorInfo),
+              page.startingLetterIndexMapValid ? 1 : 0, page.startingLetterIndexMap.size());
+    log.debug("-> MW FreeTextSearchResultInfos2");
     m_publisher.publishResultInfos(page);
 }
 
@@ -199,7 +202,7 @@ void SearchSession::sendEmptyResultInfos(bool window) {
     m_logContext.debug(" FreeTextSearchResultInfos:");
     m_logContext.debug("   locationInfos.size=0");
     m_logContext.debug("   countOfAllLocations=0");
-    logPageFields(page);
+    logPageFields(page, m_logContext);
     if (window) {
         m_logContext.debug("   areResultsOutstanding=%d, errorInfo=%d", page.areResultsOutstanding ? 1 : 0,
                            static_cast<int>(page.errorInfo));
@@ -233,7 +236,7 @@ void SearchSession::sendLocationDetails(const common::BLLocation& location) {
     m_publisher.publishResultDetails(details);
 }
 
-void SearchSession::handOver(const FtsResultItem& item) {
+void SearchSession::handOver(const FtsResultItem& item, const common::BLLogContext& log) {
     common::BLLocation location(qz::nav::geo::GeoPos(item.GeoPosition2D.longitude,
                                                      item.GeoPosition2D.latitude));
     if (item.TypeValue == efts::TYPE_POI) {
@@ -241,53 +244,53 @@ void SearchSession::handOver(const FtsResultItem& item) {
     } else {
         location.setDescription(item.Name);
     }
-    m_logContext.debug(" only basic data for location available in FTS result list ...");
-    m_logContext.debug("-> BL setLocation(...)");
+    log.debug(" only basic data for location available in FTS result list ...");
+    log.debug("-> BL setLocation(...)");
     if (m_sources.setLocation) m_sources.setLocation(location);
 }
 
 SearchSession::State* SearchSession::State::onRequestResultList(
     std::int32_t status, std::uint32_t size, const efts::FtsResultItems& items) {
-    m_logContext.debug("<- PL onRequestResultList (status:%s, resultListSize:%u, numOfResultList:%zu)",
-                       engineStatusLog(status).c_str(), size, items.size());
+    m_stateLog.debug("<- PL onRequestResultList (status:%s, resultListSize:%u, numOfResultList:%zu)",
+                     engineStatusLog(status).c_str(), size, items.size());
     if (m_session.m_searchContext->m_ftsSearchHandle == 0) {
-        m_logContext.debug(" ftsSearchHandle is invalid, ignoring data");
+        m_stateLog.debug(" ftsSearchHandle is invalid, ignoring data");
         return nullptr;
     }
     m_session.m_resultList->items = items;
-    m_logContext.debug(" Result list:");
-    m_logContext.debug("   ItemId [SourceValue] [TypeValue] 'Name' Distance Relevance "
-                       "GeoPosition2D(lat,lon) 'IconPath' 'BrandIconPath' 'CategoryIconPath'");
+    m_stateLog.debug(" Result list:");
+    m_stateLog.debug("   ItemId [SourceValue] [TypeValue] 'Name' Distance Relevance "
+                     "GeoPosition2D(lat,lon) 'IconPath' 'BrandIconPath' 'CategoryIconPath'");
     for (const FtsResultItem& item : items) {
-        m_logContext.debug("   %u [%s] [%s] '%s' %u %u %s '%s' '%s' '%s'", item.ItemId,
-                           engineValueLog(item.SourceValue).c_str(),
-                           engineValueLog(item.TypeValue).c_str(), common::sizeOf(item.Name).c_str(),
-                           item.Distance, static_cast<unsigned>(item.Relevance),
-                           position(item.GeoPosition2D),
-                           qz::base::strings::escapeControls(item.IconPath).c_str(),
-                           qz::base::strings::escapeControls(item.BrandIconPath).c_str(),
-                           qz::base::strings::escapeControls(item.CategoryIconPath).c_str());
+        m_stateLog.debug("   %u [%s] [%s] '%s' %u %u %s '%s' '%s' '%s'", item.ItemId,
+                         engineValueLog(item.SourceValue).c_str(),
+                         engineValueLog(item.TypeValue).c_str(), common::sizeOf(item.Name).c_str(),
+                         item.Distance, static_cast<unsigned>(item.Relevance),
+                         position(item.GeoPosition2D),
+                         qz::base::strings::escapeControls(item.IconPath).c_str(),
+                         qz::base::strings::escapeControls(item.BrandIconPath).c_str(),
+                         qz::base::strings::escapeControls(item.CategoryIconPath).c_str());
     }
-    m_session.publishResultPage(status, items);
+    m_session.publishResultPage(status, items, m_stateLog);
     return nullptr;
 }
 
 SearchSession::State* SearchSession::State::onRequestResultListError(std::int32_t errCode) {
-    m_logContext.error("<- PL onRequestResultListError (errCode:%d)", errCode);
+    m_stateLog.error("<- PL onRequestResultListError (errCode:%d)", errCode);
     if (m_session.m_searchContext->m_ftsSearchHandle == 0) {
-        m_logContext.debug(" ftsSearchHandle is invalid, ignoring data");
+        m_stateLog.debug(" ftsSearchHandle is invalid, ignoring data");
         return nullptr;
     }
-    m_logContext.debug(" sending empty list");
+    m_stateLog.debug(" sending empty list");
     m_session.sendEmptyResultInfos();
     return nullptr;
 }
 
 SearchSession::State* SearchSession::State::onGetDetailsEx(Ticket token,
                                                            const efts::FtsDetails& details) {
-    m_logContext.debug("<- PL onGetDetailsEx (Details=...)");
+    m_stateLog.debug("<- PL onGetDetailsEx (Details=...)");
     if (details.empty()) {
-        m_logContext.error(" no details available");
+        m_stateLog.error(" no details available");
         return nullptr;
     }
     const std::uintptr_t which = reinterpret_cast<std::uintptr_t>(token);
@@ -296,26 +299,26 @@ SearchSession::State* SearchSession::State::onGetDetailsEx(Ticket token,
     common::BLLocation location;
     const auto* poi = boost::get<efts::FtsPoiDetails>(&details.front());
     if (poi != nullptr) {
-        m_logContext.debug(" ...POI:");
-        m_logContext.debug("   UniqueId:%llu, Name:'%s'", static_cast<unsigned long long>(poi->UniqueId),
-                           common::sizeOf(poi->Name).c_str());
+        m_stateLog.debug(" ...POI:");
+        m_stateLog.debug("   UniqueId:%llu, Name:'%s'", static_cast<unsigned long long>(poi->UniqueId),
+                         common::sizeOf(poi->Name).c_str());
         const char* where = common::positionKind(poi->Latitude, poi->Longitude);
-        m_logContext.debug("   Latitude:%s, Longitude:%s, Altitude: %f", where, where, poi->Altitude);
-        m_logContext.debug("   Attributes:");
+        m_stateLog.debug("   Latitude:%s, Longitude:%s, Altitude: %f", where, where, poi->Altitude);
+        m_stateLog.debug("   Attributes:");
         for (const efts::FtsAttribute& attribute : poi->attributes) {
-            m_logContext.debug("     Name='%s', AttrId=%d, Type=%u, Value=%s",
-                               qz::base::strings::escapeControls(attribute.name).c_str(),
-                               attribute.attributeId, static_cast<unsigned>(attribute.valueType),
-                               attributeValueText(attribute).c_str());
+            m_stateLog.debug("     Name='%s', AttrId=%d, Type=%u, Value=%s",
+                             qz::base::strings::escapeControls(attribute.name).c_str(),
+                             attribute.attributeId, static_cast<unsigned>(attribute.valueType),
+                             attributeValueText(attribute).c_str());
         }
-        m_logContext.debug(" adding details to location");
+        m_stateLog.debug(" adding details to location");
         location = common::BLLocation(textAttribute(poi->attributes, efts::ATTRIBUTE_ADDRESS),
                                       poi->Latitude, poi->Longitude);
         location.setPoiName(poi->Name);
         location.setPoiPhoneNumber(textAttribute(poi->attributes, efts::ATTRIBUTE_PHONE_NUMBER));
         location.setPoiCategory(textAttribute(poi->attributes, efts::ATTRIBUTE_CATEGORY));
     } else {
-        m_logContext.debug(" ...Address:");
+        m_stateLog.debug(" ...Address:");
         location = common::BLLocation(asked.Name, asked.GeoPosition2D.latitude,
                                       asked.GeoPosition2D.longitude);
         std::string joined;
@@ -339,8 +342,8 @@ SearchSession::State* SearchSession::State::onGetDetailsEx(Ticket token,
                 default: break;
             }
         }
-        m_logContext.debug(" %s", common::sizeOf(joined).c_str());
-        m_logContext.debug(" adding details to location");
+        m_stateLog.debug(" %s", common::sizeOf(joined).c_str());
+        m_stateLog.debug(" adding details to location");
     }
     if (which == HANDOVER_TOKEN) {
         common::BLLocation old;
@@ -349,27 +352,29 @@ SearchSession::State* SearchSession::State::onGetDetailsEx(Ticket token,
             const qz::nav::geo::GeoPos now = location.getGeoCoordinate();
             const qz::nav::geo::GeoPos before = old.getGeoCoordinate();
             if (now.longitude != before.longitude || now.latitude != before.latitude) {
-                m_logContext.warn(" new geocoordinate %s differs from old geocoordinate %s",
-                                  common::positionKind(now), common::positionKind(before));
+                m_stateLog.warn(" new geocoordinate %s differs from old geocoordinate %s",
+                                common::positionKind(now), common::positionKind(before));
             }
             if (poi != nullptr) {
                 if (location.getPoiNameString() != old.getPoiNameString()) {
-                    m_logContext.warn(" new POI name '%s' differs from old POI name '%s'",
-                                      common::sizeOf(location.getPoiNameString()).c_str(),
-                                      common::sizeOf(old.getPoiNameString()).c_str());
+                    m_stateLog.warn(" new POI name '%s' differs from old POI name '%s'",
+                                    common::sizeOf(location.getPoiNameString()).c_str(),
+                                    common::sizeOf(old.getPoiNameString()).c_str());
                 }
             } else if (location.getAddressString() != old.getAddressString()) {
-                m_logContext.warn(" new address string '%s' differs from old address string '%s'",
+                // The basic location of an address result holds its name only, the detailed one
+                // the address parts: the two texts differ at every hand-over of an address.
+                m_stateLog.debug(" new address string '%s' differs from old address string '%s'",
                                   common::sizeOf(location.getAddressString()).c_str(),
                                   common::sizeOf(old.getAddressString()).c_str());
             }
         }
-        m_logContext.debug("-> BL setLocation(...)");
+        m_stateLog.debug("-> BL setLocation(...)");
         if (m_session.m_sources.setLocation) m_session.m_sources.setLocation(location);
     } else if (which == DETAILS_TOKEN) {
         m_session.sendLocationDetails(location);
     } else {
-        m_logContext.warn(" cannot associate with a request");
+        m_stateLog.warn(" cannot associate with a request");
     }
     return nullptr;
 }

@@ -31,7 +31,7 @@ void answer(const ::qz::comm::InterfaceBase::Call<Record>& call) {
 
 class SearchSession::Down : public State {
 public:
-    explicit Down(SearchSession& s) : State(s, "SearchSession_Down") {}
+    explicit Down(SearchSession& s) : State(s, "SearchSession_Down", typeid(Down)) {}
     State* startFTS() override {
         m_logContext.debug("startFTS");
         return m_session.m_initial.get();
@@ -40,7 +40,7 @@ public:
 
 class SearchSession::Initial : public State {
 public:
-    explicit Initial(SearchSession& s) : State(s, "SearchSession_Initial") {}
+    explicit Initial(SearchSession& s) : State(s, "SearchSession_Initial", typeid(Initial)) {}
     State* StartFreeTextSearchInput(
         Call<FreeTextSearch::StartFreeTextSearchInputRecord> call) override {
         answer(call);
@@ -58,7 +58,7 @@ public:
 class SearchSession::Wait4CreateSearchHandle : public State {
 public:
     explicit Wait4CreateSearchHandle(SearchSession& s)
-        : State(s, "SearchSession_Wait4CreateSearchHandle") {}
+        : State(s, "SearchSession_Wait4CreateSearchHandle", typeid(Wait4CreateSearchHandle)) {}
     // The HMI may ask for results before the engine has named the search: the search is set
     // up as soon as the handle is there.
     State* RequestFreeTextSearchResults(
@@ -92,7 +92,7 @@ public:
 
 class SearchSession::Idle : public State {
 public:
-    explicit Idle(SearchSession& s) : State(s, "SearchSession_Idle") {}
+    explicit Idle(SearchSession& s) : State(s, "SearchSession_Idle", typeid(Idle)) {}
     State* RequestFreeTextSearchResults(
         Call<FreeTextSearch::RequestFreeTextSearchResultsRecord> call) override {
         m_session.m_startIndex = call->m_Argument.startIndex;
@@ -101,11 +101,11 @@ public:
         return m_session.m_wait4SetSearchContext.get();
     }
     State* onFtsStatus(Handle handle, std::int32_t status) override {
-        m_session.trackStatus(handle, status);
+        m_session.trackStatus(handle, status, m_logContext);
         return nullptr;
     }
     State* onResultListChanged(Handle handle, std::uint32_t size) override {
-        m_session.resultListChanged(handle, size);
+        m_session.resultListChanged(handle, size, m_logContext);
         return nullptr;
     }
 };
@@ -113,7 +113,7 @@ public:
 class SearchSession::Wait4SetSearchContext : public State {
 public:
     explicit Wait4SetSearchContext(SearchSession& s)
-        : State(s, "SearchSession_Wait4SetSearchContext") {}
+        : State(s, "SearchSession_Wait4SetSearchContext", typeid(Wait4SetSearchContext)) {}
     void enter() override {
         SearchContext& context = *m_session.m_searchContext;
         context.logContext();
@@ -188,10 +188,11 @@ private:
 
 class SearchSession::Wait4Start : public State {
 public:
-    explicit Wait4Start(SearchSession& s) : State(s, "SearchSession_Wait4Start") {}
+    explicit Wait4Start(SearchSession& s) : State(s, "SearchSession_Wait4Start", typeid(Wait4Start)) {}
     State* RequestFreeTextSearchResults(
         Call<FreeTextSearch::RequestFreeTextSearchResultsRecord> call) override {
-        return m_session.supersede("Wait4Start:cancel:RequestFreeTextSearchResults", call);
+        return m_session.supersede("Wait4Start:cancel:RequestFreeTextSearchResults", call,
+                                   m_logContext);
     }
     State* onStartFtsSearch() override {
         m_logContext.debug("<- PL onStartFtsSearch");
@@ -202,38 +203,39 @@ public:
         return m_session.m_idle.get();
     }
     State* onFtsStatus(Handle handle, std::int32_t status) override {
-        m_session.trackStatus(handle, status);
+        m_session.trackStatus(handle, status, m_logContext);
         return nullptr;
     }
     State* onResultListChanged(Handle handle, std::uint32_t size) override {
-        m_session.resultListChanged(handle, size);
+        m_session.resultListChanged(handle, size, m_logContext);
         return nullptr;
     }
 };
 
 class SearchSession::Wait4Results : public State {
 public:
-    explicit Wait4Results(SearchSession& s) : State(s, "SearchSession_Wait4Results") {}
+    explicit Wait4Results(SearchSession& s) : State(s, "SearchSession_Wait4Results", typeid(Wait4Results)) {}
     State* RequestFreeTextSearchResults(
         Call<FreeTextSearch::RequestFreeTextSearchResultsRecord> call) override {
-        return m_session.supersede("Wait4Results:cancel:RequestFreeTextSearchResults", call);
+        return m_session.supersede("Wait4Results:cancel:RequestFreeTextSearchResults", call,
+                                   m_logContext);
     }
     State* onFtsStatus(Handle handle, std::int32_t status) override {
-        if (m_session.trackStatus(handle, status) && status == efts::FINISHED) {
+        if (m_session.trackStatus(handle, status, m_logContext) && status == efts::FINISHED) {
             m_logContext.debug(" the search is finished");
             return m_session.m_idle.get();
         }
         return nullptr;
     }
     State* onResultListChanged(Handle handle, std::uint32_t size) override {
-        m_session.resultListChanged(handle, size);
+        m_session.resultListChanged(handle, size, m_logContext);
         return nullptr;
     }
 };
 
 class SearchSession::Wait4Cancel : public State {
 public:
-    explicit Wait4Cancel(SearchSession& s) : State(s, "SearchSession_Wait4Cancel") {}
+    explicit Wait4Cancel(SearchSession& s) : State(s, "SearchSession_Wait4Cancel", typeid(Wait4Cancel)) {}
     void enter() override {
         m_logContext.debug("Wait4Cancel::enter()");
         m_session.m_resultList->items.clear();
@@ -290,7 +292,7 @@ public:
 class SearchSession::Wait4DeleteSearchHandle : public State {
 public:
     explicit Wait4DeleteSearchHandle(SearchSession& s)
-        : State(s, "SearchSession_Wait4DeleteSearchHandle") {}
+        : State(s, "SearchSession_Wait4DeleteSearchHandle", typeid(Wait4DeleteSearchHandle)) {}
     State* onDeleteFtsSearchHandle() override {
         m_logContext.debug("<- PL onDeleteFtsSearchHandle");
         return deleted();
@@ -311,8 +313,8 @@ private:
 
 // -- Default handlers -----------------------------------------------------------------------
 
-SearchSession::State::State(SearchSession& session, const char* name)
-    : m_session(session), m_name(name), m_logContext(name) {}
+SearchSession::State::State(SearchSession& session, const char* name, const std::type_info& type)
+    : m_session(session), m_name(name), m_stateLog(typeid(State)), m_logContext(type) {}
 
 SearchSession::State* SearchSession::State::unexpected(const char* callback, bool error,
                                                         const std::int32_t* errCode) {
@@ -320,39 +322,39 @@ SearchSession::State* SearchSession::State::unexpected(const char* callback, boo
     if (bare.rfind("on", 0) == 0) bare = bare.substr(2);
     if (error) {
         if (errCode != nullptr) {
-            m_logContext.error("<- PL %s (errCode:%d)", callback, *errCode);
+            m_stateLog.error("<- PL %s (errCode:%d)", callback, *errCode);
         } else {
-            m_logContext.error("<- PL %s", callback);
+            m_stateLog.error("<- PL %s", callback);
         }
-        m_logContext.error(" no processing for %s response", bare.c_str());
+        m_stateLog.error(" no processing for %s response", bare.c_str());
     } else {
-        m_logContext.debug("<- PL %s", callback);
-        m_logContext.warn(" no processing for %s response", bare.c_str());
+        m_stateLog.debug("<- PL %s", callback);
+        m_stateLog.warn(" no processing for %s response", bare.c_str());
     }
     return nullptr;
 }
 
 SearchSession::State* SearchSession::State::startFTS() {
-    m_logContext.warn("no processing for startFTS");
+    m_stateLog.warn("no processing for startFTS");
     return nullptr;
 }
 
 SearchSession::State* SearchSession::State::stopFTS() {
-    m_logContext.debug("stopFTS");
+    m_stateLog.debug("stopFTS");
     m_session.initialiseData();
     return m_session.m_down.get();
 }
 
 SearchSession::State* SearchSession::State::StartFreeTextSearchInput(
     Call<FreeTextSearch::StartFreeTextSearchInputRecord> call) {
-    m_logContext.debug(" no processing, only result sent for StartFreeTextSearchInput");
+    m_stateLog.debug(" no processing, only result sent for StartFreeTextSearchInput");
     answer(call);
     return nullptr;
 }
 
 SearchSession::State* SearchSession::State::RequestFreeTextSearchResults(
     Call<FreeTextSearch::RequestFreeTextSearchResultsRecord> call) {
-    m_logContext.debug(" no processing, only result sent for RequestFreeTextSearchResults");
+    m_stateLog.debug(" no processing, only result sent for RequestFreeTextSearchResults");
     // Not taken up: the next request starts the search instead of paging old results.
     m_session.m_searchContext->m_changed = true;
     answer(call);
@@ -361,12 +363,12 @@ SearchSession::State* SearchSession::State::RequestFreeTextSearchResults(
 
 SearchSession::State* SearchSession::State::RequestFreeTextSearchCancel(
     Call<FreeTextSearch::RequestFreeTextSearchCancelRecord> call) {
-    m_logContext.debug("State:cancel:RequestFreeTextSearchCancel status : %s",
-                       engineStatusLog(m_session.m_ftsStatus).c_str());
+    m_stateLog.debug("State:cancel:RequestFreeTextSearchCancel status : %s",
+                     engineStatusLog(m_session.m_ftsStatus).c_str());
     answer(call);
     m_session.m_searchPending = false;
     if (m_session.m_ftsStatus == efts::SEARCHING) {
-        m_logContext.debug("cancel search");
+        m_stateLog.debug("cancel search");
         return m_session.m_wait4Cancel.get();
     }
     m_session.m_isCancelFinish = true;
@@ -379,12 +381,12 @@ SearchSession::State* SearchSession::State::LeaveFreeTextSearchInput(
     const std::uint8_t handle = m_session.m_searchContext->m_ftsSearchHandle;
     m_session.m_searchPending = false;
     if (handle != 0) {
-        m_logContext.debug("-> [PL:DeleteFtsSearchHandle] (ftsSearchHandle:%u)", handle);
+        m_stateLog.debug("-> [PL:DeleteFtsSearchHandle] (ftsSearchHandle:%u)", handle);
         m_session.m_freeTextSearch->deleteFtsSearchHandle(handle, nullptr);
         answer(call);
         return m_session.m_wait4DeleteSearchHandle.get();
     }
-    m_logContext.error(" ftsSearchHandle is invalid");
+    m_stateLog.error(" ftsSearchHandle is invalid");
     answer(call);
     return m_session.m_initial.get();
 }
@@ -399,15 +401,15 @@ SearchSession::State* SearchSession::State::RequestFreeTextSearchResultDetails(
 SearchSession::State* SearchSession::State::SetLocationWithFreeTextSearchResult(
     Call<FreeTextSearch::SetLocationWithFreeTextSearchResultRecord> call) {
     const FtsResultItem item = m_session.m_resultList->getItem(call->m_Argument.locationInfo.index);
-    m_session.handOver(item);
+    m_session.handOver(item, m_stateLog);
     m_session.requestLocationDetails(item.ItemId, HANDOVER_TOKEN);
     answer(call);
     return nullptr;
 }
 
 SearchSession::State* SearchSession::State::onCreateFtsSearchHandle(Handle handle) {
-    m_logContext.debug("<- PL onCreateFtsSearchHandle (ftsSearchHandle=%u)", handle);
-    m_logContext.warn(" no processing for CreateFtsSearchHandle response");
+    m_stateLog.debug("<- PL onCreateFtsSearchHandle (ftsSearchHandle=%u)", handle);
+    m_stateLog.warn(" no processing for CreateFtsSearchHandle response");
     return nullptr;
 }
 SearchSession::State* SearchSession::State::onCreateFtsSearchHandleError(std::int32_t errCode) {
@@ -455,18 +457,18 @@ SearchSession::State* SearchSession::State::onGetDetailsExError(std::int32_t err
     return unexpected("onGetDetailsExError", true, &errCode);
 }
 SearchSession::State* SearchSession::State::onFtsStatus(Handle handle, std::int32_t status) {
-    m_logContext.debug("<- PL onFtsStatus (ftsSearchHandle:%u, status:%s)", handle,
-                       engineStatusLog(status).c_str());
-    m_logContext.warn(" no processing for FtsStatus response");
+    m_stateLog.debug("<- PL onFtsStatus (ftsSearchHandle:%u, status:%s)", handle,
+                     engineStatusLog(status).c_str());
+    m_stateLog.warn(" no processing for FtsStatus response");
     return nullptr;
 }
 SearchSession::State* SearchSession::State::onFtsStatusError() {
     return unexpected("onFtsStatusError", true);
 }
 SearchSession::State* SearchSession::State::onResultListChanged(Handle handle, std::uint32_t size) {
-    m_logContext.debug("<- PL onResultListChanged (ftsSearchHandle:%u, resultListSize:%u,previousListSize:%u)",
-                       handle, size, m_session.m_resultListSize);
-    m_logContext.warn(" no processing for onResultListChanged");
+    m_stateLog.debug("<- PL onResultListChanged (ftsSearchHandle:%u, resultListSize:%u,previousListSize:%u)",
+                     handle, size, m_session.m_resultListSize);
+    m_stateLog.warn(" no processing for onResultListChanged");
     return nullptr;
 }
 SearchSession::State* SearchSession::State::onResultListChangedError() {
@@ -543,10 +545,10 @@ void SearchSession::stop() {
 }
 
 bool SearchSession::subscribesNotifications() const {
-    // Without the notifications no search ever ends: they are subscribed unless switched off.
+    // Without the notifications no search ever ends: the shipped configuration switches them on.
     return qz::base::config::Configuration::getSection("IVI_REG_ENABLE")
         .getValue("fts")
-        .asBool(0, true);
+        .asBool(0, false);
 }
 
 void SearchSession::unsubscribeNotifications() {
@@ -568,10 +570,11 @@ void SearchSession::initialiseData() {
 }
 
 SearchSession::State* SearchSession::supersede(
-    const char* line, Call<FreeTextSearch::RequestFreeTextSearchResultsRecord> call) {
+    const char* line, Call<FreeTextSearch::RequestFreeTextSearchResultsRecord> call,
+    const common::BLLogContext& log) {
     m_startIndex = call->m_Argument.startIndex;
     m_numElements = call->m_Argument.numElements;
-    m_logContext.debug("%s", line);
+    log.debug("%s", line);
     m_searchPending = true;
     answer(call);
     return m_wait4Cancel.get();
@@ -590,8 +593,8 @@ void SearchSession::sendStartFtsSearch() {
                                      m_searchContext->engineSortOrder(), nullptr);
 }
 
-qz::nav::geo::GeoPos SearchSession::carPosition() const {
-    m_logContext.debug("<-> BL getCurrentPosition()");
+qz::nav::geo::GeoPos SearchSession::carPosition(const common::BLLogContext& log) const {
+    log.debug("<-> BL getCurrentPosition()");
     return m_sources.currentPosition ? m_sources.currentPosition() : qz::nav::geo::GeoPos();
 }
 
@@ -600,7 +603,7 @@ bool SearchSession::sendSetCenter() {
     bool valid = true;
     if (centre.longitude == 0 && centre.latitude == 0) {
         m_logContext.warn(" invalid search center position, searching around current car position");
-        centre = carPosition();
+        centre = carPosition(m_logContext);
         m_logContext.debug(" PositionController returned CCP:%s", common::positionKind(centre));
         valid = centre.longitude != 0 || centre.latitude != 0;
     }
@@ -636,38 +639,40 @@ void SearchSession::requestFreeTextSearchResults(std::uint32_t startIndex,
     sendEmptyResultInfos(true);
 }
 
-void SearchSession::resultListChanged(Handle handle, std::uint32_t size) {
-    m_logContext.debug("<- PL onResultListChanged (ftsSearchHandle:%u, resultListSize:%u, previousListSize:%u)",
-                       handle, size, m_resultListSize);
+void SearchSession::resultListChanged(Handle handle, std::uint32_t size,
+                                      const common::BLLogContext& log) {
+    log.debug("<- PL onResultListChanged (ftsSearchHandle:%u, resultListSize:%u, previousListSize:%u)",
+              handle, size, m_resultListSize);
     if (handle != m_searchContext->m_ftsSearchHandle) {
-        m_logContext.debug(" other ftsSearchHandle, ignoring data");
+        log.debug(" other ftsSearchHandle, ignoring data");
         return;
     }
     if (size == m_resultListSize) {
-        m_logContext.debug(" new resultListSize is unchanged (results will not be requested)");
+        log.debug(" new resultListSize is unchanged (results will not be requested)");
         return;
     }
-    m_logContext.debug(" resultListSize has changed");
+    log.debug(" resultListSize has changed");
     m_resultListSize = size;
     if (size == 0) {
-        m_logContext.debug(" resultList is empty (results can not be requested)");
+        log.debug(" resultList is empty (results can not be requested)");
         return;
     }
-    m_logContext.debug("-> [PL:RequestResultList] (ftsSearchHandle:%u, startIndex:%u, numElements:%u)",
-                       handle, m_startIndex, m_numElements);
+    log.debug("-> [PL:RequestResultList] (ftsSearchHandle:%u, startIndex:%u, numElements:%u)",
+              handle, m_startIndex, m_numElements);
     m_freeTextSearch->requestResultList(handle, m_startIndex, m_numElements, nullptr);
 }
 
-bool SearchSession::trackStatus(Handle handle, std::int32_t status) {
-    m_logContext.debug("<- PL onFtsStatus (ftsSearchHandle:%u, status:%s)", handle,
-                       engineStatusLog(status).c_str());
+bool SearchSession::trackStatus(Handle handle, std::int32_t status,
+                                const common::BLLogContext& log) {
+    log.debug("<- PL onFtsStatus (ftsSearchHandle:%u, status:%s)", handle,
+              engineStatusLog(status).c_str());
     if (handle != m_searchContext->m_ftsSearchHandle) {
-        m_logContext.debug(" other ftsSearchHandle, ignoring data");
+        log.debug(" other ftsSearchHandle, ignoring data");
         return false;
     }
     m_ftsStatus = status;
     if (status != efts::NOT_STARTED && m_resultListSize == 0) {
-        m_logContext.debug(" no results have been found (yet)");
+        log.debug(" no results have been found (yet)");
         sendEmptyResultInfos();
     }
     return true;

@@ -193,8 +193,8 @@ void BLLocationInputController::subscribeNotifications() {
     service.subscribeSearchStatus();
     service.subscribeSpellResult();
     service.subscribeCharacterOffsetsInResultList();
-    service.subscribeMatchAddressResultList();
     service.subscribeReverseAddressCompletionResultList();
+    service.subscribeMatchAddressResultList();
 }
 
 void BLLocationInputController::unsubscribeNotifications() {
@@ -205,8 +205,8 @@ void BLLocationInputController::unsubscribeNotifications() {
     service.unsubscribeSearchStatus();
     service.unsubscribeSpellResult();
     service.unsubscribeCharacterOffsetsInResultList();
-    service.unsubscribeMatchAddressResultList();
     service.unsubscribeReverseAddressCompletionResultList();
+    service.unsubscribeMatchAddressResultList();
 }
 
 // -- Engine answers that are only logged ----------------------------------------------------

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 namespace bl {
 namespace mgr {
@@ -58,7 +59,8 @@ public:
 
     class State {
     public:
-        State(SearchSession& session, const char* name);
+        // `type` names the log context of the state's own handlers.
+        State(SearchSession& session, const char* name, const std::type_info& type);
         virtual ~State() = default;
         const std::string& name() const { return m_name; }
 
@@ -109,6 +111,9 @@ public:
 
         SearchSession& m_session;
         const std::string m_name;
+        // The default handlers write to the context of State, a state's own handlers to the
+        // context of its class.
+        common::BLLogContext m_stateLog;
         common::BLLogContext m_logContext;
     };
 
@@ -199,25 +204,30 @@ private:
     void initialiseData();
     // A new search while one runs: cancelled first, the new one set up when the cancel ends.
     State* supersede(const char* line,
-                     Call<FreeTextSearch::RequestFreeTextSearchResultsRecord> call);
+                     Call<FreeTextSearch::RequestFreeTextSearchResultsRecord> call,
+                     const common::BLLogContext& log);
     void sendStartFtsSearch();
     bool sendSetCenter();
     void requestLocationDetails(std::uint32_t itemId, std::uintptr_t token);
-    void handOver(const FtsResultItem& item);
-    void resultListChanged(Handle handle, std::uint32_t size);
+    void handOver(const FtsResultItem& item, const common::BLLogContext& log);
+    // Handlers of the states that follow the search: they write to the state's context.
+    void resultListChanged(Handle handle, std::uint32_t size, const common::BLLogContext& log);
     // Returns whether the status is the own handle's.
-    bool trackStatus(Handle handle, std::int32_t status);
-    void publishResultPage(std::int32_t status, const pellium::fts::FtsResultItems& items);
+    bool trackStatus(Handle handle, std::int32_t status, const common::BLLogContext& log);
+    void publishResultPage(std::int32_t status, const pellium::fts::FtsResultItems& items,
+                           const common::BLLogContext& log);
     // The page without results; `window` marks the one a window request publishes.
     void sendEmptyResultInfos(bool window = false);
     // The sort order, scope and source lines of a page's log.
-    void logPageFields(const LocationInfos::LocationInfos& page) const;
+    void logPageFields(const LocationInfos::LocationInfos& page,
+                       const common::BLLogContext& log) const;
     void sendCancelPage();
     void sendLocationDetails(const common::BLLocation& location);
     LocationInfos::LocationInfo toLocationInfo(const FtsResultItem& item,
-                                               const qz::nav::geo::GeoPos& car) const;
+                                               const qz::nav::geo::GeoPos& car,
+                                               const common::BLLogContext& log) const;
     std::string formatDistance(double centimetres) const;
-    qz::nav::geo::GeoPos carPosition() const;
+    qz::nav::geo::GeoPos carPosition(const common::BLLogContext& log) const;
     bool subscribesNotifications() const;
     void unsubscribeNotifications();
 

@@ -60,7 +60,8 @@ protected:
         control::reset();
         qz::base::config::Configuration::clear();
         qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " +
-                                                    m_temp.file("persist") + "\n");
+                                                    m_temp.file("persist") +
+                                                    "\n[IVI_REG_ENABLE]\nfts = true\n");
         m_client = qz_sdk_createPelliumClient();
         control::setAvailability<pellium::fts::FreeTextSearch>(control::Availability::AVAILABLE);
         ASSERT_NO_FATAL_FAILURE(startEngine());

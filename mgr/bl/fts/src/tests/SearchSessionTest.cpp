@@ -127,8 +127,12 @@ efts::FtsResultItems itemsFrom(std::uint32_t firstId, int count) {
 
 class Harness {
 public:
+    // With the engine's notifications switched on, as the shipped configuration has them.
     Harness() : m_context(sources()), m_session(qz::core::ResourcesBinder(), m_context, m_results,
-                                                sources(), m_publisher, nullptr) {}
+                                                sources(), m_publisher, nullptr) {
+        qz::base::config::Configuration::clear();
+        qz::base::config::Configuration::loadString("[IVI_REG_ENABLE]\nfts = true\n");
+    }
 
     // Runs one step; returns what it sent and published.
     Lines step(const std::string& event) {
@@ -422,13 +426,16 @@ TEST(SearchSession, AHandOverPassesTheBasicLocationThenTheDetailed) {
     EXPECT_EQ(harness.handedOver(), (Lines{"Item 2", "Item 2"}));
 }
 
+// Off, and also without the key: only a configuration that switches them on subscribes.
 TEST(SearchSession, NotificationsCanBeSwitchedOffByConfiguration) {
-    qz::base::config::Configuration::clear();
-    qz::base::config::Configuration::loadString("[IVI_REG_ENABLE]\nfts = false\n");
-    Harness harness;
-    harness.step("start");
-    harness.step("Start");
-    EXPECT_EQ(harness.step("onCreate 7"), Lines{});
+    for (const char* configuration : {"[IVI_REG_ENABLE]\nfts = false\n", ""}) {
+        Harness harness;
+        qz::base::config::Configuration::clear();
+        qz::base::config::Configuration::loadString(configuration);
+        harness.step("start");
+        harness.step("Start");
+        EXPECT_EQ(harness.step("onCreate 7"), Lines{}) << configuration;
+    }
     qz::base::config::Configuration::clear();
 }
 
