@@ -131,12 +131,12 @@ void BLSafetyController::UpdateSettings(Call<UpdateSettingsRecord> call) {
     const bool wasOn = current.wrongDirectionOnFreewayWarningEnabled;
     const bool on = settings.wrongDirectionOnFreewayWarningEnabled;
     if (wasOn && !on) {
-        m_log.warn("the wrong-way warning is switched off by the HMI");
+        m_log.debug("the wrong-way warning is switched off by the HMI");
         m_wrongWay->process(WrongWayDetectionStateHolder::EvtResetIdle);
     }
     if (wasOn != on) m_wrongWayArmed = wasOn;
     if (current.speedLimitReminderSettings.isSwitchOn && !settings.speedLimitReminderSettings.isSwitchOn)
-        m_log.warn("the speed limit reminder is switched off by the HMI");
+        m_log.debug("the speed limit reminder is switched off by the HMI");
     m_log.debug("m_localSettings.safetySettings.m_safeDrivingMessageEnabled:%d",
                 current.safeDrivingMessageEnabled ? 1 : 0);
     m_log.debug("call.getArgument().m_settings.m_safeDrivingMessageEnabled:%d",
@@ -148,12 +148,12 @@ void BLSafetyController::UpdateSettings(Call<UpdateSettingsRecord> call) {
 
 // Neither switch has an effect of its own; that the HMI asked is logged all the same.
 void BLSafetyController::SetDangerWarningOnOrOff(Call<SetDangerWarningOnOrOffRecord> call) {
-    m_log.warn("the HMI switches the danger warnings %s", call->m_Argument.isDangerWarningOn ? "on" : "off");
+    m_log.debug("the HMI switches the danger warnings %s", call->m_Argument.isDangerWarningOn ? "on" : "off");
     qz::comm::succeedCallNoResult(call);
 }
 
 void BLSafetyController::SetSafetyAlertsOnOrOff(Call<SetSafetyAlertsOnOrOffRecord> call) {
-    m_log.warn("the HMI switches the safety alerts %s", call->m_Argument.isSafetyAlertsOn ? "on" : "off");
+    m_log.debug("the HMI switches the safety alerts %s", call->m_Argument.isSafetyAlertsOn ? "on" : "off");
     qz::comm::succeedCallNoResult(call);
 }
 

@@ -427,7 +427,7 @@ TEST_F(SafetyControllerTest, SwitchingTheWarningOffResetsItAndIsLogged) {
     updateSettings(settings);
     EXPECT_EQ(State::IDLE, state());
     EXPECT_EQ(0u, lastEvents());
-    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, "the wrong-way warning is switched off by the HMI"));
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "the wrong-way warning is switched off by the HMI"));
     // Off: findings change nothing, and cancelling is refused but answered.
     status(WRONG_WAY, 50);
     EXPECT_EQ(State::IDLE, state());
@@ -452,8 +452,8 @@ TEST_F(SafetyControllerTest, TheOtherSwitchesAreAnsweredAndLogged) {
     EXPECT_EQ(1, call<SafetyExtension::SetDangerWarningOnOrOffRecord>(
                      &SafetyExtension::SetDangerWarningOnOrOff,
                      [](SafetyExtension::SetDangerWarningOnOrOffRecord& r) { r.m_Argument.isDangerWarningOn = false; }));
-    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, "the HMI switches the safety alerts off"));
-    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, "the HMI switches the danger warnings off"));
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "the HMI switches the safety alerts off"));
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "the HMI switches the danger warnings off"));
 }
 
 TEST_F(SafetyControllerTest, ALostEngineStopsTheController) {
