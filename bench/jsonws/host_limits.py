@@ -32,16 +32,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "examples", "hmi-client", "tes
 import host_destination_memory as hosting  # noqa: E402  (exits 77 without python3-websockets)
 import websockets  # noqa: E402
 
-GET_VERSION = {"type": "request", "component": "PelliumBL",
-               "method": "com.quellor.navigation.Lifecycle.GetVersion"}
-
-
-def status_kb(pid, key):
-    with open("/proc/%d/status" % pid) as status:
-        for line in status:
-            if line.startswith(key):
-                return int(line.split()[1])
-    return -1
+# The GetVersion request and the /proc reading of the host's peer benchmark.
+from host_peers import GET_VERSION, status_kb  # noqa: E402
 
 
 def cpu_seconds(pid):
