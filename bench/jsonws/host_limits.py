@@ -32,8 +32,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "examples", "hmi-client", "tes
 import host_destination_memory as hosting  # noqa: E402  (exits 77 without python3-websockets)
 import websockets  # noqa: E402
 
-# The GetVersion request and the /proc reading of the host's peer benchmark.
-from host_peers import GET_VERSION, status_kb  # noqa: E402
+# The GetVersion request, the raw peer and the /proc reading of the host's peer benchmark.
+from host_peers import GET_VERSION, handshake, status_kb  # noqa: E402
 
 
 def cpu_seconds(pid):
@@ -71,7 +71,7 @@ def big_text_peer(port, frame, stop):
     import selectors
     while not stop[0]:
         try:
-            peer = hosting_handshake(port)
+            peer = handshake(port, refused=OSError)
         except OSError:
             time.sleep(0.01)
             continue
@@ -95,20 +95,6 @@ def big_text_peer(port, frame, stop):
         finally:
             selector.close()
             peer.close()
-
-
-def hosting_handshake(port):
-    s = socket.create_connection(("127.0.0.1", port))
-    s.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
-              b"Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-              b"Sec-WebSocket-Version: 13\r\n\r\n")
-    answer = b""
-    while b"\r\n\r\n" not in answer:
-        chunk = s.recv(4096)
-        if not chunk:
-            raise OSError("no handshake answer")
-        answer += chunk
-    return s
 
 
 def big_texts(pid, port, peers, seconds):

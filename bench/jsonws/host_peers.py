@@ -48,9 +48,11 @@ def reset_peak(pid):
         refs.write("5")
 
 
-def handshake(port, receive_buffer):
+def handshake(port, receive_buffer=None, refused=SystemExit):
+    """A raw WebSocket peer past its handshake (`refused` raised when the host refuses it)."""
     s = socket.socket()
-    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+    if receive_buffer:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
     s.connect(("127.0.0.1", port))
     s.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
               b"Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
@@ -59,10 +61,10 @@ def handshake(port, receive_buffer):
     while b"\r\n\r\n" not in answer:
         chunk = s.recv(4096)
         if not chunk:
-            raise SystemExit("no handshake answer")
+            raise refused("no handshake answer")
         answer += chunk
     if not answer.startswith(b"HTTP/1.1 101"):
-        raise SystemExit("handshake refused: %r" % answer[:60])
+        raise refused("handshake refused: %r" % answer[:60])
     return s
 
 
