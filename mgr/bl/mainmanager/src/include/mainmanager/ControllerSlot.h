@@ -29,6 +29,16 @@ public:
     virtual void publish(qz::app::manager::ConjunctionList& resources) = 0;
 };
 
+// The interface published as a binding to the proxy: calls through it run on the proxy's agent.
+template <class Interface, class Proxy>
+void publishBinding(qz::app::manager::ConjunctionList& resources, Proxy& proxy) {
+    const qz::comm::LocalProxy<Interface> binding(
+        proxy.getAgent(), qz::core::AutoPtr<Interface>(static_cast<Interface*>(&proxy), nullptr));
+    resources.emplace_back(
+        qz::app::manager::resourceName<Interface>(),
+        std::make_shared<qz::app::manager::ProxyConjunction<Interface>>(binding));
+}
+
 // The usual slot: a generated controller proxy of Interface forwarding to the controller.
 template <class Interface, class Proxy>
 class ProxySlot : public ControllerSlot {
@@ -46,12 +56,7 @@ public:
     ILifecycleClient* lifecycleClient() override { return m_lifecycleClient ? &m_proxy : nullptr; }
     // Calls through the published binding run on the proxy's agent, the manager's.
     void publish(qz::app::manager::ConjunctionList& resources) override {
-        const qz::comm::LocalProxy<Interface> binding(
-            m_proxy.getAgent(),
-            qz::core::AutoPtr<Interface>(static_cast<Interface*>(&m_proxy), nullptr));
-        resources.emplace_back(
-            qz::app::manager::resourceName<Interface>(),
-            std::make_shared<qz::app::manager::ProxyConjunction<Interface>>(binding));
+        publishBinding<Interface>(resources, m_proxy);
     }
     Proxy& proxy() { return m_proxy; }
 
@@ -87,12 +92,7 @@ public:
 private:
     template <class Interface>
     void publishAs(qz::app::manager::ConjunctionList& resources) {
-        const qz::comm::LocalProxy<Interface> binding(
-            m_proxy.getAgent(),
-            qz::core::AutoPtr<Interface>(static_cast<Interface*>(&m_proxy), nullptr));
-        resources.emplace_back(
-            qz::app::manager::resourceName<Interface>(),
-            std::make_shared<qz::app::manager::ProxyConjunction<Interface>>(binding));
+        publishBinding<Interface>(resources, m_proxy);
     }
 
     const char* const m_name;
@@ -110,12 +110,7 @@ public:
     const char* name() const override { return m_name; }
     ILifecycleClient* lifecycleClient() override { return nullptr; }
     void publish(qz::app::manager::ConjunctionList& resources) override {
-        const qz::comm::LocalProxy<Interface> binding(
-            m_proxy.getAgent(),
-            qz::core::AutoPtr<Interface>(static_cast<Interface*>(&m_proxy), nullptr));
-        resources.emplace_back(
-            qz::app::manager::resourceName<Interface>(),
-            std::make_shared<qz::app::manager::ProxyConjunction<Interface>>(binding));
+        publishBinding<Interface>(resources, m_proxy);
     }
 
 private:
