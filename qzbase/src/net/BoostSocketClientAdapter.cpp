@@ -447,9 +447,9 @@ BoostSocketClientAdapter::~BoostSocketClientAdapter() {
     if (m_Impl->onWorkerThread()) {
         // The last owner let go inside a callback: the worker cannot wait for itself. It is
         // told to end, and another thread joins it and then frees what it runs on.
+        // No reference may stay on this thread, or the worker could free itself.
         m_Impl->requestStop();
-        std::shared_ptr<Impl> impl = std::move(m_Impl);
-        joinElsewhere([impl] { impl->stop(false); });
+        joinElsewhere([impl = std::move(m_Impl)] { impl->stop(false); });
         return;
     }
     m_Impl->stop(false);

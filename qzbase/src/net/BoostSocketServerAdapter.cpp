@@ -444,9 +444,10 @@ BoostSocketServerAdapter::~BoostSocketServerAdapter() {
     if (m_Impl->onServiceThread()) {
         // The last owner let go inside a callback: the service thread cannot wait for itself.
         // It is told to end; another thread frees the rest, which joins it first.
+        // No reference may stay on this thread: the last one would free the io_context
+        // under the run() it is still in.
         m_Impl->closeAll();
-        std::shared_ptr<Impl> impl = std::move(m_Impl);
-        joinElsewhere([impl] {});
+        joinElsewhere([impl = std::move(m_Impl)] {});
     }
 }
 
