@@ -229,6 +229,12 @@ bool JsonWsCommunicationTask::postCloseConnection(const core::AutoPtr<IMessageQu
 }
 
 void JsonWsCommunicationTask::processOpenConnection(const core::AutoPtr<IMessageQueue>& queue) {
+    if (!m_Started) {
+        // Opened just before stop() retired its endpoint: kept, its socket would stay open
+        // for the task's whole life with nobody serving it.
+        m_Log.debug("connection opened after the stop; dropped");
+        return;
+    }
     const uint32_t id = ++m_ConnectionCounter;
     queue->setConnectionId(id);
     m_Connections.emplace(id, queue);

@@ -85,6 +85,18 @@ TEST_F(Task, ConnectionIdsCountFromOneAndAreNeverGivenAgain) {
     EXPECT_EQ(2u, task->getConnectionCount());
 }
 
+TEST_F(Task, AConnectionOpenedJustBeforeTheStopIsNotKept) {
+    auto queue = makeCounted<FakeQueue>();
+    runner.run([&] {
+        task->postOpenConnection(queue);
+        task->stop();
+    });
+    runner.settle();
+    EXPECT_EQ(0u, task->getConnectionCount());
+    EXPECT_EQ(0u, queue->getConnectionId());
+    EXPECT_EQ(0u, log->count(base::log::LEVEL_DEBUG, "connection opened (connectionId="));
+}
+
 TEST_F(Task, TextQueuedBehindItsCloseIsDropped) {
     auto queue = open();
     runner.run([&] {
