@@ -249,6 +249,21 @@ protected:
     }
     static std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+    // Starts the controller in normal mode on what is stored, runs `between`, then stops it
+    // in write-through mode and waits for the stop's answer.
+    template <class Between>
+    void startAndStop(Between between) {
+        connect();
+        setMode(ModeValue::NORMAL);
+        m_controller->start();
+        ASSERT_TRUE(waitForStart());
+        between();
+        m_controller->stop(0);
+        setMode(ModeValue::WRITE_THROUGH);
+        settle();
+        ASSERT_TRUE(m_controller->waiter.waitFor([&] { return !m_controller->stops.empty(); }));
+    }
+
     // Starts the controller in normal mode, then keeps the manager's agent busy until
     // releaseManager(), so that the writes requested meanwhile queue up behind it.
     void startAndHoldManager() {
@@ -594,15 +609,9 @@ TEST_F(ControllerSettings, AStopCountsNoDefaultsThatWereNeverStoredNorChangedAsL
             qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " + blocker +
                                                         "/persist\n");
         }
-        connect();
-        setMode(ModeValue::NORMAL);
-        m_controller->start();
-        ASSERT_TRUE(waitForStart());
-        if (c.changed) m_controller->settings.masterSwitchTraffic = true;
-        m_controller->stop(0);
-        setMode(ModeValue::WRITE_THROUGH);
-        settle();
-        ASSERT_TRUE(m_controller->waiter.waitFor([&] { return !m_controller->stops.empty(); }));
+        ASSERT_NO_FATAL_FAILURE(startAndStop([&] {
+            if (c.changed) m_controller->settings.masterSwitchTraffic = true;
+        }));
         EXPECT_EQ(c.unsaved, m_manager->unsavedKeys().size());
         EXPECT_EQ(errorsBefore + c.unsaved, errors("[ERROR] onWrite Error persistence NOT saved"));
         qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " + directory() + "\n");
@@ -647,19 +656,13 @@ TEST_F(ControllerSettings, AValueDerivedAtTheReadIsNoChangeForTheStop) {
         const std::string key = std::string(KEY) + ".User_0";
         ASSERT_TRUE(bl::mgr::persistency::FilePersistency(key).write(original));
         const std::size_t errorsBefore = errors("[ERROR] onWrite Error persistence NOT saved");
-        connect();
-        setMode(ModeValue::NORMAL);
-        m_controller->start();
-        ASSERT_TRUE(waitForStart());
-        ASSERT_TRUE(m_controller->valueAtStart);
-        if (c.readOnly) {
-            ASSERT_TRUE(folder.setReadOnly(true));
-        }
-        if (c.changed) m_controller->settings.masterSwitchTraffic = false;
-        m_controller->stop(0);
-        setMode(ModeValue::WRITE_THROUGH);
-        settle();
-        ASSERT_TRUE(m_controller->waiter.waitFor([&] { return !m_controller->stops.empty(); }));
+        ASSERT_NO_FATAL_FAILURE(startAndStop([&] {
+            ASSERT_TRUE(m_controller->valueAtStart);
+            if (c.readOnly) {
+                ASSERT_TRUE(folder.setReadOnly(true));
+            }
+            if (c.changed) m_controller->settings.masterSwitchTraffic = false;
+        }));
         EXPECT_EQ(c.unsaved, m_manager->unsavedKeys().size());
         EXPECT_EQ(errorsBefore + c.unsaved, errors("[ERROR] onWrite Error persistence NOT saved"));
         EXPECT_EQ(c.changed && !c.readOnly ? text(stored(false)) : text(original), onDisk(key));
