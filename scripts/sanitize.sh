@@ -40,9 +40,6 @@ ASAN_OPEN=(
   # object ("invalid vptr" at libstdc++'s shared_ptr_base.h:604). The runtime cannot suppress
   # a report on an object it could not read. (qzcl/mgr_timer/tests/TimerManagerTest.cpp:213)
   'Timers\.ASubscriberIsToldWhenItsTimerCannotRun'
-  # Under AddressSanitizer at full load, a client endpoint's connection sometimes outlives the
-  # wait for its close after finish (iface/adaptor/jsonws/tests/ManagerTest.cpp:165).
-  'Manager\.PortZeroWithRemotesStartsOnlyTheValidClients'
 )
 TSAN_OPEN=()
 # Left out of the ASan stage for good: the README's client table run as written, each command
