@@ -162,8 +162,9 @@ bool JapaneseStringConverter::isKanji(uint32_t c) {
 bool JapaneseStringConverter::isHiragana(uint32_t c) { return c >= 0x3040 && c <= 0x309F; }
 
 bool JapaneseStringConverter::isHalfWidthKatakana(const std::string& text) {
+    // Half-width katakana take three bytes; only they are decoded, whatever follows them.
     std::u32string codePoints;
-    if (!decode(text, codePoints)) return false;
+    if (!decode(text.substr(0, 3), codePoints)) return false;
     return codePoints[0] >= 0xFF66 && codePoints[0] <= 0xFF9F;
 }
 

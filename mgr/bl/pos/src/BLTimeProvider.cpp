@@ -145,7 +145,8 @@ void BLTimeProvider::onStatus(TimeSrcDataSubscription& subscription, const TimeS
 
 void BLTimeProvider::onCancel(TimeSrcDataSubscription& subscription) {
     if (&subscription != m_timeSrcRegistration) return;
-    m_log.warn("Time sources registration canceled");
+    // The framework hands an unasked close on as a cancel; only a true cancel is worth a warning.
+    if (!subscription.m_Closed) m_log.warn("Time sources registration canceled");
     m_timeSrcRegistration = nullptr;
 }
 

@@ -50,6 +50,9 @@ TEST(JapaneseStringConverter, CharacterClasses) {
 TEST(JapaneseStringConverter, HalfWidthKatakanaLooksAtTheFirstCharacterOnly) {
     EXPECT_TRUE(JapaneseStringConverter::isHalfWidthKatakana(utf8FromCodePoint(0xFF66)));
     EXPECT_TRUE(JapaneseStringConverter::isHalfWidthKatakana(utf8FromCodePoint(0xFF9F) + "abc"));
+    // What follows the first character is not decoded, broken bytes included.
+    EXPECT_TRUE(JapaneseStringConverter::isHalfWidthKatakana(utf8FromCodePoint(0xFF71) + "\xFF"));
+    EXPECT_FALSE(JapaneseStringConverter::isHalfWidthKatakana("a\xFF"));
     EXPECT_FALSE(JapaneseStringConverter::isHalfWidthKatakana("a" + utf8FromCodePoint(0xFF71)));
     EXPECT_FALSE(JapaneseStringConverter::isHalfWidthKatakana(utf8FromCodePoint(0xFF65)));
     EXPECT_FALSE(JapaneseStringConverter::isHalfWidthKatakana(utf8FromCodePoint(0xFFA0)));
