@@ -443,7 +443,8 @@ public:
                                                std::uint32_t travelTimeS, std::uint32_t etaTime,
                                                std::uint32_t waypointIndex,
                                                std::int32_t systemLanguage = ENGLISH_US,
-                                               const SimpleManeuverMetaInfo& metaInfo = SimpleManeuverMetaInfo());
+                                               const SimpleManeuverMetaInfo& metaInfo = SimpleManeuverMetaInfo(),
+                                               std::int16_t maneuverHandle = -1);
 
     // What the tests look at.
     std::int32_t getOperationState() const { return m_operationState; }
