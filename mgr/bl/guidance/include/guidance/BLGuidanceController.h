@@ -192,6 +192,8 @@ public:
     BLTrafficAlternativeHandler& trafficAlternativeHandler() { return m_trafficAlternativeHandler; }
     void onDistanceTraveTimeList(const std::vector<ManeuverTraveTime>& list) override;
     void onGeneralNoRoute(const GeneralNoRouteData& data) override;
+    // Published as RouteUpdate.
+    void onSubscribeUpdate(std::uint8_t routeHandle) override;
     // The waypoint table goes to the route controller, which keeps its copy.
     void onWaypointTravelTimes(const route::WaypointTravelTimes& times) override;
     // IBLTrafficManeuverListHandlerObserver: published as TrafficFlowList (in metres) and
