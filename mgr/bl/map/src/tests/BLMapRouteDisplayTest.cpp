@@ -867,6 +867,10 @@ TEST_F(MapPickingDetailsTest, TrafficIconsAndFlowsAreTitledByTheirMessages) {
           {52, std::vector<std::string>{"Jam", "3 km"}}},
          "Jam, A9",
          "Jam 3 km"},
+        {"an empty description text keeps its blank",
+         {{36, std::string("Jam")}, {52, std::vector<std::string>{"", "3 km"}}},
+         "Jam, ",
+         " 3 km"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
