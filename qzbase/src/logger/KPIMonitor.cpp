@@ -1,5 +1,7 @@
 #include "log/KPIMonitor.h"
 
+#include "log/Assertion.h"
+
 #include "PerfLog.pb.h"
 #include "os/Timer.h"
 #include "strings/Hash.h"
@@ -10,6 +12,7 @@ namespace log {
 
 namespace {
 
+constexpr const char* SOURCE = "qzbase/src/logger/KPIMonitor";
 constexpr int MAX_ITEMS_PER_REPORT = 100;
 constexpr unsigned TRACE_MASK = 3336;  // DEBUG off: text lines only on request
 
@@ -225,10 +228,13 @@ KPIMonitorApi& KPIMonitors::get(const std::string& name) {
     std::lock_guard<std::mutex> lock(m_Mutex);
     auto it = m_Monitors.find(name);
     if (it == m_Monitors.end()) {
-        it = m_Monitors
-                 .emplace(name, std::unique_ptr<KPIMonitor>(new KPIMonitor(m_Context, name, 1000)))
-                 .first;
+        const auto inserted = m_Monitors.emplace(
+            name, std::unique_ptr<KPIMonitor>(new KPIMonitor(m_Context, name, 1000)));
+        if (!inserted.second)
+            fatalAssertionFailed(SOURCE, 0, "m_Monitors.find(name) == m_Monitors.end()", nullptr);
+        it = inserted.first;
     }
+    if (it == m_Monitors.end()) fatalAssertionFailed(SOURCE, 0, "it != m_Monitors.end()", nullptr);
     return *it->second;
 }
 

@@ -60,7 +60,6 @@ bool Common::connectResources(deploy::DeployInfo&) { return true; }
 void Common::declareResources(DesireList&) {}
 
 void Common::savePersistency(deploy::DeployInfo& info, SystemInformationPtr token) {
-    if (token && token->getValue() != 0) return;
     SaveTracker* tracker = token ? token->getTracker() : nullptr;
     if (tracker) tracker->add(&info);
     if (auto* saver = dynamic_cast<ISavePersistency*>(this)) saver->savePersistency();

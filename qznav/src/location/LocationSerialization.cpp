@@ -31,8 +31,9 @@ Location::Pointer make(core::memory::Model* model, const LocationBaseData& data)
 
 bool Location::serializeFrame(std::vector<uint8_t>& out) const {
     base::ipc::IPCEncoder encoder(m_interface.version, IPC::Packet::EVENT);
-    if (!encoder.encodeMessage(m_baseData)) return false;
-    return encoder.finish(out);
+    const bool encoded = encoder.encodeMessage(m_baseData);
+    // Finished also after a failed item: the encoder reports it and leaves out as it was.
+    return encoder.finish(out) && encoded;
 }
 
 bool Location::deserializeFrame(const std::vector<uint8_t>& in) {

@@ -51,17 +51,7 @@ void BLGuidanceController::onNextManeuver(const ManeuverStorage& storage) {
     const NextManeuverInfos info =
         nextManeuverInfos(storage.m_Maneuver, storage.m_SimpleTimeData.m_distanceManeuver, travelTimeS,
                           static_cast<std::uint32_t>(m_clock() + travelTimeS), m_arrivalInfos.currentDestinationIndex,
-                          m_systemLanguage, storage.m_ManeuverMetaInfo);
-    m_logContext.debug("result.m_waypointIndex: %u", info.waypointIndex);
-    if (!storage.m_Maneuver.details.empty()) {
-        const pellium::guidance::ManeuverDetail& detail = storage.m_Maneuver.details.front();
-        const GuidanceInfos::ManeuverSymbolInfo& symbol = info.nextManeuverSymbolInfo;
-        m_logContext.debug("maneuverHandle[%d]: maneuverType:%s, Direction:%s, (Symbol:%s)maneuverType: %d",
-                           static_cast<int>(m_currentManeuverHandle), maneuverTypeToString(detail.type),
-                           maneuverDirectionToString(detail.direction),
-                           maneuverSymbolToString(static_cast<std::int32_t>(symbol.symbolIndex)),
-                           static_cast<int>(symbol.maneuverType));
-    }
+                          m_systemLanguage, storage.m_ManeuverMetaInfo, m_currentManeuverHandle);
     // Its lanes travel inside it; LaneInfos is the decision points'.
     setAttributeNextManeuverInfos({info});
     m_maneuverInfoHandler.updateDistanceTraveTime(info, m_routeIdentification);
@@ -89,11 +79,12 @@ void BLGuidanceController::requestManeuverList() {
 BLGuidanceController::NextManeuverInfos BLGuidanceController::nextManeuverInfos(
     const Maneuver& maneuver, std::uint32_t distanceMetres, std::uint32_t travelTimeS,
     std::uint32_t etaTime, std::uint32_t waypointIndex, std::int32_t systemLanguage,
-    const SimpleManeuverMetaInfo& metaInfo) {
+    const SimpleManeuverMetaInfo& metaInfo, std::int16_t maneuverHandle) {
     // A function of its own for the tests; its lines are the controller's all the same.
     static const common::BLLogContext log(typeid(BLGuidanceController));
     NextManeuverInfos info;
     info.waypointIndex = waypointIndex;
+    log.debug("result.m_waypointIndex: %u", info.waypointIndex);
     info.turnToStreets = maneuver.roadNumberAfter;
     if (!maneuver.roadNameAfter.empty()) {
         if (!info.turnToStreets.empty()) info.turnToStreets += "/";
@@ -113,6 +104,11 @@ BLGuidanceController::NextManeuverInfos BLGuidanceController::nextManeuverInfos(
             symbol.roundaboutExitNumber = detail.roundaboutExit;
             symbol.roundaboutExitNumberValid = true;
         }
+        log.debug("maneuverHandle[%d]: maneuverType:%s, Direction:%s, (Symbol:%s)maneuverType: %d",
+                  static_cast<int>(maneuverHandle), maneuverTypeToString(detail.type),
+                  maneuverDirectionToString(detail.direction),
+                  maneuverSymbolToString(static_cast<std::int32_t>(symbol.symbolIndex)),
+                  static_cast<int>(symbol.maneuverType));
     }
     info.distanceManeuver = distanceMetres;
     info.traveTimeToManeuver = travelTimeS;

@@ -379,6 +379,10 @@ void BLGuidanceController::onGeneralNoRoute(const GeneralNoRouteData& data) {
     setAttributeGeneralNoRoute({{data.name, static_cast<std::uint32_t>(data.value)}});
 }
 
+void BLGuidanceController::onSubscribeUpdate(std::uint8_t routeHandle) {
+    setAttributeRouteUpdate({routeHandle});
+}
+
 // -- Settings -------------------------------------------------------------------------------
 
 void BLGuidanceController::UpdateGuidanceSettings(Call<UpdateGuidanceSettingsRecord> call) {

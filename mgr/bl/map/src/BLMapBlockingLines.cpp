@@ -47,8 +47,10 @@ void BLMapCommandBroker::createBlockingElementFromLocationId(
         return;
     }
     m_logContext.debug("createBlockingElementFromLocationId to Map View");
-    if (!instanceValid()) {
-        m_logContext.error("createBlockingElementFromLocationId: no map view");
+    // The view's handles go as they are (the engine refuses a view it does not know); only a
+    // missing map viewer service leaves nothing to ask.
+    if (m_mapViewerControl == nullptr) {
+        m_logContext.debug("createBlockingElementFromLocationId: no map viewer service");
         return;
     }
     if (!m_blockingLineElementId.empty()) {
@@ -71,7 +73,10 @@ void BLMapCommandBroker::destroyBlockingLine() {
         return;
     }
     m_logContext.debug("destroyBlockingLine");
-    if (!instanceValid()) return;
+    if (m_mapViewerControl == nullptr) {
+        m_logContext.debug("destroyBlockingLine: no map viewer service");
+        return;
+    }
     m_mapViewerControl->destroyElements(
         m_mapSessionHandle, m_mapViewInstanceHandle, {m_blockingLineElementId},
         holdBlockingTicket(BlockingToken::DESTROY_LINE, m_blockingLineElementId));
@@ -81,7 +86,8 @@ void BLMapCommandBroker::onCreateElementFromLocationId(Ticket ticket) {
     m_logContext.debug("onCreateElementFromLocationId, have created Element from locationId");
     if (ticket == nullptr) return;
     BlockingTicket held;
-    if (!takeBlockingTicket(ticket, held) || held.kind != BlockingToken::CREATE_LINE) {
+    if (!takeBlockingTicket(ticket, held)) return;
+    if (held.kind != BlockingToken::CREATE_LINE) {
         m_logContext.error("CallBaseTicket unknown");
         return;
     }
@@ -93,7 +99,8 @@ void BLMapCommandBroker::onCreateElementFromLocationIdError(Ticket ticket) {
     m_logContext.debug("CreateElementFromLocationId Error Received");
     if (ticket == nullptr) return;
     BlockingTicket held;
-    if (!takeBlockingTicket(ticket, held) || held.kind != BlockingToken::CREATE_LINE) {
+    if (!takeBlockingTicket(ticket, held)) return;
+    if (held.kind != BlockingToken::CREATE_LINE) {
         m_logContext.error("CallBaseTicket unknown");
         return;
     }
@@ -105,7 +112,8 @@ void BLMapCommandBroker::onCreateElementFromLocationIdNotProcessed(Ticket ticket
     m_logContext.debug("CreateElementFromLocationId NotProcessed");
     if (ticket == nullptr) return;
     BlockingTicket held;
-    if (!takeBlockingTicket(ticket, held) || held.kind != BlockingToken::CREATE_LINE) {
+    if (!takeBlockingTicket(ticket, held)) return;
+    if (held.kind != BlockingToken::CREATE_LINE) {
         m_logContext.error("CallBaseTicket unknown");
         return;
     }
@@ -115,7 +123,8 @@ void BLMapCommandBroker::onCreateElementFromLocationIdNotProcessed(Ticket ticket
 void BLMapCommandBroker::onBlockingLineDestroyed(Ticket ticket, const char* line, const char* lastLine) {
     if (ticket == nullptr) return;
     BlockingTicket held;
-    if (!takeBlockingTicket(ticket, held) || held.kind == BlockingToken::CREATE_LINE) {
+    if (!takeBlockingTicket(ticket, held)) return;
+    if (held.kind == BlockingToken::CREATE_LINE) {
         m_logContext.error("CallBaseTicket unknown");
         return;
     }

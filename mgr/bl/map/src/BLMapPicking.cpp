@@ -597,7 +597,8 @@ void BLMapCommandBroker::fillTrafficMessageDetails(PickingEntry& entry,
         const auto texts = message.fields.find(52);
         if (texts != message.fields.end()) {
             if (const auto* list = std::get_if<std::vector<std::string>>(&texts->second)) {
-                for (const std::string& text : *list) description += (description.empty() ? "" : " ") + text;
+                // One blank between texts, empty ones too.
+                for (std::size_t i = 0; i < list->size(); ++i) description += (i == 0 ? "" : " ") + (*list)[i];
             }
         }
         detail->headline = headline;

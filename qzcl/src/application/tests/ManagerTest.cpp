@@ -58,7 +58,7 @@ TEST(Common, SaveAsksISavePersistencyWhileTheRecordIsListed) {
     struct Case {
         std::uint32_t value;
         int saves;
-    } cases[] = {{0, 1}, {1, 0}};
+    } cases[] = {{0, 1}, {1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         saver.saves = 0;

@@ -192,6 +192,8 @@ public:
     BLTrafficAlternativeHandler& trafficAlternativeHandler() { return m_trafficAlternativeHandler; }
     void onDistanceTraveTimeList(const std::vector<ManeuverTraveTime>& list) override;
     void onGeneralNoRoute(const GeneralNoRouteData& data) override;
+    // Published as RouteUpdate.
+    void onSubscribeUpdate(std::uint8_t routeHandle) override;
     // The waypoint table goes to the route controller, which keeps its copy.
     void onWaypointTravelTimes(const route::WaypointTravelTimes& times) override;
     // IBLTrafficManeuverListHandlerObserver: published as TrafficFlowList (in metres) and
@@ -443,7 +445,8 @@ public:
                                                std::uint32_t travelTimeS, std::uint32_t etaTime,
                                                std::uint32_t waypointIndex,
                                                std::int32_t systemLanguage = ENGLISH_US,
-                                               const SimpleManeuverMetaInfo& metaInfo = SimpleManeuverMetaInfo());
+                                               const SimpleManeuverMetaInfo& metaInfo = SimpleManeuverMetaInfo(),
+                                               std::int16_t maneuverHandle = -1);
 
     // What the tests look at.
     std::int32_t getOperationState() const { return m_operationState; }

@@ -51,7 +51,8 @@ public:
     virtual void onDistanceTraveTimeList(const std::vector<ManeuverTraveTime>& list) { (void)list; }
     // The waypoints ahead of the guided route, by their distance to the end.
     virtual void onWaypointTravelTimes(const route::WaypointTravelTimes& times) { (void)times; }
-    virtual void onSubscribeUpdate() {}
+    // The route whose road book was updated.
+    virtual void onSubscribeUpdate(std::uint8_t routeHandle) { (void)routeHandle; }
     // The next maneuver with the travel time from the vehicle to it.
     virtual void onNextManeuverTravelTime(const NextManeuverRecord& record) { (void)record; }
     virtual void onNextManeuver(const ManeuverStorage& storage) { (void)storage; }

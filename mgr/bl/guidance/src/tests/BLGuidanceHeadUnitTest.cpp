@@ -101,6 +101,7 @@ TEST_F(GuidanceControllerTest, RangeHorizonAndHandlerListsArePublished) {
     Probe<Guidance::DistanceTraveTimeListRecord> times;
     Probe<Guidance::GeneralNoRouteRecord> general;
     Probe<Guidance::DestinationInfosRecord> destinations;
+    Probe<Guidance::RouteUpdateRecord> routeUpdate;
     using VehicleType = GuidanceInfos::VehicleType;
     onMain([&] {
         m_guidance->signInFuelEmptyToDestination(fuel.registration());
@@ -108,6 +109,7 @@ TEST_F(GuidanceControllerTest, RangeHorizonAndHandlerListsArePublished) {
         m_guidance->signInDistanceTraveTimeList(times.registration());
         m_guidance->signInGeneralNoRoute(general.registration());
         m_guidance->signInDestinationInfos(destinations.registration());
+        m_guidance->signInRouteUpdate(routeUpdate.registration());
         // Five kilometres of fuel left: nothing to tell yet.
         m_guidance->setResidualMileage(static_cast<std::int32_t>(VehicleType::FUEL), 5, false);
         EXPECT_EQ(fuel.values().size(), 1u);
@@ -154,6 +156,13 @@ TEST_F(GuidanceControllerTest, RangeHorizonAndHandlerListsArePublished) {
         m_guidance->onGeneralNoRoute({"Exit 5", 4200});
         EXPECT_EQ(general.values().back().generalData.Name, "Exit 5");
         EXPECT_EQ(general.values().back().generalData.DistanceToEnd, 4200u);
+
+        // The initial value at sign-in, then the updated route's handle.
+        ASSERT_EQ(routeUpdate.values().size(), 1u);
+        EXPECT_EQ(routeUpdate.values().back().routeHandle, 0u);
+        m_guidance->onSubscribeUpdate(7);
+        ASSERT_EQ(routeUpdate.values().size(), 2u);
+        EXPECT_EQ(routeUpdate.values().back().routeHandle, 7u);
 
         navigation::RouteInfos::DestinationInfos infos;
         infos.destinationInfoList.resize(2);

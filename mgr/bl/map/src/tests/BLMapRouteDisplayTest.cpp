@@ -353,6 +353,23 @@ TEST_F(MapRouteDisplayTest, ABlockingLineReplacesTheLastOneAndGoesWhenTheEngineA
     EXPECT_EQ(held(), "");
 }
 
+TEST_F(MapRouteDisplayTest, ABlockingLineGoesToTheEngineEvenBeforeTheViewExists) {
+    // No session, so the main view never gets its instance.
+    control::setAvailability<pellium::mapviewer::Session>(control::Availability::UNAVAILABLE);
+    bringUp(false);
+    forgetRequests();
+    onMain([&] {
+        EXPECT_EQ(main().instanceHandle(), 0u);
+        m_controller->createBlockingElementFromLocationId({{0x0a}});
+    });
+    // The engine hears of it with the handles as they are, refuses it, and nothing is held.
+    ASSERT_TRUE(waitOnMain([this] { return main().pendingBlockingTokens() == 0; }));
+    const auto created = requests("CreateElementFromLocationId");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0][1], "0");
+    onMain([&] { EXPECT_TRUE(main().blockingLineElementId().empty()); });
+}
+
 TEST_F(MapRouteDisplayTest, AStoppedViewLetsGoOfItsRoutes) {
     bringUp();
     ASSERT_EQ(showMain(MapInfos::MapCameraMode::ROUTE_OVERVIEW), RESULT);
@@ -850,6 +867,10 @@ TEST_F(MapPickingDetailsTest, TrafficIconsAndFlowsAreTitledByTheirMessages) {
           {52, std::vector<std::string>{"Jam", "3 km"}}},
          "Jam, A9",
          "Jam 3 km"},
+        {"an empty description text keeps its blank",
+         {{36, std::string("Jam")}, {52, std::vector<std::string>{"", "3 km"}}},
+         "Jam, ",
+         " 3 km"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

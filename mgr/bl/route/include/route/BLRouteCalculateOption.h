@@ -6,6 +6,7 @@
 // models and back (the mapping itself lives with the BL route, which builds the engine's
 // waypoints from it).
 
+#include "common/BLLogContext.h"
 #include "common/BLRoute.h"
 
 #include <cstdint>
@@ -25,9 +26,9 @@ public:
         return *instance;
     }
 
-    std::int32_t getNumberOfMultipleRoutes() const { return 4; }
+    std::int32_t getNumberOfMultipleRoutes() const { return m_numberOfMultipleRoutes; }
     // The main route and its alternatives: SetNumberOfAlternatives asks for one less.
-    std::int32_t getNumberOfAlternativeRoutes() const { return 4; }
+    std::int32_t getNumberOfAlternativeRoutes() const { return m_numberOfAlternativeRoutes; }
     void getSortedCostModels(std::vector<std::int32_t>& criteria) const {
         criteria = {FAST, SHORT, ECONOMIC, AUTONOMOUS};
     }
@@ -60,7 +61,11 @@ public:
     }
 
 private:
-    BLRouteCalculateOption() = default;
+    BLRouteCalculateOption() : m_logContext(typeid(BLRouteCalculateOption)) {}
+
+    common::BLLogContext m_logContext;
+    const std::int32_t m_numberOfMultipleRoutes = 4;
+    const std::int32_t m_numberOfAlternativeRoutes = 4;
 };
 
 }  // namespace route
