@@ -77,10 +77,12 @@ BLDataBaseUpdateController::BLDataBaseUpdateController(const qz::core::Resources
         UpdateSourceDevice phone;
         phone.deviceId = m_nextDeviceId++;
         phone.deviceType = infos::NavDataDeviceType::SMARTPHONE;
+        phone.path = "SMARTPHONE";
         m_deviceRegistry.push_back(phone);
         UpdateSourceDevice tcp;
         tcp.deviceId = m_nextDeviceId++;
         tcp.deviceType = infos::NavDataDeviceType::TCP;
+        tcp.path = "TCP";
         m_deviceRegistry.push_back(tcp);
     }
     m_data.controller = this;

@@ -387,6 +387,8 @@ void DBUpdateExecutorDemo::step() {
             ? static_cast<std::int32_t>(m_selectedUpdates[m_current].updateInfoId)
             : -1;
     std::int64_t next = 0;
+    // The next entry's download is started also when stopped: its first step reports the stop.
+    bool nextEntry = false;
     switch (m_demoStatus) {
     case E::DOWNLOAD_IN_PROGRESS:
         if (m_stopped) {
@@ -454,12 +456,13 @@ void DBUpdateExecutorDemo::step() {
                    static_cast<std::int32_t>(m_selectedUpdates[m_current].updateInfoId));
             m_demoStatus = E::DOWNLOAD_IN_PROGRESS;
             next = 200000;
+            nextEntry = true;
         }
         break;
     default:
         break;
     }
-    if (next > 0 && !m_stopped) startTimer(next);
+    if (next > 0 && (!m_stopped || nextEntry)) startTimer(next);
     if (!m_successMode && !m_selectedUpdates.empty()) injectError();
 }
 

@@ -308,8 +308,9 @@ void BLNavMiddlewareController::sendNavMessage(std::int32_t id, const std::strin
                            static_cast<unsigned>(payload.size()), id,
                            static_cast<const void*>(payload.data()));
     }
-    if (m_sockFd < 0 || id <= 0) return;
+    if (m_sockFd < 0) return;
     m_logContext.debug("m_sockFd:%d", m_sockFd);
+    if (id <= 0) return;
     const std::string bytes = frame(id, payload);
     std::size_t written = 0;
     while (written < bytes.size()) {

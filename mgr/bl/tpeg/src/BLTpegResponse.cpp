@@ -219,8 +219,11 @@ std::int32_t BLTpegGetmessageResponse::sendRequest() {
         m_logContext.error("TPEG_DEBUG getmessage url refused: not https");
         return -1;
     }
+    // Without a whole session key nothing is sent: the reply is then not available, as for a
+    // transfer that failed.
+    if (m_key.size() < 16) return 0;
     Bytes vector(16);
-    if (m_key.size() < 16 || RAND_bytes(vector.data(), static_cast<int>(vector.size())) != 1) return -1;
+    if (RAND_bytes(vector.data(), static_cast<int>(vector.size())) != 1) return -1;
     std::string xml;
     createRequestXml(xml);
     const Bytes body = wrapTpegRequest(xml, m_key, vector);

@@ -463,8 +463,15 @@ protected:
     using ExtHallProperties = navigation::ExtHallProperties;
     using Media = navigation::ExtHallTypes::DevMediaInfo;
 
+    // Further [IVI] keys for the controller's construction.
+    virtual std::string ivi() const { return ""; }
     void SetUp() override {
         DataBaseUpdateControllerTest::SetUp();
+        if (!ivi().empty()) {
+            qz::base::config::Configuration::clear();
+            qz::base::config::Configuration::loadString("[IVI]\n" + ivi() + "[main]\nPersistencyPath = " +
+                                                        (root / "state").string() + "\n");
+        }
         server = qztest::startedAgent("exthall");
         main = qztest::startedAgent("BLMainManager");
         ASSERT_TRUE(qztest::runOnAgent(main, [&] {
@@ -610,6 +617,52 @@ TEST_F(HostHallTest, ThePrepareStepWaitsForTheHostsRemountReport) {
     int exported = -1;
     ASSERT_TRUE(qztest::runOnAgent(main, [&] { exported = prepared->count(); }));
     EXPECT_EQ(exported, 0);
+}
+
+// With updates enabled the phone and the online source are update sources of their own, named
+// by their kind: preparing one remounts that name.
+class HostHallUpdatesTest : public HostHallTest {
+protected:
+    std::string ivi() const override { return "dbupdate_enabled = true\n"; }
+};
+
+TEST_F(HostHallUpdatesTest, ThePseudoDevicesAreNamedByTheirKind) {
+    ASSERT_TRUE(hall.waitForEvent(qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind::SIGN_IN,
+                                  ExtHall::NaviSignalRemountStatusAttribute::INDEX));
+    std::size_t remounts = 0;
+    for (const auto kind : {infos::NavDataDeviceType::SMARTPHONE, infos::NavDataDeviceType::TCP}) {
+        std::uint32_t id = 0;
+        ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+            // A report that changes nothing republishes the device list.
+            controller->devMediaInfoChanged(99, "none");
+            for (const auto& d : devices->last().navDataDeviceInfos.deviceStatusInfoList)
+                if (d.deviceType == kind) id = d.deviceId;
+            ASSERT_NE(id, 0u);
+            NavDataUpdate::RequestPrepareUSBDeviceArg argument;
+            argument.deviceId = id;
+            EXPECT_EQ(status<NavDataUpdate::RequestPrepareUSBDeviceRecord>(
+                          *controller, &NavDataUpdate::RequestPrepareUSBDevice, argument),
+                      ANSWERED);
+        }));
+        ASSERT_TRUE(hall.waitForCalls<ExtHall::NaviMethRemountPathOperation>(++remounts));
+        ASSERT_TRUE(hall.answer<ExtHall::NaviMethRemountPathOperation>(
+            ExtHall::NaviMethRemountPathRecord::STATUS_RESULT, [&](ExtHall::NaviMethRemountPathRecord& call) {
+                EXPECT_EQ(call.m_Argument.path,
+                          kind == infos::NavDataDeviceType::SMARTPHONE ? "SMARTPHONE" : "TCP");
+                call.m_Result.result = true;
+                return true;
+            }));
+        // Back to read-only, so that the next prepare remounts again.
+        ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+            controller->remountNavData("x", BLDataBaseUpdateController::REMOUNT_READ_ONLY);
+        }));
+        ASSERT_TRUE(hall.waitForCalls<ExtHall::NaviMethRemountPathOperation>(++remounts));
+        ASSERT_TRUE(hall.answer<ExtHall::NaviMethRemountPathOperation>(
+            ExtHall::NaviMethRemountPathRecord::STATUS_RESULT, [&](ExtHall::NaviMethRemountPathRecord& call) {
+                call.m_Result.result = true;
+                return true;
+            }));
+    }
 }
 
 // The car maker's update with the update library and the engine's configuration service.

@@ -5,7 +5,10 @@
 
 #include "ProgressRecorder.h"
 
+#include "core/Memory.h"
 #include "core/ResourcesBinder.h"
+#include "qztest/Agents.h"
+#include "qztest/ManualTimers.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +111,49 @@ TEST(DBUpdateExecutorDemo, AStopEndsTheRunningPhaseAtTheNextStep) {
     demo.executor->stop();
     demo.run(5);
     EXPECT_EQ(demo.trail(), (std::vector<std::string>{"6/0", "7/10", "8/10"}));
+}
+
+// A stop that finds an entry's installation finished still starts the next entry's download,
+// whose step then reports the stop; other stopped steps start no timer.
+TEST(DBUpdateExecutorDemo, AStopBetweenTwoEntriesIsReportedByTheNextEntrysDownload) {
+    using TimerMgr = qz::iface::mgr::system::timer::TimerMgr;
+    qz::core::memory::DefaultModel model;
+    qz::core::Agent agent = qztest::startedAgent("BLMainManager");
+    qztest::ManualTimers timers;
+    const qz::core::ResourcesBinder binder(&model, agent);
+    std::unique_ptr<Demo> demo;
+    std::size_t before = 0;
+    ASSERT_TRUE(qztest::runOnAgent(agent, [&] {
+        demo = std::make_unique<Demo>(true, 2);
+        demo->environment.binder = &binder;
+        demo->executor = std::make_unique<DBUpdateExecutorDemo>(demo->environment, true, 2);
+        demo->executor->setTimerMgr(qz::comm::DynamicProxy<TimerMgr>(
+            qz::comm::LocalProxy<TimerMgr>(agent, qz::core::AutoPtr<TimerMgr>(&timers, nullptr))));
+        infos::NavDataUpdateInfos both = demo->executor->getAvailableUpdates();
+        for (auto& item : both.updateInfoList) item.selected = true;
+        ASSERT_TRUE(demo->executor->executeUpdate(both));
+        // Download and installation of the first entry, up to the step that finishes it.
+        for (int i = 0; i < 22; ++i) demo->executor->step();
+        ASSERT_EQ(demo->trail().back(), "12/90");
+        demo->executor->stop();
+    }));
+    ASSERT_TRUE(qztest::settle(agent));
+    before = timers.delays().size();
+    ASSERT_TRUE(qztest::runOnAgent(agent, [&] { demo->executor->step(); }));
+    ASSERT_TRUE(qztest::settle(agent));
+    ASSERT_EQ(timers.delays().size(), before + 1);
+    EXPECT_EQ(timers.delays().back(), 200000);
+    ASSERT_TRUE(qztest::runOnAgent(agent, [&] {
+        demo->executor->step();
+        const std::vector<std::string> trail = demo->trail();
+        EXPECT_EQ(std::vector<std::string>(trail.end() - 3, trail.end()),
+                  (std::vector<std::string>{"14/100", "6/0", "8/10"}));
+    }));
+    ASSERT_TRUE(qztest::settle(agent));
+    EXPECT_EQ(timers.delays().size(), before + 1) << "a stopped download starts no timer";
+    ASSERT_TRUE(qztest::runOnAgent(agent, [&] { demo.reset(); }));
+    agent.getImplementation()->stop();
+    agent.getImplementation()->join();
 }
 
 TEST(DBUpdateExecutorDemo, ErrorModeInjectsTheSelectedEntrysError) {

@@ -591,4 +591,17 @@ TEST_F(TpegControllerServiceTest, AnUnavailableServiceIsALostConnection) {
     EXPECT_TRUE(openedFiles().empty());
 }
 
+// A session key too short for the messages request: nothing is sent, and the missing reply is
+// a lost connection as for any failed transfer.
+TEST_F(TpegControllerServiceTest, AShortSessionKeyIsALostConnection) {
+    m_files.write("tpeg_1.0_initsession.reply",
+                  "<init-session-response url=\"https://127.0.0.1:" + std::to_string(m_server->port()) +
+                      "/getmessages\" key=\"000102030405060708090a0b0c0d0e\"/>");
+    start(settings(), true, true);
+    ASSERT_TRUE(waitOnMain([this] { return m_tpeg->cyclesFinished() == 1; }));
+    EXPECT_EQ(1u, lostReports());
+    EXPECT_TRUE(openedFiles().empty());
+    EXPECT_FALSE(std::ifstream(m_files.file("getmessages.request")).good());
+}
+
 }  // namespace

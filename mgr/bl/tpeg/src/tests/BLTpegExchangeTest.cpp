@@ -233,16 +233,20 @@ TEST_F(BLTpegExchangeTest, MessagesUrlMustBeHttpsAndKeyLongEnough) {
     answer("getmessages", "x");
     const Bytes key(16, 1);
     const std::string http = "http://127.0.0.1:" + std::to_string(m_server.port()) + "/getmessages";
-    const std::pair<std::string, Bytes> cases[] = {
-        {http, key}, {"", key}, {"https://", key}, {"file:///etc/passwd", key},
-        {m_server.url("/getmessages"), Bytes(15, 1)}};
+    // A refused address fails the send; a short key sends nothing and leaves no reply.
+    const struct {
+        std::string url;
+        Bytes key;
+        std::int32_t sent;
+    } cases[] = {{http, key, -1}, {"", key, -1}, {"https://", key, -1}, {"file:///etc/passwd", key, -1},
+                 {m_server.url("/getmessages"), Bytes(15, 1), 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.first);
+        SCOPED_TRACE(c.url);
         BLTpegHttpsClient client;
         BLTpegGetmessageResponse exchange(client, 1);
-        exchange.setKey(c.second);
-        exchange.setUrl(c.first);
-        EXPECT_EQ(-1, exchange.sendRequest());
+        exchange.setKey(c.key);
+        exchange.setUrl(c.url);
+        EXPECT_EQ(c.sent, exchange.sendRequest());
         EXPECT_FALSE(exchange.isResponseAvailable());
     }
     EXPECT_FALSE(exists(m_files.file("getmessages.request")));
