@@ -208,7 +208,9 @@ void BLDestinationMemoryController::requestDestinationList(StorageId storage, st
                                                            std::uint32_t length,
                                                            std::int32_t sortOrder, bool forScan) {
     StorageListState& state = m_storageCache[storage];
+    // What the storage held is stale from now on: nothing reads it until the answer.
     state.requestPending = true;
+    state.entries.clear();
     m_listRequests[storage].push_back(forScan);
     m_logContext.debug("-> [PL:getDestinationList] (storageId=%s, sortOrder=%s, offset=%u, length=%u",
                        storageText(storage).c_str(), log::sortOrderText(sortOrder).c_str(), offset,

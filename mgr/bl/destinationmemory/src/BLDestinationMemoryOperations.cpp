@@ -397,15 +397,13 @@ void BLDestinationMemoryController::StoreEntryB(Call<StoreEntryBRecord> call) {
                            static_cast<unsigned long long>(a.entryId), log::storageText(from).c_str(),
                            log::storageText(to).c_str());
     } else {
-        const auto& cached = m_storageCache[from];
-        const auto entry = std::find_if(cached.entries.begin(), cached.entries.end(),
-                                        [&](const auto& e) { return e.destinationId == destinationId; });
-        if (cached.requestPending || entry == cached.entries.end() || entry->locationList.empty()) {
+        // The copy is stored as any location is: named and located from what the entry keeps.
+        common::BLLocation location;
+        if (getStoredDestination(a.entryId, location)) {
+            storeEntry(location, to);
+        } else {
             m_logContext.error("stored location not found: %llx",
                                static_cast<unsigned long long>(a.entryId));
-        } else {
-            // The copy keeps the entry's location with its id and details.
-            storeEntry(entry->locationList.front(), entry->destinationName, to);
         }
     }
     answer(call);
@@ -766,8 +764,8 @@ void BLDestinationMemoryController::onRemoveDestination(Ticket ticket, uint32_t 
     }
 }
 
-void BLDestinationMemoryController::onRemoveDestinationError(Ticket ticket, int32_t code) {
-    m_logContext.debug("<- PL onRemoveDestinationError (%d)", static_cast<int>(code));
+void BLDestinationMemoryController::onRemoveDestinationError(Ticket ticket, int32_t) {
+    m_logContext.debug("<- PL onRemoveDestinationError");
     if (m_pendingRequests.erase(
             static_cast<CompactId>(reinterpret_cast<std::uintptr_t>(ticket))) == 0) {
         m_logContext.warn(" could not match PL response with associated request");

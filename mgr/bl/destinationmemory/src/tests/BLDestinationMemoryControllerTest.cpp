@@ -501,6 +501,37 @@ TEST_F(DestinationMemoryControllerTest, MovingSwapsPositionsAndChangesKeepTheirO
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "invalid memory id"));
 }
 
+TEST_F(DestinationMemoryControllerTest, AStorageBeingReadAgainHoldsNothingToWorkOn) {
+    seed(STORAGE_FAVOURITE, "a", 1);
+    seed(STORAGE_FAVOURITE, "b", 2);
+    start();
+    requestFavourites(Infos::SortingAlgorithm::BY_ENTRY_POSITION_ASC);
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->entryList().destinationMemoryEntryList.entryList.size() == 2; }));
+    DestinationMemoryId first = 0;
+    onMain([&] { first = m_controller->entryList().destinationMemoryEntryList.entryList.front().id; });
+    const std::size_t mark = storageCallMark();
+    // The move comes in the same job as a new read of the storage, before its answer.
+    onMain([&] {
+        DestinationMemory::RequestEntryListRecord list;
+        list.m_Routine = &ignoreAnswer<DestinationMemory::RequestEntryListRecord>;
+        list.m_Argument.category = Infos::DestinationMemoryEntryCategory::ADDRESS_BOOK;
+        list.m_Argument.numElements = 10;
+        static_cast<DestinationMemory&>(*m_controller)
+            .RequestEntryList(DestinationMemory::Call<DestinationMemory::RequestEntryListRecord>(&list));
+        DestinationMemory::SetEntryPositionRecord move;
+        move.m_Routine = &ignoreAnswer<DestinationMemory::SetEntryPositionRecord>;
+        move.m_Argument.entryId = first;
+        move.m_Argument.position = 2;
+        static_cast<DestinationMemory&>(*m_controller)
+            .SetEntryPosition(DestinationMemory::Call<DestinationMemory::SetEntryPositionRecord>(&move));
+        bl::mgr::common::BLLocation location;
+        EXPECT_FALSE(m_controller->getStoredDestination(first, location));
+    });
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "couldn't find entry from BL storage cache"));
+    for (const std::string& request : storageCallsSince(mark))
+        EXPECT_EQ(request.find("find"), std::string::npos) << request;
+}
+
 TEST_F(DestinationMemoryControllerTest, AnEntryIsStoredUnderAnotherCategoryOnce) {
     seed(STORAGE_FAVOURITE, "work place", 5);
     start();
