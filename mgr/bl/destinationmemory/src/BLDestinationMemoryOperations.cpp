@@ -347,7 +347,7 @@ void BLDestinationMemoryController::onSetEntryPositionFound(
                           d.userListIndex);
         return;
     }
-    if (counterpart->destinationId == d.destinationId) return;
+    // A move to its own position finds the entry itself and sends the same replace again.
     if (counterpart->locationList.empty()) {
         // Moving it would need its location; the engine keeps the move of the first entry.
         m_logContext.warn(" counterpart %u has no location, not moved", counterpart->destinationId);
@@ -672,6 +672,10 @@ void BLDestinationMemoryController::ReplaceEntryLocation(Call<ReplaceEntryLocati
     } else {
         m_logContext.debug(" storageId:%s, destinationId:%u", log::storageText(storage).c_str(),
                            destinationId);
+        m_logContext.debug("<-> BL getLocation().getGeoCoordinate()");
+        m_logContext.debug("<-> BL getLocation().getLocationId()");
+        m_logContext.debug("<-> BL getLocation().getAddressString()");
+        const ds::Location location = engineLocation(current, current.getAddressString());
         if (!isAddressBookStorage(storage)) {
             m_logContext.error("storageId:%d", static_cast<int>(storage));
         } else if (storage == STORAGE_FAVOURITE) {
@@ -679,10 +683,6 @@ void BLDestinationMemoryController::ReplaceEntryLocation(Call<ReplaceEntryLocati
         } else {
             removeIcon(storage == STORAGE_HOME ? HOME_ICON_ID : OFFICE_ICON_ID);
         }
-        m_logContext.debug("<-> BL getLocation().getGeoCoordinate()");
-        m_logContext.debug("<-> BL getLocation().getLocationId()");
-        m_logContext.debug("<-> BL getLocation().getAddressString()");
-        const ds::Location location = engineLocation(current, current.getAddressString());
         if (isAddressBookStorage(storage))
             showAddressBookIcon(storage, location.latitude, location.longitude, a.iconId);
         destinationinfo::DestinationInfo info;

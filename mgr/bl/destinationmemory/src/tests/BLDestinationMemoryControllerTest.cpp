@@ -501,6 +501,36 @@ TEST_F(DestinationMemoryControllerTest, MovingSwapsPositionsAndChangesKeepTheirO
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "invalid memory id"));
 }
 
+TEST_F(DestinationMemoryControllerTest, AMoveToItsOwnPositionReplacesTheEntryTwice) {
+    seed(STORAGE_FAVOURITE, "a", 1);
+    seed(STORAGE_FAVOURITE, "b", 2);
+    start();
+    requestFavourites(Infos::SortingAlgorithm::BY_ENTRY_POSITION_ASC);
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->entryList().destinationMemoryEntryList.entryList.size() == 2; }));
+    DestinationMemoryId id = 0;
+    std::uint64_t position = 0;
+    onMain([&] {
+        const auto& entry = m_controller->entryList().destinationMemoryEntryList.entryList.back();
+        id = entry.id;
+        position = entry.position;
+    });
+    const std::size_t mark = storageCallMark();
+    call<DestinationMemory::SetEntryPositionRecord>(&DestinationMemory::SetEntryPosition, [&](auto& r) {
+        r.m_Argument.entryId = id;
+        r.m_Argument.position = position;
+    });
+    auto replaces = [&] {
+        std::vector<std::string> out;
+        for (const std::string& change : storageChangesSince(mark))
+            if (change.compare(0, 18, "replaceDestination") == 0) out.push_back(change);
+        return out;
+    };
+    ASSERT_TRUE(waitOnMain([&] { return replaces().size() >= 2; }));
+    const auto sent = replaces();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], sent[1]);
+}
+
 TEST_F(DestinationMemoryControllerTest, AStorageBeingReadAgainHoldsNothingToWorkOn) {
     seed(STORAGE_FAVOURITE, "a", 1);
     seed(STORAGE_FAVOURITE, "b", 2);
