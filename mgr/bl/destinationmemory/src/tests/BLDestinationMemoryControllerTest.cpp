@@ -501,6 +501,26 @@ TEST_F(DestinationMemoryControllerTest, MovingSwapsPositionsAndChangesKeepTheirO
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "invalid memory id"));
 }
 
+TEST_F(DestinationMemoryControllerTest, RouteDetailsOfASingleLastDestinationAreARouteOfOneWaypoint) {
+    seed(STORAGE_LAST, "last", 48.5);
+    start();
+    requestLast(0, 20, Infos::SortingAlgorithm::UNSORTED, Infos::RequestFilter::ENTRY_AND_ROUTE);
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->lastDestinations().size() == 1; }));
+    DestinationMemoryId id = 0;
+    onMain([&] { id = m_controller->lastDestinations().front().idElement.id; });
+    call<DestinationMemory::RequestStoredRouteDetailsRecord>(&DestinationMemory::RequestStoredRouteDetails,
+                                                             [&](auto& r) { r.m_Argument.routeId = id; });
+    ASSERT_TRUE(waitOnMain([&] { return m_controller->storedRouteInfo().id == id; }));
+    onMain([&] {
+        const auto route = m_controller->storedRouteInfo();
+        EXPECT_EQ(route.name, "last");
+        EXPECT_EQ(route.finalDestinationName, "last");
+        ASSERT_EQ(route.waypointList.size(), 1u);
+        EXPECT_NEAR(route.waypointList.front().destination.latitude, 48.5, 1e-6);
+        EXPECT_TRUE(route.waypointsName.empty());
+    });
+}
+
 TEST_F(DestinationMemoryControllerTest, AMoveToItsOwnPositionReplacesTheEntryTwice) {
     seed(STORAGE_FAVOURITE, "a", 1);
     seed(STORAGE_FAVOURITE, "b", 2);
