@@ -266,7 +266,7 @@ void BLLocationInputController::StartFormHierarchicalAddressInput(
     const std::uint8_t handle = formBasedHandle();
     if (handle != 0) {
         resetInputContext();
-        sendHierarchicalAddress(handle);
+        sendHierarchicalAddress(handle, false);
     } else {
         m_logContext.debug(" requesting LocationInputHandle for BL instance %d from PL",
                            INSTANCE_FORM_BASED);
@@ -277,16 +277,23 @@ void BLLocationInputController::StartFormHierarchicalAddressInput(
     qz::comm::succeedCallNoResult(call);
 }
 
-void BLLocationInputController::sendHierarchicalAddress(std::uint8_t handle) {
+// Once the handle has just been created the lines say so; the input has no line of its own
+// for the match.
+void BLLocationInputController::sendHierarchicalAddress(std::uint8_t handle, bool created) {
     if (m_currentAddressList.empty()) {
-        m_logContext.debug(" set empty address in PL");
-        m_logContext.debug("-> [PL:SetAddress] (SH=%u, LIH=%u, empty AddressList)", m_sessionHandle,
-                           handle);
+        if (created) {
+            m_logContext.debug(" initially set empty address in PL");
+            m_logContext.debug("-> [PL:SetAddress] (SH=%u, LIH=%u, empty AddressList)",
+                               m_sessionHandle, handle);
+        } else {
+            m_logContext.debug(" set empty address in PL");
+            m_logContext.debug("-> [PL:SetAddress] (SH=%u, LIH=%u, ...)", m_sessionHandle, handle);
+        }
         m_locationInputService->setAddress(m_sessionHandle, handle, engine::AddressList(), nullptr);
-        cleanInputHistory(true);
+        if (!created) cleanInputHistory(true);
         return;
     }
-    m_logContext.debug("-> [PL:MatchAddress] (SH=%u, LIH=%u", m_sessionHandle, handle);
+    if (created) m_logContext.debug("-> [PL:MatchAddress] (SH=%u, LIH=%u", m_sessionHandle, handle);
     m_matchInstances.push_back(INSTANCE_FORM_BASED);
     m_locationInputService->matchAddress(m_sessionHandle, handle, m_currentAddressList, true, true,
                                          ticketOf(INSTANCE_FORM_BASED));
@@ -328,7 +335,6 @@ void BLLocationInputController::onHierarchicalCandidates(const engine::MatchResu
         return;
     }
     // No candidate agrees in every part: the search time-out ends the input.
-    m_logContext.debug(" no candidate agrees with every part of the address");
 }
 
 // -- Engine answers -------------------------------------------------------------------------
