@@ -503,8 +503,8 @@ void BLLocationInputController::reverseGeocodeRefused(Ticket ticket) {
     }
 }
 
-void BLLocationInputController::onReverseGeocodeError(Ticket ticket, std::int32_t errCode) {
-    m_logContext.error("<- PL onReverseGeocodeError (errCode=%d)", errCode);
+void BLLocationInputController::onReverseGeocodeError(Ticket ticket, std::int32_t) {
+    m_logContext.error("<- PL onReverseGeocodeError");
     reverseGeocodeRefused(ticket);
 }
 
@@ -517,16 +517,14 @@ void BLLocationInputController::onMatchAddress(Ticket) {
     m_logContext.debug("<- PL onMatchAddress");
 }
 
-void BLLocationInputController::onMatchAddressError(Ticket ticket, std::int32_t errCode) {
-    m_logContext.error("<- PL error onMatchAddressError (errCode=%d)", errCode);
-    m_logContext.debug(" BL instance: %d", instanceOf(ticket));
+void BLLocationInputController::onMatchAddressError(Ticket, std::int32_t) {
+    m_logContext.error("<- PL error onMatchAddressError");
     // No result list follows a refusal.
     if (!m_matchInstances.empty()) m_matchInstances.pop_front();
 }
 
-void BLLocationInputController::onMatchAddressNotProcessed(Ticket ticket) {
+void BLLocationInputController::onMatchAddressNotProcessed(Ticket) {
     m_logContext.error("<- PL error onMatchAddressNotProcessed");
-    m_logContext.debug(" BL instance: %d", instanceOf(ticket));
     // No result list follows a refusal.
     if (!m_matchInstances.empty()) m_matchInstances.pop_front();
 }
@@ -537,9 +535,8 @@ void BLLocationInputController::onReverseAddressCompletion(Ticket ticket) {
     m_logContext.debug(" the request has been accepted successfully in PL");
 }
 
-void BLLocationInputController::onReverseAddressCompletionError(Ticket ticket,
-                                                                std::int32_t errCode) {
-    m_logContext.error("<- PL onReverseAddressCompletionError (errCode=%d)", errCode);
+void BLLocationInputController::onReverseAddressCompletionError(Ticket ticket, std::int32_t) {
+    m_logContext.error("<- PL onReverseAddressCompletionError");
     m_logContext.debug(" BL instance: %d", instanceOf(ticket));
     // An empty list answers the HMI instead of silence.
     setAttributeAddressElementsForPostCode(AddressElementsForPostCodeRecord::status_type());
