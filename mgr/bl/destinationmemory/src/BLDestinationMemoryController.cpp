@@ -208,7 +208,9 @@ void BLDestinationMemoryController::requestDestinationList(StorageId storage, st
                                                            std::uint32_t length,
                                                            std::int32_t sortOrder, bool forScan) {
     StorageListState& state = m_storageCache[storage];
+    // What the storage held is stale from now on: nothing reads it until the answer.
     state.requestPending = true;
+    state.entries.clear();
     m_listRequests[storage].push_back(forScan);
     m_logContext.debug("-> [PL:getDestinationList] (storageId=%s, sortOrder=%s, offset=%u, length=%u",
                        storageText(storage).c_str(), log::sortOrderText(sortOrder).c_str(), offset,
@@ -411,6 +413,33 @@ Infos::DestinationMemoryEntry BLDestinationMemoryController::toHmiEntry(const De
     return entry;
 }
 
+Infos::DestinationMemoryRoute BLDestinationMemoryController::makeStoredRoute(
+    DestinationMemoryId id, const DestinationEntry& e) const {
+    Infos::DestinationMemoryRoute route;
+    route.id = id;
+    route.name = e.destinationName;
+    route.finalDestinationName = e.destinationName;
+    // Each waypoint is named by its position; the route's waypoint text lists all but the
+    // final destination.
+    for (const ds::Location& location : e.locationList) {
+        Infos::DestinationMemoryWaypoint waypoint;
+        const qz::nav::geo::GeoPos position(location.longitude, location.latitude);
+        waypoint.destination.name = position.toDmsString();
+        waypoint.destination.longitude = position.getLongitude();
+        waypoint.destination.latitude = position.getLatitude();
+        std::int32_t criterion = common::BLRoute::ROUTE_CRITERION_ECONOMIC;
+        common::BLRoute::fromEngineRouteCriterion(location.routeCriterion, location.routeOptions,
+                                                  criterion);
+        waypoint.routeCriterion = static_cast<decltype(waypoint.routeCriterion)>(criterion);
+        if (!route.waypointList.empty()) {
+            if (route.waypointList.size() > 1) route.waypointsName += ", ";
+            route.waypointsName += route.waypointList.back().destination.name;
+        }
+        route.waypointList.push_back(waypoint);
+    }
+    return route;
+}
+
 Infos::DestinationMemoryItem BLDestinationMemoryController::toHmiItem(
     const DestinationEntry& e) const {
     Infos::DestinationMemoryItem item;
@@ -423,27 +452,7 @@ Infos::DestinationMemoryItem BLDestinationMemoryController::toHmiItem(
     // Every ROUTES entry is a route, also one of a single waypoint.
     if (e.locationList.size() >= 2 || (e.storageId == STORAGE_ROUTES && !e.locationList.empty())) {
         item.idElement.type = Infos::DestinationMemoryItemType::ROUTE;
-        item.route.id = item.idElement.id;
-        item.route.name = e.destinationName;
-        item.route.finalDestinationName = e.destinationName;
-        // Each waypoint is named by its position; the route's waypoint text lists all but the
-        // final destination.
-        for (const ds::Location& location : e.locationList) {
-            Infos::DestinationMemoryWaypoint waypoint;
-            const qz::nav::geo::GeoPos position(location.longitude, location.latitude);
-            waypoint.destination.name = position.toDmsString();
-            waypoint.destination.longitude = position.getLongitude();
-            waypoint.destination.latitude = position.getLatitude();
-            std::int32_t criterion = common::BLRoute::ROUTE_CRITERION_ECONOMIC;
-            common::BLRoute::fromEngineRouteCriterion(location.routeCriterion, location.routeOptions,
-                                                      criterion);
-            waypoint.routeCriterion = static_cast<decltype(waypoint.routeCriterion)>(criterion);
-            if (!item.route.waypointList.empty()) {
-                if (item.route.waypointList.size() > 1) item.route.waypointsName += ", ";
-                item.route.waypointsName += item.route.waypointList.back().destination.name;
-            }
-            item.route.waypointList.push_back(waypoint);
-        }
+        item.route = makeStoredRoute(item.idElement.id, e);
         m_logContext.debug("  m_route.m_name='%s'", sizeOf(item.route.name).c_str());
     } else {
         item.idElement.type = Infos::DestinationMemoryItemType::ENTRY;

@@ -347,7 +347,7 @@ void BLDestinationMemoryController::onSetEntryPositionFound(
                           d.userListIndex);
         return;
     }
-    if (counterpart->destinationId == d.destinationId) return;
+    // A move to its own position finds the entry itself and sends the same replace again.
     if (counterpart->locationList.empty()) {
         // Moving it would need its location; the engine keeps the move of the first entry.
         m_logContext.warn(" counterpart %u has no location, not moved", counterpart->destinationId);
@@ -397,15 +397,13 @@ void BLDestinationMemoryController::StoreEntryB(Call<StoreEntryBRecord> call) {
                            static_cast<unsigned long long>(a.entryId), log::storageText(from).c_str(),
                            log::storageText(to).c_str());
     } else {
-        const auto& cached = m_storageCache[from];
-        const auto entry = std::find_if(cached.entries.begin(), cached.entries.end(),
-                                        [&](const auto& e) { return e.destinationId == destinationId; });
-        if (cached.requestPending || entry == cached.entries.end() || entry->locationList.empty()) {
+        // The copy is stored as any location is: named and located from what the entry keeps.
+        common::BLLocation location;
+        if (getStoredDestination(a.entryId, location)) {
+            storeEntry(location, to);
+        } else {
             m_logContext.error("stored location not found: %llx",
                                static_cast<unsigned long long>(a.entryId));
-        } else {
-            // The copy keeps the entry's location with its id and details.
-            storeEntry(entry->locationList.front(), entry->destinationName, to);
         }
     }
     answer(call);
@@ -674,6 +672,10 @@ void BLDestinationMemoryController::ReplaceEntryLocation(Call<ReplaceEntryLocati
     } else {
         m_logContext.debug(" storageId:%s, destinationId:%u", log::storageText(storage).c_str(),
                            destinationId);
+        m_logContext.debug("<-> BL getLocation().getGeoCoordinate()");
+        m_logContext.debug("<-> BL getLocation().getLocationId()");
+        m_logContext.debug("<-> BL getLocation().getAddressString()");
+        const ds::Location location = engineLocation(current, current.getAddressString());
         if (!isAddressBookStorage(storage)) {
             m_logContext.error("storageId:%d", static_cast<int>(storage));
         } else if (storage == STORAGE_FAVOURITE) {
@@ -681,10 +683,6 @@ void BLDestinationMemoryController::ReplaceEntryLocation(Call<ReplaceEntryLocati
         } else {
             removeIcon(storage == STORAGE_HOME ? HOME_ICON_ID : OFFICE_ICON_ID);
         }
-        m_logContext.debug("<-> BL getLocation().getGeoCoordinate()");
-        m_logContext.debug("<-> BL getLocation().getLocationId()");
-        m_logContext.debug("<-> BL getLocation().getAddressString()");
-        const ds::Location location = engineLocation(current, current.getAddressString());
         if (isAddressBookStorage(storage))
             showAddressBookIcon(storage, location.latitude, location.longitude, a.iconId);
         destinationinfo::DestinationInfo info;
@@ -766,8 +764,8 @@ void BLDestinationMemoryController::onRemoveDestination(Ticket ticket, uint32_t 
     }
 }
 
-void BLDestinationMemoryController::onRemoveDestinationError(Ticket ticket, int32_t code) {
-    m_logContext.debug("<- PL onRemoveDestinationError (%d)", static_cast<int>(code));
+void BLDestinationMemoryController::onRemoveDestinationError(Ticket ticket, int32_t) {
+    m_logContext.debug("<- PL onRemoveDestinationError");
     if (m_pendingRequests.erase(
             static_cast<CompactId>(reinterpret_cast<std::uintptr_t>(ticket))) == 0) {
         m_logContext.warn(" could not match PL response with associated request");

@@ -232,7 +232,7 @@ void BLDestinationMemoryController::RequestStoredRouteDetails(
             m_logContext.warn(" entry does not have a location");
         } else {
             m_logContext.debug("-> MW StoredRouteInfo");
-            setAttributeStoredRouteInfo({toHmiItem(*entry).route});
+            setAttributeStoredRouteInfo({makeStoredRoute(id, *entry)});
         }
     } else {
         m_logContext.verbose(" entry not found in BL storage and try to find in PL storage");
@@ -271,7 +271,7 @@ void BLDestinationMemoryController::onStoredRouteDetailsFound(const std::vector<
         return;
     }
     m_logContext.debug("-> MW StoredRouteInfo");
-    setAttributeStoredRouteInfo({toHmiItem(e).route});
+    setAttributeStoredRouteInfo({makeStoredRoute(makeDestinationMemoryId(e.storageId, e.destinationId), e)});
 }
 
 bool BLDestinationMemoryController::getStoredRoutePoints(std::uint64_t id, common::BLRoute& route,
@@ -339,11 +339,10 @@ void BLDestinationMemoryController::onAddDestinationList(Ticket ticket, uint32_t
     m_logContext.debug("no status notification for storage %s", log::storageText(storage).c_str());
 }
 
-void BLDestinationMemoryController::onAddDestinationListError(Ticket ticket, int32_t code) {
+void BLDestinationMemoryController::onAddDestinationListError(Ticket ticket, int32_t) {
     const StorageId storage = tokenStorage(ticket);
     m_logContext.debug("<- PL onAddDestinationListError");
-    m_logContext.debug("onAddDestinationListError storageId=%s (%d)", log::storageText(storage).c_str(),
-                       static_cast<int>(code));
+    m_logContext.debug("onAddDestinationListError storageId=%s", log::storageText(storage).c_str());
     if (storage == STORAGE_ROUTES) {
         if (!m_routesBeingStored.empty()) m_routesBeingStored.pop_front();
         publishStoredRouteStatus(Infos::StoreRouteStatus::STORE_ROUTE_STATUS_ERROR, 0);

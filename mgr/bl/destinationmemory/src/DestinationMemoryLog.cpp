@@ -101,18 +101,19 @@ void logDestinationInfo(const common::BLLogContext& context, const DestinationIn
     }
 }
 
-std::string attributesText(const Infos::DestinationAttributesInfo& a, bool withGroups) {
+std::string attributesText(const Infos::DestinationAttributesInfo& a, bool withGroups,
+                           bool withAddressName) {
     char line[512];
     std::snprintf(line, sizeof line,
                   " showOnMap:%d voiceTag:%llu voiceTagValid:%d sound:%d iconId:%llu iconIdValid:%d "
-                  "userPoiIconData.size:%u userPoiIconDataValid:%d direction:%u directionValid:%d "
-                  "addressName:'%s' distance:%d",
+                  "userPoiIconData.size:%u userPoiIconDataValid:%d direction:%u directionValid:%d",
                   a.showOnMap ? 1 : 0, u64(a.voiceTag), a.voiceTagValid ? 1 : 0,
                   static_cast<int>(a.sound), u64(a.iconId), a.iconIdValid ? 1 : 0,
                   a.userPoiIconData.size, a.userPoiIconDataValid ? 1 : 0,
-                  static_cast<unsigned>(a.direction), a.directionValid ? 1 : 0,
-                  sizeOf(a.addressName).c_str(), static_cast<int>(a.distance));
+                  static_cast<unsigned>(a.direction), a.directionValid ? 1 : 0);
     std::string text = line;
+    if (withAddressName) text += " addressName:'" + sizeOf(a.addressName) + "'";
+    text += " distance:" + std::to_string(static_cast<int>(a.distance));
     if (withGroups) text += " groupList:" + groupsText(a.groupList);
     std::snprintf(line, sizeof line, " phoneNumberList.size:%zu chargingType:%d chargingTypeValid:%d",
                   a.phoneNumberList.size(), static_cast<int>(a.chargingType),
@@ -128,7 +129,8 @@ void logEntryDetails(const common::BLLogContext& context, const Infos::Destinati
                   "destinationMemoryDestinationDetails=...,",
                   sizeOf(v.destination.name).c_str(), where, where);
     context.debug("   position=%llu,", u64(v.position));
-    context.debug("   attributes.%s,", attributesText(v.attributes, true).c_str());
+    // The details' attribute line names no address.
+    context.debug("   attributes.%s,", attributesText(v.attributes, true, false).c_str());
     context.debug("   attributesValid=%d", v.attributesValid ? 1 : 0);
 }
 

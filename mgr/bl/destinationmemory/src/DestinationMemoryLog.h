@@ -56,8 +56,9 @@ void logDestinationInfo(const common::BLLogContext& context, const DestinationIn
 std::string groupsText(const std::vector<Infos::DestinationMemoryGroup>& groups);
 std::string groupsText(const DestinationInfo& info);
 // The HMI's attributes of an entry: " showOnMap:1 voiceTag:0 ... chargingTypeValid:0", with
-// the name and the address name as sizes when asked for.
-std::string attributesText(const Infos::DestinationAttributesInfo& attributes, bool withGroups);
+// the address name as its size unless left out.
+std::string attributesText(const Infos::DestinationAttributesInfo& attributes, bool withGroups,
+                           bool withAddressName = true);
 // The lines of an EntryDetails value.
 void logEntryDetails(const common::BLLogContext& context, const Infos::DestinationMemoryEntry& entry);
 // An add or replace request of the engine in one line: the prefix (ending in "(storageId="),

@@ -144,11 +144,10 @@ void SearchContext::setSearchScope(const LocationInfos::LocationSearchScope& sco
         }
         case Type::AROUND_CURRENT_LOCATION_POSITION: {
             m_logContext.debug("<-> BL getLocation().getGeoCoordinate()");
+            // A location without coordinate gives 0/0, which the search replaces by the car's
+            // position; an older centre would belong to another scope.
             common::BLLocation location;
-            if (!m_sources.getLocation || !m_sources.getLocation(location)) {
-                m_logContext.debug(" search center position remains unchanged");
-                return;
-            }
+            if (m_sources.getLocation) m_sources.getLocation(location);
             const qz::nav::geo::GeoPos position = location.getGeoCoordinate();
             m_logContext.debug(" LocationInputController returned position of current location:%s",
                                common::positionKind(position));

@@ -232,7 +232,7 @@ void BLLocationInputController::onCreateLocationInput(Ticket ticket,
             m_logContext.error(" no locationInputInstanceHandle");
             return;
         }
-        sendHierarchicalAddress(handle);
+        sendHierarchicalAddress(handle, true);
         return;
     }
     if (instance != INSTANCE_FORM_BASED) {

@@ -266,7 +266,7 @@ void BLLocationInputController::StartFormHierarchicalAddressInput(
     const std::uint8_t handle = formBasedHandle();
     if (handle != 0) {
         resetInputContext();
-        sendHierarchicalAddress(handle);
+        sendHierarchicalAddress(handle, false);
     } else {
         m_logContext.debug(" requesting LocationInputHandle for BL instance %d from PL",
                            INSTANCE_FORM_BASED);
@@ -277,16 +277,23 @@ void BLLocationInputController::StartFormHierarchicalAddressInput(
     qz::comm::succeedCallNoResult(call);
 }
 
-void BLLocationInputController::sendHierarchicalAddress(std::uint8_t handle) {
+// Once the handle has just been created the lines say so; the input has no line of its own
+// for the match.
+void BLLocationInputController::sendHierarchicalAddress(std::uint8_t handle, bool created) {
     if (m_currentAddressList.empty()) {
-        m_logContext.debug(" set empty address in PL");
-        m_logContext.debug("-> [PL:SetAddress] (SH=%u, LIH=%u, empty AddressList)", m_sessionHandle,
-                           handle);
+        if (created) {
+            m_logContext.debug(" initially set empty address in PL");
+            m_logContext.debug("-> [PL:SetAddress] (SH=%u, LIH=%u, empty AddressList)",
+                               m_sessionHandle, handle);
+        } else {
+            m_logContext.debug(" set empty address in PL");
+            m_logContext.debug("-> [PL:SetAddress] (SH=%u, LIH=%u, ...)", m_sessionHandle, handle);
+        }
         m_locationInputService->setAddress(m_sessionHandle, handle, engine::AddressList(), nullptr);
-        cleanInputHistory(true);
+        if (!created) cleanInputHistory(true);
         return;
     }
-    m_logContext.debug("-> [PL:MatchAddress] (SH=%u, LIH=%u", m_sessionHandle, handle);
+    if (created) m_logContext.debug("-> [PL:MatchAddress] (SH=%u, LIH=%u", m_sessionHandle, handle);
     m_matchInstances.push_back(INSTANCE_FORM_BASED);
     m_locationInputService->matchAddress(m_sessionHandle, handle, m_currentAddressList, true, true,
                                          ticketOf(INSTANCE_FORM_BASED));
@@ -328,7 +335,6 @@ void BLLocationInputController::onHierarchicalCandidates(const engine::MatchResu
         return;
     }
     // No candidate agrees in every part: the search time-out ends the input.
-    m_logContext.debug(" no candidate agrees with every part of the address");
 }
 
 // -- Engine answers -------------------------------------------------------------------------
@@ -497,8 +503,8 @@ void BLLocationInputController::reverseGeocodeRefused(Ticket ticket) {
     }
 }
 
-void BLLocationInputController::onReverseGeocodeError(Ticket ticket, std::int32_t errCode) {
-    m_logContext.error("<- PL onReverseGeocodeError (errCode=%d)", errCode);
+void BLLocationInputController::onReverseGeocodeError(Ticket ticket, std::int32_t) {
+    m_logContext.error("<- PL onReverseGeocodeError");
     reverseGeocodeRefused(ticket);
 }
 
@@ -511,16 +517,14 @@ void BLLocationInputController::onMatchAddress(Ticket) {
     m_logContext.debug("<- PL onMatchAddress");
 }
 
-void BLLocationInputController::onMatchAddressError(Ticket ticket, std::int32_t errCode) {
-    m_logContext.error("<- PL error onMatchAddressError (errCode=%d)", errCode);
-    m_logContext.debug(" BL instance: %d", instanceOf(ticket));
+void BLLocationInputController::onMatchAddressError(Ticket, std::int32_t) {
+    m_logContext.error("<- PL error onMatchAddressError");
     // No result list follows a refusal.
     if (!m_matchInstances.empty()) m_matchInstances.pop_front();
 }
 
-void BLLocationInputController::onMatchAddressNotProcessed(Ticket ticket) {
+void BLLocationInputController::onMatchAddressNotProcessed(Ticket) {
     m_logContext.error("<- PL error onMatchAddressNotProcessed");
-    m_logContext.debug(" BL instance: %d", instanceOf(ticket));
     // No result list follows a refusal.
     if (!m_matchInstances.empty()) m_matchInstances.pop_front();
 }
@@ -531,9 +535,8 @@ void BLLocationInputController::onReverseAddressCompletion(Ticket ticket) {
     m_logContext.debug(" the request has been accepted successfully in PL");
 }
 
-void BLLocationInputController::onReverseAddressCompletionError(Ticket ticket,
-                                                                std::int32_t errCode) {
-    m_logContext.error("<- PL onReverseAddressCompletionError (errCode=%d)", errCode);
+void BLLocationInputController::onReverseAddressCompletionError(Ticket ticket, std::int32_t) {
+    m_logContext.error("<- PL onReverseAddressCompletionError");
     m_logContext.debug(" BL instance: %d", instanceOf(ticket));
     // An empty list answers the HMI instead of silence.
     setAttributeAddressElementsForPostCode(AddressElementsForPostCodeRecord::status_type());

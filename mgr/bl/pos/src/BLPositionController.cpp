@@ -176,8 +176,8 @@ void BLPositionController::stop(int emergency) {
     if (m_started && m_guidanceController != nullptr) m_guidanceController->deregisterGuidanceCtrlClient(this);
     if (m_started && m_navMiddleware != nullptr) m_navMiddleware->unregisterNavMiddlewareListener(this);
     m_started = false;
-    unsubscribeWhereAmI();
     unsubscribePosStatus();
+    unsubscribeWhereAmI();
     if (m_configurationProvider != nullptr) m_configurationProvider->deregisterObserver(this);
     stopReadTimer();
     m_connector.disconnect();
@@ -194,7 +194,8 @@ void BLPositionController::startReadTimer() {
         m_log.debug("No TimerMgr available to BLPositionController");
         return;
     }
-    const qz::iface::mgr::system::timer::TimerArgument argument{READ_INTERVAL_US, READ_INTERVAL_US};
+    // No delay of its own: the first read comes one interval after the sign-in.
+    const qz::iface::mgr::system::timer::TimerArgument argument{0, READ_INTERVAL_US};
     m_readTimer = makeSubscription<TimerMgr::TimerAttribute>(m_timerMgr, argument);
 }
 

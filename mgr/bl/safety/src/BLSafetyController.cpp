@@ -165,12 +165,18 @@ void BLSafetyController::onConnectionChanged(bool allConnected) {
             m_roadbook == nullptr) {
             return;
         }
-        if (featureEnabled() && !m_posStatusSubscribed) {
-            m_positioning->subscribePosStatus();
-            m_posStatusSubscribed = true;
+        if (featureEnabled()) {
+            if (!m_posStatusSubscribed) {
+                m_positioning->subscribePosStatus();
+                m_posStatusSubscribed = true;
+            }
+            if (!m_activeWarningsSubscribed) {
+                m_warning->subscribeActiveWarnings();
+                m_activeWarningsSubscribed = true;
+            }
+            if (m_warningRegistered) sendWarningRegistration();
         }
         m_connectedOnce = true;
-        if (m_warningRegistered && featureEnabled()) sendWarningRegistration();
         if (!m_dsssSubscribed) {
             m_dsss->subscribeServiceAvailable();
             m_dsssSubscribed = true;
@@ -207,10 +213,6 @@ void BLSafetyController::onStop(int emergency) {
     if (m_guidance != nullptr) m_guidance->deregisterGuidanceCtrlClient(this);
     if (m_route != nullptr) m_route->deregisterRouteCtrlClient(this);
     m_speedWarning.stop();
-    if (m_warningHandlerStarted) {
-        m_warningHandler.stop();
-        m_warningHandlerStarted = false;
-    }
     if (m_tts != nullptr) m_tts->removeListener(this);
     if (m_posStatusSubscribed && m_positioning != nullptr) m_positioning->unsubscribePosStatus();
     m_posStatusSubscribed = false;
@@ -219,6 +221,10 @@ void BLSafetyController::onStop(int emergency) {
     m_connector.disconnect();
     m_positioning = nullptr;
     m_warning = nullptr;
+    if (m_warningHandlerStarted) {
+        m_warningHandler.stop();
+        m_warningHandlerStarted = false;
+    }
     // A stopped controller speaks no more warnings.
     stopWrongWayWarning();
     setOperationState(lcm::OPERATION_STATE_DOWN);
@@ -285,7 +291,8 @@ void BLSafetyController::onPosStatus(const PosStatus& status) {
         m_firstPosStatus = false;
     }
     m_localSettings.preWrongWayDetectionState = wrongWay;
-    if (m_wrongWayActive != wrongWay) m_log.debug("WrongWayDetection Flag: %d", static_cast<int>(status.m_Flags));
+    if (m_wrongWayActive != wrongWay)
+        m_wrongWay->log().debug("WrongWayDetection Flag: %d", static_cast<int>(status.m_Flags));
     if (enabled) {
         if (!m_wrongWayActive && wrongWay) m_wrongWay->process(forSpeed);
         if (m_wrongWayActive && wrongWay && !m_wrongWayCancelled && !standing && wasStanding)

@@ -87,17 +87,15 @@ void BLSafetyController::publishEvents() {
 void BLSafetyController::clearEvents(std::uint32_t flags) {
     if ((flags & WRONGWAY_DRIVING) != 0) {
         if (wrongWayEnabled()) {
-            m_log.warn("the wrong-way warning is cancelled by the HMI");
+            m_log.debug("the wrong-way warning is cancelled by the HMI");
             m_wrongWayCancelled = true;
             m_wrongWay->process(WrongWayDetectionStateHolder::EvtCancel);
         } else {
             m_log.error("Cancel WWD, but WWD is not enabled");
         }
     }
-    const std::uint32_t before = m_safeDrivingEventFlags;
+    // Not pushed: the HMI that cleared them knows, the others see it with the next push.
     m_safeDrivingEventFlags &= ~(flags & CLEARABLE_EVENTS);
-    // The HMI would otherwise go on showing the events it cleared.
-    if (m_safeDrivingEventFlags != before) publishEvents();
 }
 
 void BLSafetyController::ClearSafeDrivingEventFlag(Call<ClearSafeDrivingEventFlagRecord> call) {

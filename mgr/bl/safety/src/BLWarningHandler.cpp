@@ -303,15 +303,16 @@ void BLWarningHandler::removeRecord(std::vector<WarningRecord>& records,
     const auto record = std::find_if(records.begin(), records.end(),
                                      [id](const WarningRecord& r) { return r.warningId == id; });
     const auto shownId = std::find(shown.begin(), shown.end(), id);
-    if (record != records.end()) {
+    // Taken before the erasures below, which move the ends.
+    const bool hadRecord = record != records.end();
+    const bool wasShown = shownId != shown.end();
+    if (hadRecord) {
         m_log.debug(removedLine, id, record->iconId);
         removeIcon(record->iconId);
         records.erase(record);
     }
-    if (shownId != shown.end()) shown.erase(shownId);
-    if (record == records.end() || shownId == shown.end()) {
-        m_log.debug(notFoundLine, id);
-    }
+    if (wasShown) shown.erase(shownId);
+    if (!hadRecord || !wasShown) m_log.debug(notFoundLine, id);
 }
 
 // -- warning data and positions --------------------------------------------------------------
@@ -323,12 +324,10 @@ void BLWarningHandler::onGetWarningData(Ticket, const WarningData& data) {
     const bool railway = data.m_WarningType == RAILWAY;
     if (!railway && data.m_WarningType != TRAFFICCAMERA) return;
     std::vector<WarningRecord>& records = railway ? m_railwayWarnings : m_cameraWarnings;
-    const std::uint32_t distance =
-        railway ? 0
-                : currentDistance(m_vehiclePositions ? *m_vehiclePositions
-                                                     : std::vector<VehiclePosition>(),
-                                  data.m_RouteHandle, data.m_Uid, data.m_Distance, &m_log);
-    bool requested = false;
+    const auto first = std::find_if(records.begin(), records.end(), [&](const WarningRecord& r) {
+        return r.warningId == data.m_WarningId;
+    });
+    if (first == records.end()) return;
     for (WarningRecord& record : records) {
         if (record.warningId != data.m_WarningId) continue;
         record.routeHandle = data.m_RouteHandle;
@@ -336,18 +335,22 @@ void BLWarningHandler::onGetWarningData(Ticket, const WarningData& data) {
         record.watermark = data.m_Watermark;
         record.distance = data.m_Distance;
         record.reserved = data.m_Reserved;
-        if (!railway && !data.m_Events.empty()) {
-            const pellium::warning::TrafficCameraInfo& camera = data.m_Events.front().m_Camera;
-            record.speedLimit = camera.m_SpeedLimit;
-            record.cameraReserved1 = camera.m_Reserved1;
-            record.cameraReserved2 = camera.m_Reserved2;
-            record.cameraType = camera.m_CameraType;
-            record.currentDistance = distance;
-        }
-        if (!requested) {
-            requestGeoPosition(record, railway ? KIND_RAILWAY : KIND_CAMERA);
-            requested = true;
-        }
+    }
+    requestGeoPosition(*first, railway ? KIND_RAILWAY : KIND_CAMERA);
+    if (railway) return;
+    // The camera's distance follows the position request.
+    const std::uint32_t distance = currentDistance(
+        m_vehiclePositions ? *m_vehiclePositions : std::vector<VehiclePosition>(),
+        data.m_RouteHandle, data.m_Uid, data.m_Distance, &m_log);
+    if (data.m_Events.empty()) return;
+    const pellium::warning::TrafficCameraInfo& camera = data.m_Events.front().m_Camera;
+    for (WarningRecord& record : records) {
+        if (record.warningId != data.m_WarningId) continue;
+        record.speedLimit = camera.m_SpeedLimit;
+        record.cameraReserved1 = camera.m_Reserved1;
+        record.cameraReserved2 = camera.m_Reserved2;
+        record.cameraType = camera.m_CameraType;
+        record.currentDistance = distance;
     }
 }
 
@@ -369,7 +372,6 @@ std::uint32_t BLWarningHandler::currentDistance(const std::vector<VehiclePositio
                                                 std::uint32_t warningDistance,
                                                 const common::BLLogContext* log) {
     std::uint32_t metres = 0;
-    bool found = false;
     for (const VehiclePosition& position : positions) {
         if (position.uid.m_Uid != uid || position.m_RouteHandle != route) continue;
         if (log != nullptr) {
@@ -378,9 +380,8 @@ std::uint32_t BLWarningHandler::currentDistance(const std::vector<VehiclePositio
         }
         const std::uint32_t difference = position.carPositionCm - warningDistance;
         metres = std::min<std::uint32_t>(difference / 100, 999);
-        found = true;
+        if (log != nullptr) log->debug("get warning distance for meters, distance: %u", metres);
     }
-    if (found && log != nullptr) log->debug("get warning distance for meters, distance: %u", metres);
     return metres;
 }
 
@@ -479,7 +480,9 @@ void BLWarningHandler::announceWarningSentence(std::int32_t type, std::size_t in
         if (record.cameraType == 3 || record.cameraType == 7) {
             request.arguments["red_light"] = std::uint32_t{1};
         } else {
-            const float speed = m_speedKmh ? m_speedKmh() : 0.0F;
+            const float speed = m_position != nullptr ? m_position->getPosStatus().m_Speed
+                                : m_speedKmh             ? m_speedKmh()
+                                                         : 0.0F;
             request.arguments["current_speed"] = static_cast<std::int32_t>(speed + 0.5F);
             request.arguments["limited_speed"] = roundedKmh(record.speedLimit);
         }

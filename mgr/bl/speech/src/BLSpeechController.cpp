@@ -273,11 +273,14 @@ void BLSpeechController::start() {
 void BLSpeechController::onConnectionChanged(bool allConnected) {
     m_logContext.debug("onConnectionChanged: %s", yes(allConnected));
     if (!allConnected) {
-        if (m_operationState == lcm::OPERATION_STATE_STOPPING ||
-            m_operationState == lcm::OPERATION_STATE_DOWN)
+        // The system's state: while it takes its clients down the engine goes too.
+        const std::int32_t state = m_lifecycleProvider != nullptr
+                                       ? m_lifecycleProvider->getSystemState()
+                                       : m_operationState;
+        if (state == lcm::OPERATION_STATE_STOPPING || m_operationState == lcm::OPERATION_STATE_DOWN)
             return;
         m_logContext.error("Pellium was disconnected during state: %d stopping controller now!",
-                           static_cast<int>(m_operationState));
+                           static_cast<int>(state));
         stop(0);
         return;
     }

@@ -533,8 +533,8 @@ void BLTtsController::reply(AnnouncementRequest& request, int status) {
     }
     if (m_ttsEngineListener == nullptr) {
         if (m_ttsEngineListenerRemoved) {
-            m_logContext.debug("the engine's listener is gone: the outcome of handle %u goes nowhere",
-                               request.handle);
+            // Expected after the engine's stop: the same words, lower.
+            m_logContext.debug("m_TtsEngineListener == 0, cannot respond to caller");
         } else {
             m_logContext.error("m_TtsEngineListener == 0, cannot respond to caller");
         }

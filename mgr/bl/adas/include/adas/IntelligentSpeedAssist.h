@@ -20,6 +20,7 @@
 #include "pos/IBLPositionProvider.h"
 
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 namespace bl {
@@ -55,7 +56,11 @@ public:
     void updateHorizon(const std::vector<Branch>& branches, double position);
 
     // IGuidanceCtrlClient.
-    const char* getClientName() override { return "bl::mgr::adas::IntelligentSpeedAssist"; }
+    // The run-time type's name, as the other clients name themselves.
+    const char* getClientName() override {
+        const char* name = typeid(IntelligentSpeedAssist).name();
+        return *name == '*' ? name + 1 : name;
+    }
     void guidanceStateChanged(bool active) override;
 
     // IBLPositionObserver.

@@ -293,6 +293,8 @@ private:
     // forDetails: the EntryDetails value, else an item of a list; they differ in their lines.
     Infos::DestinationMemoryEntry toHmiEntry(const DestinationEntry& entry, bool forDetails) const;
     Infos::DestinationMemoryItem toHmiItem(const DestinationEntry& entry) const;
+    // The route of a stored entry under the id given, one waypoint per location.
+    Infos::DestinationMemoryRoute makeStoredRoute(DestinationMemoryId id, const DestinationEntry& entry) const;
     bool checkService() const;
     // The engine location of a trip point: coordinate, location id, the given name and the info
     // blob of the whole location.

@@ -501,6 +501,87 @@ TEST_F(DestinationMemoryControllerTest, MovingSwapsPositionsAndChangesKeepTheirO
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "invalid memory id"));
 }
 
+TEST_F(DestinationMemoryControllerTest, RouteDetailsOfASingleLastDestinationAreARouteOfOneWaypoint) {
+    seed(STORAGE_LAST, "last", 48.5);
+    start();
+    requestLast(0, 20, Infos::SortingAlgorithm::UNSORTED, Infos::RequestFilter::ENTRY_AND_ROUTE);
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->lastDestinations().size() == 1; }));
+    DestinationMemoryId id = 0;
+    onMain([&] { id = m_controller->lastDestinations().front().idElement.id; });
+    call<DestinationMemory::RequestStoredRouteDetailsRecord>(&DestinationMemory::RequestStoredRouteDetails,
+                                                             [&](auto& r) { r.m_Argument.routeId = id; });
+    ASSERT_TRUE(waitOnMain([&] { return m_controller->storedRouteInfo().id == id; }));
+    onMain([&] {
+        const auto route = m_controller->storedRouteInfo();
+        EXPECT_EQ(route.name, "last");
+        EXPECT_EQ(route.finalDestinationName, "last");
+        ASSERT_EQ(route.waypointList.size(), 1u);
+        EXPECT_NEAR(route.waypointList.front().destination.latitude, 48.5, 1e-6);
+        EXPECT_TRUE(route.waypointsName.empty());
+    });
+}
+
+TEST_F(DestinationMemoryControllerTest, AMoveToItsOwnPositionReplacesTheEntryTwice) {
+    seed(STORAGE_FAVOURITE, "a", 1);
+    seed(STORAGE_FAVOURITE, "b", 2);
+    start();
+    requestFavourites(Infos::SortingAlgorithm::BY_ENTRY_POSITION_ASC);
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->entryList().destinationMemoryEntryList.entryList.size() == 2; }));
+    DestinationMemoryId id = 0;
+    std::uint64_t position = 0;
+    onMain([&] {
+        const auto& entry = m_controller->entryList().destinationMemoryEntryList.entryList.back();
+        id = entry.id;
+        position = entry.position;
+    });
+    const std::size_t mark = storageCallMark();
+    call<DestinationMemory::SetEntryPositionRecord>(&DestinationMemory::SetEntryPosition, [&](auto& r) {
+        r.m_Argument.entryId = id;
+        r.m_Argument.position = position;
+    });
+    auto replaces = [&] {
+        std::vector<std::string> out;
+        for (const std::string& change : storageChangesSince(mark))
+            if (change.compare(0, 18, "replaceDestination") == 0) out.push_back(change);
+        return out;
+    };
+    ASSERT_TRUE(waitOnMain([&] { return replaces().size() >= 2; }));
+    const auto sent = replaces();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], sent[1]);
+}
+
+TEST_F(DestinationMemoryControllerTest, AStorageBeingReadAgainHoldsNothingToWorkOn) {
+    seed(STORAGE_FAVOURITE, "a", 1);
+    seed(STORAGE_FAVOURITE, "b", 2);
+    start();
+    requestFavourites(Infos::SortingAlgorithm::BY_ENTRY_POSITION_ASC);
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->entryList().destinationMemoryEntryList.entryList.size() == 2; }));
+    DestinationMemoryId first = 0;
+    onMain([&] { first = m_controller->entryList().destinationMemoryEntryList.entryList.front().id; });
+    const std::size_t mark = storageCallMark();
+    // The move comes in the same job as a new read of the storage, before its answer.
+    onMain([&] {
+        DestinationMemory::RequestEntryListRecord list;
+        list.m_Routine = &ignoreAnswer<DestinationMemory::RequestEntryListRecord>;
+        list.m_Argument.category = Infos::DestinationMemoryEntryCategory::ADDRESS_BOOK;
+        list.m_Argument.numElements = 10;
+        static_cast<DestinationMemory&>(*m_controller)
+            .RequestEntryList(DestinationMemory::Call<DestinationMemory::RequestEntryListRecord>(&list));
+        DestinationMemory::SetEntryPositionRecord move;
+        move.m_Routine = &ignoreAnswer<DestinationMemory::SetEntryPositionRecord>;
+        move.m_Argument.entryId = first;
+        move.m_Argument.position = 2;
+        static_cast<DestinationMemory&>(*m_controller)
+            .SetEntryPosition(DestinationMemory::Call<DestinationMemory::SetEntryPositionRecord>(&move));
+        bl::mgr::common::BLLocation location;
+        EXPECT_FALSE(m_controller->getStoredDestination(first, location));
+    });
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "couldn't find entry from BL storage cache"));
+    for (const std::string& request : storageCallsSince(mark))
+        EXPECT_EQ(request.find("find"), std::string::npos) << request;
+}
+
 TEST_F(DestinationMemoryControllerTest, AnEntryIsStoredUnderAnotherCategoryOnce) {
     seed(STORAGE_FAVOURITE, "work place", 5);
     start();

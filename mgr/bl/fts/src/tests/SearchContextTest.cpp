@@ -175,6 +175,11 @@ TEST(SearchContext, EachScopeTakesItsCentreOrKeepsTheOldOne) {
     sources.currentPosition = [car] { return car; };
     sources.routeWaypointCount = [] { return std::size_t(2); };
     sources.routeWaypointPosition = [waypoint](std::size_t) { return waypoint; };
+    SearchSources located = sources;
+    located.getLocation = [](bl::mgr::common::BLLocation& location) {
+        location = bl::mgr::common::BLLocation("here", 50.0, 8.0);
+        return true;
+    };
     SearchSources noRoute = sources;
     noRoute.routeWaypointCount = [] { return std::size_t(0); };
     struct Case {
@@ -190,7 +195,9 @@ TEST(SearchContext, EachScopeTakesItsCentreOrKeepsTheOldOne) {
         {"waypoint", sources, Scope::AROUND_WAYPOINT_POSITION, 1, waypoint, false},
         {"waypoint out of range", sources, Scope::AROUND_WAYPOINT_POSITION, 2, kept, true},
         {"no route", noRoute, Scope::AROUND_WAYPOINT_POSITION, 0, kept, true},
-        {"no current location", sources, Scope::AROUND_CURRENT_LOCATION_POSITION, 0, kept, false},
+        {"current location", located, Scope::AROUND_CURRENT_LOCATION_POSITION, 0, GeoPos(8.0, 50.0), false},
+        // Searched around the car's position instead when the search starts.
+        {"no current location", sources, Scope::AROUND_CURRENT_LOCATION_POSITION, 0, GeoPos(), false},
         {"whole data set", sources, Scope::ON_WHOLE_DATASET, 0, kept, false},
     };
     for (const Case& c : cases) {

@@ -282,7 +282,7 @@ private:
     void onAddressFromCoordinatesContent(const engine::AddressList& address);
     // The engine refused a reverse geocoding: the details the HMI waits for will not come.
     void reverseGeocodeRefused(Ticket ticket);
-    void sendHierarchicalAddress(std::uint8_t handle);
+    void sendHierarchicalAddress(std::uint8_t handle, bool created);
     void onHierarchicalCandidates(const engine::MatchResults& candidates);
     std::string normalized(const std::string& text) const;
 

@@ -257,6 +257,7 @@ private:
     detail::pellium::roadbook::Roadbook* m_roadbook = nullptr;
     bool m_posStatusSubscribed = false;
     bool m_dsssSubscribed = false;
+    bool m_activeWarningsSubscribed = false;
     qz::comm::DynamicProxy<ExtCanMsgService> m_extCanMsgService;
     BrakeLampSubscription* m_brakeLampRegistration = nullptr;
     qz::comm::DynamicProxy<TimerMgr> m_timerMgr;

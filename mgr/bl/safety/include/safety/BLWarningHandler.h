@@ -95,7 +95,8 @@ public:
     static constexpr std::uint64_t RAILWAY_ICON_BASE = 0xABADULL << 48;
 
     // The borrowed collaborators outlive the handler; tts may be null (nothing is spoken).
-    // pushCamera receives every CameraTypeAndSpeed value; speedKmh gives the vehicle's speed.
+    // pushCamera receives every CameraTypeAndSpeed value; the spoken speed is the position
+    // controller's last status, or what speedKmh gives while there is none.
     BLWarningHandler(const qz::core::ResourcesBinder& binder,
                      main::IInterfaceFactory* interfaceFactory, tts::IBLTtsController* tts,
                      std::function<void(const CameraStatus&)> pushCamera,

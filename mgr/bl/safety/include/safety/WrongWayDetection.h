@@ -28,6 +28,8 @@ public:
     void start();
     void process(Event event);
     State state() const { return m_state; }
+    // The detection's own context: the controller writes its findings there.
+    const common::BLLogContext& log() const { return m_log; }
 
 private:
     struct Transition;

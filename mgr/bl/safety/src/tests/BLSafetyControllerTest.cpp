@@ -299,6 +299,24 @@ TEST_F(SafetyControllerTest, DsssInformationBecomesEventsAndAnnouncements) {
     EXPECT_EQ(pushed, m_events.values().size());
 }
 
+// The HMI clears the roadside events it showed: they go from the stored set but are not pushed
+// again; the next push carries the set without them. Bit 2 is not the HMI's to clear.
+TEST_F(SafetyControllerTest, ClearedRoadsideEventsAreNotPushedUntilTheNextPush) {
+    BLSafetyController::Settings settings = current();
+    settings.DSSSIRBeaconInformationEnabled = true;
+    updateSettings(settings);
+    onMain([this] { m_safety->applySettings(0); });
+    onMain([&] { m_safety->executeDebugCommand("ServiceAvailable 80 5"); });
+    ASSERT_EQ(96u, lastEvents());
+    const std::size_t pushed = m_events.values().size();
+    EXPECT_EQ(1, call<SafetyExtension::ClearSafeDrivingEventFlagsRecord>(
+                     &SafetyExtension::ClearSafeDrivingEventFlags,
+                     [](SafetyExtension::ClearSafeDrivingEventFlagsRecord& r) { r.m_Argument.flags = 0x7E; }));
+    EXPECT_EQ(pushed, m_events.values().size());
+    onMain([&] { m_safety->setWrongWayDrivingFlag(); });
+    EXPECT_EQ(1u, lastEvents());
+}
+
 // A DSSS announcement is pending until the TTS controller reports its end (from any thread, as
 // the audio player's does): an empty list cancels one still running, and none that ended.
 TEST_F(SafetyControllerTest, AnEmptyDsssListCancelsOnlyTheAnnouncementStillRunning) {
@@ -416,7 +434,7 @@ TEST_F(SafetyControllerTest, TheHmiCancelsTheWarningForTheRestOfThatDrive) {
     status(WRONG_WAY, 30);
     EXPECT_EQ(State::ACTIVE, state());
     EXPECT_EQ(2u, m_tts.functions().size());
-    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, "the wrong-way warning is cancelled by the HMI"));
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "the wrong-way warning is cancelled by the HMI"));
 }
 
 TEST_F(SafetyControllerTest, SwitchingTheWarningOffResetsItAndIsLogged) {

@@ -66,7 +66,9 @@ protected:
             m_handler.reset(new BLWarningHandler(
                 binder, &m_factory, &m_tts,
                 [this](const BLWarningHandler::CameraStatus& s) { m_pushed.push_back(s); },
-                [] { return 47.6F; }));
+                // The spoken speed is the position controller's, not this one.
+                [] { return 10.0F; }));
+            m_position.status.m_Speed = 47.6F;
             m_handler->setGuidanceController(&m_guidance);
             m_handler->setPositionController(&m_position);
             BLWarningHandler::IconSink sink;

@@ -67,6 +67,23 @@ std::vector<std::pair<Type, std::string>> levels(const Speech::CurrentSDSAddress
     return out;
 }
 
+// The system's state as the lifecycle controller tells it.
+class Lifecycle : public bl::mgr::ILifecycleProvider {
+public:
+    void registerLifecycleClient(bl::mgr::ILifecycleClient*) override {}
+    void deregisterLifecycleClient(bl::mgr::ILifecycleClient*) override {}
+    void setClientOperationState(const std::string&, const int32_t&) override {}
+    int32_t getSystemState() const override { return systemState; }
+    void triggerStop() override {}
+    void restartSystem() override {}
+    void setDataBaseStatus(int32_t) override {}
+    void setUserProfile(int32_t) override {}
+    std::string formatDistance(const double&) const override { return std::string(); }
+    int32_t getUserProfile() const override { return 0; }
+
+    int32_t systemState = 3;
+};
+
 class SpeechAddressTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -81,7 +98,7 @@ protected:
         ASSERT_TRUE(m_agents.releaseAgents());
         onMain([this] {
             m_controller.reset(new BLSpeechController(qz::core::ResourcesBinder(&m_model, m_main),
-                                                      &m_factory, nullptr, nullptr));
+                                                      &m_factory, &m_lifecycle, nullptr));
             m_controller->setLocationInputController(&m_sink);
             m_controller->signInCurrentSDSAddressWithOptions(m_address.registration());
             m_controller->signInSdsHouseNumberPatternsInfo(m_patterns.registration());
@@ -148,6 +165,7 @@ protected:
     qz::core::Agent m_main;
     qz::sdk::PelliumClient* m_client = nullptr;
     CInterfaceFactory m_factory;
+    Lifecycle m_lifecycle;
     LocationSink m_sink;
     qztest::AttributeProbe<Speech::CurrentSDSAddressWithOptionsRecord> m_address;
     qztest::AttributeProbe<Speech::SdsHouseNumberPatternsInfoRecord> m_patterns;
@@ -320,6 +338,20 @@ TEST_F(SpeechAddressTest, EngineLossStopsTheController) {
                           "Pellium was disconnected during state: 3 stopping controller now!"));
     EXPECT_EQ(RESULT, check({element(Type::PLACE, "千代田区")}));
     EXPECT_EQ(1u, m_address.values().size());
+}
+
+// While the system takes its clients down the engine goes too: that loss is no failure.
+TEST_F(SpeechAddressTest, EngineLossDuringTheSystemsStopIsNoFailure) {
+    start();
+    m_lifecycle.systemState = 6;
+    onMain([this] { m_controller->onConnectionChanged(false); });
+    EXPECT_EQ(3, m_controller->getOperationState());
+    EXPECT_FALSE(m_log.contains(qz::base::log::LEVEL_ERROR, "Pellium was disconnected"));
+    m_lifecycle.systemState = 4;
+    onMain([this] { m_controller->onConnectionChanged(false); });
+    EXPECT_EQ(7, m_controller->getOperationState());
+    EXPECT_TRUE(m_log.has(qz::base::log::LEVEL_ERROR,
+                          "Pellium was disconnected during state: 4 stopping controller now!"));
 }
 
 TEST_F(SpeechAddressTest, WithoutSessionNothingIsSent) {
