@@ -15,6 +15,14 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace qz {
 namespace iface {
 namespace adaptor {
@@ -610,6 +618,105 @@ TEST(Server, UnfinishedMessagesAreBoundedInAllAndInTime) {
                             "\"method\":\"com.quellor.navigation.Test.Echo\",\"token\":5}");
         EXPECT_EQ("result", parseReply(listener->readText())["type"].asString());
     }
+}
+
+// The lowest limit of descriptors under which this process has that many free.
+int limitLeavingFree(int free) {
+    int fd = 0;
+    for (; free > 0; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1) --free;
+    }
+    return fd;
+}
+
+// Out of descriptors the server neither spins nor goes quiet: one WARN for the spell, accepting
+// waits, the oldest connections without a handshake make room first, and once the peers are
+// gone a new client is served. The peers are a child process's, so that only the server runs
+// short.
+TEST(Server, OutOfDescriptorsAcceptingWaitsAndServesOnceThereIsRoom) {
+    ScopedLogRecorder log;
+    ServedTask served(freePort());
+    served.start();
+    {
+        TestClient warmUp(served.port());  // the client's own descriptors are made once
+        ASSERT_TRUE(warmUp.probe(1));
+    }
+    constexpr int PEERS = 40;
+    int go[2], report[2];
+    ASSERT_EQ(0, ::pipe(go));
+    ASSERT_EQ(0, ::pipe(report));
+    const uint16_t port = served.port();
+    const pid_t child = ::fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+        // Only what is safe after a fork of a threaded process.
+        char byte;
+        if (::read(go[0], &byte, 1) != 1) ::_exit(1);
+        int peers[PEERS];
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        where.sin_port = htons(port);
+        where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        for (int& fd : peers) {
+            fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0)
+                ::_exit(2);
+        }
+        if (::read(go[0], &byte, 1) != 1) ::_exit(1);
+        // '1' for each connection the server has closed.
+        char closed[PEERS];
+        for (int i = 0; i < PEERS; ++i) {
+            pollfd descriptor{peers[i], POLLIN, 0};
+            char data;
+            closed[i] = ::poll(&descriptor, 1, 0) == 1 && ::recv(peers[i], &data, 1, 0) <= 0
+                            ? '1'
+                            : '0';
+        }
+        if (::write(report[1], closed, PEERS) != PEERS) ::_exit(3);
+        ::_exit(0);
+    }
+    ::close(go[0]);
+    ::close(report[1]);
+    rlimit saved{};
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &saved));
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(limitLeavingFree(12));
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &tight));
+    struct Restore {
+        rlimit limit;
+        ~Restore() { ::setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{saved};
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    ASSERT_EQ(1, ::write(go[1], "g", 1));
+    // Well within the time a peer has for its handshake, so the shortage lasts meanwhile.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ::getrusage(RUSAGE_SELF, &after);
+    const auto cpuMs = [](const rusage& usage) {
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+    };
+    // A loop retrying at once takes a core; waiting takes next to nothing.
+    EXPECT_LT(cpuMs(after) - cpuMs(before), 1000);
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN, "cannot accept JSON peers"));
+    ASSERT_EQ(1, ::write(go[1], "r", 1));
+    std::string closed(PEERS, '?');
+    ASSERT_EQ(PEERS, ::read(report[0], &closed[0], PEERS));
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ::close(go[1]);
+    ::close(report[0]);
+    // The oldest went first: the closed ones lead, the open ones follow.
+    EXPECT_EQ('1', closed.front()) << closed;
+    EXPECT_EQ(std::string::npos, closed.find("01")) << closed;
+    // Once the peers are gone their descriptors are the server's again.
+    const auto deadline = std::chrono::steady_clock::now() + FAILURE_BOUND;
+    while (limitLeavingFree(8) > static_cast<int>(tight.rlim_cur) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    TestClient fresh(served.port());
+    EXPECT_TRUE(fresh.probe(2));
 }
 
 // Whatever a peer that stops reading makes the server queue, the answers it leaves unread or
