@@ -2,8 +2,10 @@
 """The shipped log of a normal run: the host started as shipped (its configuration and log
 levels), the client's start-up road, a guided drive to its destination at the shipped demo
 speed (`guide`: some twenty kilometres near Ulm, two minutes or so, with its announcements),
-the maneuver list of another drive followed for 40 s (`drive`), and a stop with SIGTERM. The log holds no ERROR line and at most WARN_BOUND WARN lines (counted
-by text and printed, for the record).
+the maneuver list of another drive followed for 40 s (`drive`), the route list and the highway
+list followed for 30 s each, and a stop with SIGTERM. The log holds no ERROR line, no warning of
+a list window beyond its list, and at most WARN_BOUND WARN lines (counted by text and printed,
+for the record).
 
     host_drive_log.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -27,6 +29,8 @@ import host_destination_memory as hosting  # noqa: E402  (exits 77 without pytho
 # drive would exceed it.
 WARN_BOUND = 20
 LEVEL = re.compile(r"^\S*::(ERROR|WARN|FATAL) (.*)$")
+# A list window asked beyond the list, which a client following a list as shown never asks.
+WINDOW = re.compile(r"(start|end)Index too large")
 
 
 def main():
@@ -36,9 +40,10 @@ def main():
             lambda p: [host, "--config+=" + config, "--interface.json_port=%d" % p],
             log, dict(os.environ, QZ_PERSISTENCY_DIR=state))
         try:
-            # The guided drive to its end, then the maneuver list of another drive followed for
-            # a while.
-            for command in (["startup"], ["guide"], ["--follow", "40", "drive"]):
+            # The guided drive to its end, then the maneuver list, the route list and the
+            # highway list of other drives followed for a while.
+            for command in (["startup"], ["guide"], ["--follow", "40", "drive"],
+                            ["--follow", "30", "route-list"], ["--follow", "30", "highway-list"]):
                 run = subprocess.run([sys.executable, client, "--port", str(port)] + command,
                                      capture_output=True, text=True, timeout=600)
                 if run.returncode != 0:
@@ -65,6 +70,9 @@ def main():
     print("WARN lines: %d" % sum(warnings.values()))
     for warning, count in warnings.most_common():
         print("%6d %s" % (count, warning))
+    windows = [w for w in warnings if WINDOW.search(w)]
+    if windows:
+        raise SystemExit("list windows beyond their lists: %s" % windows)
     if errors:
         raise SystemExit("%d ERROR lines:\n%s" % (len(errors), "\n".join(errors)))
     if sum(warnings.values()) > WARN_BOUND:

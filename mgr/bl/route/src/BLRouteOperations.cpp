@@ -541,7 +541,7 @@ void BLRouteController::SetRouteCriterionForWaypoint(Call<SetRouteCriterionForWa
     answer(call);
 }
 
-// The record goes out as WaypointInfo; the call itself is left unanswered (not processed).
+// The record goes out as WaypointInfo; the call's result carries nothing.
 void BLRouteController::RequestWaypointInfo(Call<RequestWaypointInfoRecord> call) {
     m_logContext.debug("received RequestWaypointInfo Call");
     WayPointData data;
