@@ -417,6 +417,10 @@ void BLMapCommandBroker::onDisplayRouteExError(Ticket) {
 }
 void BLMapCommandBroker::onHideRoute(Ticket) { m_logContext.debug("HideRoute onResult received"); }
 void BLMapCommandBroker::onHideRouteError(Ticket) { m_logContext.error("HideRoute Error received"); }
+void BLMapCommandBroker::onHighlightElements(Ticket) { m_logContext.debug("onHighlightElements"); }
+void BLMapCommandBroker::onHighlightElementsError(Ticket) {
+    m_logContext.debug("onHighlightElementsError");
+}
 
 }  // namespace map
 }  // namespace mgr

@@ -248,6 +248,9 @@ public:
     void onDisplayRouteExError(Ticket ticket) override;
     void onHideRoute(Ticket ticket) override;
     void onHideRouteError(Ticket ticket) override;
+    // Picking's highlights: logged only.
+    void onHighlightElements(Ticket ticket) override;
+    void onHighlightElementsError(Ticket ticket) override;
 
     // The square of an avoid area: corners top-left, top-right, bottom-right, bottom-left.
     struct AvoidAreaPolygon {

@@ -1114,6 +1114,9 @@ TEST_F(MapPickingDetailsTest, AWaypointIsTitledByItsPlaceOnTheRouteAndHighlighte
               RESULT);
     EXPECT_EQ(mainViewRequests("HighlightElements", main()),
               (std::vector<std::vector<std::string>>{{"11:4/1:1"}, {"-"}}));
+    // The engine's answers are only logged (by every view: the engine tells all its listeners).
+    EXPECT_TRUE(waitOnMain(
+        [this] { return m_capture.count(qz::base::log::LEVEL_DEBUG, "onHighlightElements") >= 2; }));
 
     // Without a route nothing of a waypoint is known: the pick is empty.
     m_routes.calculated.clear();
