@@ -1,7 +1,8 @@
 #include "icon/BLIconLoader.h"
 
 #include "config/Configuration.h"
-#include "os/File.h"
+
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -14,6 +15,12 @@ namespace {
 // A plain file name: nothing that leads out of the icon directory or names it.
 bool isPlainName(const std::string& name) {
     return name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
+// Only a regular file: opening a FIFO for reading would hold the agent until a writer came.
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -57,7 +64,7 @@ std::vector<char> BLIconLoader::loadIconFile(const std::string& iconName) {
         return {};
     }
     const std::string path = m_iconDirectory + "/" + iconName;
-    if (!qz::base::os::File::exists(path)) {
+    if (!isRegularFile(path)) {
         m_log.debug("Loading the file does not exist, load file: %s", path.c_str());
         return {};
     }

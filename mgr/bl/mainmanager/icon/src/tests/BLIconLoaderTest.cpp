@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -132,6 +134,21 @@ TEST_F(IconLoader, MissingAndEmptyFilesAreTriedAgainOnEveryRequest) {
     icon("missing.png", "late");
     ASSERT_NE(loader.getIcon("missing.png"), nullptr);
     EXPECT_EQ(*loader.getIcon("missing.png"), bytesOf("late"));
+}
+
+TEST_F(IconLoader, AFifoInTheIconsPlaceIsNotOpenedAndTriedAgainLater) {
+    const std::string path = m_icons.path() + "/pipe.png";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    BLIconLoader loader;
+    // Opening it for reading would wait for a writer that never comes.
+    EXPECT_EQ(loader.getIcon("pipe.png"), nullptr);
+    EXPECT_EQ(debugLines("Loading the file does not exist, load file: " + path), 1U);
+    EXPECT_EQ(debugLines("IconName: "), 0U);
+
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    icon("pipe.png", "PIPE");
+    ASSERT_NE(loader.getIcon("pipe.png"), nullptr);
+    EXPECT_EQ(*loader.getIcon("pipe.png"), bytesOf("PIPE"));
 }
 
 TEST_F(IconLoader, NamesThatLeaveTheIconDirectoryAreRefusedUnread) {
