@@ -82,7 +82,7 @@ void BLGuidanceController::onSetRouteCalculationMode(Ticket) {
     }
     m_startAfterMode = false;
     if (!m_guidedRoute) {
-        m_logContext.warn("m_pGuidedRouteHandle is empty!");
+        m_logContext.debug("m_pGuidedRouteHandle is empty!");
         return;
     }
     if (m_guidanceControl == nullptr) {
