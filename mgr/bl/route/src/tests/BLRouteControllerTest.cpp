@@ -1709,9 +1709,20 @@ TEST_F(RouteControllerTest, AWaypointIsSkippedOrInsertedAndTheRouteCalculatedAga
         m_controller->insertWaypointAndCalculate(3, stop);
     });
     EXPECT_EQ(engineCalls("CreateRoute"), creates);
+    const auto storeLines = [this] {
+        std::size_t n = 0;
+        for (const std::string& text : m_capture.texts(qz::base::log::LEVEL_DEBUG)) {
+            n += text.rfind("Store a new way point, m_locationString=", 0) == 0;
+        }
+        return n;
+    };
+    std::size_t stored = 0;
     onMain([&] {
+        stored = storeLines();
         m_status.clear();
         m_controller->insertWaypointAndCalculate(1, stop);
+        // The inserted place is logged as every stored waypoint is.
+        EXPECT_EQ(storeLines(), stored + 1);
     });
     ASSERT_TRUE(waitForFinal());
     EXPECT_EQ(lastStatus(), Status::COMPLETED);
