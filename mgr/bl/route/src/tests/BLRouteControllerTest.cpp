@@ -912,6 +912,17 @@ TEST_F(RouteControllerTest, StoredAvoidAreasAreShownOnceTheMapViewIsInitialised)
     shown();
     restart();
     EXPECT_EQ(shown(), std::vector<std::size_t>{1});
+    // The areas' fresh ids at the start are the blocking handler's lines, after its start line.
+    onMain([this] {
+        const auto lines =
+            m_capture.texts(qz::base::log::LEVEL_DEBUG, "bl::mgr::route::BLRouteBlockingHandler");
+        const auto started = std::find(lines.rbegin(), lines.rend(), "start BLRouteBlockingHandler");
+        const auto ids = std::find(lines.rbegin(), lines.rend(),
+                                   "initialize HMIId For AvoidArea, the size of avoidAreaInfoList: 1");
+        ASSERT_NE(started, lines.rend());
+        ASSERT_NE(ids, lines.rend());
+        EXPECT_LT(ids, started);
+    });
     onMain([this] { m_controller->onMapViewInitialized(true); });
     EXPECT_EQ(shown(), std::vector<std::size_t>{1});
 }
