@@ -429,6 +429,8 @@ void BLGuidanceController::applySettings(std::int32_t force) {
     m_crossPointDisplayedChanged = false;
     if (m_trafficAnnouncementSink)
         m_trafficAnnouncementSink(m_guidanceSettings.guidanceSettings.trafficAnnouncements);
+    m_trafficAlternativeHandler.setDynamicRoutingPlanning(
+        m_guidanceSettings.guidanceSettings.dynamicRoutingPlanning);
     const std::int32_t level =
         m_guidanceSettings.guidanceSettings.voiceGuidanceFrequenceMode ==
                 static_cast<std::int32_t>(GuidanceSettings::VoiceGuidanceFrequenceMode::NORMAL)
@@ -441,10 +443,8 @@ void BLGuidanceController::applySettings(std::int32_t force) {
             {static_cast<std::uint8_t>(!m_guidanceSettings.guidanceSettings.trafficManual), 0},
             nullptr);
     }
-    m_trafficAlternativeHandler.setDynamicRoutingPlanning(
-        m_guidanceSettings.guidanceSettings.dynamicRoutingPlanning);
-    applyAudioTone(false);
     publishSettings();
+    applyAudioTone(false);
     requestWrite();
     m_settingsChanged = false;
 }

@@ -82,7 +82,7 @@ void BLGuidanceController::onSetRouteCalculationMode(Ticket) {
     }
     m_startAfterMode = false;
     if (!m_guidedRoute) {
-        m_logContext.warn("m_pGuidedRouteHandle is empty!");
+        m_logContext.debug("m_pGuidedRouteHandle is empty!");
         return;
     }
     if (m_guidanceControl == nullptr) {
@@ -229,7 +229,6 @@ void BLGuidanceController::onStopGuidanceNotProcessed(Ticket ticket) { onStopGui
 void BLGuidanceController::onGuidanceStatusChanged(std::int32_t status) {
     m_lastGuidanceStatus = status;
     if (m_setDemoStopped) m_setDemoStopped(false);
-    m_logContext.debug("onGuidanceStatusChanged: %d", status);
     if (status == pellium::guidance::GUIDANCE_STATUS_ACTIVE) {
         if (m_guidedRoute) {
             m_waypointHandler.startGuidance(m_guidedRoute->getRouteHandle());
@@ -251,6 +250,8 @@ void BLGuidanceController::onGuidanceStatusChanged(std::int32_t status) {
             setAttributeArrivalInfosGuidedRoute({ArrivalInfos()});
         }
     }
+    // Once the handlers have followed the new status.
+    m_logContext.debug("onGuidanceStatusChanged: %d", status);
     if (m_stopPending && status == pellium::guidance::GUIDANCE_STATUS_INACTIVE) {
         m_stopPending = false;
         finishStop();

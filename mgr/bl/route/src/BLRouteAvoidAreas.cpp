@@ -37,7 +37,8 @@ BLRouteAvoidAreas::BLRouteAvoidAreas(const qz::core::ResourcesBinder& binder,
                                      const std::set<IRouteCtrlClient*>& clients,
                                      IBlockingHandlerObserver& observer, Publish publish)
     : IListenerAdaptor(binder),
-      m_log("bl.mgr.route.BLRouteAvoidAreas"),
+      // The areas are the blocking handler's: their lines are written on its context.
+      m_log("bl::mgr::route::BLRouteBlockingHandler", 3343),
       m_settings(settings),
       m_clients(clients),
       m_observer(observer),

@@ -123,9 +123,10 @@ void BLRouteController::onStart() {
     publishSettings();
     m_moreRoutesType = m_routeSettings.routeOptions.moreRoutesType;
     m_currentCriterion = m_routeSettings.routeCriterion;
-    m_avoidAreas.start(m_pBlocking);
     m_configFromIni.readDetourMappingTable();
     m_blockingHandler.start(m_pBlocking, m_pRoadbook);
+    // Part of the handler's start: the stored areas get their fresh ids after its start line.
+    m_avoidAreas.start(m_pBlocking);
     if (m_isMapViewInitialized) {
         m_logContext.debug("map Initialized finish, show avoid area");
         m_avoidAreas.showAllAvoidAreaInMap();

@@ -398,6 +398,7 @@ void BLRouteController::insertWaypointAndCalculate(std::uint32_t index,
         m_logContext.error("InsertWaypoint. index invalid!!");
         return;
     }
+    logStoredWaypoint(location);
     m_logContext.debug(" Before adding a new way point, LocationList size : %zu",
                        m_editRoutePoints.getNumberOfWaypoints());
     m_editRoutePoints.insertWaypoint(index, location, m_routeSettings, m_waypointFlag);

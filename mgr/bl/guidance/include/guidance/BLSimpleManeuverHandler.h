@@ -114,6 +114,8 @@ private:
                            const RoadBookRouteUid& uid);
     bool notificationDue(const ManeuverStorage& next);
     void resetState();
+    // The listeners go, without a line: destruction is no stop.
+    void detach();
 
     common::BLLogContext m_logContext;
     main::IInterfaceFactory* const m_interfaceFactory;

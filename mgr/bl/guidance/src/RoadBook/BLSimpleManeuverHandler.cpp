@@ -64,7 +64,7 @@ BLSimpleManeuverHandler::BLSimpleManeuverHandler(const qz::core::ResourcesBinder
       m_logContext("bl::mgr::guidance::BLSimpleManeuverHandler"),
       m_interfaceFactory(factory) {}
 
-BLSimpleManeuverHandler::~BLSimpleManeuverHandler() { stop(); }
+BLSimpleManeuverHandler::~BLSimpleManeuverHandler() { detach(); }
 
 void BLSimpleManeuverHandler::start() {
     if (m_interfaceFactory == nullptr) return;
@@ -84,8 +84,11 @@ void BLSimpleManeuverHandler::start(pellium::guidance::Guidance* guidance, pelli
 }
 
 void BLSimpleManeuverHandler::stop() {
-    if (m_guidance == nullptr && m_roadBook == nullptr && m_guidanceExported == nullptr) return;
     m_logContext.debug("BLSimpleManeuverHandler::stop");
+    detach();
+}
+
+void BLSimpleManeuverHandler::detach() {
     if (m_guidance != nullptr) m_guidance->removeListener(static_cast<GuidanceAdaptor*>(this));
     if (m_roadBook != nullptr) m_roadBook->removeListener(static_cast<RoadbookAdaptor*>(this));
     if (m_guidanceExported != nullptr) m_guidanceExported->removeListener(static_cast<ExportedAdaptor*>(this));
@@ -138,7 +141,7 @@ void BLSimpleManeuverHandler::guidanceManeuverInfo(std::uint8_t routeHandle, con
         return;
     }
     if (currentManeuverHandle > m_currentManeuverHandle) {
-        m_logContext.debug("BLSimpleManeuverHandler::notifyGuidanceManeuverInfo  currentManeuverHandle : %d "
+        m_logContext.debug("BLSimpleManeuverHandler::notifyGuidanceManeuverInfo  currentManeuverHandle : %d"
                            " m_currentManeuverHandle : %d",
                            currentManeuverHandle, m_currentManeuverHandle);
         m_currentManeuverHandle = currentManeuverHandle;

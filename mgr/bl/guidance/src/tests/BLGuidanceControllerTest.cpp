@@ -734,6 +734,17 @@ TEST_F(GuidanceControllerTest, SettingsAreStoredAtOnceAndAppliedOnlyByTheApplySt
     EXPECT_EQ(control::callCount("guidance::Guidance", "StartGuidance"), 1u);
 }
 
+// A demo start's mode reply without a guided route starts nothing and says so, as a plain line.
+TEST_F(GuidanceControllerTest, AModeReplyWithoutAGuidedRouteOnlyLogs) {
+    const std::size_t modes = control::callCount("guidance::Guidance", "SetRouteCalculationMode");
+    onMain([this] { m_guidance->startDemoGuidance(true); });
+    ASSERT_TRUE(control::waitForCall("guidance::Guidance", "SetRouteCalculationMode", modes + 1,
+                                     std::chrono::milliseconds(20000)));
+    ASSERT_TRUE(waitOnMain([this] { return m_capture.has(5, "m_pGuidedRouteHandle is empty!"); }));
+    EXPECT_FALSE(m_capture.has(3, "m_pGuidedRouteHandle is empty!"));
+    EXPECT_EQ(control::callCount("guidance::Guidance", "StartGuidance"), 0u);
+}
+
 TEST_F(GuidanceControllerTest, VoiceGuidanceSwitchesTheEngineAnnouncementsAndTheTtsMute) {
     // On by default: the start turned the engine's announcements on and unmuted the TTS.
     const auto arguments = [](const char* operation) {

@@ -7,6 +7,7 @@
 #include "guidance/BLSimpleManeuverHandler.h"
 
 #include "core/ResourcesBinder.h"
+#include "qztest/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,27 @@ TEST_F(SimpleManeuverHandlerTest, TheListAskedForAgainAndTheResets) {
     EXPECT_EQ(m_roadBook.travelTimes.size(), 2u);
     m_handler.unsubscribeManeuverInfo();
     EXPECT_EQ(m_handler.maneuverRequestedNum(), 0u);
+}
+
+// A new current maneuver is logged with both handles; every stop is logged, also one with no
+// engine service held, and the destruction after it adds no second line.
+TEST_F(SimpleManeuverHandlerTest, TheHandleLineAndTheStopLine) {
+    qztest::LogCapture capture;
+    const int debug = 5;
+    info(-1, 0, 4);
+    answerList(4);
+    info(2, 20000, 4);
+    EXPECT_TRUE(capture.has(debug, "BLSimpleManeuverHandler::notifyGuidanceManeuverInfo  "
+                                   "currentManeuverHandle : 2 m_currentManeuverHandle : -1"));
+    m_handler.stop();
+    m_handler.stop();
+    EXPECT_EQ(capture.count(debug, "BLSimpleManeuverHandler::stop"), 2u);
+    {
+        BLSimpleManeuverHandler other(qz::core::ResourcesBinder(), nullptr);
+        other.start(&m_guidance, &m_roadBook, &m_exported);
+        other.stop();
+    }
+    EXPECT_EQ(capture.count(debug, "BLSimpleManeuverHandler::stop"), 3u);
 }
 
 // The panel's symbol comes from the maneuver and the meta information asked for after it, for

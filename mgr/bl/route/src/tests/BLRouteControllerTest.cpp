@@ -912,6 +912,17 @@ TEST_F(RouteControllerTest, StoredAvoidAreasAreShownOnceTheMapViewIsInitialised)
     shown();
     restart();
     EXPECT_EQ(shown(), std::vector<std::size_t>{1});
+    // The areas' fresh ids at the start are the blocking handler's lines, after its start line.
+    onMain([this] {
+        const auto lines =
+            m_capture.texts(qz::base::log::LEVEL_DEBUG, "bl::mgr::route::BLRouteBlockingHandler");
+        const auto started = std::find(lines.rbegin(), lines.rend(), "start BLRouteBlockingHandler");
+        const auto ids = std::find(lines.rbegin(), lines.rend(),
+                                   "initialize HMIId For AvoidArea, the size of avoidAreaInfoList: 1");
+        ASSERT_NE(started, lines.rend());
+        ASSERT_NE(ids, lines.rend());
+        EXPECT_LT(ids, started);
+    });
     onMain([this] { m_controller->onMapViewInitialized(true); });
     EXPECT_EQ(shown(), std::vector<std::size_t>{1});
 }
@@ -1709,9 +1720,20 @@ TEST_F(RouteControllerTest, AWaypointIsSkippedOrInsertedAndTheRouteCalculatedAga
         m_controller->insertWaypointAndCalculate(3, stop);
     });
     EXPECT_EQ(engineCalls("CreateRoute"), creates);
+    const auto storeLines = [this] {
+        std::size_t n = 0;
+        for (const std::string& text : m_capture.texts(qz::base::log::LEVEL_DEBUG)) {
+            n += text.rfind("Store a new way point, m_locationString=", 0) == 0;
+        }
+        return n;
+    };
+    std::size_t stored = 0;
     onMain([&] {
+        stored = storeLines();
         m_status.clear();
         m_controller->insertWaypointAndCalculate(1, stop);
+        // The inserted place is logged as every stored waypoint is.
+        EXPECT_EQ(storeLines(), stored + 1);
     });
     ASSERT_TRUE(waitForFinal());
     EXPECT_EQ(lastStatus(), Status::COMPLETED);
