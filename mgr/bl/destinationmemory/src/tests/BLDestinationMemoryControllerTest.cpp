@@ -530,7 +530,8 @@ TEST_F(DestinationMemoryControllerTest, AMoveToItsOwnPositionReplacesTheEntryTwi
     DestinationMemoryId id = 0;
     std::uint64_t position = 0;
     onMain([&] {
-        const auto& entry = m_controller->entryList().destinationMemoryEntryList.entryList.back();
+        const auto list = m_controller->entryList();
+        const auto& entry = list.destinationMemoryEntryList.entryList.back();
         id = entry.id;
         position = entry.position;
     });
