@@ -590,6 +590,41 @@ TEST_F(MapAvoidAreaTest, AnEditMovesTheBlockageOnlyOnceTheNewOneIsThere) {
               ERROR);
 }
 
+// The blockage is asked for before the square is worked out; only an add logs the corners.
+TEST_F(MapAvoidAreaTest, TheBlockageIsSentBeforeTheSquareIsLogged) {
+    bringUpShown();
+    const std::vector<std::string> watched = {"addAvoidAreaToBlocking:", "Send AddRectangularArea",
+                                              "calculateAndShowAvoidAreaGeoPos called",
+                                              "calculateAvoidAreaGeoPos(", "topLeft2D.m_latitude"};
+    const auto linesOf = [&](const std::function<void()>& action) {
+        const std::size_t before = m_capture.lines().size();
+        action();
+        std::vector<std::string> seen;
+        const auto all = m_capture.lines();
+        for (std::size_t i = before; i < all.size(); ++i)
+            for (const std::string& w : watched)
+                if (all[i].m_Text.rfind(w, 0) == 0 ||
+                    (w == "calculateAvoidAreaGeoPos(" && all[i].m_Text.find(w) != std::string::npos &&
+                     all[i].m_Text.rfind("calculateAndShow", 0) != 0))
+                    seen.push_back(w);
+        return seen;
+    };
+    const auto added = linesOf([&] { ASSERT_EQ(answer(add("Roadworks", 100, 350)), RESULT); });
+    EXPECT_EQ(added, watched);
+    const auto edited = linesOf([&] {
+        EXPECT_EQ(call<Map::EditAvoidAreaRecord>(&Map::EditAvoidArea,
+                                                 [](auto& r) {
+                                                     r.m_Argument.MapViewId = ViewId::PRIMARY;
+                                                     r.m_Argument.AvoidAreaId = 1;
+                                                     r.m_Argument.From = {100, 0};
+                                                     r.m_Argument.To = {600, 0};
+                                                 }),
+                  RESULT);
+    });
+    EXPECT_EQ(edited, (std::vector<std::string>{"addAvoidAreaToBlocking:", "Send AddRectangularArea",
+                                                "calculateAvoidAreaGeoPos("}));
+}
+
 // Only a centre the engine placed (a latitude and a longitude other than zero) moves an edited
 // area; otherwise it keeps its place, square and blockage, and takes the new name and address.
 TEST_F(MapAvoidAreaTest, AnEditWhoseCentreIsZeroLeavesTheAreaWhereItIs) {
