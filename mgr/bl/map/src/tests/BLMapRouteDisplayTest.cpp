@@ -1050,6 +1050,40 @@ TEST_F(MapPickingDetailsTest, DistancesAreFollowedOnlyOnceTheLastOutstandingPick
     EXPECT_EQ(m_timers.running(), 0u);
 }
 
+// Asking for details while distances are followed restarts the timer on them; released, it
+// says why nothing is followed.
+TEST_F(MapPickingDetailsTest, DetailsRestartTheDistanceTimerOnlyWhileThePickIsFollowed) {
+    bringUpForPicking();
+    const std::vector<std::string> watched = {
+        "no trigger or release Call<Map::PickInMap>, m_numberOfPickInMap = 0",
+        "need startTimerOfPickingResultDistanceUpdate",
+        "need stopTimerOfPickingResultDistanceUpdate before startTimerOfPickingResultDistanceUpdate",
+        "need stopTimerOfPickingResultDistanceUpdate", "startTimerOfPickingResultDistanceUpdate"};
+    const auto details = [&] {
+        const std::size_t before = m_capture.lines().size();
+        EXPECT_EQ(call<Map::RequestPickingDetailsRecord>(&Map::RequestPickingDetails,
+                                                         [](auto& r) {
+                                                             r.m_Argument.elementsListForDetails.resize(1);
+                                                         }),
+                  RESULT);
+        std::vector<std::string> seen;
+        const auto all = m_capture.lines();
+        for (std::size_t i = before; i < all.size(); ++i)
+            if (std::find(watched.begin(), watched.end(), all[i].m_Text) != watched.end())
+                seen.push_back(all[i].m_Text);
+        return seen;
+    };
+    bl::mgr::route::LocalRouteSettings settings;
+    m_routes.calculated.insertWaypoint(0, waypoint("Munich", "Promenadeplatz", 48.0), settings, false);
+    ASSERT_FALSE(pick({picked(11, 48.0, mapviewer::ElementDestination{0, 4})}).empty());
+    ASSERT_TRUE(waitOnMain([this] { return m_timers.running() == 1; }));
+    EXPECT_EQ(details(), (std::vector<std::string>{watched[1], watched[2], watched[4]}));
+    EXPECT_EQ(m_timers.running(), 1u);
+    EXPECT_EQ(call<Map::ReleasePickInMapRecord>(&Map::ReleasePickInMap), RESULT);
+    EXPECT_EQ(details(), (std::vector<std::string>{watched[0]}));
+    EXPECT_EQ(m_timers.running(), 0u);
+}
+
 TEST_F(MapPickingDetailsTest, AParkingIsTitledByItsNameOrTheLanguagesWordForIt) {
     bringUpForPicking();
     const struct {
