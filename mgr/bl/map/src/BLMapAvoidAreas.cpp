@@ -475,9 +475,15 @@ void BLMapAvoidAreas::MapDeleteAvoidArea(Call<Map::MapDeleteAvoidAreaRecord> cal
 void BLMapAvoidAreas::ShowAvoidArea(Call<Map::ShowAvoidAreaRecord> call) {
     m_view.m_logContext.debug("Call<Map::ShowAvoidArea> processed");
     const Area* area = find(call->m_Argument.AvoidAreaId);
-    if (area == nullptr || !viewReady()) {
+    if (area == nullptr) {
         m_view.m_logContext.debug(" Can't find id = %llu ",
                                   static_cast<unsigned long long>(call->m_Argument.AvoidAreaId));
+        ::qz::comm::failCall(call);
+        return;
+    }
+    if (!viewReady()) {
+        m_view.m_logContext.error(
+            "error could not process Call<ShowAvoidArea>, no valid m_mapViewInstanceHandle)");
         ::qz::comm::failCall(call);
         return;
     }

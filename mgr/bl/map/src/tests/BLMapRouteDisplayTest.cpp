@@ -731,6 +731,25 @@ TEST_F(MapAvoidAreaTest, HiddenAreasStayListedShownAgainWithTheViewAndDeletedFro
     EXPECT_EQ(stored().back().elementId, 1118483u);
 }
 
+// A stored area is not shown without the engine view, and the log says so rather than
+// calling the area unknown.
+TEST_F(MapAvoidAreaTest, ShowingAnAreaWithoutTheViewNamesTheMissingView) {
+    bringUpShown();
+    ASSERT_EQ(answer(add("Roadworks", 100, 350)), RESULT);
+    onMain([this] { m_controller->onStop(0); });
+    const std::size_t unknownBefore = m_capture.count(qz::base::log::LEVEL_DEBUG, " Can't find id = ");
+    EXPECT_EQ(call<Map::ShowAvoidAreaRecord>(&Map::ShowAvoidArea,
+                                             [](auto& r) { r.m_Argument.AvoidAreaId = 1; }),
+              ERROR);
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_ERROR,
+                              "error could not process Call<ShowAvoidArea>, no valid m_mapViewInstanceHandle)"));
+    EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, " Can't find id = "), unknownBefore);
+    EXPECT_EQ(call<Map::ShowAvoidAreaRecord>(&Map::ShowAvoidArea,
+                                             [](auto& r) { r.m_Argument.AvoidAreaId = 8; }),
+              ERROR);
+    EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, " Can't find id = 8 "), 1u);
+}
+
 TEST_F(MapAvoidAreaTest, APreviewSquareIsFramedReplacedAndRemoved) {
     bringUpShown();
     auto preview = [this](MapInfos::AvoidAreaPreviewStyle style) {
