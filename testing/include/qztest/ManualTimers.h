@@ -40,6 +40,16 @@ public:
         for (const auto& r : held)
             if (r.get()) r.get()->push(qz::iface::mgr::system::timer::TimerStatus());
     }
+    // Ends every running timer from the manager's side: each holder receives the cancellation.
+    void cancelAll() {
+        std::vector<Registration<TimerRecord>> held;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            held.swap(m_held);
+        }
+        for (const auto& r : held)
+            if (r.get()) r.get()->cancel();
+    }
     std::size_t running() const {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_held.size();

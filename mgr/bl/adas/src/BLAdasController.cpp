@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <typeinfo>
 
 namespace bl {
 namespace mgr {
@@ -57,7 +58,11 @@ BLAdasController::~BLAdasController() {
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->deregisterLifecycleClient(this);
 }
 
-const char* BLAdasController::getClientName() { return typeid(BLAdasController).name(); }
+// The run-time type's name, as the other clients name themselves.
+const char* BLAdasController::getClientName() {
+    const char* name = typeid(*this).name();
+    return *name == '*' ? name + 1 : name;
+}
 
 void BLAdasController::report(std::int32_t state) {
     m_operationState = state;

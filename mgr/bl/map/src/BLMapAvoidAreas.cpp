@@ -348,23 +348,12 @@ void BLMapAvoidAreas::onConvertPixelCoordsToGeoCoords(
         BLMapCommandBroker::avoidAreaSquare(centre.latitude, centre.longitude, entry->edgeLength);
     // The corners are as personal as the centre.
     const char* where = common::positionKind(centre.latitude, centre.longitude);
-    m_view.m_logContext.debug(
-        "addAvoidAreaToBlocking:m_avoidAreaCenterGeoPos.m_latitude %s m_avoidAreaCenterGeoPos.m_longitude %s",
-        where, where);
-    if (entry->edit.isEmpty()) {
-        m_view.m_logContext.debug("calculateAndShowAvoidAreaGeoPos called");
-        m_view.m_logContext.debug("calculateAvoidAreaGeoPos(%s, %s)", where, where);
-    } else {
-        m_view.m_logContext.debug("convertScreenCordinateToGeoPos calculateAvoidAreaGeoPos(%s, %s)", where,
-                                  where);
-    }
+    const bool adding = entry->edit.isEmpty();
     entry->area.corners.clear();
     for (const auto& c : square.corners) entry->area.corners.push_back({c.latitude, c.longitude});
     m_view.m_logContext.debug(
-        "topLeft2D.m_latitude %s topLeft2D.m_longitude %s topRight2D.m_Latitude %s topRight2D.m_longitude %s "
-        "bottomRight2D.m_latitude %s bottomRight2D.m_longitude %s bottomLeft2D.m_latitude %s "
-        "bottomLeft2D.m_longitude %s",
-        where, where, where, where, where, where, where, where);
+        "addAvoidAreaToBlocking:m_avoidAreaCenterGeoPos.m_latitude %s m_avoidAreaCenterGeoPos.m_longitude %s",
+        where, where);
     pellium::blocking::BlockingInfo info;
     info.m_BlockingFlags = kBlockingFlags;
     info.m_RoutingMode = kRoutingMode;
@@ -378,6 +367,18 @@ void BLMapAvoidAreas::onConvertPixelCoordsToGeoCoords(
         "= %s, rectangularArea.m_southwest.m_longitude = %s",
         info.m_BlockingFlags, info.m_RoutingMode, where, where, where, where);
     m_blocking->addRectangularArea(info, area, ticket);
+    if (adding) {
+        m_view.m_logContext.debug("calculateAndShowAvoidAreaGeoPos called");
+        m_view.m_logContext.debug("calculateAvoidAreaGeoPos(%s, %s)", where, where);
+        m_view.m_logContext.debug(
+            "topLeft2D.m_latitude %s topLeft2D.m_longitude %s topRight2D.m_Latitude %s topRight2D.m_longitude %s "
+            "bottomRight2D.m_latitude %s bottomRight2D.m_longitude %s bottomLeft2D.m_latitude %s "
+            "bottomLeft2D.m_longitude %s",
+            where, where, where, where, where, where, where, where);
+    } else {
+        m_view.m_logContext.debug("convertScreenCordinateToGeoPos calculateAvoidAreaGeoPos(%s, %s)", where,
+                                  where);
+    }
 }
 
 void BLMapAvoidAreas::keepEditedArea(Request* entry) {
@@ -474,9 +475,15 @@ void BLMapAvoidAreas::MapDeleteAvoidArea(Call<Map::MapDeleteAvoidAreaRecord> cal
 void BLMapAvoidAreas::ShowAvoidArea(Call<Map::ShowAvoidAreaRecord> call) {
     m_view.m_logContext.debug("Call<Map::ShowAvoidArea> processed");
     const Area* area = find(call->m_Argument.AvoidAreaId);
-    if (area == nullptr || !viewReady()) {
+    if (area == nullptr) {
         m_view.m_logContext.debug(" Can't find id = %llu ",
                                   static_cast<unsigned long long>(call->m_Argument.AvoidAreaId));
+        ::qz::comm::failCall(call);
+        return;
+    }
+    if (!viewReady()) {
+        m_view.m_logContext.error(
+            "error could not process Call<ShowAvoidArea>, no valid m_mapViewInstanceHandle)");
         ::qz::comm::failCall(call);
         return;
     }

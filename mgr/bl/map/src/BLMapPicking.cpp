@@ -192,15 +192,17 @@ void BLMapCommandBroker::updatePickingResultDistances(MapInfos::PickingResults& 
 
 void BLMapCommandBroker::startDistanceTimer(const MapInfos::PickingResults& results) {
     m_logContext.debug("need startTimerOfPickingResultDistanceUpdate");
-    if (m_pickingDistanceTimer != nullptr)
+    if (m_pickingDistanceTimer != nullptr) {
         m_logContext.debug(
             "need stopTimerOfPickingResultDistanceUpdate before startTimerOfPickingResultDistanceUpdate");
-    stopDistanceTimer();
+        stopTimer(m_pickingDistanceTimer);
+    }
     Map::PickingResultDistanceUpdateStatus update;
     update.mapViewId = mapViewId();
     update.pickingResults = results;
     m_attributes.get<Map::PickingResultDistanceUpdateAttribute>().setValue(update, false);
     readVehicle(m_lastPickingPosition, m_lastPickingHeading);
+    m_logContext.debug("startTimerOfPickingResultDistanceUpdate");
     const std::uint64_t seconds = ::qz::base::config::Configuration::getSection("IVI")
                                       .getValue("pos_change_polling_in_s")
                                       .asUInt(0, 3);
@@ -926,7 +928,17 @@ void BLMapCommandBroker::RequestPickingDetails(Call<Map::RequestPickingDetailsRe
         if (readVehicle(vehicle, heading)) updatePickingResultDistances(details.pickingResults, vehicle);
         m_attributes.get<Map::PickingResultDetailsAttribute>().setValue(details);
         std::lock_guard<std::mutex> lock(m_pickingMutex);
-        if (m_pickInMapTriggered && m_numberOfPickInMap == 0) startDistanceTimer(details.pickingResults);
+        if (!m_pickInMapTriggered) {
+            m_logContext.debug("no trigger or release Call<Map::PickInMap>, m_numberOfPickInMap = %d",
+                               m_numberOfPickInMap);
+        } else if (m_numberOfPickInMap != 0) {
+            m_logContext.debug(
+                "have other thing, need not startTimerOfPickingResultDistanceUpdate, "
+                "m_numberOfPickInMap = %d",
+                m_numberOfPickInMap);
+        } else {
+            startDistanceTimer(details.pickingResults);
+        }
     }
     ::qz::comm::succeedCallNoResult(call);
 }

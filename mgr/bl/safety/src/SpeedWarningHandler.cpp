@@ -115,13 +115,12 @@ void SpeedWarningHandler::onStatus(CheckTimer& timer,
     check();
 }
 
-// The manager ended the timer: the reminder is off until it is switched on again, which then
-// starts a new timer.
+// The manager ended the timer: the check stays switched on without one, as without a timer
+// manager; switching it off and on again starts a new timer.
 void SpeedWarningHandler::onCancel(CheckTimer& timer) {
     if (&timer != m_timer) return;
     m_log.debug("TimerSubscription onCancel: ETC Instruction timer");
     m_timer = nullptr;
-    m_running = false;
 }
 
 void SpeedWarningHandler::check() {

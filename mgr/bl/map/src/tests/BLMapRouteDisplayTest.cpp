@@ -590,6 +590,41 @@ TEST_F(MapAvoidAreaTest, AnEditMovesTheBlockageOnlyOnceTheNewOneIsThere) {
               ERROR);
 }
 
+// The blockage is asked for before the square is worked out; only an add logs the corners.
+TEST_F(MapAvoidAreaTest, TheBlockageIsSentBeforeTheSquareIsLogged) {
+    bringUpShown();
+    const std::vector<std::string> watched = {"addAvoidAreaToBlocking:", "Send AddRectangularArea",
+                                              "calculateAndShowAvoidAreaGeoPos called",
+                                              "calculateAvoidAreaGeoPos(", "topLeft2D.m_latitude"};
+    const auto linesOf = [&](const std::function<void()>& action) {
+        const std::size_t before = m_capture.lines().size();
+        action();
+        std::vector<std::string> seen;
+        const auto all = m_capture.lines();
+        for (std::size_t i = before; i < all.size(); ++i)
+            for (const std::string& w : watched)
+                if (all[i].m_Text.rfind(w, 0) == 0 ||
+                    (w == "calculateAvoidAreaGeoPos(" && all[i].m_Text.find(w) != std::string::npos &&
+                     all[i].m_Text.rfind("calculateAndShow", 0) != 0))
+                    seen.push_back(w);
+        return seen;
+    };
+    const auto added = linesOf([&] { ASSERT_EQ(answer(add("Roadworks", 100, 350)), RESULT); });
+    EXPECT_EQ(added, watched);
+    const auto edited = linesOf([&] {
+        EXPECT_EQ(call<Map::EditAvoidAreaRecord>(&Map::EditAvoidArea,
+                                                 [](auto& r) {
+                                                     r.m_Argument.MapViewId = ViewId::PRIMARY;
+                                                     r.m_Argument.AvoidAreaId = 1;
+                                                     r.m_Argument.From = {100, 0};
+                                                     r.m_Argument.To = {600, 0};
+                                                 }),
+                  RESULT);
+    });
+    EXPECT_EQ(edited, (std::vector<std::string>{"addAvoidAreaToBlocking:", "Send AddRectangularArea",
+                                                "calculateAvoidAreaGeoPos("}));
+}
+
 // Only a centre the engine placed (a latitude and a longitude other than zero) moves an edited
 // area; otherwise it keeps its place, square and blockage, and takes the new name and address.
 TEST_F(MapAvoidAreaTest, AnEditWhoseCentreIsZeroLeavesTheAreaWhereItIs) {
@@ -694,6 +729,25 @@ TEST_F(MapAvoidAreaTest, HiddenAreasStayListedShownAgainWithTheViewAndDeletedFro
     ASSERT_EQ(answer(third), RESULT);
     EXPECT_EQ(third->m_Result.AvoidAreaDetailInfo.avoidareaid, 3u);
     EXPECT_EQ(stored().back().elementId, 1118483u);
+}
+
+// A stored area is not shown without the engine view, and the log says so rather than
+// calling the area unknown.
+TEST_F(MapAvoidAreaTest, ShowingAnAreaWithoutTheViewNamesTheMissingView) {
+    bringUpShown();
+    ASSERT_EQ(answer(add("Roadworks", 100, 350)), RESULT);
+    onMain([this] { m_controller->onStop(0); });
+    const std::size_t unknownBefore = m_capture.count(qz::base::log::LEVEL_DEBUG, " Can't find id = ");
+    EXPECT_EQ(call<Map::ShowAvoidAreaRecord>(&Map::ShowAvoidArea,
+                                             [](auto& r) { r.m_Argument.AvoidAreaId = 1; }),
+              ERROR);
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_ERROR,
+                              "error could not process Call<ShowAvoidArea>, no valid m_mapViewInstanceHandle)"));
+    EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, " Can't find id = "), unknownBefore);
+    EXPECT_EQ(call<Map::ShowAvoidAreaRecord>(&Map::ShowAvoidArea,
+                                             [](auto& r) { r.m_Argument.AvoidAreaId = 8; }),
+              ERROR);
+    EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, " Can't find id = 8 "), 1u);
 }
 
 TEST_F(MapAvoidAreaTest, APreviewSquareIsFramedReplacedAndRemoved) {
@@ -1012,6 +1066,40 @@ TEST_F(MapPickingDetailsTest, DistancesAreFollowedOnlyOnceTheLastOutstandingPick
     qz::base::config::Configuration::loadString("[IVI]\npos_change_polling_in_s = 0\n");
     EXPECT_TRUE(pick({}).empty());
     onMain([] {});
+    EXPECT_EQ(m_timers.running(), 0u);
+}
+
+// Asking for details while distances are followed restarts the timer on them; released, it
+// says why nothing is followed.
+TEST_F(MapPickingDetailsTest, DetailsRestartTheDistanceTimerOnlyWhileThePickIsFollowed) {
+    bringUpForPicking();
+    const std::vector<std::string> watched = {
+        "no trigger or release Call<Map::PickInMap>, m_numberOfPickInMap = 0",
+        "need startTimerOfPickingResultDistanceUpdate",
+        "need stopTimerOfPickingResultDistanceUpdate before startTimerOfPickingResultDistanceUpdate",
+        "need stopTimerOfPickingResultDistanceUpdate", "startTimerOfPickingResultDistanceUpdate"};
+    const auto details = [&] {
+        const std::size_t before = m_capture.lines().size();
+        EXPECT_EQ(call<Map::RequestPickingDetailsRecord>(&Map::RequestPickingDetails,
+                                                         [](auto& r) {
+                                                             r.m_Argument.elementsListForDetails.resize(1);
+                                                         }),
+                  RESULT);
+        std::vector<std::string> seen;
+        const auto all = m_capture.lines();
+        for (std::size_t i = before; i < all.size(); ++i)
+            if (std::find(watched.begin(), watched.end(), all[i].m_Text) != watched.end())
+                seen.push_back(all[i].m_Text);
+        return seen;
+    };
+    bl::mgr::route::LocalRouteSettings settings;
+    m_routes.calculated.insertWaypoint(0, waypoint("Munich", "Promenadeplatz", 48.0), settings, false);
+    ASSERT_FALSE(pick({picked(11, 48.0, mapviewer::ElementDestination{0, 4})}).empty());
+    ASSERT_TRUE(waitOnMain([this] { return m_timers.running() == 1; }));
+    EXPECT_EQ(details(), (std::vector<std::string>{watched[1], watched[2], watched[4]}));
+    EXPECT_EQ(m_timers.running(), 1u);
+    EXPECT_EQ(call<Map::ReleasePickInMapRecord>(&Map::ReleasePickInMap), RESULT);
+    EXPECT_EQ(details(), (std::vector<std::string>{watched[0]}));
     EXPECT_EQ(m_timers.running(), 0u);
 }
 

@@ -521,6 +521,29 @@ INSTANTIATE_TEST_SUITE_P(
                       Repetition{"safety_warning_repetition_period=3\n", {3000000}},
                       Repetition{"safety_warning_repetition_period=3000\n", {3000000000LL}}));
 
+// A timer the manager ends leaves the reminder switched on without checks; settings that keep it
+// on start none, switching it off and on again starts a new timer.
+TEST_F(SafetyControllerTest, ACancelledReminderTimerComesBackOnlyWithTheSwitch) {
+    BLSafetyController::Settings settings = current();
+    settings.speedLimitReminderSettings.isSwitchOn = true;
+    updateSettings(settings);
+    onMain([this] { m_safety->applySettings(0); });
+    ASSERT_TRUE(waitOnMain([this] { return m_timers.running() == 1; }));
+    m_timers.cancelAll();
+    onMain([this] { m_safety->applySettings(0); });
+    bool running = false;
+    onMain([&] { running = m_safety->speedWarningHandler().isRunning(); });
+    EXPECT_TRUE(running);
+    EXPECT_EQ(0u, m_timers.running());
+    settings.speedLimitReminderSettings.isSwitchOn = false;
+    updateSettings(settings);
+    onMain([this] { m_safety->applySettings(0); });
+    settings.speedLimitReminderSettings.isSwitchOn = true;
+    updateSettings(settings);
+    onMain([this] { m_safety->applySettings(0); });
+    EXPECT_TRUE(waitOnMain([this] { return m_timers.running() == 1; }));
+}
+
 // A stopped controller speaks no more: its reminder checks end with it.
 TEST_F(SafetyControllerTest, StoppingEndsTheReminderChecks) {
     BLSafetyController::Settings settings = current();
