@@ -171,8 +171,7 @@ void BLNavMiddlewareController::HeartBeat(Call<HeartBeatRecord> call) {
     if (m_ignoredHeartBeats < 2 && !m_ipcFinished) {
         m_logContext.debug("<- MW HeartBeat（ignore Earlier than ipcfinished）");
         ++m_ignoredHeartBeats;
-        // Not passed on, but answered: a caller must not wait for ever.
-        call.complete(HeartBeatRecord::STATUS_RESULT);
+        // Left unanswered: the dropped handle answers it as not processed, as it was not passed on.
         return;
     }
     m_logContext.debug("<- MW HeartBeat");
