@@ -128,8 +128,9 @@ void BLNavMiddlewareController::SetCallNumber(Call<SetCallNumberRecord> call) {
         if (c != ' ') payload[length++] = c;
     }
     sendNavMessage(SET_CALL_NUMBER, payload);
-    // The number itself is personal data (mgr/bl/README.md): only its length is logged.
-    m_logContext.debug("<- MW SetCallNumber (%u digits)", static_cast<unsigned>(length));
+    // The number itself is personal data (mgr/bl/README.md): only its size is logged.
+    m_logContext.debug("<- MW SetCallNumber (callNumber:%s)",
+                       common::sizeOf(payload.substr(0, length)).c_str());
     call.complete(SetCallNumberRecord::STATUS_RESULT);
 }
 

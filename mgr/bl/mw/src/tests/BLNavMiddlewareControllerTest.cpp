@@ -566,6 +566,7 @@ TEST_F(HmiOperationsTest, EachOperationSendsItsMessageAndIsAnswered) {
         EXPECT_EQ(c.frame, sent());
     }
     EXPECT_FALSE(m_log.contains(DEBUG, "12345678"));
+    EXPECT_TRUE(m_log.contains(DEBUG, "<- MW SetCallNumber (callNumber:<11 bytes>)"));
 }
 
 TEST_F(HmiOperationsTest, TheNavigationStateIsToldOnRequestAndTheHmiSendsItToTheBackground) {
