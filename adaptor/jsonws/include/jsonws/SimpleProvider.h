@@ -300,6 +300,10 @@ private:
             return writeJson(target, *static_cast<const Status*>(value));
         }
 
+        static bool isAvailable(const void* proxy) {
+            return static_cast<const Proxy*>(proxy)->isAvailable();
+        }
+
         static const SignInAttribute table;
     };
 };
@@ -319,7 +323,8 @@ const SignInAttribute SimpleProvider<I>::Attribute<Tag>::table = {
     &SimpleProvider<I>::Attribute<Tag>::destroyStatus,
     &SimpleProvider<I>::Attribute<Tag>::writeStatus,
     sizeof(typename SimpleProvider<I>::template Attribute<Tag>::Status),
-    alignof(typename SimpleProvider<I>::template Attribute<Tag>::Status)};
+    alignof(typename SimpleProvider<I>::template Attribute<Tag>::Status),
+    &SimpleProvider<I>::Attribute<Tag>::isAvailable};
 
 }  // namespace jsonws
 }  // namespace adaptor

@@ -699,7 +699,9 @@ void SignInProcessor::onCancel(LocalSubscription& subscription) {
 }
 
 bool SignInProcessor::signOutLocally() {
-    if (!m_Subscription->signOut()) return false;
+    // An unavailable interface keeps the subscription: it still delivers, and the next
+    // subscriber shares it.
+    if (!m_Attribute.isAvailable(m_Proxy) || !m_Subscription->signOut()) return false;
     m_Subscription = nullptr;
     return true;
 }

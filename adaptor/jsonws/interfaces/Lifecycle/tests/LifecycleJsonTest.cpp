@@ -440,6 +440,33 @@ TEST(LifecycleJson, DynamicSubscriptionsFollowTheFirstAndLastPeer) {
     EXPECT_EQ(1u, world.server.subscriberCount<State>());
 }
 
+// The last peer leaving while the interface is unavailable keeps the subscription: it still
+// delivers, and the next peer shares it (with its last value) instead of signing in again.
+TEST(LifecycleJson, LastPeerLeavingAnUnavailableInterfaceKeepsTheSubscription) {
+    World world(true);
+    auto a = world.open();
+    world.receive(a, world.registration("StateOfOperation", false));
+    world.server.push<State>(Status{Enum::STARTED});
+    world.settle();
+    EXPECT_EQ(Lines{state("STARTED", false)}, World::taken(a));
+
+    world.master.setAvailable(false);
+    world.settle();
+    world.close(a);
+    EXPECT_EQ(1u, world.server.subscriberCount<State>());
+    world.master.setAvailable(true);
+    world.settle();
+
+    auto b = world.open();
+    world.receive(b, world.registration("StateOfOperation", true));
+    EXPECT_EQ(Lines{state("STARTED", false)}, World::taken(b));
+    EXPECT_EQ(1u, world.server.subscriberCount<State>());
+
+    // Available again: the last peer leaving signs out.
+    world.close(b);
+    EXPECT_EQ(0u, world.server.subscriberCount<State>());
+}
+
 // The example client's Initialize arguments are the default configuration as this build writes
 // it, and read back whole.
 // The example client's Initialize: the default configuration with a real screen, since the

@@ -348,6 +348,8 @@ struct SignInAttribute {
     bool (*writeStatus)(Json::Value& target, const void* value);
     std::size_t statusSize;
     std::size_t statusAlignment;
+    // Whether the provider's proxy of the local interface is available now.
+    bool (*isAvailable)(const void* proxy);
 };
 
 // One subscription to the local attribute: it lives in one explicit block with the attribute
