@@ -6,7 +6,8 @@
 // deployment. The last implementation handed in is kept for the next deployment.
 //
 // Facade is built as Facade(Agent), derives from ManagerInterface and offers getMaster() (its
-// proxy master) and attachImplementation(ClientInterface*), which takes null to detach.
+// proxy master), attachImplementation(ClientInterface*), which takes null to detach, and
+// getImplementation().
 // QZ_FCALLCPP_FACADE_MANAGER declares the concrete manager and its factory.
 
 #include "application/Common.h"
@@ -70,13 +71,15 @@ public:
     }
 
     // The application object's setter: keeps the implementation for later deployments and
-    // attaches it to the running facade. False when the running facade refused it. Any host
+    // attaches it to the running facade. False when the running facade refused it for another
+    // one; the same one handed in again is in use, so true. Any host
     // thread, also during a stop: the lock keeps the manager and its facade from going meanwhile.
     static bool setImplementation(ClientInterface* implementation) {
         std::lock_guard<std::mutex> lock(s_mutex);
         s_implementation = implementation;
         if (s_instance == nullptr || !s_instance->m_facade) return true;
-        return attach(*s_instance->m_facade, implementation);
+        Facade& facade = *s_instance->m_facade;
+        return attach(facade, implementation) || facade.getImplementation() == implementation;
     }
     static ClientInterface* pendingImplementation() {
         std::lock_guard<std::mutex> lock(s_mutex);

@@ -87,6 +87,10 @@ public:
     explicit TestFacade(const qz::core::Agent&) {}
     ~TestFacade() override { attachImplementation(nullptr); }
     qz::comm::SimpleDynamicProxyMaster& getMaster() { return m_Master; }
+    ClientService* getImplementation() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Implementation;
+    }
     bool attachImplementation(ClientService* implementation) {
         std::lock_guard<std::mutex> lock(m_Mutex);
         if (implementation != nullptr) {
@@ -284,11 +288,13 @@ TEST_F(InProcessManagers, RunningFacadeKeepsItsImplementationUntilNullReplacesIt
     HostService second;
     auto d = deploy("{ \"Name\": \"FCallCppFacadeBLTest\" }");
     EXPECT_TRUE(FCallCppFacadeBLTest::setImplementation(&first));
-    EXPECT_FALSE(FCallCppFacadeBLTest::setImplementation(&first)) << "already attached";
+    EXPECT_TRUE(FCallCppFacadeBLTest::setImplementation(&first)) << "already attached: in use";
     EXPECT_FALSE(FCallCppFacadeBLTest::setImplementation(&second)) << "refused while one is attached";
     EXPECT_EQ(first.added.load(), 1);
     EXPECT_EQ(second.added.load(), 0);
     EXPECT_EQ(FCallCppFacadeBLTest::pendingImplementation(), &second);
+    EXPECT_FALSE(FCallCppFacadeBLTest::setImplementation(&second)) << "still refused";
+    EXPECT_EQ(second.added.load(), 0);
 
     EXPECT_TRUE(FCallCppFacadeBLTest::setImplementation(nullptr));
     EXPECT_EQ(first.removed.load(), 1);

@@ -45,7 +45,7 @@ void BLGuidanceController::onWaypointReached(bool isDestination) {
         if (m_routeController != nullptr) {
             m_routeController->updateCurrentDestinationIndex(hmiWaypointIndex(), true);
         }
-        if (m_destinationMemory != nullptr) m_destinationMemory->setNumberOfWaypointsReached(routePointsReached(true));
+        if (m_destinationMemory != nullptr) m_destinationMemory->setNumberOfWaypointsReached(hmiWaypointIndex() + 1);
         // Guidance ends here without a stop request; the engine's next status turns it off.
         cleanUpGuidance();
         sendGuidanceInfo(0, 1);
@@ -60,7 +60,7 @@ void BLGuidanceController::onWaypointReached(bool isDestination) {
     if (m_routeController != nullptr) {
         m_routeController->updateCurrentDestinationIndex(hmiWaypointIndex(), false);
     }
-    if (m_destinationMemory != nullptr) m_destinationMemory->setNumberOfWaypointsReached(routePointsReached(false));
+    if (m_destinationMemory != nullptr) m_destinationMemory->setNumberOfWaypointsReached(hmiWaypointIndex());
     // The position may have seen it passed and dropped it already: then it is not the next
     // waypoint that goes.
     if (m_waypointInfoList.size() + m_arrivalInfos.currentDestinationIndex > m_waypointsReceived) {
@@ -109,8 +109,8 @@ bool BLGuidanceController::calculatedRoute(common::BLRoute& route) const {
     return !route.getWaypoints().empty();
 }
 
-// The points of the guided route reached so far, its start included: what a resumed route
-// skips. At the destination, all of them.
+// The points of the guided route reached so far, its start and skipped waypoints included:
+// what a resumed route skips.
 std::uint32_t BLGuidanceController::hmiWaypointIndex() const {
     // The arrival list holds the waypoints ahead at the start; the route's list also the
     // ones before them (the start point at least).
@@ -118,13 +118,6 @@ std::uint32_t BLGuidanceController::hmiWaypointIndex() const {
     const std::size_t arrivals = m_arrivalInfos.arrivalInfos.size();
     const std::uint32_t index = m_arrivalInfos.currentDestinationIndex;
     return points > arrivals ? index + static_cast<std::uint32_t>(points - arrivals) : index;
-}
-
-std::uint32_t BLGuidanceController::routePointsReached(bool destination) const {
-    const std::uint32_t points = static_cast<std::uint32_t>(m_locationList.getWaypoints().size());
-    const std::uint32_t reached = 1 + m_arrivalInfos.currentDestinationIndex + (destination ? 1 : 0);
-    if (points == 0) return reached;
-    return destination ? points : std::min(reached, points);
 }
 
 }  // namespace guidance

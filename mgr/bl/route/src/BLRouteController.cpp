@@ -381,7 +381,6 @@ void BLRouteController::deleteRoute(std::uint8_t routeHandle) {
 void BLRouteController::publishStarted() {
     m_calculationInProgress = true;
     setAttributeRouteCalculationStatus({RouteInfos::RouteCalculationStatus::IN_PROGRESS});
-    m_logContext.debug("notify RouteCalculationStatus::IN_PROGRESS with guidance inactive");
 }
 
 // The information is pushed before the status, so that a client that sees COMPLETED reads
@@ -426,7 +425,8 @@ void BLRouteController::publishCancelled() {
 void BLRouteController::sendCreateRoute(BLRouteControllerTicket::Kind kind, bool pushStatus) {
     auto owned = std::make_unique<BLRouteControllerTicket>(kind);
     BLRouteControllerTicket* ticket = owned.get();
-    m_logContext.debug("send CreateRoute to PL for %s", ticket->name());
+    // The next route of a set is a bare CreateRoute: its set was announced by the first.
+    if (pushStatus) m_logContext.debug("send CreateRoute to PL for %s", ticket->name());
     if (rerouteRunning()) {
         // The new route replaces the one being recalculated, whose end would never be heard.
         m_logContext.debug(" a reroute is replaced by %s", ticket->name());
@@ -436,8 +436,8 @@ void BLRouteController::sendCreateRoute(BLRouteControllerTicket::Kind kind, bool
     }
     // A newer calculation makes every older one outdated.
     m_latestTicket = ticket;
-    if (pushStatus) publishStarted();
     if (m_pRouting == nullptr) {
+        if (pushStatus) publishStarted();
         m_logContext.error("   ERROR - m_pPelliumRouting is Empty Pointer!!!");
         m_latestTicket = nullptr;
         publishFailed(false, 0);
@@ -445,7 +445,10 @@ void BLRouteController::sendCreateRoute(BLRouteControllerTicket::Kind kind, bool
     }
     m_tickets[ticket] = std::move(owned);
     m_pRouting->createRoute(m_sessionHandle, ticket);
+    if (!pushStatus) return;
+    publishStarted();
     setDestinationInfos();
+    m_logContext.debug("notify RouteCalculationStatus::IN_PROGRESS with guidance inactive");
 }
 
 void BLRouteController::setDestinationInfos() {

@@ -644,7 +644,6 @@ private:
     // The calculated route's waypoints when guidance was started: stored as the last route.
     // The current destination's place in the route's waypoint list.
     std::uint32_t hmiWaypointIndex() const;
-    std::uint32_t routePointsReached(bool destination) const;
     common::BLRoute m_locationList;
     // The road book of the guided route and the maneuver list over it.
     BLManeuverDataHandler m_maneuverDataHandler;

@@ -50,8 +50,8 @@ protected:
     }
 };
 
-// Each waypoint reached counts the route's points passed, the start included; the destination
-// all of them.
+// Each waypoint reached counts the route's points passed (a tour's list holds no start point);
+// the destination all of them.
 TEST_F(GuidanceCreepingTest, TheWaypointsReachedAreCountedForTheLastRoute) {
     TripHistory history;
     onMain([&] { m_guidance->setDestinationMemory(&history); });
@@ -72,10 +72,42 @@ TEST_F(GuidanceCreepingTest, TheWaypointsReachedAreCountedForTheLastRoute) {
         EXPECT_EQ(route.getCurrentWaypointIndex(), 1);
         ASSERT_TRUE(m_route->getCurrentRoute());
         m_guidance->onWaypointReached(true);
-        EXPECT_EQ(history.reached, (std::vector<std::uint32_t>{0, 2, 3}));
+        EXPECT_EQ(history.reached, (std::vector<std::uint32_t>{0, 1, 3}));
         // Arrived: the route is done with.
         EXPECT_FALSE(m_route->getCurrentRoute());
         EXPECT_EQ(m_route->getCalculatedRoute(route), 0);
+        m_guidance->setDestinationMemory(nullptr);
+    });
+}
+
+// A route resumed past its first waypoint counts that waypoint among the points reached, so
+// that a later resume does not drive to it again.
+TEST_F(GuidanceCreepingTest, AResumedRouteCountsTheWaypointsItSkipped) {
+    TripHistory history;
+    onMain([&] { m_guidance->setDestinationMemory(&history); });
+    calculateRoute({48.2, 48.25, 48.3, 48.35});
+    const std::uint32_t routeBefore = [&] {
+        std::uint32_t handle = 0;
+        onMain([&] { handle = m_route->getCurrentRoute()->getRouteHandle(); });
+        return handle;
+    }();
+    onMain([&] { m_route->skipNextWaypoint(); });
+    ASSERT_TRUE(waitOnMain([&] {
+        const auto route = m_route->getCurrentRoute();
+        return route && route->getRouteHandle() != routeBefore && route->distanceCm > 0;
+    }));
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([&] { return !history.reached.empty(); }));
+    ASSERT_TRUE(waitOnMain([&] {
+        const auto values = m_arrival.values();
+        return !values.empty() && !values.back().arrivalInfos.arrivalInfos.empty();
+    }));
+    onMain([&] {
+        history.reached.clear();
+        m_guidance->onWaypointReached(false);
+        m_guidance->onWaypointReached(true);
+        // The skipped first waypoint and the one reached; then all four.
+        EXPECT_EQ(history.reached, (std::vector<std::uint32_t>{2, 4}));
         m_guidance->setDestinationMemory(nullptr);
     });
 }

@@ -1379,12 +1379,34 @@ TEST_F(RouteControllerTest, MultipleRoutesOnePerCriterionAndTheNextSetDropsThem)
     ASSERT_EQ(RESULT, startTour({kNear}));
     ASSERT_TRUE(waitForFinal());
     onMain([this] { EXPECT_FALSE(m_controller->calculateAlternativeRoutes(2)); });
-    onMain([this] { EXPECT_TRUE(m_controller->calculateAlternativeRoutes(0)); });
+    std::size_t before = 0;
+    onMain([&] {
+        before = m_capture.texts(qz::base::log::LEVEL_DEBUG).size();
+        m_guidance.destinations.clear();
+        EXPECT_TRUE(m_controller->calculateAlternativeRoutes(0));
+    });
     ASSERT_TRUE(waitOnMain([this] { return m_status.values().size() == 4; }));
     ASSERT_TRUE(waitForFinal());
     EXPECT_EQ(statuses().back(), Status::COMPLETED);
     EXPECT_EQ(lastInfo().routeCalculationInfoAlternatives.size(), 4u);
     EXPECT_EQ(engineCalls("CreateRoute"), 5u);
+    // The set's first request is announced, sent, then its destinations and status follow;
+    // its next routes are bare requests.
+    onMain([&] {
+        std::vector<std::string> steps;
+        const std::vector<std::string> texts = m_capture.texts(qz::base::log::LEVEL_DEBUG);
+        for (std::size_t i = before; i < texts.size(); ++i) {
+            const std::string& text = texts[i];
+            if (text.rfind("send CreateRoute to PL for ", 0) == 0 || text == "setDestinationInfos" ||
+                text == "notify RouteCalculationStatus::IN_PROGRESS with guidance inactive") {
+                steps.push_back(text);
+            }
+        }
+        EXPECT_EQ(steps, (std::vector<std::string>{
+                             "send CreateRoute to PL for CalculateAlternativeRoutes", "setDestinationInfos",
+                             "notify RouteCalculationStatus::IN_PROGRESS with guidance inactive"}));
+        EXPECT_EQ(m_guidance.destinations.size(), 1u);
+    });
     onMain([this] {
         ASSERT_EQ(m_controller->alternativeRouteCount(), 4u);
         const std::vector<std::int32_t> criteria{1, 2, 0, 3}, codes{4, 2, 1, 3}, places{1, 2, 2, 3};
