@@ -172,7 +172,8 @@ void BLNavMiddlewareController::HeartBeat(Call<HeartBeatRecord> call) {
     if (m_ignoredHeartBeats < 2 && !m_ipcFinished) {
         m_logContext.debug("<- MW HeartBeat（ignore Earlier than ipcfinished）");
         ++m_ignoredHeartBeats;
-        // Left unanswered: the dropped handle answers it as not processed, as it was not passed on.
+        // Not passed on, but answered: a caller must not wait for ever.
+        call.complete(HeartBeatRecord::STATUS_RESULT);
         return;
     }
     m_logContext.debug("<- MW HeartBeat");

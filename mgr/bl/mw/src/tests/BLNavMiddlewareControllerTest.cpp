@@ -137,7 +137,6 @@ protected:
 };
 
 const int RESULT = NavMiddleware::HeartBeatRecord::STATUS_RESULT;
-const int NOT_PROCESSED = NavMiddleware::HeartBeatRecord::STATUS_NOT_PROCESSED;
 const int DEBUG = qz::base::log::LEVEL_DEBUG;
 
 TEST_F(NavMiddlewareControllerTest, NothingConnectsBeforeTheFirstHeartBeatAndEarlyOnesAreNotPassedOn) {
@@ -145,13 +144,9 @@ TEST_F(NavMiddlewareControllerTest, NothingConnectsBeforeTheFirstHeartBeatAndEar
     EXPECT_FALSE(m_middleware.accept(std::chrono::milliseconds(300)).valid());
     EXPECT_FALSE(m_controller->linkStarted());
 
-    // The first two before the start-up exchange ends are neither passed on nor answered as
-    // done: the caller hears "not processed".
-    EXPECT_EQ(NOT_PROCESSED, heartBeat());
-    m_peer = m_middleware.accept();
-    ASSERT_TRUE(m_peer.valid());
-    ASSERT_TRUE(qztest::eventually([this] { return m_controller->linkConnected(); }));
-    EXPECT_EQ(NOT_PROCESSED, heartBeat());
+    connect();
+    // The first two before the start-up exchange ends are answered but not passed on.
+    EXPECT_EQ(RESULT, heartBeat());
     EXPECT_EQ("", sent());
     EXPECT_EQ(RESULT, heartBeat());
     EXPECT_EQ(frame(BLNavMiddlewareController::HEART_BEAT), sent());
