@@ -10,6 +10,7 @@
 #include "core/Memory.h"
 #include "destinationmemory/IBLDestinationMemory.h"
 #include "lifecycle/FakeConfiguration.h"
+#include "lifecycle/FakeLifecycle.h"
 #include "log/Context.h"
 #include "mainmanager/CInterfaceFactory.h"
 #include "pellium/AllServices.h"
@@ -40,28 +41,6 @@ const int DEBUG_LEVEL = qz::base::log::LEVEL_DEBUG;
 const char* const PROFILE_REQUEST = "NaviCloudNetworkManager:: Request failed";
 // The run-time type name.
 const char* const CLIENT_NAME = "N2bl3mgr5cloud16NaviCloudManagerE";
-
-class FakeLifecycle : public bl::mgr::ILifecycleProvider {
-public:
-    void registerLifecycleClient(bl::mgr::ILifecycleClient* client) override { clients.push_back(client); }
-    void deregisterLifecycleClient(bl::mgr::ILifecycleClient* client) override {
-        clients.erase(std::remove(clients.begin(), clients.end(), client), clients.end());
-    }
-    void setClientOperationState(const std::string& name, const int32_t& state) override {
-        states.emplace_back(name, state);
-    }
-    int32_t getSystemState() const override { return 3; }
-    void triggerStop() override {}
-    void restartSystem() override {}
-    void setDataBaseStatus(int32_t) override {}
-    void setUserProfile(int32_t userProfile) override { profile = userProfile; }
-    std::string formatDistance(const double&) const override { return std::string(); }
-    int32_t getUserProfile() const override { return profile; }
-
-    std::vector<bl::mgr::ILifecycleClient*> clients;
-    std::vector<std::pair<std::string, int32_t>> states;
-    int32_t profile = 0;
-};
 
 class Destinations : public bl::mgr::dm::IBLDestinationMemory {
 public:
@@ -133,8 +112,8 @@ protected:
     }
     bool reported(int32_t state) {
         return qztest::waitOnAgent(m_main, [&] {
-            return !m_lifecycle.states.empty() &&
-                   m_lifecycle.states.back() == std::make_pair(std::string(CLIENT_NAME), state);
+            return !m_lifecycle.reports.empty() &&
+                   m_lifecycle.reports.back() == std::make_pair(std::string(CLIENT_NAME), state);
         });
     }
     template <class Record>
@@ -220,8 +199,8 @@ TEST_F(NaviCloudManagerTest, TheProfileIsAskedForWhenTheActiveProfileChanges) {
 }
 
 TEST_F(NaviCloudManagerTest, ItIsUpOnceTheDestinationStorageIsAndDownWhenStopped) {
-    ASSERT_FALSE(m_lifecycle.states.empty());
-    EXPECT_EQ(std::make_pair(std::string(CLIENT_NAME), 0), m_lifecycle.states.front());
+    ASSERT_FALSE(m_lifecycle.reports.empty());
+    EXPECT_EQ(std::make_pair(std::string(CLIENT_NAME), 0), m_lifecycle.reports.front());
     EXPECT_EQ(1u, m_lifecycle.clients.size());
     onMain([this] { m_manager->start(); });
     EXPECT_TRUE(reported(3));

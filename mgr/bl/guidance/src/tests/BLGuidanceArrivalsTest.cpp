@@ -48,6 +48,17 @@ protected:
         GuidanceControllerTest::SetUp();
         control::releaseDrive(1);
     }
+    // Starts guidance and waits until the history has its first count and the route its arrival
+    // list: the engine reports a waypoint reached only after that list, until then guidance
+    // cannot tell the route's waypoints ahead from those behind.
+    void startGuidedWithArrivals(const TripHistory& history) {
+        ASSERT_EQ(RESULT, startGuidance());
+        ASSERT_TRUE(waitOnMain([&] { return !history.reached.empty(); }));
+        ASSERT_TRUE(waitOnMain([&] {
+            const auto values = m_arrival.values();
+            return !values.empty() && !values.back().arrivalInfos.arrivalInfos.empty();
+        }));
+    }
 };
 
 // Each waypoint reached counts the route's points passed (a tour's list holds no start point);
@@ -56,14 +67,7 @@ TEST_F(GuidanceCreepingTest, TheWaypointsReachedAreCountedForTheLastRoute) {
     TripHistory history;
     onMain([&] { m_guidance->setDestinationMemory(&history); });
     calculateRoute({48.2, 48.25, 48.3});
-    ASSERT_EQ(RESULT, startGuidance());
-    ASSERT_TRUE(waitOnMain([&] { return !history.reached.empty(); }));
-    // The engine reports a waypoint reached only after the route's arrival list: until then
-    // guidance cannot tell the route's waypoints ahead from those behind.
-    ASSERT_TRUE(waitOnMain([&] {
-        const auto values = m_arrival.values();
-        return !values.empty() && !values.back().arrivalInfos.arrivalInfos.empty();
-    }));
+    ASSERT_NO_FATAL_FAILURE(startGuidedWithArrivals(history));
     onMain([&] {
         m_guidance->onWaypointReached(false);
         // The route controller's current destination moved on to the second point.
@@ -96,12 +100,7 @@ TEST_F(GuidanceCreepingTest, AResumedRouteCountsTheWaypointsItSkipped) {
         const auto route = m_route->getCurrentRoute();
         return route && route->getRouteHandle() != routeBefore && route->distanceCm > 0;
     }));
-    ASSERT_EQ(RESULT, startGuidance());
-    ASSERT_TRUE(waitOnMain([&] { return !history.reached.empty(); }));
-    ASSERT_TRUE(waitOnMain([&] {
-        const auto values = m_arrival.values();
-        return !values.empty() && !values.back().arrivalInfos.arrivalInfos.empty();
-    }));
+    ASSERT_NO_FATAL_FAILURE(startGuidedWithArrivals(history));
     onMain([&] {
         history.reached.clear();
         m_guidance->onWaypointReached(false);

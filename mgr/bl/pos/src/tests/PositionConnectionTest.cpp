@@ -4,6 +4,8 @@
 
 #include "pos/BLPositionController.h"
 
+#include "lifecycle/FakeLifecycle.h"
+
 #include "StandInEngine.h"
 
 #include "qztest/LogCapture.h"
@@ -24,21 +26,12 @@ using bl::mgr::pos::BLPositionController;
 namespace control = qz::platform::control;
 namespace pellium = qz::sdk::com::quellor::pellium;
 
-class Lifecycle : public bl::mgr::ILifecycleProvider {
+// The operation states as the controller reports them.
+class Lifecycle : public FakeLifecycle {
 public:
-    void registerLifecycleClient(bl::mgr::ILifecycleClient*) override {}
-    void deregisterLifecycleClient(bl::mgr::ILifecycleClient*) override {}
     void setClientOperationState(const std::string&, const int32_t& state) override { states.push_back(state); }
-    int32_t getSystemState() const override { return systemState; }
-    void triggerStop() override {}
-    void restartSystem() override {}
-    void setDataBaseStatus(int32_t) override {}
-    void setUserProfile(int32_t) override {}
-    std::string formatDistance(const double&) const override { return std::string(); }
-    int32_t getUserProfile() const override { return 0; }
 
     std::vector<int32_t> states;
-    int32_t systemState = 3;
 };
 
 // One of the services the controller waits for.

@@ -138,6 +138,13 @@ protected:
         onMain([&] { s = BLSafetyController::toInterface(m_safety->getSafetySettings()); });
         return s;
     }
+    // The HMI's switch of the speed-limit reminder, applied.
+    void switchReminder(bool on) {
+        BLSafetyController::Settings settings = current();
+        settings.speedLimitReminderSettings.isSwitchOn = on;
+        updateSettings(settings);
+        onMain([this] { m_safety->applySettings(0); });
+    }
 
     qztest::LogCapture m_capture;
     qz::core::memory::DefaultModel m_model;
@@ -524,10 +531,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A timer the manager ends leaves the reminder switched on without checks; settings that keep it
 // on start none, switching it off and on again starts a new timer.
 TEST_F(SafetyControllerTest, ACancelledReminderTimerComesBackOnlyWithTheSwitch) {
-    BLSafetyController::Settings settings = current();
-    settings.speedLimitReminderSettings.isSwitchOn = true;
-    updateSettings(settings);
-    onMain([this] { m_safety->applySettings(0); });
+    switchReminder(true);
     ASSERT_TRUE(waitOnMain([this] { return m_timers.running() == 1; }));
     m_timers.cancelAll();
     onMain([this] { m_safety->applySettings(0); });
@@ -535,21 +539,14 @@ TEST_F(SafetyControllerTest, ACancelledReminderTimerComesBackOnlyWithTheSwitch) 
     onMain([&] { running = m_safety->speedWarningHandler().isRunning(); });
     EXPECT_TRUE(running);
     EXPECT_EQ(0u, m_timers.running());
-    settings.speedLimitReminderSettings.isSwitchOn = false;
-    updateSettings(settings);
-    onMain([this] { m_safety->applySettings(0); });
-    settings.speedLimitReminderSettings.isSwitchOn = true;
-    updateSettings(settings);
-    onMain([this] { m_safety->applySettings(0); });
+    switchReminder(false);
+    switchReminder(true);
     EXPECT_TRUE(waitOnMain([this] { return m_timers.running() == 1; }));
 }
 
 // A stopped controller speaks no more: its reminder checks end with it.
 TEST_F(SafetyControllerTest, StoppingEndsTheReminderChecks) {
-    BLSafetyController::Settings settings = current();
-    settings.speedLimitReminderSettings.isSwitchOn = true;
-    updateSettings(settings);
-    onMain([this] { m_safety->applySettings(0); });
+    switchReminder(true);
     ASSERT_TRUE(waitOnMain([this] { return m_timers.running() == 1; }));
     onMain([this] { m_safety->onStop(0); });
     EXPECT_TRUE(waitOnMain([this] { return m_timers.running() == 0; }));
@@ -578,10 +575,7 @@ protected:
 };
 
 TEST_P(SafetyReminderTest, WarnsOnThePositionControllersSpeedAndNotDuringADemoDrive) {
-    BLSafetyController::Settings settings = current();
-    settings.speedLimitReminderSettings.isSwitchOn = true;
-    updateSettings(settings);
-    onMain([this] { m_safety->applySettings(0); });
+    switchReminder(true);
     ASSERT_TRUE(waitOnMain([this] { return m_timers.running() == 1; }));
     onMain([this] {
         m_position.setRoad(3, 0);

@@ -8,6 +8,7 @@
 #include "config/Configuration.h"
 #include "core/Agents.h"
 #include "core/Memory.h"
+#include "lifecycle/FakeLifecycle.h"
 #include "mainmanager/CInterfaceFactory.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
@@ -67,22 +68,6 @@ std::vector<std::pair<Type, std::string>> levels(const Speech::CurrentSDSAddress
     return out;
 }
 
-// The system's state as the lifecycle controller tells it.
-class Lifecycle : public bl::mgr::ILifecycleProvider {
-public:
-    void registerLifecycleClient(bl::mgr::ILifecycleClient*) override {}
-    void deregisterLifecycleClient(bl::mgr::ILifecycleClient*) override {}
-    void setClientOperationState(const std::string&, const int32_t&) override {}
-    int32_t getSystemState() const override { return systemState; }
-    void triggerStop() override {}
-    void restartSystem() override {}
-    void setDataBaseStatus(int32_t) override {}
-    void setUserProfile(int32_t) override {}
-    std::string formatDistance(const double&) const override { return std::string(); }
-    int32_t getUserProfile() const override { return 0; }
-
-    int32_t systemState = 3;
-};
 
 class SpeechAddressTest : public ::testing::Test {
 protected:
@@ -165,7 +150,7 @@ protected:
     qz::core::Agent m_main;
     qz::sdk::PelliumClient* m_client = nullptr;
     CInterfaceFactory m_factory;
-    Lifecycle m_lifecycle;
+    FakeLifecycle m_lifecycle;
     LocationSink m_sink;
     qztest::AttributeProbe<Speech::CurrentSDSAddressWithOptionsRecord> m_address;
     qztest::AttributeProbe<Speech::SdsHouseNumberPatternsInfoRecord> m_patterns;

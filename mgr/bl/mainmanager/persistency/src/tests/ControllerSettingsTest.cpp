@@ -5,6 +5,7 @@
 
 #include "blpersistency/BLPersistencyManager.h"
 #include "blpersistency/ILifecycleClientPersistence.h"
+#include "lifecycle/FakeLifecycle.h"
 
 #include "AgentTestSupport.h"
 #include "StoreTestSupport.h"
@@ -73,8 +74,10 @@ private:
     std::condition_variable m_changed;
 };
 
-class RecordingLifecycle : public bl::mgr::ILifecycleProvider {
+// Each change under the waiter's lock, so that a test can wait for it.
+class RecordingLifecycle : public FakeLifecycle {
 public:
+    RecordingLifecycle() { systemState = 0; }
     void registerLifecycleClient(bl::mgr::ILifecycleClient* client) override {
         waiter.change([&] { registered = client; });
     }
@@ -84,14 +87,6 @@ public:
     void setClientOperationState(const std::string& name, const int32_t& state) override {
         waiter.change([&] { reports.emplace_back(name, state); });
     }
-    int32_t getSystemState() const override { return systemState; }
-    void triggerStop() override {}
-    void restartSystem() override {}
-    void setDataBaseStatus(int32_t) override {}
-    void setUserProfile(int32_t) override {}
-    std::string formatDistance(const double&) const override { return std::string(); }
-    int32_t getUserProfile() const override { return 0; }
-
     std::vector<int32_t> states() {
         std::lock_guard<std::mutex> lock(waiter.mutex());
         std::vector<int32_t> out;
@@ -108,8 +103,6 @@ public:
 
     Waiter waiter;
     bl::mgr::ILifecycleClient* registered = nullptr;
-    std::vector<std::pair<std::string, int32_t>> reports;
-    std::atomic<int32_t> systemState{0};
 };
 
 class FakeTpegController;
