@@ -619,6 +619,7 @@ public:
     void onNotProcessed(Request<Interface::CommandOperation>&) { add("command not processed"); }
     void onResult(Request<Interface::SavePersistencyOperation>&, const Interface::SavePersistencyResult& result) {
         m_Seconds = result.m_Seconds;
+        m_SavedBeforeAnswer = Journal::instance().contains("save TestSaver");
         add("saved");
     }
     void onError(Request<Interface::SavePersistencyOperation>&) { add("save error"); }
@@ -632,6 +633,7 @@ public:
         return waitUntil([&] { return events().size() >= n; });
     }
     double m_Seconds = -1;
+    bool m_SavedBeforeAnswer = false;
 
 private:
     void add(const std::string& event) {
@@ -666,8 +668,10 @@ TEST_F(Deployment, TheSystemInformationServerAnswersThroughItsInterface) {
     EXPECT_EQ(0u, events[0].find("command {")) << events[0];
     EXPECT_NE(std::string::npos, events[0].find("\"Success\" : true"));
     EXPECT_EQ("saved", events[1]);
-    EXPECT_GE(caller.m_Seconds, 0.02);
-    EXPECT_TRUE(Journal::instance().contains("save TestSaver"));
+    // The wait starts once the jobs are posted, so a save already under way is not all in the seconds.
+    EXPECT_GT(caller.m_Seconds, 0.0);
+    EXPECT_LT(caller.m_Seconds, 30.0);
+    EXPECT_TRUE(caller.m_SavedBeforeAnswer) << "answered before the save ended";
     EXPECT_EQ(9u, core::Agents::recorderOf(m_Deploy->getAgents().findAgent("SystemInformationWorker"))->getTimeoutMs());
     release();
     qztest::stopAgent(agent);
