@@ -218,6 +218,12 @@ public:
     // Monotonic milliseconds, for the repeat's throttle (tests); the steady clock without.
     void setMonotonicClock(std::function<std::int64_t()> clock);
     void deregisterGuidanceCtrlClient(IGuidanceCtrlClient* client) override;
+    void registerDetourClient(void* client) override {
+        m_trafficAlternativeHandler.registerDetourClient(client);
+    }
+    void deregisterDetourClient(void* client) override {
+        m_trafficAlternativeHandler.deregisterDetourClient(client);
+    }
     void stopRouteGuidance() override;
     void reportCurrentDestination() override { sendDestinationNameToMiddleware(); }
     bool isGuidanceActive() override;

@@ -182,6 +182,7 @@ public:
     static void convertSecondsToTimeString(std::int32_t seconds, std::string& hours, std::string& minutes);
 
     const RouteInfo& trafficRouteInfo() const { return m_trafficRouteInfo; }
+    std::size_t detourClientCount() const { return m_detourClients.size(); }
     bool startGuidanceActive() const { return m_startGuidanceActive; }
     BLMinimalRoadbookHandler& minimalRoadbookHandler() { return m_minimalRoadbookHandler; }
 

@@ -51,6 +51,10 @@ public:
 
     virtual void registerGuidanceCtrlClient(IGuidanceCtrlClient* client) = 0;
     virtual void deregisterGuidanceCtrlClient(IGuidanceCtrlClient* client) = 0;
+    // Clients of detour proposals, kept by the traffic alternative handler; what they are to
+    // receive is not settled yet.
+    virtual void registerDetourClient(void* client) { (void)client; }
+    virtual void deregisterDetourClient(void* client) { (void)client; }
     // Ends guidance on the engine and forgets the guided route.
     virtual void stopRouteGuidance() = 0;
     // The calculated route's current destination to the head unit, after it moved on.

@@ -745,6 +745,29 @@ TEST_F(GuidanceControllerTest, AModeReplyWithoutAGuidedRouteOnlyLogs) {
     EXPECT_EQ(control::callCount("guidance::Guidance", "StartGuidance"), 0u);
 }
 
+// Detour clients reach the traffic alternative handler through the controller's interface:
+// each kept once, null never.
+TEST_F(GuidanceControllerTest, DetourClientsAreKeptByTheTrafficAlternativeHandler) {
+    int first = 0;
+    int second = 0;
+    onMain([&] {
+        bl::mgr::guidance::IBLGuidanceController& guidance = *m_guidance;
+        const auto& handler = m_guidance->trafficAlternativeHandler();
+        guidance.registerDetourClient(&first);
+        guidance.registerDetourClient(&first);
+        guidance.registerDetourClient(nullptr);
+        guidance.registerDetourClient(&second);
+        EXPECT_EQ(handler.detourClientCount(), 2u);
+        guidance.deregisterDetourClient(&first);
+        guidance.deregisterDetourClient(nullptr);
+        EXPECT_EQ(handler.detourClientCount(), 1u);
+        guidance.deregisterDetourClient(&second);
+        EXPECT_EQ(handler.detourClientCount(), 0u);
+    });
+    EXPECT_EQ(m_capture.count(5, "registerDetourClient"), 3u);
+    EXPECT_EQ(m_capture.count(5, "deregisterDetourClient"), 2u);
+}
+
 TEST_F(GuidanceControllerTest, VoiceGuidanceSwitchesTheEngineAnnouncementsAndTheTtsMute) {
     // On by default: the start turned the engine's announcements on and unmuted the TTS.
     const auto arguments = [](const char* operation) {
