@@ -144,8 +144,8 @@ public:
     // takes its whole hours.
     using DisplayTimeOffsetSource = std::function<std::int32_t()>;
     virtual void setDisplayTimeOffsetSource(const DisplayTimeOffsetSource&) {}
-    // A touch event of the map window; a view without gestures takes none.
-    bool handleTouchEvent(const TouchEvent&) override { return true; }
+    // A touch event of the map window; a view without gestures takes none (not handled).
+    bool handleTouchEvent(const TouchEvent&) override { return false; }
 
     // The view's attributes; null for a broker that publishes none.
     virtual MapViewAttributes* attributes() { return nullptr; }

@@ -1276,6 +1276,21 @@ TEST_F(MapControllerTest, TheGuidanceViewBrokerKeepsWhatTheViewsAndTheSettingsHa
     });
 }
 
+// The guidance view has no gestures: a window touch handed to it is left unhandled.
+TEST_F(MapControllerTest, TheGuidanceViewBrokerLeavesTouchesUnhandled) {
+    bringUp();
+    bl::mgr::TouchEvent e;
+    e.type = bl::mgr::TouchEvent::TOUCH_BEGIN;
+    e.points[0] = {0, 0.5, 0.5, 1};
+    onMain([&] {
+        bl::mgr::ITouchHandler& broker = m_controller->guidanceViewBroker();
+        EXPECT_FALSE(broker.handleTouchEvent(e));
+        e.type = bl::mgr::TouchEvent::TOUCH_END;
+        e.points.clear();
+        EXPECT_FALSE(broker.handleTouchEvent(e));
+    });
+}
+
 TEST_F(MapControllerTest, TheGuidanceViewsPoiCategoriesReachTheEngineOnceStarted) {
     create();
     const std::map<std::uint16_t, std::uint8_t> categories = {{1, 1}, {2, 0}};

@@ -49,8 +49,7 @@ public:
     virtual void addTollHandlerObserver(IBLRouteTollHandlerObserver* observer) = 0;
     virtual void removeTollHandlerObserver(IBLRouteTollHandlerObserver* observer) = 0;
 
-protected:
-    ~IBLRouteTollHandlerPublisher() = default;
+    virtual ~IBLRouteTollHandlerPublisher() = default;
 };
 
 class BLRouteTollHandler : public IBLRouteTollHandlerPublisher {
