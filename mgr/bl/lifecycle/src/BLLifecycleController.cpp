@@ -640,8 +640,10 @@ void BLLifecycleController::onCreateSessionFailed(const char* what) {
 bool BLLifecycleController::isConfigurationValid() {
     const auto& size = m_pendingConfigurationInfos.screenSize;
     if (size.width != 0 && size.height != 0) return true;
+    // Before the HMI's Initialize this is the normal wait of every start, not a fault.
     if (!m_configurationReceived) {
-        m_log.debug("no configuration yet: the session waits for Initialize");
+        m_log.debug("Invalid screen dimensions: %ux%u", static_cast<unsigned>(size.width),
+                    static_cast<unsigned>(size.height));
         return false;
     }
     m_log.error("Invalid screen dimensions: %ux%u", static_cast<unsigned>(size.width),

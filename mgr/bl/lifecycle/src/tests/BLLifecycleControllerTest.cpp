@@ -532,7 +532,7 @@ TEST_F(LifecycleControllerTest, InitializeWithoutScreenSizeWaitsForAValidOne) {
     for (int i = 0; i < 200 && !m_capture.has(LEVEL_DEBUG, "[GConfigReceived] [NO]"); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_TRUE(m_capture.has(LEVEL_DEBUG, "no configuration yet: the session waits for Initialize"));
+    EXPECT_TRUE(m_capture.has(LEVEL_DEBUG, "Invalid screen dimensions: 0x0"));
     EXPECT_FALSE(m_capture.contains(LEVEL_ERROR, "Invalid screen dimensions"));
     BLLifecycleController::ConfigurationInfos infos;
     infos.screenSize.width = 0;
