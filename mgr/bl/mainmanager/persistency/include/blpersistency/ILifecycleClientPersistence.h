@@ -142,6 +142,8 @@ public:
             // Nothing stored: as a read error, the held defaults stay.
             m_log.debug("onRead Error ");
         } else if (!takeOver(data)) {
+            // Then as a read error.
+            m_log.debug("onRead Error ");
             m_log.error("settings %s unreadable: kept aside, defaults used",
                         m_settings ? m_settings->getSettingsName() : "");
             m_asideData = data;

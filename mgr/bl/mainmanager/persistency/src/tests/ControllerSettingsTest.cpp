@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -356,6 +357,8 @@ TEST_F(ControllerSettings, UnreadableSettingsStartWithDefaultsAndAreKeptAside) {
     ASSERT_TRUE(waitForStart());
     EXPECT_FALSE(m_controller->valueAtStart);
     EXPECT_TRUE(m_Log.contains(LEVEL_ERROR, "unreadable"));
+    const auto debug = m_Log.texts(qz::base::log::LEVEL_DEBUG);
+    EXPECT_NE(debug.end(), std::find(debug.begin(), debug.end(), "onRead Error "));
 
     m_controller->settings.masterSwitchTraffic = true;
     EXPECT_TRUE(m_controller->requestWrite());
