@@ -2608,6 +2608,42 @@ TEST_F(RouteControllerTest, DeleteLearnedRoutesMakesTheEngineForgetRoutesAndDest
                                                "DeleteLearnedData 2 0"}));
 }
 
+// Operations the controller does not serve are answered not processed, each under its own line.
+TEST_F(RouteControllerTest, UnservedOperationsAreAnsweredNotProcessedUnderTheirOwnLines) {
+    const int notProcessed = Routing::GetVersionRecord::STATUS_NOT_PROCESSED;
+    const struct {
+        std::function<int()> call;
+        const char* line;
+    } cases[] = {
+        {[this] { return call<Routing::ApplySettingsToRouteRecord>(&Routing::ApplySettingsToRoute); },
+         "receive ApplySettingsToRoute not implemented"},
+        {[this] { return call<Routing::SetStartPositionRecord>(&Routing::SetStartPosition); },
+         "receive SetStartPosition not implemented"},
+        {[this] { return call<Routing::DeleteStartPositionRecord>(&Routing::DeleteStartPosition); },
+         "receive DeleteStartPosition not implemented"},
+        {[this] { return call<Routing::StopRouteCalculationRecord>(&Routing::StopRouteCalculation); },
+         "receive StopRouteCalculation not implemented"},
+        {[this] {
+             return call<Routing::StartRangePredictionAtWaypointOrDestinationRecord>(
+                 &Routing::StartRangePredictionAtWaypointOrDestination);
+         },
+         "receive StartRangePredictionAtWaypointOrDestination not implemented"},
+        {[this] {
+             return call<Routing::StopRangePredictionAtWaypointOrDestinationRecord>(
+                 &Routing::StopRangePredictionAtWaypointOrDestination);
+         },
+         "receive StopRangePredictionAtWaypointOrDestination not implemented"},
+        {[this] { return call<Routing::SkipWaypointRecord>(&Routing::SkipWaypoint); },
+         "ERROR: SkipWaypoint not implemented"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(notProcessed, c.call());
+        EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, c.line));
+    }
+    EXPECT_FALSE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "ERROR: SetStartPosition"));
+}
+
 // At the engine connection the controller asks for the calculations' progress and outcome and
 // the routes that went invalid, then what the routing can do; at stop it withdraws the three
 // subscriptions and is no longer guidance's client.
