@@ -67,6 +67,9 @@ TEST_F(GuidanceControllerTest, TheHeadUnitHearsGuidanceStartAndStopAndTheDestina
             shown = shown || same;
         }
         EXPECT_TRUE(shown);
+        // Each arrival shown names the current destination's figures in the log.
+        EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG,
+                                       "notifyArrivalInfos, currentDestinationIndex:0 timeToDest:"));
     });
 }
 
