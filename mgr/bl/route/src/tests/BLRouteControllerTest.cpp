@@ -2675,6 +2675,42 @@ TEST_F(RouteControllerTest, TheConnectionSubscribesToTheRoutingAndTheStopWithdra
     EXPECT_EQ(roadBook, std::vector<std::string>{"UnregisterProgress"});
 }
 
+// The blocking handler listens to the engine before the controller reports itself up.
+TEST_F(RouteControllerTest, TheBlockingHandlerListensBeforeTheControllerReportsUp) {
+    struct StateProbe : bl::mgr::ILifecycleProvider {
+        void registerLifecycleClient(bl::mgr::ILifecycleClient*) override {}
+        void deregisterLifecycleClient(bl::mgr::ILifecycleClient*) override {}
+        void setClientOperationState(const std::string&, const int32_t& state) override {
+            if (state == 3) listenersAtUp.push_back(blockingListeners());
+        }
+        int32_t getSystemState() const override { return 3; }
+        void triggerStop() override {}
+        void restartSystem() override {}
+        void setDataBaseStatus(int32_t) override {}
+        void setUserProfile(int32_t) override {}
+        std::string formatDistance(const double&) const override { return std::string(); }
+        int32_t getUserProfile() const override { return 0; }
+        static std::size_t blockingListeners() {
+            const std::vector<std::string> all = control::operations("blocking::Blocking");
+            return static_cast<std::size_t>(std::count(all.begin(), all.end(), "addListener"));
+        }
+        std::vector<std::size_t> listenersAtUp;
+    } probe;
+    std::unique_ptr<BLRouteController> second;
+    onMain([&] {
+        second.reset(new BLRouteController(qz::core::ResourcesBinder(&m_model, m_main), &m_factory, &probe,
+                                           [] { return kNow; }));
+        second->onStart();
+    });
+    ASSERT_TRUE(waitOnMain([&] { return second->getOperationState() == 3; }));
+    onMain([&] {
+        // Nothing of the connection listens only after the report.
+        EXPECT_EQ(probe.listenersAtUp, std::vector<std::size_t>{StateProbe::blockingListeners()});
+        second->onStop(0);
+        second.reset();
+    });
+}
+
 // Guidance's figures for the waypoints ahead make their records: the waypoint's WaypointInfo
 // and one DistanceETAChanged record per waypoint ahead, then the destination with the whole
 // route's figures; a waypoint passed has none.
