@@ -372,14 +372,13 @@ void BLMapCommandBroker::ZoomOutStep(Call<Map::ZoomOutStepRecord> call) {
 }
 
 void BLMapCommandBroker::SetMapScale(Call<Map::SetMapScaleRecord> call) {
-    if (!instanceValid()) {
-        m_logContext.debug("error could not process Call<SetMapScale>, no valid m_MapViewInstanceHandle");
+    if (m_scaleList.empty()) {
+        // Without the view's scales no value can be matched: the caller hears so.
         ::qz::comm::failCall(call);
         return;
     }
-    if (m_scaleList.empty()) {
-        // Without the view's scales no value can be matched: the caller hears so.
-        m_logContext.warn("SetMapScale: the view has no scale list yet");
+    if (!instanceValid()) {
+        m_logContext.debug("error could not process Call<SetMapScale>, no valid m_MapViewInstanceHandle");
         ::qz::comm::failCall(call);
         return;
     }
@@ -445,7 +444,11 @@ void BLMapCommandBroker::onGetScaleListError(Ticket ticket) {
 
 void BLMapCommandBroker::TriggerNominalScaleInfos(Call<Map::TriggerNominalScaleInfosRecord> call) {
     m_logContext.debug("process Call<TriggerNominalScaleInfos>");
-    m_attributes.get<Map::NominalScaleInfosAttribute>().notifyAll();
+    // Before the first scale list the holder's value does not name this view yet.
+    Map::NominalScaleInfosStatus status;
+    status.mapViewId = mapViewId();
+    status.nominalScaleInfos.nominalScaleInfo = m_nominalScaleInfos;
+    m_attributes.get<Map::NominalScaleInfosAttribute>().setValue(status);
     ::qz::comm::succeedCallNoResult(call);
 }
 
@@ -558,12 +561,9 @@ void BLMapCommandBroker::setMapScaleToLocalSettings() {
         m_logContext.debug("setMapScaleToLocalSettings - not followCarMode, not to persisted mapScale ");
         return;
     }
-    bool changed = false;
     if (mapViewId() == MapInfos::MapViewId::PRIMARY) {
-        changed = m_localMapSettings->mapScaleId != m_scaleId;
         m_localMapSettings->mapScaleId = m_scaleId;
     } else if (mapViewId() == MapInfos::MapViewId::THREE) {
-        changed = m_localMapSettings->mapSettings.mapLeftViewMapScale != m_scaleId;
         m_localMapSettings->mapSettings.mapLeftViewMapScale = m_scaleId;
         publishMapSettings();
         m_logContext.debug("setMapScaleToLocalSettings - boadCast mapSettingsChanged to HMI");
@@ -572,8 +572,7 @@ void BLMapCommandBroker::setMapScaleToLocalSettings() {
         "setMapScaleToLocalSettings - persisted mapScale, scaleId = %u, leftViewMapScale = %umapCameraMode = %s",
         m_localMapSettings->mapScaleId, m_localMapSettings->mapSettings.mapLeftViewMapScale,
         cameraModeToString(mode));
-    // Only a scale that changed is written: every zoom step would otherwise rewrite the file.
-    if (changed && m_mapController != nullptr) m_mapController->executePersistSettings();
+    if (m_mapController != nullptr) m_mapController->executePersistSettings();
 }
 
 // -- Orientation, pitch and tilt -------------------------------------------------------------

@@ -264,6 +264,29 @@ TEST_F(MapControllerTest, ZoomAndScaleAreAnsweredByTheEngineAndPublishedPerView)
               ERROR);
 }
 
+TEST_F(MapControllerTest, AViewWithoutItsScaleListNamesItselfAndRefusesAScale) {
+    for (int i = 0; i < 4; ++i) control::scriptNoReply<pellium::mapviewer::MapViewerControl>("GetScaleList");
+    bringUp();
+    Probe<Map::NominalScaleInfosRecord> nominal;
+    signIn<Map::NominalScaleInfosRecord, void>(&Map::signInNominalScaleInfos, nominal);
+    EXPECT_EQ(call<Map::TriggerNominalScaleInfosRecord>(&Map::TriggerNominalScaleInfos,
+                                                        [](auto& r) { r.m_Argument.mapViewId = ViewId::THREE; }),
+              RESULT);
+    onMain([&] {
+        const auto values = nominal.values();
+        ASSERT_FALSE(values.empty());
+        EXPECT_EQ(values.back().mapViewId, ViewId::THREE);
+        EXPECT_TRUE(values.back().nominalScaleInfos.nominalScaleInfo.empty());
+    });
+    forgetRequests();
+    EXPECT_EQ(call<Map::SetMapScaleRecord>(&Map::SetMapScale, [](auto& r) {
+                  r.m_Argument.mapViewId = ViewId::THREE;
+                  r.m_Argument.mapScale = 2000;
+              }),
+              ERROR);
+    EXPECT_TRUE(requests("SetMapViewScale").empty());
+}
+
 TEST_F(MapControllerTest, CameraRepresentationAndScreenModesArePublishedWithTheirNewValues) {
     bringUp();
     Probe<Map::MapCameraModeInfoRecord> mode;
