@@ -609,6 +609,34 @@ void BLMapCommandBroker::changeMapOrientation(MapInfos::MapOrientation orientati
     m_logContext.debug("changeMapOrientation-[PL:SetCameraHeadingToTarget] : set NorthUp to Pellium");
 }
 
+void BLMapCommandBroker::onSetCameraHeadingTrackUp(Ticket) {
+    m_logContext.debug("SetCameraHeadingTrackUp onResult received");
+}
+
+void BLMapCommandBroker::onSetCameraHeadingTrackUpError(Ticket) {
+    m_logContext.debug("SetCameraHeadingTrackUpError");
+}
+
+void BLMapCommandBroker::onSetCameraHeadingToTarget(Ticket) {
+    m_logContext.debug("SetCameraHeadingToTarget onResult received");
+}
+
+void BLMapCommandBroker::onSetCameraHeadingToTargetError(Ticket) {
+    m_logContext.debug("SetCameraHeadingToTargetError");
+}
+
+void BLMapCommandBroker::onSetMapViewRotation(Ticket) {
+    m_logContext.debug("BLMapCommandBroker::onSetMapViewRotation");
+}
+
+void BLMapCommandBroker::onSetMapViewRotationError(Ticket) {
+    m_logContext.debug("BLMapCommandBroker::onSetMapViewRotationError");
+}
+
+void BLMapCommandBroker::onSetMapViewRotationNotProcessed(Ticket) {
+    m_logContext.debug("BLMapCommandBroker::onSetMapViewRotationNotProcessed");
+}
+
 void BLMapCommandBroker::changeMapDimension(MapInfos::MapDimensionMode mode) {
     if (!instanceValid()) return;
     m_mapRepresentation.mapOrientation = mode == MapInfos::MapDimensionMode::MAPDIMENSION_3D
@@ -698,9 +726,6 @@ void BLMapCommandBroker::setMapRepresentation(MapInfos::MapOrientation orientati
     m_logContext.debug("setMapRepresentation-notify broadCastChangeMapViewSettings to HMI");
     publishRepresentation();
     LocalMapSettings& settings = *m_localMapSettings;
-    const bool changed = settings.mapView != view ||
-                         settings.mapSettings.mapOrientation != static_cast<int>(orientation) ||
-                         settings.mapSettings.mapPitch != static_cast<int>(pitch);
     settings.mapView = view;
     settings.mapSettings.mapOrientation = static_cast<std::int32_t>(orientation);
     settings.mapSettings.mapPitch = static_cast<std::int32_t>(pitch);
@@ -709,7 +734,7 @@ void BLMapCommandBroker::setMapRepresentation(MapInfos::MapOrientation orientati
     m_logContext.debug("setMapRepresentation-broadcast mapRepresentationInfo to HMI, mapViewId =%d, mapOrientation =%d, mapPitch =%d",
                        static_cast<int>(mapViewId()), static_cast<int>(orientation),
                        static_cast<int>(pitch));
-    if (changed && m_mapController != nullptr) m_mapController->executePersistSettings();
+    if (m_mapController != nullptr) m_mapController->executePersistSettings();
 }
 
 void BLMapCommandBroker::changeMapRepresentation(MapInfos::MapPitch pitch) {
@@ -757,7 +782,7 @@ void BLMapCommandBroker::SetMapDimensionMode(Call<Map::SetMapDimensionModeRecord
 
 void BLMapCommandBroker::ChangeCameraTiltAngle(Call<Map::ChangeCameraTiltAngleRecord> call) {
     m_logContext.debug("Call<Map::ChangeCameraTiltAngle> processed");
-    if (instanceValid()) {
+    if (m_mapViewerControl != nullptr) {
         m_mapViewerControl->setCameraTiltAngle(m_mapSessionHandle, m_mapViewInstanceHandle,
                                                call->m_Argument.TiltAngle, nullptr);
     }

@@ -287,6 +287,66 @@ TEST_F(MapControllerTest, AViewWithoutItsScaleListNamesItselfAndRefusesAScale) {
     EXPECT_TRUE(requests("SetMapViewScale").empty());
 }
 
+TEST_F(MapControllerTest, OrientationRepliesAreLoggedAndEveryRepresentationIsPersisted) {
+    bringUp();
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
+    const auto represent = [this](MapInfos::MapOrientation orientation) {
+        return call<Map::SetMapRepresentationRecord>(&Map::SetMapRepresentation, [orientation](auto& r) {
+            r.m_Argument.mapRepresentation.mapOrientation = orientation;
+            r.m_Argument.mapRepresentation.mapPitch = MapInfos::MapPitch::_2D;
+        });
+    };
+    struct Case {
+        const char* name;
+        MapInfos::MapOrientation orientation;
+        bool free;
+        bool refused;
+        const char* reply;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"heading up following", MapInfos::MapOrientation::HEAD_UP, false, false, nullptr,
+         "SetCameraHeadingTrackUp onResult received"},
+        {"heading up refused", MapInfos::MapOrientation::HEAD_UP, false, true, "SetCameraHeadingTrackUp",
+         "SetCameraHeadingTrackUpError"},
+        {"north up", MapInfos::MapOrientation::NORTH_UP, false, false, nullptr,
+         "SetCameraHeadingToTarget onResult received"},
+        {"north up refused", MapInfos::MapOrientation::NORTH_UP, false, true, "SetCameraHeadingToTarget",
+         "SetCameraHeadingToTargetError"},
+        {"heading up free", MapInfos::MapOrientation::HEAD_UP, true, false, nullptr,
+         "BLMapCommandBroker::onSetMapViewRotation"},
+        {"heading up free refused", MapInfos::MapOrientation::HEAD_UP, true, true, "SetMapViewRotation",
+         "BLMapCommandBroker::onSetMapViewRotationError"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.free) {
+            ASSERT_EQ(call<Map::SwitchToFreeModeRecord>(&Map::SwitchToFreeMode), RESULT);
+        }
+        if (c.refused) {
+            using Listener = pellium::mapviewer::MapViewerControl::IListener;
+            const std::string op = c.reply;
+            control::scriptReply<pellium::mapviewer::MapViewerControl>(
+                c.reply, [op](Listener& l, control::Ticket t) {
+                    if (op == "SetCameraHeadingTrackUp") l.onSetCameraHeadingTrackUpError(t);
+                    if (op == "SetCameraHeadingToTarget") l.onSetCameraHeadingToTargetError(t);
+                    if (op == "SetMapViewRotation") l.onSetMapViewRotationError(t);
+                });
+        }
+        const std::size_t before = m_capture.count(qz::base::log::LEVEL_DEBUG, c.logged);
+        const std::size_t written =
+            m_capture.count(qz::base::log::LEVEL_DEBUG, "BLMapController::executePersistSettings");
+        // The same representation twice: each is written, changed or not.
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(represent(c.orientation), RESULT);
+        EXPECT_TRUE(waitOnMain([&] { return m_capture.count(qz::base::log::LEVEL_DEBUG, c.logged) > before; }));
+        EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, "BLMapController::executePersistSettings"),
+                  written + 2);
+        if (c.free) {
+            ASSERT_EQ(call<Map::SwitchToLinkedModeRecord>(&Map::SwitchToLinkedMode), RESULT);
+        }
+    }
+}
+
 TEST_F(MapControllerTest, CameraRepresentationAndScreenModesArePublishedWithTheirNewValues) {
     bringUp();
     Probe<Map::MapCameraModeInfoRecord> mode;
