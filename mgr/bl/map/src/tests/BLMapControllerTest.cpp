@@ -767,4 +767,32 @@ TEST_F(MapControllerTest, AFlickSlowsDownInFiveStepsAndFinishesOnce) {
     EXPECT_EQ(valuesOf(finished, ViewId::PRIMARY).size(), signedIn + 2);
 }
 
+TEST_F(MapControllerTest, FlicksAndTiltsReachTheEngineServiceBeforeTheViewInstance) {
+    control::setReply<pellium::mapviewer::Session>("CreateSession", nullptr);
+    for (int i = 0; i < 8; ++i) control::scriptNoReply<pellium::mapviewer::Session>("CreateSession");
+    bringUp(false);
+    ASSERT_TRUE(control::waitForCall("mapviewer::Session", "CreateSession", 1,
+                                     std::chrono::milliseconds(20000)));
+    Probe<Map::FlickFinishRecord> finished;
+    signIn<Map::FlickFinishRecord, void>(&Map::signInFlickFinish, finished);
+    const std::size_t signedIn = valuesOf(finished, ViewId::PRIMARY).size();
+    forgetRequests();
+    EXPECT_EQ(call<Map::ChangeCameraTiltAngleRecord>(&Map::ChangeCameraTiltAngle,
+                                                     [](auto& r) { r.m_Argument.TiltAngle = 30.0; }),
+              RESULT);
+    EXPECT_EQ(call<Map::StartFlickRecord>(&Map::StartFlick, [](auto& r) {
+                  r.m_Argument.HorizontalVelocity = 300;
+                  r.m_Argument.VerticalVelocity = 400;
+              }),
+              RESULT);
+    EXPECT_EQ(call<Map::StopFlickRecord>(&Map::StopFlick), RESULT);
+    EXPECT_EQ(valuesOf(finished, ViewId::PRIMARY).size(), signedIn + 1);
+    const auto tilts = requests("SetCameraTiltAngle");
+    ASSERT_FALSE(tilts.empty());
+    EXPECT_EQ(tilts.back()[2], "30");
+    std::vector<std::string> scrolls;
+    for (const auto& args : requests("SetMapViewScroll")) scrolls.push_back(args[2] + " " + args[3]);
+    EXPECT_EQ(scrolls, (std::vector<std::string>{"216.87 500", "0 0"}));
+}
+
 // -- Icons from files ---------------------------------------------------------------------------
