@@ -509,6 +509,10 @@ void BLMapCommandBroker::stopNaviStopTimer() {
     stopTimer(m_naviStopTimer);
 }
 
+void BLMapCommandBroker::onSetMapViewVisibilityMode(Ticket) {
+    m_logContext.debug("onSetMapViewVisibilityMode: %d", m_mapViewerState);
+}
+
 void BLMapCommandBroker::onSetMapViewVisibilityModeError(Ticket) {
     m_logContext.error("error : SetMapViewVisibilityMode failed ! ");
 }

@@ -316,6 +316,7 @@ public:
     void onSetMapViewScale(Ticket ticket) override;
     void onSetMapViewScaleError(Ticket ticket) override;
     void onSetMapViewScaleNotProcessed(Ticket ticket) override;
+    void onSetMapViewVisibilityMode(Ticket ticket) override;
     void onSetMapViewVisibilityModeError(Ticket ticket) override;
     // Orientation requests: their replies are only logged.
     void onSetCameraHeadingTrackUp(Ticket ticket) override;

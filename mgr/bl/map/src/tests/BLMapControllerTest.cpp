@@ -347,6 +347,30 @@ TEST_F(MapControllerTest, OrientationRepliesAreLoggedAndEveryRepresentationIsPer
     }
 }
 
+TEST_F(MapControllerTest, VisibilityRepliesAreLoggedWithTheViewsState) {
+    bringUp();
+    // The main view was drawn: its state is 2 when the engine takes the next visibility.
+    control::scriptReply<pellium::mapviewer::MapViewerControl>(
+        "SetMapViewVisibilityMode",
+        [](pellium::mapviewer::MapViewerControl::IListener& l, control::Ticket t) {
+            l.onSetMapViewVisibilityModeError(t);
+        });
+    EXPECT_EQ(call<Map::SetMapScreenModeRecord>(&Map::SetMapScreenMode, [](auto& r) {
+                  r.m_Argument.MapScreenMode = MapInfos::MapScreenMode::DOUBLE;
+                  r.m_Argument.MapViewId = ViewId::THREE;
+              }),
+              RESULT);
+    EXPECT_EQ(call<Map::SetMapScreenModeRecord>(&Map::SetMapScreenMode, [](auto& r) {
+                  r.m_Argument.MapScreenMode = MapInfos::MapScreenMode::DOUBLE;
+                  r.m_Argument.MapViewId = ViewId::THREE;
+              }),
+              RESULT);
+    EXPECT_TRUE(waitOnMain([this] {
+        return m_capture.has(qz::base::log::LEVEL_ERROR, "error : SetMapViewVisibilityMode failed ! ") &&
+               m_capture.contains(qz::base::log::LEVEL_DEBUG, "onSetMapViewVisibilityMode: ");
+    }));
+}
+
 TEST_F(MapControllerTest, CameraRepresentationAndScreenModesArePublishedWithTheirNewValues) {
     bringUp();
     Probe<Map::MapCameraModeInfoRecord> mode;
