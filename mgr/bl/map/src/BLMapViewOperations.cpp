@@ -84,7 +84,6 @@ void BLMapCommandBroker::changeMapCameraMode(Mode mode) {
 void BLMapCommandBroker::enterMapCameraMode(Mode mode, Mode previous) {
     m_logContext.debug("enterMapCameraMode: %s", cameraModeToString(mode));
     m_carsorEnteredFromFree = mode == Mode::CARSOR && previous == Mode::FREE;
-    cleanUpLocationsAndFence(mode, previous);
     if (previous == Mode::STREET_VIEW && mode != Mode::STREET_VIEW) cancelStreetView();
     if (previous == Mode::SATELLITE_VIEW && mode != Mode::SATELLITE_VIEW) {
         m_satelliteViewActive = false;
@@ -133,11 +132,19 @@ void BLMapCommandBroker::enterMapCameraMode(Mode mode, Mode previous) {
                     pitch = MapInfos::MapPitch::_2D;
                 }
                 if (previous == Mode::ROUTE_OVERVIEW) {
+                    // Back from the overview: its view comes back first, then its scale.
                     orientation = m_savedOrientation;
                     pitch = m_savedPitch;
+                    m_mapRepresentation.mapOrientation = orientation;
+                    m_mapRepresentation.mapPitch = pitch;
+                    setMapRepresentation(orientation, pitch);
                     m_scaleId = m_savedScaleId;
                     applyMapScale();
+                } else {
+                    cleanUpLocationsAndFence(mode, previous);
                 }
+            } else {
+                cleanUpLocationsAndFence(mode, previous);
             }
             m_mapRepresentation.mapOrientation = orientation;
             m_mapRepresentation.mapPitch = pitch;
@@ -151,16 +158,19 @@ void BLMapCommandBroker::enterMapCameraMode(Mode mode, Mode previous) {
             m_savedPitch = m_mapRepresentation.mapPitch;
             m_savedScaleId = m_scaleId;
             freeOverviewCamera();
+            cleanUpLocationsAndFence(mode, previous);
             // changeMapCameraMode updates the route display next.
             m_logContext.debug("triggering RouteDisplay update!");
             break;
         case Mode::ROUTE_RUBBER:
             freeOverviewCamera();
+            cleanUpLocationsAndFence(mode, previous);
             m_logContext.debug("triggering RouteDisplay update!");
             break;
         case Mode::LOCATION_OVERVIEW:
         case Mode::GEO_FENCE:
             freeOverviewCamera();
+            cleanUpLocationsAndFence(mode, previous);
             break;
         case Mode::SETTINGS_LEFT_MAP_SCALE:
             applyMapScale(true);

@@ -371,6 +371,20 @@ TEST_F(MapControllerTest, VisibilityRepliesAreLoggedWithTheViewsState) {
     }));
 }
 
+TEST_F(MapControllerTest, BackFromTheOverviewTheViewReturnsBeforeItsScale) {
+    bringUp();
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
+    ASSERT_EQ(call<Map::SetMapScaleRecord>(&Map::SetMapScale, [](auto& r) { r.m_Argument.mapScale = 2000; }),
+              RESULT);
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::ROUTE_OVERVIEW), RESULT);
+    forgetRequests();
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
+    // The saved view is applied, then the saved scale is sent, then the view is applied again.
+    const std::vector<std::string> expected = {"SetCameraHeadingMode 1", "SetMapViewScale 6",
+                                               "SetCameraHeadingMode 1"};
+    EXPECT_EQ(moves(main(), {"SetCameraHeadingMode", "SetMapViewScale"}), expected);
+}
+
 TEST_F(MapControllerTest, CameraRepresentationAndScreenModesArePublishedWithTheirNewValues) {
     bringUp();
     Probe<Map::MapCameraModeInfoRecord> mode;
