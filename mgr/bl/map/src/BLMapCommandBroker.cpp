@@ -382,6 +382,7 @@ void BLMapCommandBroker::initializeMapView() {
     m_mapSettingList[20] = 0;
     m_mapSettingList[43] = 1;
     sendSettingList();
+    m_mapViewerControl->hideRoute(m_mapSessionHandle, m_mapViewInstanceHandle, 1, nullptr);
     m_logContext.debug("force setting MapOnlineFeatureAvailabilityInfoStatus AVAILABLE");
     publishOnlineFeatures();
     applyChangeMapViewSettings();

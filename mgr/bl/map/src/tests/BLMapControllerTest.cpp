@@ -53,6 +53,17 @@ TEST_F(MapControllerTest, TheViewsComeUpToTheirFirstFrameAndReportUp) {
 // A subscriber of every view signed in before the views come up (as the JSON side signs in
 // once for all its clients) keeps the main view's linked state: a view linked from its start
 // tells nobody again when it comes up.
+TEST_F(MapControllerTest, EveryFreshViewHidesTheEnginesFirstRouteOnce) {
+    bringUp();
+    for (BLMapCommandBroker* view : {&main(), &three()}) {
+        onMain([&] {
+            const auto hidden = mainViewRequests("HideRoute", *view);
+            ASSERT_EQ(hidden.size(), 1u);
+            EXPECT_EQ(hidden.front(), std::vector<std::string>{"1"});
+        });
+    }
+}
+
 TEST_F(MapControllerTest, AnEarlySubscriberEndsWithTheMainViewsLinkedState) {
     create();
     Probe<Map::LinkedModeRecord> linked;
