@@ -53,8 +53,10 @@ ds::Location BLDestinationMemoryController::engineLocation(const common::BLLocat
     ds::Location engine;
     engine.locationId = location.getLocationId();
     engine.name = name;
-    engine.latitude = location.getLatitude();
-    engine.longitude = location.getLongitude();
+    // On the positions' grid, as every coordinate the engine hands back.
+    const qz::nav::geo::GeoPos position = location.getGeoCoordinate();
+    engine.latitude = position.getLatitude();
+    engine.longitude = position.getLongitude();
     createLocationInfoBlob(location, engine.locationInfoBlob);
     return engine;
 }

@@ -987,6 +987,23 @@ TEST_F(DestinationMemoryControllerTest, OtherControllersStoreLocationsUnderTheBe
     ASSERT_TRUE(waitOnMain([this] { return m_controller->elementCount(STORAGE_HOME) == 1; }));
 }
 
+// The engine is handed the coordinate on the positions' grid, not the raw degrees.
+TEST_F(DestinationMemoryControllerTest, AStoredCoordinateLiesOnThePositionsGrid) {
+    start();
+    bl::mgr::dm::IBLDestinationMemory& memory = *m_controller;
+    const double latitude = 48.123456789;
+    const double longitude = 11.987654321;
+    const qz::nav::geo::GeoPos grid(longitude, latitude);
+    ASSERT_NE(grid.getLatitude(), latitude);
+    onMain([&] { memory.storeFavouriteDestination(place("Grid Road", latitude, longitude)); });
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->elementCount(STORAGE_FAVOURITE) == 1; }));
+    TestController::DestinationEntry entry;
+    ASSERT_TRUE(waitOnMain([&] { return m_controller->getAddressbookEntryByIndex(0, entry); }));
+    ASSERT_EQ(entry.locationList.size(), 1u);
+    EXPECT_EQ(entry.locationList.front().latitude, grid.getLatitude());
+    EXPECT_EQ(entry.locationList.front().longitude, grid.getLongitude());
+}
+
 TEST_F(DestinationMemoryControllerTest, AStoredEntryIsHandedOutAsTheLocationItWasStoredFrom) {
     seed(STORAGE_FAVOURITE, "Seeded", 48.1);
     start();
@@ -1877,7 +1894,8 @@ TEST_F(DestinationMemoryControllerTest, AddressBookEntriesAreShownOnTheMap) {
     ASSERT_TRUE(waitOnMain([&] { return icons.size() == 1; }));
     onMain([&] {
         EXPECT_EQ(icons[0].kind, "favourite");
-        EXPECT_EQ(icons[0].latitude, 4);
+        // At the stored coordinate, on the positions' grid.
+        EXPECT_EQ(icons[0].latitude, qz::nav::geo::GeoPos(11, 4).getLatitude());
         EXPECT_EQ(icons[0].id, 0x100113u);
         icons.clear();
     });
