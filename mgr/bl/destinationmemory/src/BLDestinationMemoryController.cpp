@@ -348,9 +348,15 @@ Infos::DestinationMemoryEntry BLDestinationMemoryController::toHmiEntry(const De
     const qz::nav::geo::GeoPos position(first.longitude, first.latitude);
     entry.destination.longitude = position.getLongitude();
     entry.destination.latitude = position.getLatitude();
-    // The details name an address-book entry by its own name, the lists by its location's.
-    entry.attributes.name =
-        forDetails && isAddressBookStorage(e.storageId) ? e.destinationName : first.name;
+    // The details name an address-book entry by its own name, the lists by its location's; the
+    // details of other entries carry their icon but no attribute name.
+    if (!forDetails) {
+        entry.attributes.name = first.name;
+    } else if (isAddressBookStorage(e.storageId)) {
+        entry.attributes.name = e.destinationName;
+    } else {
+        entry.attributes.iconId = e.iconID;
+    }
     if (!forDetails) {
         m_logContext.debug("  m_destination.m_name='%s', m_position=%llu",
                            sizeOf(entry.destination.name).c_str(),

@@ -936,6 +936,31 @@ TEST_F(DestinationMemoryControllerTest, AnEntryIsRelocatedToTheLocationBeingEnte
     });
 }
 
+// Outside the address book the details have no attributes: the entry's icon, but no attribute
+// name (the location's name is the lists', the entry's own the address book's).
+TEST_F(DestinationMemoryControllerTest, DetailsOfALastDestinationCarryItsIconButNoAttributeName) {
+    ds::Location location;
+    location.latitude = 48.5;
+    location.longitude = 11.5;
+    location.name = "Place Road";
+    m_client->getDeststorage()->addDestination(STORAGE_LAST, "Trip", 0, 0, 7, {}, location, nullptr);
+    start();
+    const DestinationMemoryId id = makeDestinationMemoryId(STORAGE_LAST, 1);
+    call<DestinationMemory::RequestEntryDetailsRecord>(&DestinationMemory::RequestEntryDetails,
+                                                       [&](auto& r) { r.m_Argument.entryId = id; });
+    ASSERT_TRUE(waitOnMain([&] { return m_controller->details().id == id; }));
+    onMain([&] {
+        const auto details = m_controller->details();
+        EXPECT_EQ(details.destination.name, "Trip");
+        EXPECT_EQ(details.attributes.name, "");
+        EXPECT_EQ(details.attributes.iconId, 7u);
+        EXPECT_FALSE(details.attributesValid);
+        EXPECT_EQ(details.attributes.groupList,
+                  (std::vector<Infos::DestinationMemoryGroup>{Infos::DestinationMemoryGroup::NONE}));
+    });
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, " the storage does not support attributes"));
+}
+
 TEST_F(DestinationMemoryControllerTest, RemovingByPoiIdIsAnsweredAndRemovesNothing) {
     seed(STORAGE_FAVOURITE, "a", 1);
     start();
