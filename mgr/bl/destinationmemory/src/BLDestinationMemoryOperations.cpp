@@ -928,8 +928,10 @@ bool BLDestinationMemoryController::getStoredDestination(std::uint64_t id, commo
     const ds::Location& first = entry->locationList.front();
     common::BLLocation location = out;
     if (!getLocationfromLocationInfoBlob(first.locationInfoBlob, location)) {
+        // On the positions' grid, as the lists and details give the entry.
+        const qz::nav::geo::GeoPos position(first.longitude, first.latitude);
         location = common::BLLocation(first.name.empty() ? entry->destinationName : first.name,
-                                      first.latitude, first.longitude);
+                                      position.getLatitude(), position.getLongitude());
         location.setLocationData(first.locationId.data(), first.locationId.size());
     }
     location.setFlag(storage == STORAGE_HOME);

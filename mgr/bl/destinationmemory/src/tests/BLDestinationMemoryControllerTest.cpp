@@ -1062,7 +1062,8 @@ TEST_F(DestinationMemoryControllerTest, AStoredEntryIsHandedOutAsTheLocationItWa
         // Without one: the entry's name and coordinate.
         ASSERT_TRUE(memory.getStoredDestination(seeded, out));
         EXPECT_EQ(out.getDescription(), "Seeded");
-        EXPECT_NEAR(out.getLatitude(), 48.1, 1e-6);
+        EXPECT_EQ(out.getLatitude(), qz::nav::geo::GeoPos(11.0, 48.1).getLatitude());
+        EXPECT_EQ(out.getLongitude(), qz::nav::geo::GeoPos(11.0, 48.1).getLongitude());
         EXPECT_EQ(out.getCityString(), "");
 
         // Ids that name nothing leave the location as it was.
