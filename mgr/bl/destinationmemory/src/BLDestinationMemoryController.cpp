@@ -279,7 +279,7 @@ void BLDestinationMemoryController::scanStep(StorageId storage,
     m_initState = OPERABLE;
     m_logContext.debug(" switching to OPERABLE");
     prepareHmiList(storage, state.entries);
-    scanEnded();
+    scanEnded(true);
     m_logContext.debug(" OPERABLE: requesting destination list for storage LASTSTART");
     requestDestinationList(STORAGE_LASTSTART, 0, 1, ACCESS_TIME_DESC);
 }
@@ -303,7 +303,7 @@ void BLDestinationMemoryController::listFailed(StorageId storage) {
     if (answersScan(storage)) {
         m_initState = OPERABLE;
         m_scanEntries.clear();
-        scanEnded();
+        scanEnded(false);
     }
     publishEmpty(storage);
 }
@@ -643,8 +643,9 @@ void BLDestinationMemoryController::onClear(Ticket ticket) {
     }
 }
 
-void BLDestinationMemoryController::scanEnded() {
-    m_NaviStartFavoriteInfos = false;
+void BLDestinationMemoryController::scanEnded(bool readThrough) {
+    // A broken-off scan keeps the favourites of later lists for the middleware's connection.
+    if (readThrough) m_NaviStartFavoriteInfos = false;
     if (!m_hotspotsAfterScan) return;
     m_hotspotsAfterScan = false;
     onRegisterWarning(true);

@@ -1818,6 +1818,28 @@ TEST_F(DestinationMemoryControllerTest, TheMiddlewareGetsTheFirstSixSingleLocati
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "[favorite] !!!!! connection failed and m_NaviStartFavoriteInfos is false"));
 }
 
+// A scan broken off by a failed window has not finished the start: the favourites of a later
+// list are still kept for the middleware and handed to it although it is not connected.
+TEST_F(DestinationMemoryControllerTest, AfterABrokenOffScanLaterFavouritesAreStillKept) {
+    seed(STORAGE_FAVOURITE, "fav", 48.0);
+    RecordingMiddleware middleware;
+    control::scriptReply<ds::Deststorage>(
+        "getDestinationList", [](ds::Deststorage::IListener& l, pellium::Ticket t) { l.onGetDestinationListError(t, "busy"); });
+    start([&](TestController& c) { c.setNavMiddleware(&middleware); });
+    onMain([&] {
+        EXPECT_TRUE(middleware.sent.empty());
+        EXPECT_TRUE(m_controller->keptFavourites().empty());
+    });
+    requestFavourites(Infos::SortingAlgorithm::ALPHABETICAL_BY_NAME_ASC);
+    ASSERT_TRUE(waitOnMain([&] { return !middleware.sent.empty(); }));
+    onMain([&] {
+        EXPECT_EQ(middleware.sent.back().size(), 1u);
+        EXPECT_EQ(m_controller->keptFavourites().size(), 1u);
+        m_controller->onStop(0);
+        m_controller->setNavMiddleware(nullptr);
+    });
+}
+
 TEST_F(DestinationMemoryControllerTest, AddressBookEntriesAreShownOnTheMap) {
     destinationinfo::DestinationInfo shown;
     shown.set_showonmap(true);
