@@ -68,8 +68,10 @@ bool BLLocationInputController::openGeocodingRequest(Call<Record>& call, int ins
 void BLLocationInputController::sendGeocodingRequest(int instance, std::uint8_t handle) {
     switch (instance) {
         case INSTANCE_LOCATION_DETAILS: {
-            const double latitude = m_location.getLatitude();
-            const double longitude = m_location.getLongitude();
+            // On the positions' grid, as the engine keeps positions.
+            const qz::nav::geo::GeoPos position = m_location.getGeoCoordinate();
+            const double latitude = position.getLatitude();
+            const double longitude = position.getLongitude();
             m_logContext.debug(" resolving geocoordinate of current location");
             const char* where = common::positionKind(latitude, longitude);
             m_logContext.debug("-> [PL:ReverseGeocode] (SH=%u, LIH=%u, Coordinate(lat,lon)=(%s,%s)",
@@ -364,8 +366,9 @@ void BLLocationInputController::onLocationDetailsContent(bool guidable,
     name.type = navigation::InfoTypes::LocationDetailType::NAME;
     name.typeName = "Name";
     char content[64];
-    std::snprintf(content, sizeof content, "%.4f,%.4f", m_location.getLatitude(),
-                  m_location.getLongitude());
+    const qz::nav::geo::GeoPos position = m_location.getGeoCoordinate();
+    std::snprintf(content, sizeof content, "%.4f,%.4f", position.getLatitude(),
+                  position.getLongitude());
     name.content = content;
     details.locationDetailInfos.locationDetails.push_back(name);
     logLocationDetails(details.locationDetailInfos);
@@ -475,8 +478,9 @@ void BLLocationInputController::onReverseAddressCompletionResultList(
         navigation::LocationInfos::LocationInfo entry;
         entry.index = static_cast<std::uint32_t>(i);
         entry.elementName = description;
-        entry.coordinate.latitude = location.getLatitude();
-        entry.coordinate.longitude = location.getLongitude();
+        const qz::nav::geo::GeoPos position = location.getGeoCoordinate();
+        entry.coordinate.latitude = position.getLatitude();
+        entry.coordinate.longitude = position.getLongitude();
         entry.coordinateValid = false;
         list.locationInfos.push_back(entry);
     }

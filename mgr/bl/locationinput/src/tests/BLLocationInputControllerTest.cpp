@@ -944,6 +944,29 @@ TEST_F(GeocodingTest, TheCurrentLocationsDetailsReplaceItsFormerAddressOrReportO
     EXPECT_EQ(countOf(m_details), detailsBefore);
 }
 
+// The name line shows the coordinate on the positions' grid: 51.52385 lies just below the
+// rounding step there (51.5238...), as -0.15845 lies just above it (-0.15844...).
+TEST_F(GeocodingTest, TheDetailsNameTheCoordinateOnThePositionsGrid) {
+    startController();
+    const std::size_t errors = countOf(m_detailsError);
+    ASSERT_EQ(details(), RESULT);  // creates the context and resolves (0, 0): off the map
+    next(m_detailsError, errors);
+    std::string handle;
+    for (const auto& c : control::calls("addr::LocationInput"))
+        if (c.operation == "ReverseGeocode") handle = c.arguments.at(1);
+    ASSERT_FALSE(handle.empty());
+    const std::size_t before = countOf(m_details);
+    onMain([&] {
+        m_controller->onContentUpdated(static_cast<std::uint8_t>(std::stoi(handle)), true, {},
+                                       {{pellium::addr::SELCRIT_LATITUDE, 51.52385},
+                                        {pellium::addr::SELCRIT_LONGITUDE, -0.15845},
+                                        {pellium::addr::SELCRIT_CITY, std::string("London")}});
+    });
+    const auto infos = next(m_details, before).locationDetailInfos;
+    ASSERT_FALSE(infos.locationDetails.empty());
+    EXPECT_EQ(infos.locationDetails.back().content, "51.5238,-0.1584");
+}
+
 TEST_F(GeocodingTest, AnEngineRefusalOfTheDetailsIsReportedAsAnInternalFailure) {
     startController();
     const std::size_t before = countOf(m_detailsError);
