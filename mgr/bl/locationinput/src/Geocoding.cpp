@@ -57,7 +57,13 @@ bool BLLocationInputController::openGeocodingRequest(Call<Record>& call, int ins
     }
     handle = handleOf(instance);
     if (handle == 0) {
-        m_logContext.debug(" requesting LocationInputHandle for BL instance %d from PL", instance);
+        // The details and the post code ask for their context; the coordinate requests find
+        // theirs missing.
+        if (instance == INSTANCE_LOCATION_DETAILS || instance == INSTANCE_POST_CODE) {
+            m_logContext.debug(" requesting LocationInputHandle for BL instance %d from PL", instance);
+        } else {
+            m_logContext.error(" no valid LocationInputHandle for BL instance %d", instance);
+        }
         m_logContext.debug("-> [PL:CreateLocationInput] (SH=%u)", m_sessionHandle);
         m_locationInputService->createLocationInput(m_sessionHandle, ticketOf(instance));
     }
@@ -132,10 +138,6 @@ void BLLocationInputController::RequestAddressWithGeoCoordinates(
     m_reverseGeocodeLongitude = call->m_Argument.coordinate.longitude;
     const char* where = common::positionKind(m_reverseGeocodeLatitude, m_reverseGeocodeLongitude);
     m_logContext.debug("<- MW RequestAddressWithGeoCoordinates: latitude: %s longitude: %s", where, where);
-    if (m_sessionHandle != 0 && handleOf(INSTANCE_ADDRESS_FROM_COORDINATES) == 0) {
-        m_logContext.error(" no valid LocationInputHandle for BL instance %d",
-                           INSTANCE_ADDRESS_FROM_COORDINATES);
-    }
     std::uint8_t handle = 0;
     if (!openGeocodingRequest(call, INSTANCE_ADDRESS_FROM_COORDINATES, handle) || handle == 0) {
         return;
@@ -186,10 +188,6 @@ void BLLocationInputController::RequestGeoCoordinatesWithAddress(
     add(engine::SELCRIT_GAIKU, info.currentHouseNumberGaiku, true);
     add(engine::SELCRIT_TIBAN, info.currentHouseNumberTiban, true);
     add(engine::SELCRIT_EDBAN, info.currentHouseNumberEdban, true);
-    if (m_sessionHandle != 0 && handleOf(INSTANCE_COORDINATES_FROM_ADDRESS) == 0) {
-        m_logContext.error(" no valid LocationInputHandle for BL instance %d",
-                           INSTANCE_COORDINATES_FROM_ADDRESS);
-    }
     std::uint8_t handle = 0;
     if (!openGeocodingRequest(call, INSTANCE_COORDINATES_FROM_ADDRESS, handle) || handle == 0) {
         return;

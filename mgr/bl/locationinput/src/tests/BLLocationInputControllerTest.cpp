@@ -839,6 +839,35 @@ TEST_F(GeocodingTest, WithoutASessionEveryRequestFailsAndTheEngineHearsNothing) 
     EXPECT_EQ(control::callCount("addr::LocationInput", "CreateLocationInput"), 0U);
 }
 
+// A first request creates its context: the details and the post code say they ask for it, the
+// coordinate requests that theirs is missing.
+TEST_F(GeocodingTest, AFirstRequestNamesTheContextItCreates) {
+    startController();
+    LocationInfos::AddressInputInfo address;
+    address.currentCity = "Springfield";
+    struct Case {
+        std::function<int()> request;
+        int instance;
+        bool asked;
+    };
+    const std::vector<Case> cases = {
+        {[&] { return details(); }, 3, true},
+        {[&] { return postCode("62701", true); }, 4, true},
+        {[&] { return addressAt(39.8017, -89.6436); }, 5, false},
+        {[&] { return coordinatesOf(address); }, 6, false},
+    };
+    for (const Case& c : cases) {
+        const std::string instance = std::to_string(c.instance);
+        SCOPED_TRACE(instance);
+        ASSERT_EQ(c.request(), RESULT);
+        EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG,
+                                  " requesting LocationInputHandle for BL instance " + instance + " from PL"),
+                  c.asked ? 1U : 0U);
+        EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_ERROR, " no valid LocationInputHandle for BL instance " + instance),
+                  c.asked ? 0U : 1U);
+    }
+}
+
 TEST_F(GeocodingTest, PostCodesAreCompletedAsWholeCodesWhateverTheHmiAsks) {
     startController();
     struct Case {
