@@ -279,7 +279,7 @@ void BLDestinationMemoryController::scanStep(StorageId storage,
     m_initState = OPERABLE;
     m_logContext.debug(" switching to OPERABLE");
     prepareHmiList(storage, state.entries);
-    scanEnded();
+    scanEnded(true);
     m_logContext.debug(" OPERABLE: requesting destination list for storage LASTSTART");
     requestDestinationList(STORAGE_LASTSTART, 0, 1, ACCESS_TIME_DESC);
 }
@@ -303,7 +303,7 @@ void BLDestinationMemoryController::listFailed(StorageId storage) {
     if (answersScan(storage)) {
         m_initState = OPERABLE;
         m_scanEntries.clear();
-        scanEnded();
+        scanEnded(false);
     }
     publishEmpty(storage);
 }
@@ -348,9 +348,15 @@ Infos::DestinationMemoryEntry BLDestinationMemoryController::toHmiEntry(const De
     const qz::nav::geo::GeoPos position(first.longitude, first.latitude);
     entry.destination.longitude = position.getLongitude();
     entry.destination.latitude = position.getLatitude();
-    // The details name an address-book entry by its own name, the lists by its location's.
-    entry.attributes.name =
-        forDetails && isAddressBookStorage(e.storageId) ? e.destinationName : first.name;
+    // The details name an address-book entry by its own name, the lists by its location's; the
+    // details of other entries carry their icon but no attribute name.
+    if (!forDetails) {
+        entry.attributes.name = first.name;
+    } else if (isAddressBookStorage(e.storageId)) {
+        entry.attributes.name = e.destinationName;
+    } else {
+        entry.attributes.iconId = e.iconID;
+    }
     if (!forDetails) {
         m_logContext.debug("  m_destination.m_name='%s', m_position=%llu",
                            sizeOf(entry.destination.name).c_str(),
@@ -637,8 +643,9 @@ void BLDestinationMemoryController::onClear(Ticket ticket) {
     }
 }
 
-void BLDestinationMemoryController::scanEnded() {
-    m_NaviStartFavoriteInfos = false;
+void BLDestinationMemoryController::scanEnded(bool readThrough) {
+    // A broken-off scan keeps the favourites of later lists for the middleware's connection.
+    if (readThrough) m_NaviStartFavoriteInfos = false;
     if (!m_hotspotsAfterScan) return;
     m_hotspotsAfterScan = false;
     onRegisterWarning(true);

@@ -53,8 +53,10 @@ ds::Location BLDestinationMemoryController::engineLocation(const common::BLLocat
     ds::Location engine;
     engine.locationId = location.getLocationId();
     engine.name = name;
-    engine.latitude = location.getLatitude();
-    engine.longitude = location.getLongitude();
+    // On the positions' grid, as every coordinate the engine hands back.
+    const qz::nav::geo::GeoPos position = location.getGeoCoordinate();
+    engine.latitude = position.getLatitude();
+    engine.longitude = position.getLongitude();
     createLocationInfoBlob(location, engine.locationInfoBlob);
     return engine;
 }
@@ -926,8 +928,10 @@ bool BLDestinationMemoryController::getStoredDestination(std::uint64_t id, commo
     const ds::Location& first = entry->locationList.front();
     common::BLLocation location = out;
     if (!getLocationfromLocationInfoBlob(first.locationInfoBlob, location)) {
+        // On the positions' grid, as the lists and details give the entry.
+        const qz::nav::geo::GeoPos position(first.longitude, first.latitude);
         location = common::BLLocation(first.name.empty() ? entry->destinationName : first.name,
-                                      first.latitude, first.longitude);
+                                      position.getLatitude(), position.getLongitude());
         location.setLocationData(first.locationId.data(), first.locationId.size());
     }
     location.setFlag(storage == STORAGE_HOME);

@@ -239,6 +239,12 @@ void BLGuidanceController::notifyArrivalInfos() {
     if (m_arrivalInfos.currentDestinationIndex >= m_arrivalInfos.arrivalInfos.size()) {
         m_logContext.warn("notifyArrivalInfos, currentDestinationIndex:%u larger than size:%zu",
                           m_arrivalInfos.currentDestinationIndex, m_arrivalInfos.arrivalInfos.size());
+    } else {
+        const RouteInfos::ArrivalInfo& current =
+            m_arrivalInfos.arrivalInfos[m_arrivalInfos.currentDestinationIndex];
+        m_logContext.debug("notifyArrivalInfos, currentDestinationIndex:%u timeToDest:%d distanceToDest:%d",
+                           m_arrivalInfos.currentDestinationIndex, current.timeToDest,
+                           current.distanceToDest);
     }
 }
 

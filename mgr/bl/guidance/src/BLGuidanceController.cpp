@@ -234,6 +234,10 @@ void BLGuidanceController::stopRoadBookHandlers() {
 void BLGuidanceController::onStop(int emergency) {
     (void)emergency;
     m_logContext.debug("onStop");
+    // At once, also while the stop waits for the engine: a stopping controller takes no
+    // more configuration changes nor head-unit events.
+    if (m_configurationProvider != nullptr) m_configurationProvider->deregisterObserver(this);
+    if (m_navMiddleware != nullptr) m_navMiddleware->unregisterNavMiddlewareListener(this);
     if (isGuidanceActive() && m_guidanceControl != nullptr && !m_engineLost) {
         m_guidanceControl->stopGuidance(m_sessionHandle, 0, nullptr);
         cleanUpGuidance();
@@ -253,7 +257,6 @@ void BLGuidanceController::finishStop() {
     stopRoadBookHandlers();
     stopGuidanceViewer();
     m_arrivalInfosWithToll.deregisterObserver(this);
-    if (m_navMiddleware != nullptr) m_navMiddleware->unregisterNavMiddlewareListener(this);
     m_connector.disconnect();
     m_guidanceControl = nullptr;
     m_guidanceExport = nullptr;

@@ -50,7 +50,6 @@ void BLGuidanceController::startGuidanceViewer() {
 }
 
 void BLGuidanceController::stopGuidanceViewer() {
-    if (m_configurationProvider != nullptr) m_configurationProvider->deregisterObserver(this);
     if (m_guidanceViewer == nullptr) return;
     m_guidanceViewer->unsubscribeGuidanceViewWindow();
     m_guidanceViewer->removeListener(listenerFor(m_guidanceViewer));

@@ -57,7 +57,13 @@ bool BLLocationInputController::openGeocodingRequest(Call<Record>& call, int ins
     }
     handle = handleOf(instance);
     if (handle == 0) {
-        m_logContext.debug(" requesting LocationInputHandle for BL instance %d from PL", instance);
+        // The details and the post code ask for their context; the coordinate requests find
+        // theirs missing.
+        if (instance == INSTANCE_LOCATION_DETAILS || instance == INSTANCE_POST_CODE) {
+            m_logContext.debug(" requesting LocationInputHandle for BL instance %d from PL", instance);
+        } else {
+            m_logContext.error(" no valid LocationInputHandle for BL instance %d", instance);
+        }
         m_logContext.debug("-> [PL:CreateLocationInput] (SH=%u)", m_sessionHandle);
         m_locationInputService->createLocationInput(m_sessionHandle, ticketOf(instance));
     }
@@ -68,8 +74,10 @@ bool BLLocationInputController::openGeocodingRequest(Call<Record>& call, int ins
 void BLLocationInputController::sendGeocodingRequest(int instance, std::uint8_t handle) {
     switch (instance) {
         case INSTANCE_LOCATION_DETAILS: {
-            const double latitude = m_location.getLatitude();
-            const double longitude = m_location.getLongitude();
+            // On the positions' grid, as the engine keeps positions.
+            const qz::nav::geo::GeoPos position = m_location.getGeoCoordinate();
+            const double latitude = position.getLatitude();
+            const double longitude = position.getLongitude();
             m_logContext.debug(" resolving geocoordinate of current location");
             const char* where = common::positionKind(latitude, longitude);
             m_logContext.debug("-> [PL:ReverseGeocode] (SH=%u, LIH=%u, Coordinate(lat,lon)=(%s,%s)",
@@ -130,10 +138,6 @@ void BLLocationInputController::RequestAddressWithGeoCoordinates(
     m_reverseGeocodeLongitude = call->m_Argument.coordinate.longitude;
     const char* where = common::positionKind(m_reverseGeocodeLatitude, m_reverseGeocodeLongitude);
     m_logContext.debug("<- MW RequestAddressWithGeoCoordinates: latitude: %s longitude: %s", where, where);
-    if (m_sessionHandle != 0 && handleOf(INSTANCE_ADDRESS_FROM_COORDINATES) == 0) {
-        m_logContext.error(" no valid LocationInputHandle for BL instance %d",
-                           INSTANCE_ADDRESS_FROM_COORDINATES);
-    }
     std::uint8_t handle = 0;
     if (!openGeocodingRequest(call, INSTANCE_ADDRESS_FROM_COORDINATES, handle) || handle == 0) {
         return;
@@ -184,10 +188,6 @@ void BLLocationInputController::RequestGeoCoordinatesWithAddress(
     add(engine::SELCRIT_GAIKU, info.currentHouseNumberGaiku, true);
     add(engine::SELCRIT_TIBAN, info.currentHouseNumberTiban, true);
     add(engine::SELCRIT_EDBAN, info.currentHouseNumberEdban, true);
-    if (m_sessionHandle != 0 && handleOf(INSTANCE_COORDINATES_FROM_ADDRESS) == 0) {
-        m_logContext.error(" no valid LocationInputHandle for BL instance %d",
-                           INSTANCE_COORDINATES_FROM_ADDRESS);
-    }
     std::uint8_t handle = 0;
     if (!openGeocodingRequest(call, INSTANCE_COORDINATES_FROM_ADDRESS, handle) || handle == 0) {
         return;
@@ -364,8 +364,9 @@ void BLLocationInputController::onLocationDetailsContent(bool guidable,
     name.type = navigation::InfoTypes::LocationDetailType::NAME;
     name.typeName = "Name";
     char content[64];
-    std::snprintf(content, sizeof content, "%.4f,%.4f", m_location.getLatitude(),
-                  m_location.getLongitude());
+    const qz::nav::geo::GeoPos position = m_location.getGeoCoordinate();
+    std::snprintf(content, sizeof content, "%.4f,%.4f", position.getLatitude(),
+                  position.getLongitude());
     name.content = content;
     details.locationDetailInfos.locationDetails.push_back(name);
     logLocationDetails(details.locationDetailInfos);
@@ -475,8 +476,9 @@ void BLLocationInputController::onReverseAddressCompletionResultList(
         navigation::LocationInfos::LocationInfo entry;
         entry.index = static_cast<std::uint32_t>(i);
         entry.elementName = description;
-        entry.coordinate.latitude = location.getLatitude();
-        entry.coordinate.longitude = location.getLongitude();
+        const qz::nav::geo::GeoPos position = location.getGeoCoordinate();
+        entry.coordinate.latitude = position.getLatitude();
+        entry.coordinate.longitude = position.getLongitude();
         entry.coordinateValid = false;
         list.locationInfos.push_back(entry);
     }

@@ -382,6 +382,7 @@ void BLMapCommandBroker::initializeMapView() {
     m_mapSettingList[20] = 0;
     m_mapSettingList[43] = 1;
     sendSettingList();
+    m_mapViewerControl->hideRoute(m_mapSessionHandle, m_mapViewInstanceHandle, 1, nullptr);
     m_logContext.debug("force setting MapOnlineFeatureAvailabilityInfoStatus AVAILABLE");
     publishOnlineFeatures();
     applyChangeMapViewSettings();
@@ -507,6 +508,10 @@ void BLMapCommandBroker::stopNaviStopTimer() {
     if (m_naviStopTimer == nullptr) return;
     m_logContext.debug("stopTimerOfNaviStop");
     stopTimer(m_naviStopTimer);
+}
+
+void BLMapCommandBroker::onSetMapViewVisibilityMode(Ticket) {
+    m_logContext.debug("onSetMapViewVisibilityMode: %d", m_mapViewerState);
 }
 
 void BLMapCommandBroker::onSetMapViewVisibilityModeError(Ticket) {

@@ -335,7 +335,8 @@ void BLMapCommandBroker::onLongTouchTimer() {
 void BLMapCommandBroker::freeCamera() { setFollowCar(false); }
 
 void BLMapCommandBroker::setMapViewScroll(double direction, double speed) {
-    if (instanceValid())
+    // A flick is handed to the engine service without asking for the view instance.
+    if (m_mapViewerControl != nullptr)
         m_mapViewerControl->setMapViewScroll(m_mapSessionHandle, m_mapViewInstanceHandle,
                                              direction, speed, nullptr);
 }
@@ -562,8 +563,8 @@ void BLMapCommandBroker::ScrollToPoint(Call<Map::ScrollToPointRecord> call) {
 }
 
 void BLMapCommandBroker::StartFlick(Call<Map::StartFlickRecord> call) {
-    if (!instanceValid()) {
-        m_logContext.debug("ERR could not process Call<StartFlick>, no valid m_mapViewInstanceHandle");
+    if (m_mapViewerControl == nullptr) {
+        m_logContext.debug("ERR could not process Call<StartFlick>, no m_mapViewerControl");
         refuse(call);
         return;
     }
@@ -611,8 +612,8 @@ bool BLMapCommandBroker::flickStep() {
 }
 
 void BLMapCommandBroker::StopFlick(Call<Map::StopFlickRecord> call) {
-    if (!instanceValid()) {
-        m_logContext.debug("ERR could not process Call<StopFlick>, no valid m_mapViewInstanceHandle");
+    if (m_mapViewerControl == nullptr) {
+        m_logContext.debug("ERR could not process Call<StopFlick>, no m_mapViewerControl");
         refuse(call);
         return;
     }

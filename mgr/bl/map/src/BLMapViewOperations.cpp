@@ -84,7 +84,6 @@ void BLMapCommandBroker::changeMapCameraMode(Mode mode) {
 void BLMapCommandBroker::enterMapCameraMode(Mode mode, Mode previous) {
     m_logContext.debug("enterMapCameraMode: %s", cameraModeToString(mode));
     m_carsorEnteredFromFree = mode == Mode::CARSOR && previous == Mode::FREE;
-    cleanUpLocationsAndFence(mode, previous);
     if (previous == Mode::STREET_VIEW && mode != Mode::STREET_VIEW) cancelStreetView();
     if (previous == Mode::SATELLITE_VIEW && mode != Mode::SATELLITE_VIEW) {
         m_satelliteViewActive = false;
@@ -133,11 +132,19 @@ void BLMapCommandBroker::enterMapCameraMode(Mode mode, Mode previous) {
                     pitch = MapInfos::MapPitch::_2D;
                 }
                 if (previous == Mode::ROUTE_OVERVIEW) {
+                    // Back from the overview: its view comes back first, then its scale.
                     orientation = m_savedOrientation;
                     pitch = m_savedPitch;
+                    m_mapRepresentation.mapOrientation = orientation;
+                    m_mapRepresentation.mapPitch = pitch;
+                    setMapRepresentation(orientation, pitch);
                     m_scaleId = m_savedScaleId;
                     applyMapScale();
+                } else {
+                    cleanUpLocationsAndFence(mode, previous);
                 }
+            } else {
+                cleanUpLocationsAndFence(mode, previous);
             }
             m_mapRepresentation.mapOrientation = orientation;
             m_mapRepresentation.mapPitch = pitch;
@@ -151,16 +158,19 @@ void BLMapCommandBroker::enterMapCameraMode(Mode mode, Mode previous) {
             m_savedPitch = m_mapRepresentation.mapPitch;
             m_savedScaleId = m_scaleId;
             freeOverviewCamera();
+            cleanUpLocationsAndFence(mode, previous);
             // changeMapCameraMode updates the route display next.
             m_logContext.debug("triggering RouteDisplay update!");
             break;
         case Mode::ROUTE_RUBBER:
             freeOverviewCamera();
+            cleanUpLocationsAndFence(mode, previous);
             m_logContext.debug("triggering RouteDisplay update!");
             break;
         case Mode::LOCATION_OVERVIEW:
         case Mode::GEO_FENCE:
             freeOverviewCamera();
+            cleanUpLocationsAndFence(mode, previous);
             break;
         case Mode::SETTINGS_LEFT_MAP_SCALE:
             applyMapScale(true);
@@ -372,14 +382,13 @@ void BLMapCommandBroker::ZoomOutStep(Call<Map::ZoomOutStepRecord> call) {
 }
 
 void BLMapCommandBroker::SetMapScale(Call<Map::SetMapScaleRecord> call) {
-    if (!instanceValid()) {
-        m_logContext.debug("error could not process Call<SetMapScale>, no valid m_MapViewInstanceHandle");
+    if (m_scaleList.empty()) {
+        // Without the view's scales no value can be matched: the caller hears so.
         ::qz::comm::failCall(call);
         return;
     }
-    if (m_scaleList.empty()) {
-        // Without the view's scales no value can be matched: the caller hears so.
-        m_logContext.warn("SetMapScale: the view has no scale list yet");
+    if (!instanceValid()) {
+        m_logContext.debug("error could not process Call<SetMapScale>, no valid m_MapViewInstanceHandle");
         ::qz::comm::failCall(call);
         return;
     }
@@ -445,7 +454,11 @@ void BLMapCommandBroker::onGetScaleListError(Ticket ticket) {
 
 void BLMapCommandBroker::TriggerNominalScaleInfos(Call<Map::TriggerNominalScaleInfosRecord> call) {
     m_logContext.debug("process Call<TriggerNominalScaleInfos>");
-    m_attributes.get<Map::NominalScaleInfosAttribute>().notifyAll();
+    // Before the first scale list the holder's value does not name this view yet.
+    Map::NominalScaleInfosStatus status;
+    status.mapViewId = mapViewId();
+    status.nominalScaleInfos.nominalScaleInfo = m_nominalScaleInfos;
+    m_attributes.get<Map::NominalScaleInfosAttribute>().setValue(status);
     ::qz::comm::succeedCallNoResult(call);
 }
 
@@ -558,12 +571,9 @@ void BLMapCommandBroker::setMapScaleToLocalSettings() {
         m_logContext.debug("setMapScaleToLocalSettings - not followCarMode, not to persisted mapScale ");
         return;
     }
-    bool changed = false;
     if (mapViewId() == MapInfos::MapViewId::PRIMARY) {
-        changed = m_localMapSettings->mapScaleId != m_scaleId;
         m_localMapSettings->mapScaleId = m_scaleId;
     } else if (mapViewId() == MapInfos::MapViewId::THREE) {
-        changed = m_localMapSettings->mapSettings.mapLeftViewMapScale != m_scaleId;
         m_localMapSettings->mapSettings.mapLeftViewMapScale = m_scaleId;
         publishMapSettings();
         m_logContext.debug("setMapScaleToLocalSettings - boadCast mapSettingsChanged to HMI");
@@ -572,8 +582,7 @@ void BLMapCommandBroker::setMapScaleToLocalSettings() {
         "setMapScaleToLocalSettings - persisted mapScale, scaleId = %u, leftViewMapScale = %umapCameraMode = %s",
         m_localMapSettings->mapScaleId, m_localMapSettings->mapSettings.mapLeftViewMapScale,
         cameraModeToString(mode));
-    // Only a scale that changed is written: every zoom step would otherwise rewrite the file.
-    if (changed && m_mapController != nullptr) m_mapController->executePersistSettings();
+    if (m_mapController != nullptr) m_mapController->executePersistSettings();
 }
 
 // -- Orientation, pitch and tilt -------------------------------------------------------------
@@ -608,6 +617,34 @@ void BLMapCommandBroker::changeMapOrientation(MapInfos::MapOrientation orientati
     m_mapViewerControl->setCameraHeadingToTarget(m_mapSessionHandle, m_mapViewInstanceHandle, north,
                                                  nullptr);
     m_logContext.debug("changeMapOrientation-[PL:SetCameraHeadingToTarget] : set NorthUp to Pellium");
+}
+
+void BLMapCommandBroker::onSetCameraHeadingTrackUp(Ticket) {
+    m_logContext.debug("SetCameraHeadingTrackUp onResult received");
+}
+
+void BLMapCommandBroker::onSetCameraHeadingTrackUpError(Ticket) {
+    m_logContext.debug("SetCameraHeadingTrackUpError");
+}
+
+void BLMapCommandBroker::onSetCameraHeadingToTarget(Ticket) {
+    m_logContext.debug("SetCameraHeadingToTarget onResult received");
+}
+
+void BLMapCommandBroker::onSetCameraHeadingToTargetError(Ticket) {
+    m_logContext.debug("SetCameraHeadingToTargetError");
+}
+
+void BLMapCommandBroker::onSetMapViewRotation(Ticket) {
+    m_logContext.debug("BLMapCommandBroker::onSetMapViewRotation");
+}
+
+void BLMapCommandBroker::onSetMapViewRotationError(Ticket) {
+    m_logContext.debug("BLMapCommandBroker::onSetMapViewRotationError");
+}
+
+void BLMapCommandBroker::onSetMapViewRotationNotProcessed(Ticket) {
+    m_logContext.debug("BLMapCommandBroker::onSetMapViewRotationNotProcessed");
 }
 
 void BLMapCommandBroker::changeMapDimension(MapInfos::MapDimensionMode mode) {
@@ -699,9 +736,6 @@ void BLMapCommandBroker::setMapRepresentation(MapInfos::MapOrientation orientati
     m_logContext.debug("setMapRepresentation-notify broadCastChangeMapViewSettings to HMI");
     publishRepresentation();
     LocalMapSettings& settings = *m_localMapSettings;
-    const bool changed = settings.mapView != view ||
-                         settings.mapSettings.mapOrientation != static_cast<int>(orientation) ||
-                         settings.mapSettings.mapPitch != static_cast<int>(pitch);
     settings.mapView = view;
     settings.mapSettings.mapOrientation = static_cast<std::int32_t>(orientation);
     settings.mapSettings.mapPitch = static_cast<std::int32_t>(pitch);
@@ -710,7 +744,7 @@ void BLMapCommandBroker::setMapRepresentation(MapInfos::MapOrientation orientati
     m_logContext.debug("setMapRepresentation-broadcast mapRepresentationInfo to HMI, mapViewId =%d, mapOrientation =%d, mapPitch =%d",
                        static_cast<int>(mapViewId()), static_cast<int>(orientation),
                        static_cast<int>(pitch));
-    if (changed && m_mapController != nullptr) m_mapController->executePersistSettings();
+    if (m_mapController != nullptr) m_mapController->executePersistSettings();
 }
 
 void BLMapCommandBroker::changeMapRepresentation(MapInfos::MapPitch pitch) {
@@ -758,7 +792,7 @@ void BLMapCommandBroker::SetMapDimensionMode(Call<Map::SetMapDimensionModeRecord
 
 void BLMapCommandBroker::ChangeCameraTiltAngle(Call<Map::ChangeCameraTiltAngleRecord> call) {
     m_logContext.debug("Call<Map::ChangeCameraTiltAngle> processed");
-    if (instanceValid()) {
+    if (m_mapViewerControl != nullptr) {
         m_mapViewerControl->setCameraTiltAngle(m_mapSessionHandle, m_mapViewInstanceHandle,
                                                call->m_Argument.TiltAngle, nullptr);
     }

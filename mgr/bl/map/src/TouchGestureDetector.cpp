@@ -39,7 +39,7 @@ std::string toString(const TouchEvent& event) {
     bool first = true;
     for (const auto& entry : event.points) {
         char buffer[96];
-        std::snprintf(buffer, sizeof buffer, "%s[%d,(%g,%g),%s]", first ? ", " : ",",
+        std::snprintf(buffer, sizeof buffer, "%s[%d,(%g,%g),%s]", first ? "" : ",",
                       entry.second.id, entry.second.x, entry.second.y, stateText(entry.second.state));
         text += buffer;
         first = false;

@@ -179,11 +179,11 @@ void BLRouteController::onStop(int emergency) {
     m_pRoadbook = nullptr;
     m_pToll = nullptr;
     m_pLearning = nullptr;
-    m_tollHandler.removeTollHandlerObserver(this);
     m_pRouting = nullptr;
     // Nothing answers the requests still open: their tickets go now.
     m_tickets.clear();
     setOperationState(lcm::OPERATION_STATE_DOWN);
+    m_tollHandler.removeTollHandlerObserver(this);
     if (m_guidance != nullptr) m_guidance->deregisterGuidanceCtrlClient(this);
 }
 
@@ -250,9 +250,9 @@ void BLRouteController::onConnectionChanged(bool allConnected) {
         m_pRouting->getSupportedTransportationMeans();
         m_pToll->subscribeTollFeeCalculation();
         m_pLearning->setLearningMode(3, 0);
+        m_blockingHandler.connection();
         setOperationState(lcm::OPERATION_STATE_UP);
         m_tollHandler.addTollHandlerObserver(this);
-        m_blockingHandler.connection();
         return;
     }
     if (m_operationState == lcm::OPERATION_STATE_STOPPING ||

@@ -158,6 +158,32 @@ void BLRouteController::DeleteLearnedRoutes(Call<DeleteLearnedRoutesRecord> call
     answer(call);
 }
 
+void BLRouteController::ApplySettingsToRoute(Call<ApplySettingsToRouteRecord> call) {
+    notServedWith(call, "receive ApplySettingsToRoute not implemented");
+}
+
+void BLRouteController::SetStartPosition(Call<SetStartPositionRecord> call) {
+    notServedWith(call, "receive SetStartPosition not implemented");
+}
+
+void BLRouteController::DeleteStartPosition(Call<DeleteStartPositionRecord> call) {
+    notServedWith(call, "receive DeleteStartPosition not implemented");
+}
+
+void BLRouteController::StopRouteCalculation(Call<StopRouteCalculationRecord> call) {
+    notServedWith(call, "receive StopRouteCalculation not implemented");
+}
+
+void BLRouteController::StartRangePredictionAtWaypointOrDestination(
+    Call<StartRangePredictionAtWaypointOrDestinationRecord> call) {
+    notServedWith(call, "receive StartRangePredictionAtWaypointOrDestination not implemented");
+}
+
+void BLRouteController::StopRangePredictionAtWaypointOrDestination(
+    Call<StopRangePredictionAtWaypointOrDestinationRecord> call) {
+    notServedWith(call, "receive StopRangePredictionAtWaypointOrDestination not implemented");
+}
+
 // -- Jam ahead and avoided route-list elements ---------------------------------------------
 
 void BLRouteController::AvoidRouteListElements(Call<AvoidRouteListElementsRecord> call) {

@@ -77,6 +77,8 @@ void BLWarningHandler::start() {
         m_roadbook->addListener(this);
         m_roadbookListening = true;
         m_roadbook->subscribeVehiclePositionInformation();
+        // The road book of the warnings' elements; its answer is not needed here.
+        m_roadbook->subscribe(0, 3, {1}, {-1, -1}, nullptr);
     }
     if (m_warning != nullptr) m_warning->subscribeActiveWarnings();
     const qz::base::config::Section& ivi = qz::base::config::Configuration::getSection("IVI");

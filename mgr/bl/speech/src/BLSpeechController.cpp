@@ -259,10 +259,9 @@ void BLSpeechController::report(std::int32_t state) {
 void BLSpeechController::start() {
     m_locationInput = m_interfaceFactory != nullptr ? m_interfaceFactory->getLocationInput() : nullptr;
     if (m_locationInput == nullptr) {
-        // Without the engine's address input the controller stays below UP and matches nothing;
-        // announcements still reach the dialogue.
+        // Without the engine's address input the controller stays below UP: it matches
+        // nothing and listens to no announcements.
         m_logContext.error("start: addr::LocationInput not available");
-        if (m_ttsController != nullptr) m_ttsController->addListener(this);
         return;
     }
     m_connector.addListener(m_locationInput, this);

@@ -360,8 +360,8 @@ private:
     void showAddressBookIcon(StorageId storage, double latitude, double longitude, std::uint64_t iconId);
     // Before a removal: the entry's icons leave the map.
     void removeIconsOf(StorageId storage, std::uint32_t destinationId);
-    // The scan is over (read through or broken off).
-    void scanEnded();
+    // The scan is over (read through, or broken off by a failed window).
+    void scanEnded(bool readThrough);
 
     main::IInterfaceFactory* const m_interfaceFactory;
     IProxyConnector::Connector m_connector;

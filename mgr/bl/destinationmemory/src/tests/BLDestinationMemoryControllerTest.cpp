@@ -936,6 +936,31 @@ TEST_F(DestinationMemoryControllerTest, AnEntryIsRelocatedToTheLocationBeingEnte
     });
 }
 
+// Outside the address book the details have no attributes: the entry's icon, but no attribute
+// name (the location's name is the lists', the entry's own the address book's).
+TEST_F(DestinationMemoryControllerTest, DetailsOfALastDestinationCarryItsIconButNoAttributeName) {
+    ds::Location location;
+    location.latitude = 48.5;
+    location.longitude = 11.5;
+    location.name = "Place Road";
+    m_client->getDeststorage()->addDestination(STORAGE_LAST, "Trip", 0, 0, 7, {}, location, nullptr);
+    start();
+    const DestinationMemoryId id = makeDestinationMemoryId(STORAGE_LAST, 1);
+    call<DestinationMemory::RequestEntryDetailsRecord>(&DestinationMemory::RequestEntryDetails,
+                                                       [&](auto& r) { r.m_Argument.entryId = id; });
+    ASSERT_TRUE(waitOnMain([&] { return m_controller->details().id == id; }));
+    onMain([&] {
+        const auto details = m_controller->details();
+        EXPECT_EQ(details.destination.name, "Trip");
+        EXPECT_EQ(details.attributes.name, "");
+        EXPECT_EQ(details.attributes.iconId, 7u);
+        EXPECT_FALSE(details.attributesValid);
+        EXPECT_EQ(details.attributes.groupList,
+                  (std::vector<Infos::DestinationMemoryGroup>{Infos::DestinationMemoryGroup::NONE}));
+    });
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, " the storage does not support attributes"));
+}
+
 TEST_F(DestinationMemoryControllerTest, RemovingByPoiIdIsAnsweredAndRemovesNothing) {
     seed(STORAGE_FAVOURITE, "a", 1);
     start();
@@ -987,6 +1012,23 @@ TEST_F(DestinationMemoryControllerTest, OtherControllersStoreLocationsUnderTheBe
     ASSERT_TRUE(waitOnMain([this] { return m_controller->elementCount(STORAGE_HOME) == 1; }));
 }
 
+// The engine is handed the coordinate on the positions' grid, not the raw degrees.
+TEST_F(DestinationMemoryControllerTest, AStoredCoordinateLiesOnThePositionsGrid) {
+    start();
+    bl::mgr::dm::IBLDestinationMemory& memory = *m_controller;
+    const double latitude = 48.123456789;
+    const double longitude = 11.987654321;
+    const qz::nav::geo::GeoPos grid(longitude, latitude);
+    ASSERT_NE(grid.getLatitude(), latitude);
+    onMain([&] { memory.storeFavouriteDestination(place("Grid Road", latitude, longitude)); });
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->elementCount(STORAGE_FAVOURITE) == 1; }));
+    TestController::DestinationEntry entry;
+    ASSERT_TRUE(waitOnMain([&] { return m_controller->getAddressbookEntryByIndex(0, entry); }));
+    ASSERT_EQ(entry.locationList.size(), 1u);
+    EXPECT_EQ(entry.locationList.front().latitude, grid.getLatitude());
+    EXPECT_EQ(entry.locationList.front().longitude, grid.getLongitude());
+}
+
 TEST_F(DestinationMemoryControllerTest, AStoredEntryIsHandedOutAsTheLocationItWasStoredFrom) {
     seed(STORAGE_FAVOURITE, "Seeded", 48.1);
     start();
@@ -1020,7 +1062,8 @@ TEST_F(DestinationMemoryControllerTest, AStoredEntryIsHandedOutAsTheLocationItWa
         // Without one: the entry's name and coordinate.
         ASSERT_TRUE(memory.getStoredDestination(seeded, out));
         EXPECT_EQ(out.getDescription(), "Seeded");
-        EXPECT_NEAR(out.getLatitude(), 48.1, 1e-6);
+        EXPECT_EQ(out.getLatitude(), qz::nav::geo::GeoPos(11.0, 48.1).getLatitude());
+        EXPECT_EQ(out.getLongitude(), qz::nav::geo::GeoPos(11.0, 48.1).getLongitude());
         EXPECT_EQ(out.getCityString(), "");
 
         // Ids that name nothing leave the location as it was.
@@ -1775,6 +1818,28 @@ TEST_F(DestinationMemoryControllerTest, TheMiddlewareGetsTheFirstSixSingleLocati
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "[favorite] !!!!! connection failed and m_NaviStartFavoriteInfos is false"));
 }
 
+// A scan broken off by a failed window has not finished the start: the favourites of a later
+// list are still kept for the middleware and handed to it although it is not connected.
+TEST_F(DestinationMemoryControllerTest, AfterABrokenOffScanLaterFavouritesAreStillKept) {
+    seed(STORAGE_FAVOURITE, "fav", 48.0);
+    RecordingMiddleware middleware;
+    control::scriptReply<ds::Deststorage>(
+        "getDestinationList", [](ds::Deststorage::IListener& l, pellium::Ticket t) { l.onGetDestinationListError(t, "busy"); });
+    start([&](TestController& c) { c.setNavMiddleware(&middleware); });
+    onMain([&] {
+        EXPECT_TRUE(middleware.sent.empty());
+        EXPECT_TRUE(m_controller->keptFavourites().empty());
+    });
+    requestFavourites(Infos::SortingAlgorithm::ALPHABETICAL_BY_NAME_ASC);
+    ASSERT_TRUE(waitOnMain([&] { return !middleware.sent.empty(); }));
+    onMain([&] {
+        EXPECT_EQ(middleware.sent.back().size(), 1u);
+        EXPECT_EQ(m_controller->keptFavourites().size(), 1u);
+        m_controller->onStop(0);
+        m_controller->setNavMiddleware(nullptr);
+    });
+}
+
 TEST_F(DestinationMemoryControllerTest, AddressBookEntriesAreShownOnTheMap) {
     destinationinfo::DestinationInfo shown;
     shown.set_showonmap(true);
@@ -1877,7 +1942,8 @@ TEST_F(DestinationMemoryControllerTest, AddressBookEntriesAreShownOnTheMap) {
     ASSERT_TRUE(waitOnMain([&] { return icons.size() == 1; }));
     onMain([&] {
         EXPECT_EQ(icons[0].kind, "favourite");
-        EXPECT_EQ(icons[0].latitude, 4);
+        // At the stored coordinate, on the positions' grid.
+        EXPECT_EQ(icons[0].latitude, qz::nav::geo::GeoPos(11, 4).getLatitude());
         EXPECT_EQ(icons[0].id, 0x100113u);
         icons.clear();
     });

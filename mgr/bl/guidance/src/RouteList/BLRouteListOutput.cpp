@@ -187,7 +187,7 @@ bool BLRouteListHandler::getRouteListIndex(std::uint32_t index, std::uint32_t& r
     }
     // The complete list starts with its empty entry.
     if (index + 1 >= m_routeListInfos.routeListElementInfos.size()) {
-        m_logContext.debug("index = %u can't find this RouteInfo", index);
+        m_logContext.debug("index = %ucan't find this RouteInfo", index);
         return false;
     }
     m_logContext.debug("find index = %u", index);

@@ -67,6 +67,9 @@ TEST_F(GuidanceControllerTest, TheHeadUnitHearsGuidanceStartAndStopAndTheDestina
             shown = shown || same;
         }
         EXPECT_TRUE(shown);
+        // Each arrival shown names the current destination's figures in the log.
+        EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG,
+                                       "notifyArrivalInfos, currentDestinationIndex:0 timeToDest:"));
     });
 }
 
@@ -225,6 +228,27 @@ TEST_F(GuidanceControllerTest, RoadOnHighwayAndSpeedLimitFollowThePositionContro
         m_guidance->onStop(0);
         EXPECT_EQ(m_position.clients.count(m_guidance.get()), 0u);
     });
+}
+
+// A stop during guidance waits for the engine, but lets go of the head unit and of the
+// configuration at once.
+TEST_F(GuidanceControllerTest, AStopDuringGuidanceLetsGoOfTheHeadUnitAndTheConfigurationAtOnce) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    onMain([this] {
+        ASSERT_EQ(m_middleware.listener, m_guidance.get());
+        m_guidance->onStop(0);
+        EXPECT_NE(m_guidance->getOperationState(), 7);
+        EXPECT_EQ(m_middleware.listener, nullptr);
+        const std::size_t before = m_capture.texts(qz::base::log::LEVEL_DEBUG).size();
+        m_configuration.setLightMode(1);
+        const std::vector<std::string> after = m_capture.texts(qz::base::log::LEVEL_DEBUG);
+        for (std::size_t i = before; i < after.size(); ++i) {
+            EXPECT_EQ(after[i].find("updateGuidanceLightMode"), std::string::npos) << after[i];
+        }
+    });
+    ASSERT_TRUE(waitOnMain([this] { return m_guidance->getOperationState() == 7; }));
 }
 
 // The road-book followers run with guidance: the waypoint table goes to the route controller,

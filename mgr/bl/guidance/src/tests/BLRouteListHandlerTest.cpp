@@ -247,6 +247,7 @@ TEST_F(RouteListHandlerTest, AListElementNamesItsRoadBookStretch) {
         RouteSection section;
     };
     const std::vector<Case> cases{{0, true, {100000, 60000}}, {2, true, {0, 0}}, {3, false, {}}, {99, false, {}}};
+    qztest::LogCapture capture;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         std::uint32_t uid = 0;
@@ -261,6 +262,8 @@ TEST_F(RouteListHandlerTest, AListElementNamesItsRoadBookStretch) {
         EXPECT_EQ(section.m_Start, c.section.m_Start);
         EXPECT_EQ(section.m_End, c.section.m_End);
     }
+    // The index runs straight into the words.
+    EXPECT_TRUE(capture.has(qz::base::log::LEVEL_DEBUG, "index = 99can't find this RouteInfo"));
     m_handler.stopRouteListInfo(0);
     std::uint32_t uid = 0, watermark = 0;
     RouteSection section;

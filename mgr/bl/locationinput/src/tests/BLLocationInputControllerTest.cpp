@@ -839,6 +839,35 @@ TEST_F(GeocodingTest, WithoutASessionEveryRequestFailsAndTheEngineHearsNothing) 
     EXPECT_EQ(control::callCount("addr::LocationInput", "CreateLocationInput"), 0U);
 }
 
+// A first request creates its context: the details and the post code say they ask for it, the
+// coordinate requests that theirs is missing.
+TEST_F(GeocodingTest, AFirstRequestNamesTheContextItCreates) {
+    startController();
+    LocationInfos::AddressInputInfo address;
+    address.currentCity = "Springfield";
+    struct Case {
+        std::function<int()> request;
+        int instance;
+        bool asked;
+    };
+    const std::vector<Case> cases = {
+        {[&] { return details(); }, 3, true},
+        {[&] { return postCode("62701", true); }, 4, true},
+        {[&] { return addressAt(39.8017, -89.6436); }, 5, false},
+        {[&] { return coordinatesOf(address); }, 6, false},
+    };
+    for (const Case& c : cases) {
+        const std::string instance = std::to_string(c.instance);
+        SCOPED_TRACE(instance);
+        ASSERT_EQ(c.request(), RESULT);
+        EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG,
+                                  " requesting LocationInputHandle for BL instance " + instance + " from PL"),
+                  c.asked ? 1U : 0U);
+        EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_ERROR, " no valid LocationInputHandle for BL instance " + instance),
+                  c.asked ? 0U : 1U);
+    }
+}
+
 TEST_F(GeocodingTest, PostCodesAreCompletedAsWholeCodesWhateverTheHmiAsks) {
     startController();
     struct Case {
@@ -942,6 +971,29 @@ TEST_F(GeocodingTest, TheCurrentLocationsDetailsReplaceItsFormerAddressOrReportO
     const auto error = next(m_detailsError, errorsBefore);
     EXPECT_EQ(error.locationError, LocationInfos::LocationError::LOCATION_IS_OFF_MAP);
     EXPECT_EQ(countOf(m_details), detailsBefore);
+}
+
+// The name line shows the coordinate on the positions' grid: 51.52385 lies just below the
+// rounding step there (51.5238...), as -0.15845 lies just above it (-0.15844...).
+TEST_F(GeocodingTest, TheDetailsNameTheCoordinateOnThePositionsGrid) {
+    startController();
+    const std::size_t errors = countOf(m_detailsError);
+    ASSERT_EQ(details(), RESULT);  // creates the context and resolves (0, 0): off the map
+    next(m_detailsError, errors);
+    std::string handle;
+    for (const auto& c : control::calls("addr::LocationInput"))
+        if (c.operation == "ReverseGeocode") handle = c.arguments.at(1);
+    ASSERT_FALSE(handle.empty());
+    const std::size_t before = countOf(m_details);
+    onMain([&] {
+        m_controller->onContentUpdated(static_cast<std::uint8_t>(std::stoi(handle)), true, {},
+                                       {{pellium::addr::SELCRIT_LATITUDE, 51.52385},
+                                        {pellium::addr::SELCRIT_LONGITUDE, -0.15845},
+                                        {pellium::addr::SELCRIT_CITY, std::string("London")}});
+    });
+    const auto infos = next(m_details, before).locationDetailInfos;
+    ASSERT_FALSE(infos.locationDetails.empty());
+    EXPECT_EQ(infos.locationDetails.back().content, "51.5238,-0.1584");
 }
 
 TEST_F(GeocodingTest, AnEngineRefusalOfTheDetailsIsReportedAsAnInternalFailure) {

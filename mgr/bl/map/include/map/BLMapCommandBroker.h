@@ -316,7 +316,16 @@ public:
     void onSetMapViewScale(Ticket ticket) override;
     void onSetMapViewScaleError(Ticket ticket) override;
     void onSetMapViewScaleNotProcessed(Ticket ticket) override;
+    void onSetMapViewVisibilityMode(Ticket ticket) override;
     void onSetMapViewVisibilityModeError(Ticket ticket) override;
+    // Orientation requests: their replies are only logged.
+    void onSetCameraHeadingTrackUp(Ticket ticket) override;
+    void onSetCameraHeadingTrackUpError(Ticket ticket) override;
+    void onSetCameraHeadingToTarget(Ticket ticket) override;
+    void onSetCameraHeadingToTargetError(Ticket ticket) override;
+    void onSetMapViewRotation(Ticket ticket) override;
+    void onSetMapViewRotationError(Ticket ticket) override;
+    void onSetMapViewRotationNotProcessed(Ticket ticket) override;
     void onMapViewVisibilityChanged(SessionHandle session, InstanceHandle instance,
                                     std::uint16_t visibilityMode) override;
     void onScaleChanged(SessionHandle session, InstanceHandle instance,

@@ -53,6 +53,17 @@ TEST_F(MapControllerTest, TheViewsComeUpToTheirFirstFrameAndReportUp) {
 // A subscriber of every view signed in before the views come up (as the JSON side signs in
 // once for all its clients) keeps the main view's linked state: a view linked from its start
 // tells nobody again when it comes up.
+TEST_F(MapControllerTest, EveryFreshViewHidesTheEnginesFirstRouteOnce) {
+    bringUp();
+    for (BLMapCommandBroker* view : {&main(), &three()}) {
+        onMain([&] {
+            const auto hidden = mainViewRequests("HideRoute", *view);
+            ASSERT_EQ(hidden.size(), 1u);
+            EXPECT_EQ(hidden.front(), std::vector<std::string>{"1"});
+        });
+    }
+}
+
 TEST_F(MapControllerTest, AnEarlySubscriberEndsWithTheMainViewsLinkedState) {
     create();
     Probe<Map::LinkedModeRecord> linked;
@@ -262,6 +273,127 @@ TEST_F(MapControllerTest, ZoomAndScaleAreAnsweredByTheEngineAndPublishedPerView)
                               control::Ticket t) { l.onSetMapViewScaleError(t); });
     EXPECT_EQ(call<Map::ZoomInStepRecord>(&Map::ZoomInStep, [](auto& r) { r.m_Argument.stepCount = 1; }),
               ERROR);
+}
+
+TEST_F(MapControllerTest, AViewWithoutItsScaleListNamesItselfAndRefusesAScale) {
+    for (int i = 0; i < 4; ++i) control::scriptNoReply<pellium::mapviewer::MapViewerControl>("GetScaleList");
+    bringUp();
+    Probe<Map::NominalScaleInfosRecord> nominal;
+    signIn<Map::NominalScaleInfosRecord, void>(&Map::signInNominalScaleInfos, nominal);
+    EXPECT_EQ(call<Map::TriggerNominalScaleInfosRecord>(&Map::TriggerNominalScaleInfos,
+                                                        [](auto& r) { r.m_Argument.mapViewId = ViewId::THREE; }),
+              RESULT);
+    onMain([&] {
+        const auto values = nominal.values();
+        ASSERT_FALSE(values.empty());
+        EXPECT_EQ(values.back().mapViewId, ViewId::THREE);
+        EXPECT_TRUE(values.back().nominalScaleInfos.nominalScaleInfo.empty());
+    });
+    forgetRequests();
+    EXPECT_EQ(call<Map::SetMapScaleRecord>(&Map::SetMapScale, [](auto& r) {
+                  r.m_Argument.mapViewId = ViewId::THREE;
+                  r.m_Argument.mapScale = 2000;
+              }),
+              ERROR);
+    EXPECT_TRUE(requests("SetMapViewScale").empty());
+}
+
+TEST_F(MapControllerTest, OrientationRepliesAreLoggedAndEveryRepresentationIsPersisted) {
+    bringUp();
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
+    const auto represent = [this](MapInfos::MapOrientation orientation) {
+        return call<Map::SetMapRepresentationRecord>(&Map::SetMapRepresentation, [orientation](auto& r) {
+            r.m_Argument.mapRepresentation.mapOrientation = orientation;
+            r.m_Argument.mapRepresentation.mapPitch = MapInfos::MapPitch::_2D;
+        });
+    };
+    struct Case {
+        const char* name;
+        MapInfos::MapOrientation orientation;
+        bool free;
+        bool refused;
+        const char* reply;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"heading up following", MapInfos::MapOrientation::HEAD_UP, false, false, nullptr,
+         "SetCameraHeadingTrackUp onResult received"},
+        {"heading up refused", MapInfos::MapOrientation::HEAD_UP, false, true, "SetCameraHeadingTrackUp",
+         "SetCameraHeadingTrackUpError"},
+        {"north up", MapInfos::MapOrientation::NORTH_UP, false, false, nullptr,
+         "SetCameraHeadingToTarget onResult received"},
+        {"north up refused", MapInfos::MapOrientation::NORTH_UP, false, true, "SetCameraHeadingToTarget",
+         "SetCameraHeadingToTargetError"},
+        {"heading up free", MapInfos::MapOrientation::HEAD_UP, true, false, nullptr,
+         "BLMapCommandBroker::onSetMapViewRotation"},
+        {"heading up free refused", MapInfos::MapOrientation::HEAD_UP, true, true, "SetMapViewRotation",
+         "BLMapCommandBroker::onSetMapViewRotationError"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.free) {
+            ASSERT_EQ(call<Map::SwitchToFreeModeRecord>(&Map::SwitchToFreeMode), RESULT);
+        }
+        if (c.refused) {
+            using Listener = pellium::mapviewer::MapViewerControl::IListener;
+            const std::string op = c.reply;
+            control::scriptReply<pellium::mapviewer::MapViewerControl>(
+                c.reply, [op](Listener& l, control::Ticket t) {
+                    if (op == "SetCameraHeadingTrackUp") l.onSetCameraHeadingTrackUpError(t);
+                    if (op == "SetCameraHeadingToTarget") l.onSetCameraHeadingToTargetError(t);
+                    if (op == "SetMapViewRotation") l.onSetMapViewRotationError(t);
+                });
+        }
+        const std::size_t before = m_capture.count(qz::base::log::LEVEL_DEBUG, c.logged);
+        const std::size_t written =
+            m_capture.count(qz::base::log::LEVEL_DEBUG, "BLMapController::executePersistSettings");
+        // The same representation twice: each is written, changed or not.
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(represent(c.orientation), RESULT);
+        EXPECT_TRUE(waitOnMain([&] { return m_capture.count(qz::base::log::LEVEL_DEBUG, c.logged) > before; }));
+        EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, "BLMapController::executePersistSettings"),
+                  written + 2);
+        if (c.free) {
+            ASSERT_EQ(call<Map::SwitchToLinkedModeRecord>(&Map::SwitchToLinkedMode), RESULT);
+        }
+    }
+}
+
+TEST_F(MapControllerTest, VisibilityRepliesAreLoggedWithTheViewsState) {
+    bringUp();
+    // The main view was drawn: its state is 2 when the engine takes the next visibility.
+    control::scriptReply<pellium::mapviewer::MapViewerControl>(
+        "SetMapViewVisibilityMode",
+        [](pellium::mapviewer::MapViewerControl::IListener& l, control::Ticket t) {
+            l.onSetMapViewVisibilityModeError(t);
+        });
+    EXPECT_EQ(call<Map::SetMapScreenModeRecord>(&Map::SetMapScreenMode, [](auto& r) {
+                  r.m_Argument.MapScreenMode = MapInfos::MapScreenMode::DOUBLE;
+                  r.m_Argument.MapViewId = ViewId::THREE;
+              }),
+              RESULT);
+    EXPECT_EQ(call<Map::SetMapScreenModeRecord>(&Map::SetMapScreenMode, [](auto& r) {
+                  r.m_Argument.MapScreenMode = MapInfos::MapScreenMode::DOUBLE;
+                  r.m_Argument.MapViewId = ViewId::THREE;
+              }),
+              RESULT);
+    EXPECT_TRUE(waitOnMain([this] {
+        return m_capture.has(qz::base::log::LEVEL_ERROR, "error : SetMapViewVisibilityMode failed ! ") &&
+               m_capture.contains(qz::base::log::LEVEL_DEBUG, "onSetMapViewVisibilityMode: ");
+    }));
+}
+
+TEST_F(MapControllerTest, BackFromTheOverviewTheViewReturnsBeforeItsScale) {
+    bringUp();
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
+    ASSERT_EQ(call<Map::SetMapScaleRecord>(&Map::SetMapScale, [](auto& r) { r.m_Argument.mapScale = 2000; }),
+              RESULT);
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::ROUTE_OVERVIEW), RESULT);
+    forgetRequests();
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
+    // The saved view is applied, then the saved scale is sent, then the view is applied again.
+    const std::vector<std::string> expected = {"SetCameraHeadingMode 1", "SetMapViewScale 6",
+                                               "SetCameraHeadingMode 1"};
+    EXPECT_EQ(moves(main(), {"SetCameraHeadingMode", "SetMapViewScale"}), expected);
 }
 
 TEST_F(MapControllerTest, CameraRepresentationAndScreenModesArePublishedWithTheirNewValues) {
@@ -682,6 +814,34 @@ TEST_F(MapControllerTest, AFlickSlowsDownInFiveStepsAndFinishesOnce) {
     // A stop without a flick still stops the scroll and tells the HMI.
     EXPECT_EQ(call<Map::StopFlickRecord>(&Map::StopFlick), RESULT);
     EXPECT_EQ(valuesOf(finished, ViewId::PRIMARY).size(), signedIn + 2);
+}
+
+TEST_F(MapControllerTest, FlicksAndTiltsReachTheEngineServiceBeforeTheViewInstance) {
+    control::setReply<pellium::mapviewer::Session>("CreateSession", nullptr);
+    for (int i = 0; i < 8; ++i) control::scriptNoReply<pellium::mapviewer::Session>("CreateSession");
+    bringUp(false);
+    ASSERT_TRUE(control::waitForCall("mapviewer::Session", "CreateSession", 1,
+                                     std::chrono::milliseconds(20000)));
+    Probe<Map::FlickFinishRecord> finished;
+    signIn<Map::FlickFinishRecord, void>(&Map::signInFlickFinish, finished);
+    const std::size_t signedIn = valuesOf(finished, ViewId::PRIMARY).size();
+    forgetRequests();
+    EXPECT_EQ(call<Map::ChangeCameraTiltAngleRecord>(&Map::ChangeCameraTiltAngle,
+                                                     [](auto& r) { r.m_Argument.TiltAngle = 30.0; }),
+              RESULT);
+    EXPECT_EQ(call<Map::StartFlickRecord>(&Map::StartFlick, [](auto& r) {
+                  r.m_Argument.HorizontalVelocity = 300;
+                  r.m_Argument.VerticalVelocity = 400;
+              }),
+              RESULT);
+    EXPECT_EQ(call<Map::StopFlickRecord>(&Map::StopFlick), RESULT);
+    EXPECT_EQ(valuesOf(finished, ViewId::PRIMARY).size(), signedIn + 1);
+    const auto tilts = requests("SetCameraTiltAngle");
+    ASSERT_FALSE(tilts.empty());
+    EXPECT_EQ(tilts.back()[2], "30");
+    std::vector<std::string> scrolls;
+    for (const auto& args : requests("SetMapViewScroll")) scrolls.push_back(args[2] + " " + args[3]);
+    EXPECT_EQ(scrolls, (std::vector<std::string>{"216.87 500", "0 0"}));
 }
 
 // -- Icons from files ---------------------------------------------------------------------------

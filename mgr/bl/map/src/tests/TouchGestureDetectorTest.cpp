@@ -175,7 +175,7 @@ TEST(TouchGestureDetectorTest, TheLogFormNamesTypeStateAndPoints) {
     e.points[0] = {0, 0.25, 0.5, 2};
     e.points[1] = {1, 0.75, 0.5, 4};
     EXPECT_EQ(bl::mgr::toString(e),
-              "TouchEvent( TouchUpdate t=12 ms, state=Moved, window=7, points=2, "
+              "TouchEvent( TouchUpdate t=12 ms, state=Moved, window=7, points=2"
               "[0,(0.25,0.5),Moved],[1,(0.75,0.5),Stationary] )");
     e.type = 9;
     e.state = 3;

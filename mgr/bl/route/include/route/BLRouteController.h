@@ -116,6 +116,15 @@ public:
     void UpdateRouteOptionSettings(Call<UpdateRouteOptionSettingsRecord> call) override;
     void UpdateVehicleProfileSettings(Call<UpdateVehicleProfileSettingsRecord> call) override;
     void CancelRouteCalculation(Call<CancelRouteCalculationRecord> call) override;
+    // Not served, under lines of their own words; answered not processed as every other.
+    void ApplySettingsToRoute(Call<ApplySettingsToRouteRecord> call) override;
+    void SetStartPosition(Call<SetStartPositionRecord> call) override;
+    void DeleteStartPosition(Call<DeleteStartPositionRecord> call) override;
+    void StopRouteCalculation(Call<StopRouteCalculationRecord> call) override;
+    void StartRangePredictionAtWaypointOrDestination(
+        Call<StartRangePredictionAtWaypointOrDestinationRecord> call) override;
+    void StopRangePredictionAtWaypointOrDestination(
+        Call<StopRangePredictionAtWaypointOrDestinationRecord> call) override;
     void RequestWaypointList(Call<RequestWaypointListRecord> call) override;
     void ApplyWaypointListChange(Call<ApplyWaypointListChangeRecord> call) override;
     // The location input's current location as the destination: StartRouteCalculation lists
@@ -376,6 +385,11 @@ public:
 
 protected:
     void logNotServed(const char* line) override { m_logContext.debug("%s", line); }
+    template <class Record>
+    void notServedWith(Call<Record>& call, const char* line) {
+        logNotServed(line);
+        call.complete(Record::STATUS_NOT_PROCESSED);
+    }
 
 private:
     // The tests start the calculations no operation starts.

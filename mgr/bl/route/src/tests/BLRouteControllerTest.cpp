@@ -2608,6 +2608,42 @@ TEST_F(RouteControllerTest, DeleteLearnedRoutesMakesTheEngineForgetRoutesAndDest
                                                "DeleteLearnedData 2 0"}));
 }
 
+// Operations the controller does not serve are answered not processed, each under its own line.
+TEST_F(RouteControllerTest, UnservedOperationsAreAnsweredNotProcessedUnderTheirOwnLines) {
+    const int notProcessed = Routing::GetVersionRecord::STATUS_NOT_PROCESSED;
+    const struct {
+        std::function<int()> call;
+        const char* line;
+    } cases[] = {
+        {[this] { return call<Routing::ApplySettingsToRouteRecord>(&Routing::ApplySettingsToRoute); },
+         "receive ApplySettingsToRoute not implemented"},
+        {[this] { return call<Routing::SetStartPositionRecord>(&Routing::SetStartPosition); },
+         "receive SetStartPosition not implemented"},
+        {[this] { return call<Routing::DeleteStartPositionRecord>(&Routing::DeleteStartPosition); },
+         "receive DeleteStartPosition not implemented"},
+        {[this] { return call<Routing::StopRouteCalculationRecord>(&Routing::StopRouteCalculation); },
+         "receive StopRouteCalculation not implemented"},
+        {[this] {
+             return call<Routing::StartRangePredictionAtWaypointOrDestinationRecord>(
+                 &Routing::StartRangePredictionAtWaypointOrDestination);
+         },
+         "receive StartRangePredictionAtWaypointOrDestination not implemented"},
+        {[this] {
+             return call<Routing::StopRangePredictionAtWaypointOrDestinationRecord>(
+                 &Routing::StopRangePredictionAtWaypointOrDestination);
+         },
+         "receive StopRangePredictionAtWaypointOrDestination not implemented"},
+        {[this] { return call<Routing::SkipWaypointRecord>(&Routing::SkipWaypoint); },
+         "ERROR: SkipWaypoint not implemented"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(notProcessed, c.call());
+        EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, c.line));
+    }
+    EXPECT_FALSE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "ERROR: SetStartPosition"));
+}
+
 // At the engine connection the controller asks for the calculations' progress and outcome and
 // the routes that went invalid, then what the routing can do; at stop it withdraws the three
 // subscriptions and is no longer guidance's client.
@@ -2637,6 +2673,42 @@ TEST_F(RouteControllerTest, TheConnectionSubscribesToTheRoutingAndTheStopWithdra
     for (const std::string& operation : control::operations("roadbook::Roadbook"))
         if (operation != "addListener" && operation != "removeListener") roadBook.push_back(operation);
     EXPECT_EQ(roadBook, std::vector<std::string>{"UnregisterProgress"});
+}
+
+// The blocking handler listens to the engine before the controller reports itself up.
+TEST_F(RouteControllerTest, TheBlockingHandlerListensBeforeTheControllerReportsUp) {
+    struct StateProbe : bl::mgr::ILifecycleProvider {
+        void registerLifecycleClient(bl::mgr::ILifecycleClient*) override {}
+        void deregisterLifecycleClient(bl::mgr::ILifecycleClient*) override {}
+        void setClientOperationState(const std::string&, const int32_t& state) override {
+            if (state == 3) listenersAtUp.push_back(blockingListeners());
+        }
+        int32_t getSystemState() const override { return 3; }
+        void triggerStop() override {}
+        void restartSystem() override {}
+        void setDataBaseStatus(int32_t) override {}
+        void setUserProfile(int32_t) override {}
+        std::string formatDistance(const double&) const override { return std::string(); }
+        int32_t getUserProfile() const override { return 0; }
+        static std::size_t blockingListeners() {
+            const std::vector<std::string> all = control::operations("blocking::Blocking");
+            return static_cast<std::size_t>(std::count(all.begin(), all.end(), "addListener"));
+        }
+        std::vector<std::size_t> listenersAtUp;
+    } probe;
+    std::unique_ptr<BLRouteController> second;
+    onMain([&] {
+        second.reset(new BLRouteController(qz::core::ResourcesBinder(&m_model, m_main), &m_factory, &probe,
+                                           [] { return kNow; }));
+        second->onStart();
+    });
+    ASSERT_TRUE(waitOnMain([&] { return second->getOperationState() == 3; }));
+    onMain([&] {
+        // Nothing of the connection listens only after the report.
+        EXPECT_EQ(probe.listenersAtUp, std::vector<std::size_t>{StateProbe::blockingListeners()});
+        second->onStop(0);
+        second.reset();
+    });
 }
 
 // Guidance's figures for the waypoints ahead make their records: the waypoint's WaypointInfo

@@ -215,6 +215,13 @@ TEST(WarningHandlerFunctions, CameraTypeAndSpeedFollowsTheCameraType) {
 
 TEST_F(WarningHandlerTest, CamerasAlwaysAndRailwayCrossingsOnlyWhileGuidanceIsRegistered) {
     EXPECT_EQ((std::vector<std::string>{"6:500:0:0:1"}), registerArguments());
+    // At start the road book of route 0's warning elements is subscribed, without a ticket.
+    std::vector<std::vector<std::string>> subscribes;
+    for (const auto& call : control::calls("roadbook::Roadbook"))
+        if (call.operation == "Subscribe") subscribes.push_back(call.arguments);
+    EXPECT_EQ((std::vector<std::vector<std::string>>{
+                  {"0", "3", "1", "-1", "-1", control::pointerText(nullptr)}}),
+              subscribes);
     setGuidance(true);
     ASSERT_TRUE(waitOnMain([this] { return m_handler->registrations().count(1) == 1; }));
     EXPECT_EQ((std::vector<std::string>{"6:500:0:0:1", "1:1000:0:0:1"}), registerArguments());

@@ -17,6 +17,7 @@
 #include "qztest/Answers.h"
 #include "qztest/AttributeProbe.h"
 #include "qztest/LogCapture.h"
+#include "tts/NullTtsController.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,20 @@ public:
     int count = 0;
 };
 
+// The TTS controller as the speech controller sees it: it keeps the listener.
+class TtsListeners : public bl::mgr::tts::NullTtsController {
+public:
+    bool addListener(IListener* l) override {
+        listener = l;
+        return true;
+    }
+    bool removeListener(IListener* l) override {
+        if (listener == l) listener = nullptr;
+        return true;
+    }
+    IListener* listener = nullptr;
+};
+
 Element element(Type type, const std::string& data) {
     Element e;
     e.addressElementType = type;
@@ -83,7 +98,7 @@ protected:
         ASSERT_TRUE(m_agents.releaseAgents());
         onMain([this] {
             m_controller.reset(new BLSpeechController(qz::core::ResourcesBinder(&m_model, m_main),
-                                                      &m_factory, &m_lifecycle, nullptr));
+                                                      &m_factory, &m_lifecycle, &m_tts));
             m_controller->setLocationInputController(&m_sink);
             m_controller->signInCurrentSDSAddressWithOptions(m_address.registration());
             m_controller->signInSdsHouseNumberPatternsInfo(m_patterns.registration());
@@ -152,6 +167,7 @@ protected:
     CInterfaceFactory m_factory;
     FakeLifecycle m_lifecycle;
     LocationSink m_sink;
+    TtsListeners m_tts;
     qztest::AttributeProbe<Speech::CurrentSDSAddressWithOptionsRecord> m_address;
     qztest::AttributeProbe<Speech::SdsHouseNumberPatternsInfoRecord> m_patterns;
     std::unique_ptr<BLSpeechController> m_controller;
@@ -323,6 +339,19 @@ TEST_F(SpeechAddressTest, EngineLossStopsTheController) {
                           "Pellium was disconnected during state: 3 stopping controller now!"));
     EXPECT_EQ(RESULT, check({element(Type::PLACE, "千代田区")}));
     EXPECT_EQ(1u, m_address.values().size());
+}
+
+// Announcements are listened to from the engine's connection until the stop.
+TEST_F(SpeechAddressTest, AnnouncementsAreHeardWhileConnected) {
+    onMain([this] { EXPECT_EQ(nullptr, m_tts.listener); });
+    start();
+    onMain([this] {
+        EXPECT_EQ(static_cast<bl::mgr::tts::IBLTtsController::IListener*>(m_controller.get()),
+                  m_tts.listener);
+    });
+    control::setAvailability<addr::LocationInput>(control::Availability::UNAVAILABLE);
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->getOperationState() == 7; }));
+    onMain([this] { EXPECT_EQ(nullptr, m_tts.listener); });
 }
 
 // While the system takes its clients down the engine goes too: that loss is no failure.
