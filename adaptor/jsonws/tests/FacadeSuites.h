@@ -265,8 +265,10 @@ TYPED_TEST_P(JsonFacade, ACallPendingWhenTheTaskGoesIsAnsweredNotProcessed) {
 }
 
 // Every operation slot handed a handle without a call record, with a peer: nobody can be
-// answered, so nothing is sent and nobody is answered.
+// answered, so nothing is sent and nobody is answered. Each says so once, on the facade's own
+// log context (its class and the interface it stands in for).
 TYPED_TEST_P(JsonFacade, AnEmptyCallIsIgnoredByEveryOperation) {
+    ScopedLogRecorder log;
     this->connect();
     this->runner.run([this] {
         std::apply(
@@ -281,6 +283,20 @@ TYPED_TEST_P(JsonFacade, AnEmptyCallIsIgnoredByEveryOperation) {
     this->settle();
     EXPECT_TRUE(this->sent().empty());
     EXPECT_TRUE(this->caller.take().empty());
+    const std::string prefix = "qz::iface::adaptor::jsonws::SimpleFacade<";
+    const std::string suffix = ">::" + this->interface;
+    std::size_t ignored = 0;
+    for (const LogRecorder::Line& line : log->lines()) {
+        if (line.text.find("ignoring a call without a call record") == std::string::npos)
+            continue;
+        ++ignored;
+        EXPECT_EQ(base::log::LEVEL_WARN, line.level);
+        EXPECT_EQ(0u, line.context.find(prefix)) << line.context;
+        ASSERT_GE(line.context.size(), suffix.size()) << line.context;
+        EXPECT_EQ(suffix, line.context.substr(line.context.size() - suffix.size()))
+            << line.context;
+    }
+    EXPECT_EQ(std::tuple_size<typename TypeParam::Interface::OperationTags>::value, ignored);
 }
 
 REGISTER_TYPED_TEST_SUITE_P(JsonFacade, WithoutPeerACallIsNotProcessedAndNothingIsSent,

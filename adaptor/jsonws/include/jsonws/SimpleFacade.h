@@ -26,10 +26,12 @@
 #include "jsonws/Facade.h"
 #include "jsonws/ResultHandlers.h"
 #include "jsonws/SimpleProvider.h"
+#include "log/Context.h"
 
 #include <json/value.h>
 
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 namespace qz {
@@ -42,7 +44,9 @@ class SimpleFacade : public Facade, public I {
 public:
     SimpleFacade(const core::ResourcesBinder& binder, const std::string& component,
                  const std::string& interface)
-        : Facade(component, interface), m_Binder(binder) {}
+        : Facade(component, interface),
+          m_Binder(binder),
+          m_Log(typeid(SimpleFacade), interface.c_str()) {}
     SimpleFacade(const SimpleFacade&) = delete;
     SimpleFacade& operator=(const SimpleFacade&) = delete;
 
@@ -63,7 +67,7 @@ protected:
     template <class Tag>
     void sendCall(const comm::InterfaceBase::Call<typename Tag::Record>& call) {
         // A slot without a call record has nobody to answer: ignored with a log line.
-        Facade::sendCall(call.get(), Operation<Tag>::table, Tag::NAME, m_Binder.getModel());
+        Facade::sendCall(call.get(), Operation<Tag>::table, Tag::NAME, m_Binder.getModel(), m_Log);
     }
 
     template <class Tag>
@@ -121,6 +125,8 @@ private:
     };
 
     core::ResourcesBinder m_Binder;
+    // Named after the class and the served interface; the facade's own lines go here.
+    base::log::ContextStandard m_Log;
 };
 
 template <class I, class Generated>

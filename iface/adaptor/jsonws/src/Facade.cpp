@@ -109,10 +109,9 @@ bool Facade::sendRequest(const Json::Value& args, const std::string& method,
 }
 
 void Facade::sendCall(void* record, const FacadeOperation& operation, const char* method,
-                      core::memory::Model* model) {
+                      core::memory::Model* model, const base::log::Context& log) {
     if (record == nullptr) {
-        base::log::Context(typeid(Facade)).warn("%s.%s: ignoring a call without a call record",
-                                                m_Interface.c_str(), method);
+        log.warn("%s.%s: ignoring a call without a call record", m_Interface.c_str(), method);
         return;
     }
     Json::Value args;

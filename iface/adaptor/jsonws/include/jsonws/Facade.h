@@ -10,6 +10,7 @@
 #include "core/AutoPtr.h"
 #include "core/Memory.h"
 #include "jsonws/ResultHandlers.h"
+#include "log/Context.h"
 
 #include <json/value.h>
 
@@ -84,10 +85,10 @@ public:
     // Sends the call of an operation to the peer and answers it once: result (status 1) when the
     // reply reads as the result, error (2) for a custom error or a result that does not read,
     // not processed (0) for a built-in error, when no peer or task is there or when the
-    // arguments do not write; a null record (nobody to answer) is ignored with a log line. The
+    // arguments do not write; a null record (nobody to answer) is ignored with a line on log. The
     // record's handle is held (in a block of the model) until then.
     void sendCall(void* record, const FacadeOperation& operation, const char* method,
-                  core::memory::Model* model);
+                  core::memory::Model* model, const base::log::Context& log);
 
     // The first local subscriber of an attribute registers its signal at the peer (a later one
     // when the first could not), with a handler in a block of the model that takes the peer's
