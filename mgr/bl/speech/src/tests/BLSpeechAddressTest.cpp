@@ -18,6 +18,7 @@
 #include "qztest/AttributeProbe.h"
 #include "qztest/LogCapture.h"
 #include "tts/NullTtsController.h"
+#include "TtsListenerKeeper.h"
 
 #include <gtest/gtest.h>
 
@@ -55,19 +56,7 @@ public:
     int count = 0;
 };
 
-// The TTS controller as the speech controller sees it: it keeps the listener.
-class TtsListeners : public bl::mgr::tts::NullTtsController {
-public:
-    bool addListener(IListener* l) override {
-        listener = l;
-        return true;
-    }
-    bool removeListener(IListener* l) override {
-        if (listener == l) listener = nullptr;
-        return true;
-    }
-    IListener* listener = nullptr;
-};
+using TtsListeners = speechtest::TtsListenerKeeper;
 
 Element element(Type type, const std::string& data) {
     Element e;

@@ -3,6 +3,7 @@
 #include "qztest/Agents.h"
 #include "qztest/LogCapture.h"
 #include "tts/NullTtsController.h"
+#include "TtsListenerKeeper.h"
 
 #include <gtest/gtest.h>
 
@@ -45,19 +46,7 @@ void recordAnswer(Record& record) {
     lastAnswer() = record.m_Status;
 }
 
-// The TTS controller as the speech controller sees it: it keeps the listener.
-class TtsController : public tts::NullTtsController {
-public:
-    bool addListener(IListener* l) override {
-        listener = l;
-        return true;
-    }
-    bool removeListener(IListener* l) override {
-        if (listener == l) listener = nullptr;
-        return true;
-    }
-    IListener* listener = nullptr;
-};
+using TtsController = speechtest::TtsListenerKeeper;
 
 class SpeechControllerTest : public ::testing::Test {
 protected:
