@@ -95,11 +95,14 @@ void BLMapCommandBroker::enterMapCameraMode(Mode mode, Mode previous) {
     if (mode == Mode::ROUTE_OVERVIEW) m_rubberAfterOverview = false;
     if (mode == Mode::ROUTE_RUBBER && previous == Mode::ROUTE_OVERVIEW) m_rubberAfterOverview = true;
     const bool primary = mapViewId() == MapInfos::MapViewId::PRIMARY;
-    auto freeOverviewCamera = [this, primary] {
+    auto represent = [this](MapInfos::MapOrientation orientation, MapInfos::MapPitch pitch) {
+        m_mapRepresentation.mapOrientation = orientation;
+        m_mapRepresentation.mapPitch = pitch;
+        setMapRepresentation(orientation, pitch);
+    };
+    auto freeOverviewCamera = [this, primary, &represent] {
         if (m_mapViewerControl == nullptr) return;
-        m_mapRepresentation.mapOrientation = MapInfos::MapOrientation::NORTH_UP;
-        m_mapRepresentation.mapPitch = MapInfos::MapPitch::_2D;
-        setMapRepresentation(m_mapRepresentation.mapOrientation, m_mapRepresentation.mapPitch);
+        represent(MapInfos::MapOrientation::NORTH_UP, MapInfos::MapPitch::_2D);
         if (instanceValid())
             m_mapViewerControl->setCameraHeadingMode(m_mapSessionHandle, m_mapViewInstanceHandle,
                                                      1, nullptr);
@@ -135,20 +138,14 @@ void BLMapCommandBroker::enterMapCameraMode(Mode mode, Mode previous) {
                     // Back from the overview: its view comes back first, then its scale.
                     orientation = m_savedOrientation;
                     pitch = m_savedPitch;
-                    m_mapRepresentation.mapOrientation = orientation;
-                    m_mapRepresentation.mapPitch = pitch;
-                    setMapRepresentation(orientation, pitch);
+                    represent(orientation, pitch);
                     m_scaleId = m_savedScaleId;
                     applyMapScale();
-                } else {
-                    cleanUpLocationsAndFence(mode, previous);
                 }
-            } else {
-                cleanUpLocationsAndFence(mode, previous);
             }
-            m_mapRepresentation.mapOrientation = orientation;
-            m_mapRepresentation.mapPitch = pitch;
-            setMapRepresentation(orientation, pitch);
+            // What the mode left behind goes after the camera actions.
+            cleanUpLocationsAndFence(mode, previous);
+            represent(orientation, pitch);
             computeCameraPivot();
             sendCameraPivot();
             break;
