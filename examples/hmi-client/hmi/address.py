@@ -132,6 +132,9 @@ async def address_level(client, category, value, field):
     print("%s: %s (%d of %d, starting letters %s)" % (
         category, ", ".join(names), len(names), elements.get("countOfAllLocations", 0),
         letters or "-"), flush=True)
+    # The whole level shown: a value not in it is said at once, not after the speller's wait.
+    if value not in names and elements.get("countOfAllLocations", 0) <= len(names):
+        raise Failure("no %s %r here: it offers %s" % (category, value, ", ".join(names)))
     # The speller's answer follows an empty one shown while it spells.
     for name in (".AddressSpellerInfo", ".AddressElements"):
         client.drop(LOCATION_INPUT + name)

@@ -5,7 +5,7 @@ speller's next valid characters and each level's element list, and makes the add
 current location, and so other addresses after it on the same host; a second address is
 handed to route calculation: as a tour, by RestoreRouteCalculation, and by
 StartRouteCalculation (or guidance's StartRouteCalculationAndGuidance) with the set of routes
-to it.
+to it. A value a whole level does not offer fails at once, naming what it offers.
 
     host_address.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -13,11 +13,38 @@ Exit status 0 on success, 77 when python3-websockets is missing (the test is the
 """
 
 import os
+import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import session  # noqa: E402  (exits 77 without python3-websockets)
+from host_destination_memory import (  # noqa: E402  (exits 77 without python3-websockets)
+    kill_host, session, start_host, stop_host)
+
+
+def refused_values(host, config, client):
+    """Values the level's whole list lacks: the client fails with the list, not a wait."""
+    with tempfile.TemporaryDirectory() as state, tempfile.TemporaryFile(mode="w+") as log:
+        process, port = start_host(
+            lambda p: [host, "--config+=" + config, "--interface.json_port=%d" % p], log,
+            dict(os.environ, QZ_PERSISTENCY_DIR=state))
+        try:
+            for args, said in (
+                    (["--country", "DEU", "--city", "Berlin", "--street", "Unter", "--house", "1"],
+                     "failed: no COUNTRY 'DEU' here: it offers Australia, Germany, United Kingdom, "
+                     "United States, 日本"),
+                    (["--country", "Germany", "--city", "München", "--street", "Leopoldstraße",
+                      "--house", "1"],
+                     "failed: no HOUSE_NUMBER '1' here: it offers 10, 77")):
+                run = subprocess.run([sys.executable, client, "--port", str(port), "address"]
+                                     + args, capture_output=True, text=True, timeout=60)
+                text = run.stdout + run.stderr
+                if run.returncode != 1 or said not in text or "within 20 s" in text:
+                    raise SystemExit("%s: exit %d, %r lacks %r" % (args, run.returncode, text, said))
+        except BaseException:
+            kill_host(process, log)
+            raise
+        stop_host(process, log)
 
 
 def main():
@@ -74,6 +101,7 @@ def main():
         for line in lines:
             if line not in started:
                 raise SystemExit("%s: %r lacks %r" % (how, started, line))
+    refused_values(host, config, client)
     print("an address was entered element by element and became the current location, another "
           "was routed to")
 
