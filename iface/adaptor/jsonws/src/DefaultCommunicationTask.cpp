@@ -6,14 +6,12 @@
 #include "jsonws/Sensitive.h"
 #include "CompactWriter.h"
 #include "ReceivedMessage.h"
+#include "TrimHeap.h"
 #include "strings/StringUtils.h"
 
 #include <cstdarg>
 #include <pthread.h>
 #include <cstring>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -539,9 +537,7 @@ void DefaultCommunicationTask::readBack(const std::shared_ptr<Apart>& apart) {
     m_Freer->post([this, message, text, bytes]() mutable {
         message.reset();
         text.reset();
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
+        detail::trimHeap();
         // Room for the next text only once this one's memory is gone.
         postToTask([this, bytes] { apartFreed(bytes); });
     });
@@ -590,9 +586,7 @@ void DefaultCommunicationTask::processMessage(const std::string& text, uint32_t 
         ~Receiving() {
             task.m_Receiving = false;
             if (large) task.m_Received->release();
-#ifdef __GLIBC__
-            if (huge) malloc_trim(0);
-#endif
+            if (huge) detail::trimHeap();
         }
     } receiving{*this, text.size() > KEPT_TEXT, text.size() > TRIMMED_TEXT};
     m_Receiving = true;

@@ -1,5 +1,6 @@
 #include "jsonws/WebsocketppEndpoints.h"
 
+#include "TrimHeap.h"
 #include "WebsocketppSupport.h"
 #include "core/RefCountedPtr.h"
 
@@ -8,10 +9,6 @@
 
 #include <boost/asio/io_service.hpp>
 #include <boost/asio/post.hpp>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <map>
 #include <random>
@@ -191,9 +188,7 @@ void WebsocketppClient::Impl::onOpen(Handle handle) {
 void WebsocketppClient::Impl::onClose(Handle handle) {
     owner.m_Log.debug("disconnected from %s", owner.m_Url.c_str());
     // As the server's: the frames a peer left unread go back to the system after this handler.
-#ifdef __GLIBC__
-    if (connections.overflowed.count(handle)) boost::asio::post(*io, [] { malloc_trim(0); });
-#endif
+    if (connections.overflowed.count(handle)) boost::asio::post(*io, [] { detail::trimHeap(); });
     connections.closed(owner.m_Log, owner.m_Task, handle);
 }
 

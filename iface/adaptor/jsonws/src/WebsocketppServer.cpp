@@ -1,6 +1,7 @@
 #include "jsonws/WebsocketppEndpoints.h"
 
 #include "Loop.h"
+#include "TrimHeap.h"
 #include "WebsocketppSupport.h"
 #include "core/RefCountedPtr.h"
 
@@ -12,7 +13,6 @@
 #include <boost/asio/ip/address.hpp>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -881,7 +881,7 @@ void WebsocketppServer::Impl::trimSoon() {
     trimTimer = endpoint.set_timer(TRIM_DELAY_MS, [this](const websocketpp::lib::error_code& ec) {
         if (ec) return;
         trimDue = false;
-        malloc_trim(0);
+        detail::trimHeap();
     });
 #endif
 }
@@ -910,9 +910,7 @@ void WebsocketppServer::Impl::shutdown() {
         trimTimer->cancel();
         trimTimer.reset();
         trimDue = false;
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
+        detail::trimHeap();
     }
     detail::guarded(owner.m_Log, "failed stop_listening", [&] {
         websocketpp::lib::error_code ec;
