@@ -129,6 +129,11 @@ public:
     bool check(const char* text) override;
 };
 
+// The limiter of a line that a peer can make this process write at will: the first lines, then
+// those 2, 4, 8 ... apart, and at least one a second; the line that passes after dropped ones
+// carries their count.
+std::unique_ptr<Limiter> makePeerLineLimiter();
+
 }  // namespace log
 }  // namespace base
 }  // namespace qz

@@ -2,6 +2,7 @@
 
 #include "ipc/IPCDescription.h"
 #include "ipc/IPCInterfaces.h"
+#include "log/Limiter.h"
 
 #include <google/protobuf/message_lite.h>
 
@@ -35,6 +36,14 @@ std::size_t readVarint(const uint8_t* data, std::size_t size, uint32_t& value) {
     return 0;
 }
 
+// A peer announces what it likes, on one connection after another: the refusals of every
+// decoder of the process share one limiter (it serialises itself; kept until exit, as lines
+// may be written to the end).
+log::Limiter* refusalLines() {
+    static log::Limiter* const limiter = log::makePeerLineLimiter().release();
+    return limiter;
+}
+
 }  // namespace
 
 IIPCClient::~IIPCClient() = default;
@@ -66,7 +75,7 @@ void IPCDecoder::reset() {
 }
 
 bool IPCDecoder::refuse(const char* what, uint32_t size, uint32_t limit) {
-    m_Log.error("frame %s of %u bytes announced, limit %u", what, size, limit);
+    m_Log.errorArg(refusalLines(), "frame %s of %u bytes announced, limit %u", what, size, limit);
     reset();
     m_Refused = true;
     return false;

@@ -180,6 +180,11 @@ bool LimiterORContainer::check(const char* text) {
     return finish(dropped > 0, " OR ");
 }
 
+std::unique_ptr<Limiter> makePeerLineLimiter() {
+    return std::unique_ptr<Limiter>(
+        new LimiterANDContainer(new LimitExponentially(), new LimitByTime(1000)));
+}
+
 }  // namespace log
 }  // namespace base
 }  // namespace qz

@@ -22,6 +22,8 @@ struct LogLine {
     std::string m_Context;
     int m_Level;
     std::string m_Text;
+    // What a limiter had the line carry (the count of lines it dropped before), else empty.
+    std::string m_Argument;
 };
 
 class LogCapture {
@@ -81,11 +83,11 @@ private:
             return true;
         }
         bool logText(const std::shared_ptr<qz::base::log::Anchor>& anchor,
-                     const std::string& text, const std::string&, int level, uint32_t,
+                     const std::string& text, const std::string& argument, int level, uint32_t,
                      const NDltTender::DltTender&) override {
             std::lock_guard<std::mutex> lock(m_Mutex);
             if (std::this_thread::get_id() == m_Skipped) return true;
-            m_Lines.push_back({anchor ? anchor->name() : std::string(), level, text});
+            m_Lines.push_back({anchor ? anchor->name() : std::string(), level, text, argument});
             return true;
         }
         bool logMessage(const std::shared_ptr<qz::base::log::Anchor>&, int,

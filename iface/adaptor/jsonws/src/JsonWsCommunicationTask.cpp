@@ -79,10 +79,7 @@ base::log::Limiter* JsonWsCommunicationTask::peerLines(const char* format) const
     std::lock_guard<std::mutex> lock(m_PeerLinesMutex);
     auto it = m_PeerLines.find(std::string_view(format));
     if (it == m_PeerLines.end()) {
-        // The first lines, then those 2, 4, 8 ... apart, and at least one a second.
-        std::unique_ptr<base::log::Limiter> limiter(new base::log::LimiterANDContainer(
-            new base::log::LimitExponentially(), new base::log::LimitByTime(1000)));
-        it = m_PeerLines.emplace(format, std::move(limiter)).first;
+        it = m_PeerLines.emplace(format, base::log::makePeerLineLimiter()).first;
     }
     return it->second.get();
 }

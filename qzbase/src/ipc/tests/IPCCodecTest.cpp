@@ -431,16 +431,55 @@ TEST(IPCDecoder, RefusesAnnouncedSizesBeyondTheLimits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LogCapture capture;
         PacketRecorder recorder;
         IPCDecoder decoder(nullptr, &recorder);
         decoder.setLimits(1024, 1024);
         EXPECT_FALSE(decoder.decode(c.stream.data(), c.stream.size()));
-        EXPECT_TRUE(capture.contains(LEVEL_ERROR, "announced"));
         EXPECT_TRUE(recorder.m_Calls.empty());
         EXPECT_TRUE(decoder.decode(GOLDEN_EVENT.data(), GOLDEN_EVENT.size()));
         EXPECT_EQ(std::vector<std::string>{"onEvent"}, recorder.m_Calls);
     }
+}
+
+// A peer can announce oversized frames as often as it likes, on a new connection each time:
+// every frame is refused, but of the refusal lines of all decoders only the first ones and
+// then fewer and fewer are written, each after dropped ones carrying their count.
+TEST(IPCDecoder, RefusalLinesAreLimitedOverAllDecoders) {
+    IPC::Packet bigPayload;
+    bigPayload.set_nature(IPC::Packet::EVENT);
+    bigPayload.set_payload_size(4096);
+    struct Case {
+        const char* line;
+        Bytes stream;
+    } cases[] = {
+        {"frame header of 1025 bytes announced, limit 1024", {0x5B, 0x26, 0x81, 0x08}},
+        {"frame header length of 0 bytes announced, limit 1024",
+         {0x5B, 0x26, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}},
+        {"frame payload of 4096 bytes announced, limit 1024", buildFrame(bigPayload, {})},
+    };
+    // Enough for a line of each kind to pass whatever earlier tests of the process logged.
+    constexpr int FRAMES = 1000;
+    LogCapture capture;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        for (int k = 0; k < FRAMES; ++k) {
+            IPCDecoder decoder(nullptr, nullptr);
+            decoder.setLimits(1024, 1024);
+            ASSERT_FALSE(decoder.decode(c.stream.data(), c.stream.size()));
+        }
+        EXPECT_GE(capture.count(LEVEL_ERROR, c.line), 1u);
+    }
+    std::size_t written = 0;
+    bool counted = false;
+    for (const LogLine& line : capture.lines()) {
+        if (line.m_Text.find(" bytes announced, limit ") == std::string::npos) continue;
+        EXPECT_EQ(LEVEL_ERROR, line.m_Level);
+        ++written;
+        counted = counted || line.m_Argument.find("LimitExponentially") != std::string::npos;
+    }
+    // About ten of each kind, and one a second besides.
+    EXPECT_LT(written, 3u * FRAMES / 10);
+    EXPECT_TRUE(counted);
 }
 
 TEST(IPCDecoder, SeveralFramesInOneCallAndSplitOverCalls) {
