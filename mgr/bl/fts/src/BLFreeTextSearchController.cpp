@@ -200,10 +200,8 @@ void BLFreeTextSearchController::SetFreeTextSearchString(Call<SetFreeTextSearchS
     }
     m_searchContext.setSearchString(text);
     // The context's text (converted, or taken out of its XML form) is what the user searched
-    // for; clearing the field leaves no empty entry.
-    if (!m_searchContext.m_searchString.empty()) {
-        m_inputHistory.record(m_searchContext.m_searchString, static_cast<std::int32_t>(m_utcTime()));
-    }
+    // for; every text set is counted, the same one again and an emptied field too.
+    m_inputHistory.record(m_searchContext.m_searchString, static_cast<std::int32_t>(m_utcTime()));
     qz::comm::succeedCallNoResult(call);
 }
 

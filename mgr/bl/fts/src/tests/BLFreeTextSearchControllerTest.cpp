@@ -277,8 +277,9 @@ TEST_F(FreeTextSearchControllerTest, TheInputHistoryCountsSearchedTextsOverARest
     const std::vector<std::string> typed = {"Main", "Main Street", "", "Main Street",
                                             "<PHONE>0312345678</PHONE>", std::string(5000, 'x')};
     for (const auto& text : typed) setString(text);
-    // A refused text and an empty field leave no entry; a phone number is kept as searched.
-    const std::vector<std::string> all = {"Main Street", "0081312345678", "Main"};
+    // A refused text leaves no entry, an emptied field counts as the empty text, a phone
+    // number is kept as searched; equal counts come latest first.
+    const std::vector<std::string> all = {"Main Street", "0081312345678", "", "Main"};
     EXPECT_EQ(history(""), all);
     EXPECT_EQ(history("STREET"), std::vector<std::string>{"Main Street"});
     onMain([this] { m_controller.reset(); makeController(); });
