@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 
 namespace bl {
 namespace mgr {
@@ -45,8 +46,6 @@ class BLFreeTextSearchController
       public IProxyConnector::IConnectorConsumer,
       private ISearchPublisher {
 public:
-    static constexpr const char* CLIENT_NAME = "bl.mgr.fts.BLFreeTextSearchController";
-
     // The factory and the lifecycle provider are borrowed (either may be null in tests).
     BLFreeTextSearchController(const qz::core::ResourcesBinder& binder,
                                main::IInterfaceFactory* interfaceFactory,
@@ -78,8 +77,8 @@ public:
     // IBLFreeTextSearchController.
     bool getFtsItemByIndex(std::uint32_t position, FtsResultItem& item) override;
 
-    // Lifecycle.
-    const char* getClientName() override { return CLIENT_NAME; }
+    // Lifecycle. Named by its run-time type, as the other clients name themselves.
+    const char* getClientName() override { return typeid(*this).name(); }
     void start() override;
     void stop(int emergency) override;
     void onSystemStateChanged(const std::int32_t& state) override;

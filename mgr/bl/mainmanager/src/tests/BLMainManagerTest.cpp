@@ -485,7 +485,7 @@ TEST(MainManager, TheLifecycleReachesTheManagerThenTheControllersThenTheProxiesI
                          "N2bl3mgr3tts15BLTtsControllerE",
                          "bl.mgr.tpeg.BLTpegController",
                          "bl.mgr.vics.BLVicsController",
-                         "bl.mgr.fts.BLFreeTextSearchController",
+                         "N2bl3mgr3fts26BLFreeTextSearchControllerE",
                          "bl.mgr.poi.BLPoiController",
                          "N2bl3mgr6speech18BLSpeechControllerE",
                          "N2bl3mgr5cloud16NaviCloudManagerE",
