@@ -311,11 +311,13 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     slots.push_back(std::move(position.first));
     slots.push_back(std::move(position.second));
     // Engineering: VICS debug commands to the VICS controller, DSSS ones to the safety
-    // controller.
+    // controller; each answers the call.
+    using DebugCommandCall =
+        qz::comm::InterfaceBase::Call<navigation::Engineering::ExecuteDebugCommandRecord>;
     slots.push_back(makeEngineeringSlot(
         "Engineering", binder, &m_engineeringController, true,
-        [this](const std::string& line) { m_vicsController.executeDebugCommand(line); },
-        [this](const std::string& line) { m_safetyController.executeDebugCommand(line); }));
+        [this](DebugCommandCall call) { m_vicsController.ExecuteDebugCommand(std::move(call)); },
+        [this](DebugCommandCall call) { m_safetyController.executeDebugCommand(std::move(call)); }));
     slots.push_back(makeSafetyExtensionSlot("SafetyExtension", binder, &m_safetyController, true));
     // Speech: every call in every state.
     slots.push_back(makeSpeechSlot("Speech", binder, &m_speechController, true));

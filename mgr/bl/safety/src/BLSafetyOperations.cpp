@@ -270,13 +270,20 @@ bool decimal(const std::string& token, T& value) {
 
 }  // namespace
 
-std::string BLSafetyController::executeDebugCommand(const std::string& command) {
+void BLSafetyController::executeDebugCommand(
+    ::qz::comm::InterfaceBase::Call<DebugCommandRecord> call) {
+    if (call.isEmpty()) return;
+    runDebugCommand(call->m_Argument.debugCommand);
+    qz::comm::succeedCall(call, DebugCommandRecord::result_type());
+}
+
+void BLSafetyController::runDebugCommand(const std::string& command) {
     m_log.debug("[DSSS] process call ExecuteDebugCommand : %s", command.c_str());
-    if (command.empty()) return std::string();
+    if (command.empty()) return;
     // They fake warnings on the HMI and make the car speak them.
     if (!qz::base::config::Configuration::getSection("engineering").getValue("enabled").asBool(0, false)) {
         m_log.warn("[DSSS] debug commands need [engineering] enabled: %s", command.c_str());
-        return std::string();
+        return;
     }
     std::vector<std::string> tokens;
     std::size_t from = 0;
@@ -291,7 +298,7 @@ std::string BLSafetyController::executeDebugCommand(const std::string& command) 
         std::uint32_t kind = 0;
         if (!decimal(tokens[1], distance) || !decimal(tokens[2], kind)) {
             m_log.warn("[DSSS] ServiceAvailable needs a distance and a kind as numbers");
-            return std::string();
+            return;
         }
         DsssServiceState state;
         state.m_ForwardDist = static_cast<std::uint32_t>(distance);
@@ -305,7 +312,6 @@ std::string BLSafetyController::executeDebugCommand(const std::string& command) 
         if (!decimal(tokens[1], flags)) flags = 0;
         setAttributeSafeDrivingEventFlags({flags});
     }
-    return std::string();
 }
 
 }  // namespace safety

@@ -113,7 +113,13 @@ bool BLVicsController::readFileBelowDebugDirectory(const std::string& path, std:
     return true;
 }
 
-void BLVicsController::executeDebugCommand(const std::string& line) {
+void BLVicsController::ExecuteDebugCommand(Call<DebugCommandRecord> call) {
+    if (call.isEmpty()) return;
+    runDebugCommand(call->m_Argument.debugCommand);
+    qz::comm::succeedCall(call, DebugCommandRecord::result_type());
+}
+
+void BLVicsController::runDebugCommand(const std::string& line) {
     if (line.empty()) {
         m_logContext.error("process call ExecuteDebugCommand : input parameter is empty!");
         return;

@@ -7,7 +7,7 @@ namespace bl::mgr::main::slots {
 
 SlotPtr makeEngineeringSlot(const char* name, const Binder& binder,
                             navigation::Engineering* controller, bool lifecycleClient,
-                            DebugCommandLine vics, DebugCommandLine dsss) {
+                            DebugCommandTarget vics, DebugCommandTarget dsss) {
     auto* slot = new ProxySlot<navigation::Engineering, EngineeringControllerProxy>(
         name, binder, controller, lifecycleClient);
     slot->proxy().routeVicsDebugCommands(std::move(vics));

@@ -18,6 +18,7 @@
 #include "core/ResourcesBinder.h"
 #include "idl/controller/navigation/SafetyExtensionControllerBase.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
+#include "idl/mgr/navigation/Engineering.h"
 #include "idl/mgr/navigation/ExtCanMsgService.h"
 #include "lifecycle/ILifecycleProvider.h"
 #include "mainmanager/IInterfaceFactory.h"
@@ -173,9 +174,12 @@ public:
     void onSetBrakeStatusError(void* ticket) override;
     void onSetBrakeStatusNotProcessed(void* ticket) override;
     // Engineering's debug commands for DSSS ("ServiceAvailable <dist> <kind>",
-    // "SchoolZonePopUp", "SafeDrivingEvent <flags>"), carried out only while the engineering
-    // functions are on ([engineering] enabled); the result text is always empty.
-    std::string executeDebugCommand(const std::string& command);
+    // "SchoolZonePopUp", "SafeDrivingEvent <flags>"), handed on by the engineering proxy and
+    // carried out only while the engineering functions are on ([engineering] enabled); the
+    // call is always answered with an empty result.
+    using DebugCommandRecord =
+        ::qz::iface::mgr::com::quellor::navigation::Engineering::ExecuteDebugCommandRecord;
+    void executeDebugCommand(::qz::comm::InterfaceBase::Call<DebugCommandRecord> call);
 
     // Lifecycle, and as a client of guidance and of the route controller.
     const char* getClientName() override { return CLIENT_NAME; }
@@ -224,6 +228,7 @@ protected:
     void logNotServed(const char* line) override { m_log.debug("%s", line); }
 
 private:
+    void runDebugCommand(const std::string& command);
     void clearEvents(std::uint32_t flags);
     void announceWrongWay();
     void sendWarningRegistration();

@@ -128,6 +128,19 @@ protected:
         onMain([&] { (m_safety.get()->*slot)(qz::comm::InterfaceBase::Call<Record>(record.get())); });
         return record->m_Status;
     }
+    // A DSSS debug command as the engineering proxy hands it on; true when the controller
+    // answers the call with a result and an empty text.
+    bool debugCommand(const std::string& command) {
+        using Record = BLSafetyController::DebugCommandRecord;
+        auto record = std::make_shared<Record>();
+        record->m_Routine = [](Record&) {};
+        record->m_Argument.debugInterface =
+            navigation::EngineeringInfos::DebugInterface::DEBUGINTERFACE_DSSS;
+        record->m_Argument.debugCommand = command;
+        record->m_Result.debugCommandResult = "unset";
+        onMain([&] { m_safety->executeDebugCommand(qz::comm::InterfaceBase::Call<Record>(record.get())); });
+        return record->m_Status == Record::STATUS_RESULT && record->m_Result.debugCommandResult.empty();
+    }
     void updateSettings(const BLSafetyController::Settings& settings) {
         EXPECT_EQ(1, call<SafetyExtension::UpdateSettingsRecord>(
                          &SafetyExtension::UpdateSettings,
@@ -276,9 +289,7 @@ TEST_F(SafetyControllerTest, DsssInformationBecomesEventsAndAnnouncements) {
     for (const Step& step : steps) {
         const std::size_t pushed = m_events.values().size();
         const std::size_t spoken = m_tts.functions().size();
-        std::string result = "unset";
-        onMain([&] { result = m_safety->executeDebugCommand(step.command); });
-        EXPECT_EQ("", result) << step.command;
+        EXPECT_TRUE(debugCommand(step.command)) << step.command;
         ASSERT_EQ(pushed + 1, m_events.values().size()) << step.command;
         EXPECT_EQ(step.events, lastEvents()) << step.command;
         const auto functions = m_tts.functions();
@@ -290,7 +301,7 @@ TEST_F(SafetyControllerTest, DsssInformationBecomesEventsAndAnnouncements) {
         }
     }
     // A traffic light with vehicles stopping behind it says so.
-    onMain([&] { m_safety->executeDebugCommand("ServiceAvailable 50 5"); });
+    EXPECT_TRUE(debugCommand("ServiceAvailable 50 5"));
     EXPECT_TRUE(std::get<bool>(m_tts.requests().back().arguments.at("IsRearEnd")));
     // The pop-up and the debug sets were shown only: the next push carries the stored set.
     onMain([&] {
@@ -301,7 +312,7 @@ TEST_F(SafetyControllerTest, DsssInformationBecomesEventsAndAnnouncements) {
     const std::size_t pushed = m_events.values().size();
     for (const char* command : {"", "ServiceAvailable 80", "ServiceAvailable x 1", "Nonsense 1",
                                 "SafeDrivingEvent"}) {
-        onMain([&] { EXPECT_EQ("", m_safety->executeDebugCommand(command)); });
+        EXPECT_TRUE(debugCommand(command)) << command;
     }
     EXPECT_EQ(pushed, m_events.values().size());
 }
@@ -313,7 +324,7 @@ TEST_F(SafetyControllerTest, ClearedRoadsideEventsAreNotPushedUntilTheNextPush) 
     settings.DSSSIRBeaconInformationEnabled = true;
     updateSettings(settings);
     onMain([this] { m_safety->applySettings(0); });
-    onMain([&] { m_safety->executeDebugCommand("ServiceAvailable 80 5"); });
+    EXPECT_TRUE(debugCommand("ServiceAvailable 80 5"));
     ASSERT_EQ(96u, lastEvents());
     const std::size_t pushed = m_events.values().size();
     EXPECT_EQ(1, call<SafetyExtension::ClearSafeDrivingEventFlagsRecord>(
@@ -332,7 +343,7 @@ TEST_F(SafetyControllerTest, AnEmptyDsssListCancelsOnlyTheAnnouncementStillRunni
     updateSettings(settings);
     onMain([this] { m_safety->applySettings(0); });
     const auto announce = [this](const char* command) {
-        onMain([&] { m_safety->executeDebugCommand(command); });
+        EXPECT_TRUE(debugCommand(command));
         return static_cast<std::uint32_t>(m_tts.requests().size() + 1);  // the fake's handle
     };
     const auto clear = [this] { onMain([this] { m_safety->onServiceAvailable({}); }); };
@@ -409,7 +420,7 @@ TEST_F(SafetyControllerTest, TheEnginesDsssServiceAndTheBrakeLamp) {
 
 TEST_F(SafetyControllerTest, DsssInformationIsIgnoredWhenOffOrWhileDrivingTheWrongWay) {
     const std::size_t pushed = m_events.values().size();
-    onMain([&] { m_safety->executeDebugCommand("ServiceAvailable 80 1"); });
+    EXPECT_TRUE(debugCommand("ServiceAvailable 80 1"));
     EXPECT_EQ(pushed, m_events.values().size());
     BLSafetyController::Settings settings = current();
     settings.DSSSIRBeaconInformationEnabled = true;
@@ -418,7 +429,7 @@ TEST_F(SafetyControllerTest, DsssInformationIsIgnoredWhenOffOrWhileDrivingTheWro
     status(WRONG_WAY, 40);
     const std::size_t before = m_events.values().size();
     const std::size_t spoken = m_tts.functions().size();
-    onMain([&] { m_safety->executeDebugCommand("ServiceAvailable 80 1"); });
+    EXPECT_TRUE(debugCommand("ServiceAvailable 80 1"));
     EXPECT_EQ(before, m_events.values().size());
     EXPECT_EQ(spoken, m_tts.functions().size());
 }
@@ -608,7 +619,7 @@ protected:
 // The debug commands fake warnings: without the engineering functions they do nothing.
 TEST_F(SafetyControllerWithoutWarningsTest, DebugCommandsNeedTheEngineeringFunctions) {
     const std::size_t pushed = m_events.values().size();
-    onMain([&] { EXPECT_EQ("", m_safety->executeDebugCommand("SafeDrivingEvent 12")); });
+    EXPECT_TRUE(debugCommand("SafeDrivingEvent 12"));
     EXPECT_EQ(pushed, m_events.values().size());
     EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_WARN,
                               "[DSSS] debug commands need [engineering] enabled: SafeDrivingEvent 12"));

@@ -22,6 +22,7 @@
 #include "common/BLLogContext.h"
 #include "core/Post.h"
 #include "core/ResourcesBinder.h"
+#include "idl/mgr/navigation/Engineering.h"
 #include "idl/mgr/navigation/ExtHall.h"
 #include "lifecycle/IBLConfigurationProvider.h"
 #include "idl/controller/navigation/TrafficControllerBase.h"
@@ -192,9 +193,12 @@ public:
     // are no wide-area emergency messages: their updates are neither published nor announced.
     void setServesTraffic(bool serves) { m_servesTraffic = serves; }
 
-    // One engineering command line (the Engineering interface's debug command for this
-    // controller). Runs only with the engineering switch of the configuration on.
-    void executeDebugCommand(const std::string& line);
+    // The Engineering interface's debug command for this controller, handed on by the
+    // engineering proxy: its command line runs only with the engineering switch of the
+    // configuration on; the call is always answered with an empty result.
+    using DebugCommandRecord =
+        ::qz::iface::mgr::com::quellor::navigation::Engineering::ExecuteDebugCommandRecord;
+    void ExecuteDebugCommand(Call<DebugCommandRecord> call);
 
     // Lifecycle.
     const char* getClientName() override { return CLIENT_NAME; }
@@ -355,6 +359,8 @@ private:
     bool debugFileBelowFolder(const std::string& path, std::string& resolved);
     // The whole file, when it lies below the configured engineering folder and is small.
     bool readFileBelowDebugDirectory(const std::string& path, std::string& content);
+    // Runs one engineering command line.
+    void runDebugCommand(const std::string& line);
 
     main::IInterfaceFactory* const m_interfaceFactory;
     tts::IBLTtsController* const m_tts;

@@ -240,6 +240,26 @@ protected:
         return status;
     }
 
+    // One engineering command line as the engineering proxy hands it on; true when the
+    // controller answers the call with a result and an empty text.
+    bool debugCommand(const std::string& line) {
+        using Record = BLVicsController::DebugCommandRecord;
+        bool answered = false;
+        onMain([&] {
+            Record record;
+            record.m_Routine = &recordAnswer<Record>;
+            record.m_Argument.debugInterface =
+                qz::iface::mgr::com::quellor::navigation::EngineeringInfos::DebugInterface::DEBUGINTERFACE_VICS;
+            record.m_Argument.debugCommand = line;
+            record.m_Result.debugCommandResult = "unset";
+            answers().clear();
+            m_controller->ExecuteDebugCommand(qz::comm::InterfaceBase::Call<Record>(&record));
+            answered = answers() == std::vector<int>{Record::STATUS_RESULT} &&
+                       record.m_Result.debugCommandResult.empty();
+        });
+        return answered;
+    }
+
     int updateSettings(std::function<void(BLVicsController::VicsSettings&)> change) {
         BLVicsController::VicsSettings settings;
         onMain([&] { m_controller->getVicsSettings(settings); });
@@ -663,7 +683,8 @@ TEST_F(VicsControllerTest, EngineeringCommandsRunOnlyWithTheEngineeringSwitchOn)
         detour.clear();
         source.clear();
     });
-    auto run = [&](const std::string& line) { onMain([&] { m_controller->executeDebugCommand(line); }); };
+    // Every line is answered with an empty result, also one refused, unknown or empty.
+    auto run = [&](const std::string& line) { EXPECT_TRUE(debugCommand(line)) << line; };
     auto pushes = [&] {
         std::size_t count = 0;
         onMain([&] {
@@ -689,6 +710,7 @@ TEST_F(VicsControllerTest, EngineeringCommandsRunOnlyWithTheEngineeringSwitchOn)
     run("routeChangedStatus 2 1 30 1 9");
     run("setIRConnectionStatus 1");
     run("noSuchCommand 1");
+    run("");
     onMain([&] {
         ASSERT_EQ(1u, m_latest.values().size());
         const auto list = m_latest.values().back().wideEmergencyMessageList;
@@ -713,6 +735,8 @@ TEST_F(VicsControllerTest, EngineeringCommandsRunOnlyWithTheEngineeringSwitchOn)
     EXPECT_TRUE(m_tts.functions().empty());
     EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_ERROR,
                                "process call ExecuteDebugCommand. No command matched. input: noSuchCommand"));
+    EXPECT_TRUE(m_log.has(qz::base::log::LEVEL_ERROR,
+                          "process call ExecuteDebugCommand : input parameter is empty!"));
 }
 
 TEST_F(VicsControllerTest, OnlyFilesBelowTheEngineeringFolderAreSpoken) {
@@ -743,7 +767,7 @@ TEST_F(VicsControllerTest, OnlyFilesBelowTheEngineeringFolderAreSpoken) {
     };
     for (const Case& c : cases) {
         const std::size_t before = m_tts.sentences().size();
-        onMain([&] { m_controller->executeDebugCommand("speakSentence " + c.path + " 1"); });
+        EXPECT_TRUE(debugCommand("speakSentence " + c.path + " 1"));
         EXPECT_EQ(before + (c.spoken ? 1 : 0), m_tts.sentences().size()) << c.path;
     }
     EXPECT_EQ((std::vector<std::string>{"Hello from the engineering folder"}), m_tts.sentences());
@@ -758,7 +782,7 @@ TEST_F(VicsControllerTest, OnlyFilesBelowTheEngineeringFolderAreSpoken) {
     EXPECT_FALSE(m_log.contains(qz::base::log::LEVEL_ERROR, "secret.txt"));
     // Switched off, not even a file inside is read.
     qz::base::config::Configuration::loadString("[engineering]\nenabled = false\n");
-    onMain([&] { m_controller->executeDebugCommand("speakSentence " + (folder / "hello.txt").string() + " 1"); });
+    EXPECT_TRUE(debugCommand("speakSentence " + (folder / "hello.txt").string() + " 1"));
     EXPECT_EQ(1u, m_tts.sentences().size());
     fs::remove_all(top);
 }
@@ -1048,7 +1072,7 @@ TEST_F(VicsTunerTest, HooksAndEngineeringCommandsReachTheEnginesVicsControl) {
     for (const std::string& line : std::vector<std::string>{"IrBeaconAreaInOut 1", "IrBeaconAreaInOut 0", "EtcAreaInOut 1",
                                    "ReplayVicsRawDataFile " + (top / "debug" / ".." / "outside.raw").string(),
                                    "ReplayVicsRawDataFile " + (top / "debug" / "fm.raw").string()})
-        onMain([&] { m_controller->executeDebugCommand(line); });
+        EXPECT_TRUE(debugCommand(line));
     ASSERT_TRUE(control::waitForCall("vics::VicsControl", "replayRawDataFile", 1, kTimeout));
     ASSERT_TRUE(control::waitForCall("vics::VicsControl", "stopUpdateLBData", 1, kTimeout));
     EXPECT_EQ(1u, engineCalls("startUpdateLBData"));

@@ -3,10 +3,9 @@
 // Engineering as the main manager publishes it: calls reach the engineering controller only
 // while the system is Ready (the others are answered with an error), subscriptions always. The
 // debug commands are the one exception to plain forwarding: those meant for the VICS service
-// or for the driving safety support (DSSS) go to the command line of the VICS or the safety
-// controller instead (under the same guard); the others are answered by the engineering
-// controller. A lifecycle client, so that it hears the system
-// state.
+// or for the driving safety support (DSSS) are handed on to the VICS or the safety controller
+// instead (under the same guard), which answers them; the others are answered by the
+// engineering controller. A lifecycle client, so that it hears the system state.
 
 #include "comm/Callback.h"
 #include "core/ResourcesBinder.h"
@@ -29,7 +28,10 @@ class EngineeringControllerProxy
           EngineeringControllerProxy> {
 public:
     using Engineering = ::qz::iface::mgr::com::quellor::navigation::Engineering;
-    using DebugCommandLine = std::function<void(const std::string& line)>;
+    using DebugCommandCall =
+        qz::comm::InterfaceBase::Call<Engineering::ExecuteDebugCommandRecord>;
+    // Takes the call over and answers it.
+    using DebugCommandTarget = std::function<void(DebugCommandCall call)>;
 
     // The controller is not owned; it outlives the proxy.
     EngineeringControllerProxy(const qz::core::ResourcesBinder& binder, Engineering* controller)
@@ -39,18 +41,17 @@ public:
 
     // Where the debug commands of the VICS service and of DSSS go; without a route they are
     // answered like the others.
-    void routeVicsDebugCommands(DebugCommandLine vics) { m_vics = std::move(vics); }
-    void routeDsssDebugCommands(DebugCommandLine dsss) { m_dsss = std::move(dsss); }
+    void routeVicsDebugCommands(DebugCommandTarget vics) { m_vics = std::move(vics); }
+    void routeDsssDebugCommands(DebugCommandTarget dsss) { m_dsss = std::move(dsss); }
 
     template <class Tag>
     void forwardCall(qz::comm::InterfaceBase::Call<typename Tag::Record> call) {
         if constexpr (std::is_same_v<typename Tag::Record, Engineering::ExecuteDebugCommandRecord>) {
-            const DebugCommandLine* route = call.isEmpty() ? nullptr : routeOf(call->m_Argument.debugInterface);
+            const DebugCommandTarget* route = call.isEmpty() ? nullptr : routeOf(call->m_Argument.debugInterface);
             if (route != nullptr && getSystemState() == SYSTEM_STATE_READY) {
-                // The command line gets no text the controller itself would refuse.
+                // The target gets no text the controller itself would refuse.
                 if (refusedOverBounds<Tag>(call)) return;
-                (*route)(call->m_Argument.debugCommand);
-                qz::comm::succeedCall(call, Engineering::ExecuteDebugCommandRecord::result_type());
+                (*route)(std::move(call));
                 return;
             }
         }
@@ -68,16 +69,16 @@ public:
 
 private:
     using DebugInterface = ::qz::iface::mgr::com::quellor::navigation::EngineeringInfos::DebugInterface;
-    const DebugCommandLine* routeOf(DebugInterface debugInterface) const {
-        const DebugCommandLine* route = nullptr;
+    const DebugCommandTarget* routeOf(DebugInterface debugInterface) const {
+        const DebugCommandTarget* route = nullptr;
         if (debugInterface == DebugInterface::DEBUGINTERFACE_VICS) route = &m_vics;
         if (debugInterface == DebugInterface::DEBUGINTERFACE_DSSS) route = &m_dsss;
         return route != nullptr && *route ? route : nullptr;
     }
 
     Engineering* const m_controller;
-    DebugCommandLine m_vics;
-    DebugCommandLine m_dsss;
+    DebugCommandTarget m_vics;
+    DebugCommandTarget m_dsss;
 };
 
 }  // namespace main

@@ -1,7 +1,7 @@
 // The Engineering proxy: every operation and attribute like the other guarded proxies, and the
-// debug commands for the VICS service taken to the VICS controller's command line and those for
-// DSSS to the safety controller's, only while the system is Ready; the other debug commands
-// stay with the engineering controller.
+// debug command calls for the VICS service handed on to the VICS controller and those for DSSS
+// to the safety controller, only while the system is Ready; the other debug commands stay with
+// the engineering controller.
 
 #include "mainmanager/EngineeringControllerProxy.h"
 
@@ -27,90 +27,102 @@ QZ_GUARDED_PROXY_TESTS(Engineering,
                        fake::EngineeringWiring, EngineeringControllerProxy,
                        "EngineeringControllerProxy")
 
-TEST(EngineeringDebugCommands, VicsCommandsReachTheVicsControllerOnlyWhenReady) {
+// A debug command's target: keeps the calls handed to it, answers them when told.
+struct Target {
+    std::vector<EngineeringControllerProxy::DebugCommandCall> calls;
+    EngineeringControllerProxy::DebugCommandTarget route() {
+        return [this](EngineeringControllerProxy::DebugCommandCall call) {
+            calls.push_back(std::move(call));
+        };
+    }
+    std::vector<std::string> lines() const {
+        std::vector<std::string> texts;
+        for (const auto& call : calls) texts.push_back(call->m_Argument.debugCommand);
+        return texts;
+    }
+};
+
+// In Ready, a VICS command is handed to the VICS controller and a DSSS one to the safety
+// controller, the call itself: the proxy answers nothing, the target does. Outside Ready both
+// are rejected; ETC and Moravane stay with the engineering controller under the guard.
+TEST(EngineeringDebugCommands, VicsAndDsssCallsAreHandedOnOnlyWhenReady) {
     struct Case {
         DebugInterface debugInterface;
         std::int32_t systemState;
-        bool toVics;
-        bool toController;
-        bool answered;
+        bool toVics, toDsss, toController;
     };
     const Case cases[] = {
-        {DebugInterface::DEBUGINTERFACE_VICS, 3, true, false, true},
+        {DebugInterface::DEBUGINTERFACE_VICS, 3, true, false, false},
         {DebugInterface::DEBUGINTERFACE_VICS, 0, false, false, false},
         {DebugInterface::DEBUGINTERFACE_VICS, 6, false, false, false},
         {DebugInterface::DEBUGINTERFACE_DSSS, 3, false, true, false},
-        {DebugInterface::DEBUGINTERFACE_ETC, 3, false, true, false},
+        {DebugInterface::DEBUGINTERFACE_DSSS, 0, false, false, false},
+        {DebugInterface::DEBUGINTERFACE_ETC, 3, false, false, true},
         {DebugInterface::DEBUGINTERFACE_MORAVANE, 0, false, false, false},
     };
+    const std::vector<std::string> line{"SafeDrivingEvent 16"};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.debugInterface) * 10 + c.systemState);
         fake::EngineeringFakeServer controller;
         EngineeringControllerProxy proxy(qz::core::ResourcesBinder::getDefault(), &controller);
-        std::vector<std::string> lines;
-        proxy.routeVicsDebugCommands([&](const std::string& line) { lines.push_back(line); });
+        Target vics, dsss;
+        proxy.routeVicsDebugCommands(vics.route());
+        proxy.routeDsssDebugCommands(dsss.route());
         proxy.onSystemStateChanged(c.systemState);
 
         static int status;
+        static std::string result;
         status = -1;
+        result = "unset";
         Record record;
         record.m_Argument.debugInterface = c.debugInterface;
         record.m_Argument.id = 4;
-        record.m_Argument.debugCommand = "setIRConnectionStatus 1";
-        record.m_Routine = [](Record& r) { status = r.m_Status; };
+        record.m_Argument.debugCommand = line.front();
+        record.m_Routine = [](Record& r) {
+            status = r.m_Status;
+            result = r.m_Result.debugCommandResult;
+        };
         proxy.ExecuteDebugCommand(navigation::Engineering::Call<Record>(&record));
 
-        EXPECT_EQ(c.toVics ? std::vector<std::string>{"setIRConnectionStatus 1"}
-                           : std::vector<std::string>{},
-                  lines);
+        EXPECT_EQ(c.toVics ? line : std::vector<std::string>{}, vics.lines());
+        EXPECT_EQ(c.toDsss ? line : std::vector<std::string>{}, dsss.lines());
         EXPECT_EQ(c.toController, !controller.events().empty());
-        if (c.answered) {
+        if (c.toVics || c.toDsss) {
+            // Handed on: unanswered until the target answers, then with its answer.
+            EXPECT_EQ(-1, status);
+            Target& target = c.toVics ? vics : dsss;
+            Record::result_type answer;
+            answer.debugCommandResult = "done";
+            qz::comm::succeedCall(target.calls.front(), answer);
             EXPECT_EQ(Record::STATUS_RESULT, status);
-        }
-        if (!c.toVics && !c.toController) {
-            EXPECT_NE(Record::STATUS_RESULT, status);
+            EXPECT_EQ("done", result);
+            target.calls.clear();
+        } else if (!c.toController) {
+            EXPECT_EQ(Record::STATUS_ERROR, status);
         }
         controller.answerAll(0);
     }
 }
 
-// With both routes each command goes to its own line; a DSSS command outside Ready reaches
-// neither line nor controller.
-TEST(EngineeringDebugCommands, DsssCommandsReachTheSafetyControllerOnlyWhenReady) {
-    struct Case {
-        DebugInterface debugInterface;
-        std::int32_t systemState;
-        std::vector<std::string> vics, dsss;
-        bool toController;
-    };
-    const std::vector<std::string> line{"ServiceAvailable 80 1"};
-    const Case cases[] = {
-        {DebugInterface::DEBUGINTERFACE_DSSS, 3, {}, line, false},
-        {DebugInterface::DEBUGINTERFACE_DSSS, 0, {}, {}, false},
-        {DebugInterface::DEBUGINTERFACE_VICS, 3, line, {}, false},
-        {DebugInterface::DEBUGINTERFACE_ETC, 3, {}, {}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.debugInterface) * 10 + c.systemState);
+// Without a route the VICS and DSSS commands are answered by the engineering controller.
+TEST(EngineeringDebugCommands, WithoutARouteTheEngineeringControllerAnswers) {
+    for (DebugInterface debugInterface :
+         {DebugInterface::DEBUGINTERFACE_VICS, DebugInterface::DEBUGINTERFACE_DSSS}) {
+        SCOPED_TRACE(static_cast<int>(debugInterface));
         fake::EngineeringFakeServer controller;
         EngineeringControllerProxy proxy(qz::core::ResourcesBinder::getDefault(), &controller);
-        std::vector<std::string> vics, dsss;
-        proxy.routeVicsDebugCommands([&](const std::string& l) { vics.push_back(l); });
-        proxy.routeDsssDebugCommands([&](const std::string& l) { dsss.push_back(l); });
-        proxy.onSystemStateChanged(c.systemState);
+        proxy.onSystemStateChanged(3);
         Record record;
-        record.m_Argument.debugInterface = c.debugInterface;
-        record.m_Argument.debugCommand = line.front();
+        record.m_Argument.debugInterface = debugInterface;
+        record.m_Argument.debugCommand = "SafeDrivingEvent 16";
         record.m_Routine = [](Record&) {};
         proxy.ExecuteDebugCommand(navigation::Engineering::Call<Record>(&record));
-        EXPECT_EQ(c.vics, vics);
-        EXPECT_EQ(c.dsss, dsss);
-        EXPECT_EQ(c.toController, !controller.events().empty());
+        EXPECT_FALSE(controller.events().empty());
         controller.answerAll(0);
     }
 }
 
-// A command line gets no text over its bound: the call is refused as the controller's calls are.
+// A target gets no text over its bound: the call is refused as the controller's calls are.
 TEST(EngineeringDebugCommands, CommandsOverTheirBoundReachNoLine) {
     const std::size_t saved = qz::gen::limit(qz::gen::LIMIT_TEXT);
     qz::gen::setLimit(qz::gen::LIMIT_TEXT, 8);
@@ -119,9 +131,9 @@ TEST(EngineeringDebugCommands, CommandsOverTheirBoundReachNoLine) {
         SCOPED_TRACE(static_cast<int>(debugInterface));
         fake::EngineeringFakeServer controller;
         EngineeringControllerProxy proxy(qz::core::ResourcesBinder::getDefault(), &controller);
-        std::vector<std::string> lines;
-        proxy.routeVicsDebugCommands([&](const std::string& l) { lines.push_back(l); });
-        proxy.routeDsssDebugCommands([&](const std::string& l) { lines.push_back(l); });
+        Target target;
+        proxy.routeVicsDebugCommands(target.route());
+        proxy.routeDsssDebugCommands(target.route());
         proxy.onSystemStateChanged(3);
         static int status;
         status = -1;
@@ -130,7 +142,7 @@ TEST(EngineeringDebugCommands, CommandsOverTheirBoundReachNoLine) {
         record.m_Argument.debugCommand = "ServiceAvailable 80 1";
         record.m_Routine = [](Record& r) { status = r.m_Status; };
         proxy.ExecuteDebugCommand(navigation::Engineering::Call<Record>(&record));
-        EXPECT_TRUE(lines.empty());
+        EXPECT_TRUE(target.calls.empty());
         EXPECT_TRUE(controller.events().empty());
         EXPECT_EQ(Record::STATUS_ERROR, status);
     }

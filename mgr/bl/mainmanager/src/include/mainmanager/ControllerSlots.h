@@ -6,6 +6,7 @@
 // proxies nor compiles them.
 
 #include "core/ResourcesBinder.h"
+#include "idl/mgr/navigation/Engineering.h"
 #include "mainmanager/ControllerSlot.h"
 
 #include <functional>
@@ -20,7 +21,6 @@ namespace com {
 namespace quellor {
 namespace navigation {
 class DestinationMemory;
-class Engineering;
 class EvCsPPoi;
 class FreeTextSearch;
 class Guidance;
@@ -104,10 +104,11 @@ SlotPtr makeVicsTrafficSlot(const char* name, const Binder& binder, navigation::
 SlotPtr makeTpegTrafficSlot(const char* name, const Binder& binder, navigation::Traffic* traffic,
                             navigation::TrafficInfoExtension* extension, bool lifecycleClient);
 // Engineering, with the VICS and DSSS debug commands routed to their own controllers.
-using DebugCommandLine = std::function<void(const std::string&)>;
+using DebugCommandTarget = std::function<void(
+    qz::comm::InterfaceBase::Call<navigation::Engineering::ExecuteDebugCommandRecord>)>;
 SlotPtr makeEngineeringSlot(const char* name, const Binder& binder,
                             navigation::Engineering* controller, bool lifecycleClient,
-                            DebugCommandLine vics, DebugCommandLine dsss);
+                            DebugCommandTarget vics, DebugCommandTarget dsss);
 
 }  // namespace slots
 }  // namespace main
