@@ -140,10 +140,11 @@ BLLifecycleController::BLLifecycleController(const qz::core::ResourcesBinder& bi
     setAttributeNotifyMarket(market);
     m_useLoadPellium = Configuration::getSection("IVI").getBool("use_load_pellium", true);
     try {
-        m_stateMachine = std::make_shared<StateMachineWrapper>();
+        m_stateMachine = StateMachineWrapperPtr::create(binder.getModel());
     } catch (const std::exception&) {
-        m_log.error("Error allocation StateMachineWrapperPtr");
     }
+    // Without a machine no event is raised: the system never comes up.
+    if (!m_stateMachine) m_log.error("Error allocation StateMachineWrapperPtr");
     if (m_stateMachine) {
         m_stateMachine->setData(this);
         m_stateMachine->start();

@@ -6,6 +6,7 @@
 // Events raised while an event is being processed are queued and handled after it, in order.
 // Everything runs on the lifecycle controller's agent; the machine has no lock.
 
+#include "core/RefCountedPtr.h"
 #include "lifecycle/ILifecycleClient.h"
 
 #include <memory>
@@ -67,7 +68,9 @@ private:
 
 }  // namespace LCMStateMachine
 
-typedef std::shared_ptr<LCMStateMachine::StateMachineWrapper> StateMachineWrapperPtr;
+// The machine lives in a block of the lifecycle controller's memory model.
+typedef qz::core::memory::pointer::refcounted::RefCountedPtr<LCMStateMachine::StateMachineWrapper>
+    StateMachineWrapperPtr;
 
 }  // namespace lcm
 }  // namespace mgr

@@ -5,6 +5,8 @@
 
 #include "RecordingClient.h"
 #include "config/Configuration.h"
+#include "core/Memory.h"
+#include "fcallcpp/testing/CountingModel.h"
 #include "qztest/LogCapture.h"
 #include "qztest/AttributeProbe.h"
 
@@ -42,7 +44,8 @@ class LifecycleOperationsTest : public ::testing::Test {
 public:
     LifecycleOperationsTest() {
         qz::base::config::Configuration::clear();
-        m_controller.reset(new BLLifecycleController(qz::core::ResourcesBinder(), nullptr, nullptr));
+        m_controller.reset(
+            new BLLifecycleController(qz::core::ResourcesBinder(&m_model, {}), nullptr, nullptr));
         m_client.setup(&m_journal, "A");
         m_controller->registerLifecycleClient(&m_client);
     }
@@ -62,6 +65,7 @@ public:
     }
 
     qztest::LogCapture m_capture;
+    qz::core::memory::DefaultModel m_model;
     std::vector<std::string> m_journal;
     lcmtest::RecordingClient m_client;
     std::unique_ptr<BLLifecycleController> m_controller;
@@ -219,6 +223,44 @@ TEST_F(LifecycleOperationsTest, DatabaseVersionIsTheLastFlaggedEntryElseTheFirst
     }
     EXPECT_EQ(5u, db.values().size()) << "the initial value and one push per reply";
     m_controller->signOutDBVersion(&db.record);
+}
+
+// The state machine lives in a block of the binder's memory model, and goes with the
+// controller. A model without room for it leaves the controller without a machine: it says so,
+// and nothing it is asked moves the system (here a stop, which otherwise broadcasts Stopped).
+TEST(LifecycleStateMachine, ComesFromTheBindersMemoryModel) {
+    struct Case {
+        const char* m_Name;
+        bool m_Refusing;
+        bool m_Error;
+        Texts m_Journal;
+    };
+    const Case cases[] = {
+        {"room for it", false, false, {"A.state(7)"}},
+        {"no room", true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        qz::base::config::Configuration::clear();
+        qztest::LogCapture capture;
+        qz::iface::adaptor::fcallcpp::testing::CountingModel model;
+        model.refuse(c.m_Refusing);
+        Texts journal;
+        lcmtest::RecordingClient client;
+        client.setup(&journal, "A");
+        {
+            BLLifecycleController controller(qz::core::ResourcesBinder(&model, {}), nullptr, nullptr);
+            EXPECT_EQ(c.m_Refusing ? 0 : 1, model.live());
+            EXPECT_EQ(c.m_Error, capture.has(LEVEL_ERROR, "Error allocation StateMachineWrapperPtr"));
+            controller.registerLifecycleClient(&client);
+            Lifecycle::StopRecord stop;
+            stop.m_Routine = &recordAnswer<Lifecycle::StopRecord>;
+            static_cast<Lifecycle&>(controller).Stop(Lifecycle::Call<Lifecycle::StopRecord>(&stop));
+            EXPECT_EQ(c.m_Journal, journal);
+            controller.deregisterLifecycleClient(&client);
+        }
+        EXPECT_EQ(0, model.live());
+    }
 }
 
 }  // namespace
