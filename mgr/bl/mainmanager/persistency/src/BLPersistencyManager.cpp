@@ -6,6 +6,7 @@
 #include "blpersistency/FilePersistency.h"
 #include "blpersistency/UnsavedSettings.h"
 #include "config/Configuration.h"
+#include "core/RefCountedPtr.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
 #include "os/Directory.h"
@@ -18,7 +19,9 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 namespace bl {
 namespace mgr {
@@ -35,6 +38,17 @@ bool isSettingsFileName(const std::string& name) {
     static const std::string FILE_SUFFIX = ".persistency.bin";
     return endsWith(name, FILE_SUFFIX, false) || FilePersistency::isAsideName(name) ||
            FilePersistency::isTemporaryName(name);
+}
+
+// A provider in a block of the manager's memory model, built with the arguments; the pointer
+// resource that publishes it shares the block's count. Empty when the model refuses.
+template <class Provider, class... Args>
+std::shared_ptr<Provider> makeProvider(qz::core::memory::Model* model, Args&&... args) {
+    using Block = qz::core::memory::pointer::refcounted::RefCountedPtr<Provider>;
+    Block block = Block::create(model, std::forward<Args>(args)...);
+    if (!block) return nullptr;
+    Provider* provider = block.get();
+    return std::shared_ptr<Provider>(provider, [keep = std::move(block)](Provider*) mutable { keep.reset(); });
 }
 
 // Answers with the result record as filled, or with an error.
@@ -136,17 +150,27 @@ void BLPersistencyManager::provideResources(qz::app::manager::ConjunctionList& r
     resources.emplace_back(resourceName<ControlInterface>(),
                            std::make_shared<ProxyConjunction<ControlInterface>>(control));
 
-    // Client objects of both providers run on this manager's agent.
-    m_persistenceProvider = std::make_shared<PersistenceProvider>(
-        qz::comm::DynamicProxy<PersistenceInterface>(persistence), getModel(), getAgent());
-    m_persistencyControlProvider = std::make_shared<PersistencyControlProvider>(
-        qz::comm::DynamicProxy<ControlInterface>(control), getModel(), getAgent());
-    resources.emplace_back(resourceName<PersistenceProvider>(),
-                           std::make_shared<PointerConjunction<PersistenceProvider>>(
-                               m_persistenceProvider));
-    resources.emplace_back(resourceName<PersistencyControlProvider>(),
-                           std::make_shared<PointerConjunction<PersistencyControlProvider>>(
-                               m_persistencyControlProvider));
+    // Client objects of both providers run on this manager's agent. A provider the model has
+    // no room for is not published: the deployment then names the resource nobody offers.
+    m_persistenceProvider = makeProvider<PersistenceProvider>(
+        getModel(), qz::comm::DynamicProxy<PersistenceInterface>(persistence), getModel(),
+        getAgent());
+    m_persistencyControlProvider = makeProvider<PersistencyControlProvider>(
+        getModel(), qz::comm::DynamicProxy<ControlInterface>(control), getModel(), getAgent());
+    if (m_persistenceProvider) {
+        resources.emplace_back(resourceName<PersistenceProvider>(),
+                               std::make_shared<PointerConjunction<PersistenceProvider>>(
+                                   m_persistenceProvider));
+    } else {
+        m_log.error("no memory for the PersistenceProvider");
+    }
+    if (m_persistencyControlProvider) {
+        resources.emplace_back(resourceName<PersistencyControlProvider>(),
+                               std::make_shared<PointerConjunction<PersistencyControlProvider>>(
+                                   m_persistencyControlProvider));
+    } else {
+        m_log.error("no memory for the PersistencyControlProvider");
+    }
 }
 
 bool BLPersistencyManager::connectResources(qz::app::deploy::DeployInfo& info) {

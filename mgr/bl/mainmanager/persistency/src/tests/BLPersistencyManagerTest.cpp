@@ -3,7 +3,11 @@
 #include "StoreTestSupport.h"
 #include "blpersistency/FilePersistency.h"
 #include "blpersistency/UnsavedSettings.h"
+#include "application/Conjunction.h"
 #include "config/Configuration.h"
+#include "fcallcpp/testing/CountingModel.h"
+#include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
+#include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
 #include "log/Context.h"
 #include "qztest/TempDir.h"
 
@@ -540,6 +544,39 @@ TEST_F(PersistencyManager, ACancelledTimerWritesWhatIsHeld) {
     EXPECT_EQ("v2", onDisk("k.User_0"));
     ASSERT_TRUE(m_manager->write("k", bytes("v3")));
     EXPECT_EQ("v3", onDisk("k.User_0"));
+}
+
+// The two providers live in blocks of the manager's memory model and are published as pointer
+// resources that share those blocks; they go with the last of them. A model without room for
+// them publishes neither, and says so.
+TEST_F(PersistencyManager, TheProvidersComeFromTheManagersMemoryModel) {
+    using qz::app::manager::PointerConjunction;
+    for (const bool refusing : {false, true}) {
+        SCOPED_TRACE(refusing);
+        qz::iface::adaptor::fcallcpp::testing::CountingModel model;
+        model.refuse(refusing);
+        qz::app::manager::ConjunctionList resources;
+        {
+            BLPersistencyManager manager(qz::core::ResourcesBinder(&model, {}));
+            manager.provideResources(resources);
+            EXPECT_EQ(refusing ? 0 : 2, model.live());
+            EXPECT_EQ(refusing, !manager.getPersistenceProvider());
+            EXPECT_EQ(refusing, !manager.getPersistencyControlProvider());
+            const std::size_t proxies = 2;
+            ASSERT_EQ(refusing ? proxies : proxies + 2, resources.size());
+            if (!refusing) {
+                const auto* published = dynamic_cast<PointerConjunction<BLPersistencyManager::PersistenceProvider>*>(
+                    resources[2].second.get());
+                ASSERT_NE(nullptr, published);
+                EXPECT_EQ(manager.getPersistenceProvider(), published->getPointer());
+            }
+        }
+        EXPECT_EQ(refusing, m_Log.has(LEVEL_ERROR, "no memory for the PersistenceProvider"));
+        EXPECT_EQ(refusing, m_Log.has(LEVEL_ERROR, "no memory for the PersistencyControlProvider"));
+        EXPECT_EQ(refusing ? 0 : 2, model.live()) << "the resources still hold them";
+        resources.clear();
+        EXPECT_EQ(0, model.live());
+    }
 }
 
 TEST_F(PersistencyManager, CopyingAUserProfileIsRefused) {
