@@ -11,6 +11,9 @@ JSON on a free port), and what the folder's lock makes of files put in its place
   history's file by one of 2 million entries within the bound: peak, resident size, time to
   come up, and whether the other settings files are byte for byte what they were after a stop
   ("nothing else lost");
+- others (not among the default runs): the lists of the other holders, each forged within the
+  bound as two million empty entries (route avoid areas and vehicle profiles, map avoid areas,
+  tracking dots and POI categories, POI shortcuts and membership names, the VICS area history);
 - lock: a hard link to a file outside the folder in the lock file's place, and a lock file open
   to others (0644) on which another user's process (nobody, `flock -s`) holds a shared lock:
   whether the host comes up and the outside file is unchanged;
@@ -19,6 +22,7 @@ JSON on a free port), and what the folder's lock makes of files put in its place
 
     bench/persistence/host_files.py <qz_host> <qz_vorel.ini> <hmi_client.py>
     ONLY=sparse,lock bench/persistence/host_files.py ...     # some of them
+    ONLY=others bench/persistence/host_files.py ...          # the other holders' lists
 
 Needs python3-websockets (exit 77 without it), root for the other user's lock, and util-linux's
 flock and runuser. Figures are printed, nothing is checked.
@@ -165,13 +169,38 @@ def forged(host, config, client, name, value, label):
     before = digests(folder, leave_out=(name,))
     with open(os.path.join(folder, name), "wb") as f:
         f.write(container(value))
-    measured_start(host, config, client, folder, label + " (%.1f MB, %d entries)" % (
-        len(value) / 1e6, value.count(b"\x12\x03STA") or value.count(b"\x10\x01\x18")))
+    counted = value.count(b"\x12\x03STA") or value.count(b"\x10\x01\x18")
+    measured_start(host, config, client, folder, label + " (%.1f MB%s)" % (
+        len(value) / 1e6, ", %d entries" % counted if counted else ""))
     after = digests(folder, leave_out=(name,))
     print("  the %d other settings files after a stop: %s" % (
         len(before), "unchanged" if before == after else "CHANGED: %s" % sorted(
             k for k in before if before[k] != after.get(k))), flush=True)
     shutil.rmtree(folder)
+
+
+def key_file(key):
+    return "ByteVector.DataVector-%s.User_0.persistency.bin" % key
+
+
+def others(host, config, client):
+    entries = (BOUND - 64) // 2 - 16
+
+    def nested(outer, inner):
+        return field(outer, bytes([inner << 3 | 2, 0]) * entries)
+
+    shapes = [
+        ("route avoid areas", "bl_mgr_route_settings", nested(1, 1)),
+        ("route vehicle profiles", "bl_mgr_route_settings", nested(3, 2)),
+        ("map avoid areas", "bl_mgr_map_settings", nested(10, 1)),
+        ("map tracking dots", "bl_mgr_map_settings", nested(8, 3)),
+        ("map POI categories (packed)", "bl_mgr_map_settings", field(3, field(1, b"\x01" * (2 * entries)))),
+        ("POI context shortcuts", "bl_mgr_poi_settings", nested(1, 1)),
+        ("POI membership names", "bl_mgr_poi_settings", nested(2, 5)),
+        ("VICS area history", "bl_mgr_vics_settings", b"\x7a\x00" * entries),
+    ]
+    for label, key, value in shapes:
+        forged(host, config, client, key_file(key), value, "forged %s within the bound" % label)
 
 
 def start_refused_or_up(host, config, folder, log):
@@ -291,6 +320,8 @@ def main():
         if os.environ.get("HISTORY", "1") == "1":
             forged(host, config, client, HISTORY, history(1 << 30, within),
                    "forged search history within the bound")
+    if "others" in only:
+        others(host, config, client)
     if "lock" in only:
         lock(host, config)
     if "hosts" in only:
