@@ -13,6 +13,7 @@
 #include "persistency/FilePersistence.h"
 #include "proto/FreeTextInputHistoryRules.h"
 #include "proto/LocalDestinationMemorySettings.h"
+#include "proto/LocalEvCsPPoiSettings.h"
 #include "proto/LocalGuidanceSettings.h"
 #include "proto/LocalMapSettings.h"
 #include "proto/LocalPoiSettings.h"
@@ -60,9 +61,10 @@ void takeOverEverywhere(const std::string& bytes) {
     takeOver<bl::mgr::destinationmemory::LocalDestinationMemorySettings>(bytes, "destination");
     takeOver<bl::mgr::poi::LocalPoiSettings>(bytes, "poi");
     takeOver<bl::mgr::tpeg::LocalTpegSettings>(bytes, "tpeg");
+    takeOver<bl::mgr::evcsppoi::LocalEvCsPPoiSettings>(bytes, "evcsppoi");
 
     bl::mgr::proto::fts::inputhistory::FreeTextInputHistory history;
-    if (bl::mgr::fts::loadInputHistory(bytes, history)) {
+    if (bl::mgr::fts::loadInputHistory(bytes, history, 100)) {
         const std::string stored = bl::mgr::fts::encodeInputHistory(history);
         bl::mgr::proto::fts::inputhistory::FreeTextInputHistory again;
         if (!bl::mgr::fts::loadInputHistory(stored, again) ||

@@ -75,27 +75,27 @@ bool holdPersistencyFolder(const ContextStandard& log) {
     int error = 0;
     const FolderLock::Result result = folderLock().acquire(folder, holder, error);
     const std::string lockFile = folder + "/" + FolderLock::FILE_NAME;
+    const char* odd = folderLock().oddness().empty() ? "is not a file" : folderLock().oddness().c_str();
     if (!folderLock().setAside().empty()) {
-        log.error("'%s' is not a file; kept as '%s'", lockFile.c_str(),
-                  folderLock().setAside().c_str());
+        log.error("'%s' %s; kept as '%s'", lockFile.c_str(), odd, folderLock().setAside().c_str());
     }
     switch (result) {
     case FolderLock::Result::HELD:
         return true;
     case FolderLock::Result::NOT_A_FILE:
         // Without the lock a second host would run on the folder too.
-        log.error("'%s' is not a file and cannot be moved aside (%s): not started",
-                  lockFile.c_str(), std::strerror(error));
-        std::fprintf(stderr, "qz_bl: '%s' is not a file and cannot be moved aside (%s): not started\n",
-                     lockFile.c_str(), std::strerror(error));
+        log.error("'%s' %s and cannot be moved aside (%s): not started", lockFile.c_str(), odd,
+                  std::strerror(error));
+        std::fprintf(stderr, "qz_bl: '%s' %s and cannot be moved aside (%s): not started\n",
+                     lockFile.c_str(), odd, std::strerror(error));
         return false;
     case FolderLock::Result::IN_USE: {
-        const std::string who = holder > 0 ? "process " + std::to_string(holder)
-                                           : std::string("a process whose id it does not hold");
-        log.error("persistency folder '%s' is in use by the host of %s: not started",
-                  folder.c_str(), who.c_str());
-        std::fprintf(stderr,
-                     "qz_bl: persistency folder '%s' is in use by the host of %s: not started\n",
+        // Named only when the kernel's lock table (or a live process's id in the file) says who.
+        const std::string who = holder > 0 ? "the host of process " + std::to_string(holder)
+                                           : std::string("another host, whose process is not known");
+        log.error("persistency folder '%s' is in use by %s: not started", folder.c_str(),
+                  who.c_str());
+        std::fprintf(stderr, "qz_bl: persistency folder '%s' is in use by %s: not started\n",
                      folder.c_str(), who.c_str());
         return false;
     }

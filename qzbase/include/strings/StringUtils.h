@@ -59,9 +59,10 @@ void swapAtSeparator(const std::string& separator, std::string& s);
 std::string toHex(const void* bytes, size_t length, bool upper);
 
 // A text from outside as a log line may quote it: control characters written as escapes
-// ("\n", "\r", "\t", else "\xNN"; NEL, LINE and PARAGRAPH SEPARATOR in UTF-8 as "\u0085",
-// "\u2028", "\u2029"), so that it cannot end the line and add one of its own. Everything else
-// is kept as it is.
+// ("\n", "\r", "\t", else "\xNN"; the C1 controls U+0080 to U+009F, NEL and CSI among them,
+// and LINE and PARAGRAPH SEPARATOR in UTF-8 as "\u0080" to "\u009f", "\u2028", "\u2029"; a
+// byte 0x80 to 0x9F outside a UTF-8 sequence as "\xNN"), so that it cannot end the line, add
+// one of its own or drive a terminal. Everything else is kept as it is.
 std::string escapeControls(const std::string& text);
 
 // Length up to the first zero byte, at most max (0 for null).

@@ -2,6 +2,7 @@
 
 #include "strings/StringUtils.h"
 
+#include <cctype>
 #include <cstring>
 #include <set>
 
@@ -19,8 +20,9 @@ const char* const SECRET_WORDS[] = {
     "user_name", "proxy_name", "proxy_user", "private_key",
 };
 
-// Secret keys whose names carry none of the words.
-const char* const SECRET_KEYS[] = {"dbupdate_incremental_key"};
+// Secret keys whose names carry none of the words; "p" is the short password option of many
+// programs ("-p X").
+const char* const SECRET_KEYS[] = {"dbupdate_incremental_key", "p"};
 
 // The key of an argument's "[-]*[section.]key[+]*[?]" part, blanks trimmed.
 std::string keyOf(std::string name) {
@@ -52,8 +54,46 @@ bool namesSecretApart(const std::string& element) {
 
 namespace {
 
-// What ends a word of a text: blanks, the "=" of an option and the quotes and brackets around it.
-const char* const WORD_ENDS = " \t\r\n=\"',;()<>[]{}";
+const char BLANKS[] = " \t\r\n";
+// What stands before a user name in a text: the "=" of an option, quotes, brackets, separators.
+const char USER_STARTS[] = "=\"',;()<>[]{}/@";
+
+bool isBlank(char c) { return std::strchr(BLANKS, c) != nullptr && c != '\0'; }
+
+bool isHostStart(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '[';
+}
+
+bool equalsIgnoringCase(const std::string& text, std::size_t at, const char* word) {
+    for (std::size_t k = 0; word[k] != '\0'; ++k) {
+        if (at + k >= text.size() ||
+            std::tolower(static_cast<unsigned char>(text[at + k])) != word[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where the user information of the URL whose authority starts at `authority` ends (its last
+// "@"), npos when it has none. The password may hold a "/" (not a port's digits before it):
+// "scheme://user:pa/ss@host" has user information, "scheme://host:8080/@x" has none.
+std::string::size_type userInfoEnd(const std::string& text, std::string::size_type authority) {
+    const std::string::size_type end = text.find_first_of("?# \t\r\n", authority);
+    const std::string::size_type first = text.find('@', authority);
+    if (first == std::string::npos || (end != std::string::npos && first > end)) {
+        return std::string::npos;
+    }
+    const std::string::size_type slash = text.find('/', authority);
+    if (slash < first) {
+        const std::string::size_type colon = text.find(':', authority);
+        if (colon > slash) return std::string::npos;
+        const std::string port = text.substr(colon + 1, slash - colon - 1);
+        if (port.find_first_not_of("0123456789") == std::string::npos) return std::string::npos;
+    }
+    // A password holding "@": the last one before the host's path.
+    const std::string::size_type path = text.find_first_of("/?# \t\r\n", first);
+    return text.rfind('@', path == std::string::npos ? std::string::npos : path - 1);
+}
 
 // "scheme://user:password@host" becomes "scheme://***@host".
 std::string maskedUserOfUrls(const std::string& text) {
@@ -63,12 +103,10 @@ std::string maskedUserOfUrls(const std::string& text) {
         const std::string::size_type scheme = text.find("://", from);
         if (scheme == std::string::npos) break;
         const std::string::size_type authority = scheme + 3;
-        const std::string::size_type end = text.find_first_of("/?# \t", authority);
-        const std::string::size_type at =
-            text.rfind('@', end == std::string::npos ? std::string::npos : end - 1);
         out.append(text, from, authority - from);
         from = authority;
-        if (at != std::string::npos && at >= authority && (end == std::string::npos || at < end)) {
+        const std::string::size_type at = userInfoEnd(text, authority);
+        if (at != std::string::npos) {
             out += MASKED_VALUE;
             from = at;
         }
@@ -76,26 +114,34 @@ std::string maskedUserOfUrls(const std::string& text) {
     return out.append(text, from, std::string::npos);
 }
 
-// A word "user:password@host" without a scheme (a proxy option's value) becomes "***@host".
+// "user:password@host" without a scheme (a proxy option's value) becomes "***@host", whatever
+// the password holds but blanks ("=", ";", quotes, "/", "@"): within a word, from the user name
+// (after the "=" of an option, a quote or a bracket before it) to the last "@" before a host.
 std::string maskedUserWithoutScheme(const std::string& text) {
     std::string out;
     std::string::size_type from = 0;
     while (from < text.size()) {
-        const std::string::size_type start = text.find_first_not_of(WORD_ENDS, from);
-        out.append(text, from, (start == std::string::npos ? text.size() : start) - from);
-        if (start == std::string::npos) break;
-        std::string::size_type end = text.find_first_of(WORD_ENDS, start);
-        if (end == std::string::npos) end = text.size();
+        std::string::size_type start = from;
+        while (start < text.size() && isBlank(text[start])) ++start;
+        std::string::size_type end = start;
+        while (end < text.size() && !isBlank(text[end])) ++end;
+        out.append(text, from, start - from);
         const std::string word = text.substr(start, end - start);
-        const std::string::size_type at = word.rfind('@');
-        if (word.find("://") == std::string::npos && at != std::string::npos && at > 0 &&
-            word.find(':') < at) {
-            out += MASKED_VALUE;
-            out.append(word, at, std::string::npos);
-        } else {
-            out += word;
-        }
         from = end;
+        std::string::size_type at = word.size();
+        do {
+            at = at == 0 ? std::string::npos : word.rfind('@', at - 1);
+        } while (at != std::string::npos && (at + 1 >= word.size() || !isHostStart(word[at + 1])));
+        const std::string::size_type colon = word.find(':');
+        if (word.find("://") != std::string::npos || at == std::string::npos || colon > at) {
+            out += word;
+            continue;
+        }
+        const std::string::size_type user = word.find_last_of(USER_STARTS, colon);
+        const std::string::size_type masked = user == std::string::npos ? 0 : user + 1;
+        out.append(word, 0, masked);
+        out += MASKED_VALUE;
+        out.append(word, at, std::string::npos);
     }
     return out;
 }
@@ -106,11 +152,13 @@ bool isSecretParameter(const std::string& name) {
     return isSecretKey(name) || strings::toLower(name) == "key";
 }
 
-// The value of a secret query parameter ("?token=...", "&password=...") becomes MASKED_VALUE;
-// an empty one stays empty.
+// The value of a secret parameter of a query, a fragment or a path ("?token=...",
+// "&password=...", "#access_token=...", ";token=...") becomes MASKED_VALUE; an empty one stays
+// empty.
 std::string maskedSecretParameters(const std::string& text) {
-    static const char NAME_ENDS[] = "=&# \t\r\n\"'";
-    static const char VALUE_ENDS[] = "&# \t\r\n\"'";
+    static const char STARTS[] = "?&#;";
+    static const char NAME_ENDS[] = "=&#; \t\r\n\"'";
+    static const char VALUE_ENDS[] = "&#; \t\r\n\"'";
     std::string out;
     out.reserve(text.size());
     std::size_t at = 0;
@@ -118,7 +166,7 @@ std::string maskedSecretParameters(const std::string& text) {
         const char c = text[at];
         out += c;
         ++at;
-        if (c != '?' && c != '&') continue;
+        if (std::strchr(STARTS, c) == nullptr) continue;
         const std::size_t name = at;
         while (at < text.size() && std::strchr(NAME_ENDS, text[at]) == nullptr) ++at;
         out.append(text, name, at - name);
@@ -135,10 +183,54 @@ std::string maskedSecretParameters(const std::string& text) {
     return out;
 }
 
+// The word after a secret given apart: "Bearer X" (also "--auth=Bearer X", "Authorization:
+// Bearer X"), and an option that names a secret with its value as the next word ("-p X",
+// "--password X"), as argument lists give it.
+std::string maskedWordsApart(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    bool secretNext = false;
+    std::string::size_type from = 0;
+    while (from < text.size()) {
+        std::string::size_type start = from;
+        while (start < text.size() && isBlank(text[start])) ++start;
+        std::string::size_type end = start;
+        while (end < text.size() && !isBlank(text[end])) ++end;
+        out.append(text, from, start - from);
+        from = end;
+        if (start == end) break;
+        const std::string word = text.substr(start, end - start);
+        if (secretNext && word.compare(0, 2, "--") != 0) {
+            // Quotes and separators after the value stay.
+            std::string::size_type value = word.find_last_not_of("\"',;)]}");
+            value = value == std::string::npos ? 0 : value + 1;
+            // A quote before it too.
+            const std::string::size_type first = word.find_first_not_of("\"'([{");
+            if (first == std::string::npos || first >= value) {
+                out += word;
+            } else {
+                out.append(word, 0, first);
+                out += MASKED_VALUE;
+                out.append(word, value, std::string::npos);
+            }
+            secretNext = false;
+            continue;
+        }
+        out += word;
+        const std::string::size_type bearer = word.size() >= 6 ? word.size() - 6 : std::string::npos;
+        secretNext = (bearer != std::string::npos && equalsIgnoringCase(word, bearer, "bearer") &&
+                      (bearer == 0 || std::strchr("=\"':", word[bearer - 1]) != nullptr)) ||
+                     (word.compare(0, 1, "-") == 0 && word.find('=') == std::string::npos &&
+                      isSecretKey(keyOf(word)));
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string maskedUrls(const std::string& text) {
-    return maskedSecretParameters(maskedUserWithoutScheme(maskedUserOfUrls(text)));
+    return maskedWordsApart(
+        maskedSecretParameters(maskedUserWithoutScheme(maskedUserOfUrls(text))));
 }
 
 bool isSecretKey(const std::string& key) {

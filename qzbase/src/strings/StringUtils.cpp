@@ -153,20 +153,72 @@ void swapAtSeparator(const std::string& separator, std::string& s) {
     s = s.substr(pos + separator.size()) + s.substr(0, pos);
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at text[i], 0 when there is none.
+std::size_t sequenceAt(const std::string& text, std::size_t i) {
+    const auto at = [&text](std::size_t k) {
+        return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u;
+    };
+    const unsigned char c = at(i);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xbf;
+    if (c >= 0xc2 && c <= 0xdf) {
+        length = 2;
+    } else if (c >= 0xe0 && c <= 0xef) {
+        length = 3;
+        if (c == 0xe0) low = 0xa0;
+        if (c == 0xed) high = 0x9f;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+        length = 4;
+        if (c == 0xf0) low = 0x90;
+        if (c == 0xf4) high = 0x8f;
+    } else {
+        return 0;
+    }
+    if (at(i + 1) < low || at(i + 1) > high) return 0;
+    for (std::size_t k = 2; k < length; ++k) {
+        if (at(i + k) < 0x80 || at(i + k) > 0xbf) return 0;
+    }
+    return length;
+}
+
+const char HEX_DIGITS[] = "0123456789abcdef";
+
+void appendByteEscape(std::string& out, unsigned char c) {
+    out += "\\x";
+    out += HEX_DIGITS[c >> 4];
+    out += HEX_DIGITS[c & 0x0f];
+}
+
+}  // namespace
+
 std::string escapeControls(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        const auto next = [&text, i](std::size_t k) {
-            return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
-        };
-        if (c == 0xc2 && next(1) == 0x85) {
-            out += "\\u0085";
-            ++i;
-        } else if (c == 0xe2 && next(1) == 0x80 && (next(2) == 0xa8 || next(2) == 0xa9)) {
-            out += next(2) == 0xa8 ? "\\u2028" : "\\u2029";
-            i += 2;
+        if (c >= 0x80) {
+            const std::size_t length = sequenceAt(text, i);
+            const unsigned char second = length > 1 ? static_cast<unsigned char>(text[i + 1]) : 0;
+            if (length == 2 && c == 0xc2 && second <= 0x9f) {
+                // C1 controls (CSI U+009B among them) as the C0 ones.
+                out += "\\u00";
+                out += HEX_DIGITS[second >> 4];
+                out += HEX_DIGITS[second & 0x0f];
+            } else if (length == 3 && c == 0xe2 && second == 0x80 &&
+                       (text[i + 2] == '\xa8' || text[i + 2] == '\xa9')) {
+                out += text[i + 2] == '\xa8' ? "\\u2028" : "\\u2029";
+            } else if (length > 0) {
+                out.append(text, i, length);
+            } else if (c <= 0x9f) {
+                // Outside UTF-8 a byte of this range is itself a C1 control to a terminal.
+                appendByteEscape(out, c);
+            } else {
+                out += static_cast<char>(c);
+            }
+            if (length > 0) i += length - 1;
         } else if (c == '\n') {
             out += "\\n";
         } else if (c == '\r') {
@@ -174,10 +226,7 @@ std::string escapeControls(const std::string& text) {
         } else if (c == '\t') {
             out += "\\t";
         } else if (c < 0x20 || c == 0x7f) {
-            static const char DIGITS[] = "0123456789abcdef";
-            out += "\\x";
-            out += DIGITS[c >> 4];
-            out += DIGITS[c & 0x0f];
+            appendByteEscape(out, c);
         } else {
             out += static_cast<char>(c);
         }

@@ -16,7 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <limits>
+#include <cstdint>
 #include <system_error>
 #include <vector>
 
@@ -188,7 +188,8 @@ ReadResult readContainer(const log::Context& log, const std::string& path,
         ::close(fd);
         log.warn("read '%s' is empty", path.c_str());
         return ReadResult::ABSENT;
-    } else if (st.st_size > std::numeric_limits<int>::max()) {
+    } else if (static_cast<std::uintmax_t>(st.st_size) > MAX_FILE_BYTES) {
+        // A sparse file of gigabytes costs nothing on disk but all of it in memory once read.
         damage = "is too large to be a settings file";
     }
     if (damage != nullptr) {
@@ -214,6 +215,11 @@ ReadResult readContainer(const log::Context& log, const std::string& path,
 
 bool writeContainer(const log::Context& log, const std::string& path,
                     const ByteVector::DataVector& message) {
+    if (message.ByteSizeLong() > MAX_FILE_BYTES) {
+        log.error("'%s' not written: %zu bytes, more than a settings file may hold (%zu)",
+                  path.c_str(), message.ByteSizeLong(), MAX_FILE_BYTES);
+        return false;
+    }
     std::string bytes;
     if (!message.SerializeToString(&bytes)) return false;
 

@@ -34,6 +34,12 @@ bool makeStorePath(const log::Context& log, const std::string& key, const std::s
 // 32 lowercase hexadecimal digits of the MD5 digest of the bytes; "" when it cannot be computed.
 std::string digestOf(const void* data, std::size_t length);
 
+// The largest settings file either store reads or writes: 4 MiB. No stored value of this
+// system comes near it (the largest, the map's 3,000 tracking dots or 100 search texts of at
+// most 1 KiB, take about 100 KB), so a larger file is damage or forgery: it is set aside
+// unread, and a value that would need a larger one is refused.
+constexpr std::size_t MAX_FILE_BYTES = 4 * 1024 * 1024;
+
 enum class ReadResult {
     ABSENT,        // no file, an empty one, or one that cannot be opened: nothing to take
     DAMAGED,       // set aside: not a file, does not parse, or not in a form the stores write
@@ -41,7 +47,8 @@ enum class ReadResult {
     READ,          // the message holds what the file holds, every byte of it vouched for
 };
 
-// Reads, parses and checks the file. A file with a digest must match it (the digest of no
+// Reads, parses and checks the file; one larger than MAX_FILE_BYTES is set aside without a
+// byte read. A file with a digest must match it (the digest of no
 // bytes without field data); one without a digest must be exactly the single data field that
 // earlier stores wrote, so that a damaged byte outside the value (a tag or a length) cannot
 // make a checked file pass as an unchecked one. Anything else, and a directory or other
@@ -53,7 +60,8 @@ ReadResult readContainer(const log::Context& log, const std::string& path,
 
 // Writes the serialised message to a fresh temporary file beside the target, syncs it, renames
 // it over the target and syncs the directory. The file is readable by its owner only. A
-// directory or other non-file in the target's place is set aside first.
+// directory or other non-file in the target's place is set aside first. A message larger than
+// MAX_FILE_BYTES is refused (at ERROR): it could never be read back.
 bool writeContainer(const log::Context& log, const std::string& path,
                     const ByteVector::DataVector& message);
 

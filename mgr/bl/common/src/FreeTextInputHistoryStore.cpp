@@ -26,12 +26,10 @@ FreeTextInputHistoryStore::FreeTextInputHistoryStore(std::size_t maxEntries)
         m_log.debug("no input history read");
         return;
     }
-    if (!fts::loadInputHistory(std::string(stored.begin(), stored.end()), m_history)) {
+    if (!fts::loadInputHistory(std::string(stored.begin(), stored.end()), m_history, m_maxEntries)) {
         m_log.error("stored input history of %zu bytes does not decode, starting empty",
                     stored.size());
-        return;
     }
-    trimTo(m_maxEntries);
 }
 
 void FreeTextInputHistoryStore::record(const std::string& text, int32_t timeValue) {

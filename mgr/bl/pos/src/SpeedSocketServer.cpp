@@ -3,9 +3,15 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -15,15 +21,66 @@ namespace mgr {
 namespace pos {
 
 namespace {
+// Marks kept per reader at most: a few hundred texts in the time a reader has to take them.
+const std::size_t MAX_MARKS = 4096;
+
 void closeSocket(int& socket) {
     if (socket < 0) return;
     ::shutdown(socket, SHUT_RDWR);
     ::close(socket);
     socket = -1;
 }
+
+// The bytes waiting unread in the receive queue of the TCP socket on this machine whose own
+// address is `owner` and whose peer is `peer` (the kernel's socket table, as "ss" shows it);
+// false when there is no such socket here or the table cannot be asked.
+bool unreadAt(int diag, std::uint32_t sequence, const sockaddr_in& owner, const sockaddr_in& peer,
+              std::uint32_t& unread) {
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } query{};
+    query.header.nlmsg_len = sizeof query;
+    query.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    query.header.nlmsg_flags = NLM_F_REQUEST;
+    query.header.nlmsg_seq = sequence;
+    query.request.sdiag_family = AF_INET;
+    query.request.sdiag_protocol = IPPROTO_TCP;
+    query.request.idiag_states = ~0u;
+    query.request.id.idiag_sport = owner.sin_port;
+    query.request.id.idiag_dport = peer.sin_port;
+    query.request.id.idiag_src[0] = owner.sin_addr.s_addr;
+    query.request.id.idiag_dst[0] = peer.sin_addr.s_addr;
+    query.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    query.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (::sendto(diag, &query, sizeof query, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) < 0)
+        return false;
+    alignas(nlmsghdr) char answer[1024];
+    for (;;) {
+        const ssize_t got = ::recv(diag, answer, sizeof answer, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < static_cast<ssize_t>(sizeof(nlmsghdr))) return false;
+        const auto* header = reinterpret_cast<const nlmsghdr*>(answer);
+        // An answer to an earlier query that timed out.
+        if (header->nlmsg_seq != sequence) continue;
+        if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY ||
+            header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)) ||
+            static_cast<std::size_t>(got) < NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+            return false;
+        }
+        const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+        if (found->id.idiag_sport != owner.sin_port || found->id.idiag_dport != peer.sin_port)
+            return false;
+        unread = found->idiag_rqueue;
+        return true;
+    }
+}
 }  // namespace
 
-SpeedSocketServer::SpeedSocketServer() : m_log(typeid(SpeedSocketServer)) {}
+SpeedSocketServer::SpeedSocketServer(std::chrono::milliseconds takeWithin)
+    : m_takeWithin(takeWithin), m_log(typeid(SpeedSocketServer)) {}
 
 SpeedSocketServer::~SpeedSocketServer() { stop(); }
 
@@ -53,6 +110,12 @@ bool SpeedSocketServer::start(std::uint16_t port, const char* address) {
         return false;
     }
     m_port = ntohs(where.sin_port);
+    // Without it no client counts as one that takes nothing unless its texts pile up here.
+    m_diag = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (m_diag >= 0) {
+        timeval wait{0, 100 * 1000};
+        ::setsockopt(m_diag, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = false;
@@ -75,13 +138,16 @@ void SpeedSocketServer::stop() {
         }
         m_thread.join();
     }
-    for (int& client : m_clients) closeSocket(client);
+    for (Reader& reader : m_readers) closeSocket(reader.socket);
+    m_readers.clear();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_clients.clear();
+        m_clientCount = 0;
         m_pending.clear();
     }
     closeSocket(m_listen);
+    if (m_diag >= 0) ::close(m_diag);
+    m_diag = -1;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (int& end : m_wake) {
@@ -105,21 +171,21 @@ void SpeedSocketServer::setVelocity(std::int32_t velocity) {
 
 std::size_t SpeedSocketServer::clientCount() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_clients.size();
+    return m_clientCount;
+}
+
+void SpeedSocketServer::publishCount() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clientCount = m_readers.size();
 }
 
 void SpeedSocketServer::run() {
     std::vector<pollfd> waits;
     for (;;) {
-        // The clients are watched too: one that closes frees its place at once, not only at the
-        // next failing write, so closed connections never keep a reader out.
-        std::vector<int> clients;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            clients = m_clients;
-        }
+        // The clients are watched for their hang-up only (never for what they send, which stays
+        // unread): one that closes frees its place at once, not only at the next failing write.
         waits.assign({{m_listen, POLLIN, 0}, {m_wake[0], POLLIN, 0}});
-        for (int client : clients) waits.push_back({client, POLLIN | POLLRDHUP, 0});
+        for (const Reader& reader : m_readers) waits.push_back({reader.socket, POLLRDHUP, 0});
         ::poll(waits.data(), waits.size(), 100);
         if (waits[1].revents & POLLIN) {
             char drain[64];
@@ -128,7 +194,7 @@ void SpeedSocketServer::run() {
         }
         std::vector<int> closed;
         for (std::size_t i = 2; i < waits.size(); ++i) {
-            if (waits[i].revents != 0 && !stillConnected(waits[i].fd)) closed.push_back(waits[i].fd);
+            if (waits[i].revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) closed.push_back(waits[i].fd);
         }
         drop(closed);
         std::deque<std::string> texts;
@@ -143,43 +209,78 @@ void SpeedSocketServer::run() {
     }
 }
 
-bool SpeedSocketServer::stillConnected(int socket) {
-    // Nothing a client sends is used: what has come is read and thrown away, a bounded amount
-    // per round (the rest the next round), so a client that sends a request first is served on
-    // and one that keeps sending costs no more than its own data.
-    char discard[4096];
-    std::size_t taken = 0;
-    while (taken < MAX_DISCARD_PER_ROUND) {
-        const ssize_t n = ::recv(socket, discard, sizeof discard, MSG_DONTWAIT);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-        // The client closed its end, or its socket failed.
-        if (n <= 0) return false;
-        taken += static_cast<std::size_t>(n);
+std::uint64_t SpeedSocketServer::untaken(const Reader& reader) {
+    int here = 0;
+    if (::ioctl(reader.socket, SIOCOUTQ, &here) != 0 || here < 0) here = 0;
+    std::uint32_t there = 0;
+    if (m_diag < 0 || !unreadAt(m_diag, ++m_diagSequence, reader.peer, reader.local, there)) there = 0;
+    return static_cast<std::uint64_t>(here) + there;
+}
+
+bool SpeedSocketServer::tookNothing(const Reader& reader, Clock::time_point now) {
+    // What had been sent takeWithin ago: a reader had time enough to take that.
+    std::uint64_t old = 0;
+    for (const auto& mark : reader.marks) {
+        if (now - mark.first < m_takeWithin) break;
+        old = mark.second;
     }
-    return true;
+    if (old == 0) return false;
+    const std::uint64_t pending = untaken(reader);
+    const std::uint64_t taken = pending < reader.sent ? reader.sent - pending : 0;
+    return taken < old;
 }
 
 void SpeedSocketServer::acceptClients() {
+    bool looked = false;
+    std::vector<std::size_t> idle;
     for (;;) {
         const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) return;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_clients.size() >= MAX_CLIENTS) {
-            // Said once while the places are taken, so that a peer connecting without end cannot
-            // fill the log.
-            if (!m_refusalLogged) {
-                m_log.warn("speed socket: refusing a reader, %zu readers connected (limit %zu)",
-                           m_clients.size(), MAX_CLIENTS);
-                m_refusalLogged = true;
+        if (client < 0) break;
+        if (m_readers.size() >= MAX_CLIENTS) {
+            // Once per round: a flood of connections costs one look at the readers.
+            if (!looked) {
+                looked = true;
+                const Clock::time_point now = Clock::now();
+                for (std::size_t i = m_readers.size(); i-- > 0;) {
+                    if (tookNothing(m_readers[i], now)) idle.push_back(i);
+                }
             }
-            ::close(client);
-            continue;
+            if (idle.empty()) {
+                // Said once while the places are taken, so that a peer connecting without end
+                // cannot fill the log.
+                if (!m_refusalLogged) {
+                    m_log.warn("speed socket: refusing a reader, %zu readers connected (limit %zu)",
+                               m_readers.size(), MAX_CLIENTS);
+                    m_refusalLogged = true;
+                }
+                ::close(client);
+                continue;
+            }
+            // The one connected longest of those that take nothing.
+            Reader& gone = m_readers[idle.back()];
+            closeSocket(gone.socket);
+            m_readers.erase(m_readers.begin() + static_cast<std::ptrdiff_t>(idle.back()));
+            idle.pop_back();
+            // The others stood behind it.
+            for (std::size_t& i : idle) --i;
+            if (!m_replacementLogged) {
+                m_log.warn("speed socket: a reader that took nothing sent to it for %lld ms gave its "
+                           "place to a new one",
+                           static_cast<long long>(m_takeWithin.count()));
+                m_replacementLogged = true;
+            }
         }
+        Reader reader;
+        reader.socket = client;
+        socklen_t length = sizeof reader.peer;
+        ::getpeername(client, reinterpret_cast<sockaddr*>(&reader.peer), &length);
+        length = sizeof reader.local;
+        ::getsockname(client, reinterpret_cast<sockaddr*>(&reader.local), &length);
         timeval timeout{0, SEND_TIMEOUT_MS * 1000};
         ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-        m_clients.push_back(client);
+        m_readers.push_back(std::move(reader));
     }
+    publishCount();
 }
 
 bool SpeedSocketServer::sendAll(int socket, const std::string& text) {
@@ -195,33 +296,42 @@ bool SpeedSocketServer::sendAll(int socket, const std::string& text) {
 }
 
 void SpeedSocketServer::sendToAll(const std::string& text) {
-    // Only this thread changes the list's members apart from stop, which joins it first.
-    std::vector<int> clients;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        clients = m_clients;
-    }
+    const Clock::time_point now = Clock::now();
     std::vector<int> dropped;
-    for (int client : clients) {
-        if (!sendAll(client, text)) dropped.push_back(client);
+    for (Reader& reader : m_readers) {
+        if (!sendAll(reader.socket, text)) {
+            dropped.push_back(reader.socket);
+            continue;
+        }
+        reader.sent += text.size();
+        reader.marks.emplace_back(now, reader.sent);
+        // The newest mark at least takeWithin old is the one to judge by; older ones go, and
+        // so do the oldest beyond MAX_MARKS (which only makes the judgement later).
+        while (reader.marks.size() > 1 &&
+               (now - reader.marks[1].first >= m_takeWithin ||
+                reader.marks.size() > MAX_MARKS)) {
+            reader.marks.pop_front();
+        }
     }
     drop(dropped);
 }
 
 void SpeedSocketServer::drop(const std::vector<int>& dropped) {
     if (dropped.empty()) return;
-    std::lock_guard<std::mutex> lock(m_mutex);
     for (int client : dropped) {
-        for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
-            if (*it == client) {
-                m_clients.erase(it);
+        for (auto it = m_readers.begin(); it != m_readers.end(); ++it) {
+            if (it->socket == client) {
+                closeSocket(it->socket);
+                m_readers.erase(it);
                 break;
             }
         }
-        int socket = client;
-        closeSocket(socket);
     }
-    if (m_clients.size() < MAX_CLIENTS) m_refusalLogged = false;
+    if (m_readers.size() < MAX_CLIENTS) {
+        m_refusalLogged = false;
+        m_replacementLogged = false;
+    }
+    publishCount();
 }
 
 }  // namespace pos

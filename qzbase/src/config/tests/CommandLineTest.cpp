@@ -158,6 +158,18 @@ TEST(ConfigCommandLine, EveryFormOfASecretInATextIsMasked) {
         {"'@' in a URL's path", "http://host/@x:y", "http://host/@x:y"},
         {"parameters by the key rule", "/p?monkey=1&keys=2&tokens_left=3", "/p?monkey=1&keys=2&tokens_left=***"},
         {"host and port", "host:8080", "host:8080"},
+        {"password holding '=' (base64)", "u:cGFzcw==@proxy:3128", "***@proxy:3128"},
+        {"password holding ';', in an option", "--proxy=u:pw;x@proxy -v", "--proxy=***@proxy -v"},
+        {"password holding '\"'", "\"u:pw\"x@proxy\"", "\"***@proxy\""},
+        {"password holding '/'", "u:pw/x@proxy https://u:pw/x@host/p", "***@proxy https://***@host/p"},
+        {"a port, then '@' in the path", "http://host:8080/@x:y", "http://host:8080/@x:y"},
+        {"access_token in a fragment", "https://h/cb#access_token=pw&type=bearer",
+         "https://h/cb#access_token=***&type=bearer"},
+        {"token after ';'", "/p;token=pw;v=1", "/p;token=***;v=1"},
+        {"Bearer", "--auth=Bearer pw.x-y 'Authorization: Bearer pw'",
+         "--auth=Bearer *** 'Authorization: Bearer ***'"},
+        {"a password option, its value apart", "prog -p pw --password pw --next -v x",
+         "prog -p *** --password *** --next -v x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
@@ -167,6 +179,10 @@ TEST(ConfigCommandLine, EveryFormOfASecretInATextIsMasked) {
     EXPECT_EQ((Elements{"--IVI.pos_arguments+=--proxy=***@proxy:3128", "--u=h/?token=***"}),
               maskedArguments({"--IVI.pos_arguments+=--proxy=u:pw1@proxy:3128", "--u=h/?token=pw2"}));
     EXPECT_EQ("***@proxy:3128", qz::base::config::maskedValue("proxy", "u:pw1@proxy:3128"));
+    EXPECT_EQ((Elements{"--auth=Bearer ***", "-p", "***", "--IVI.pos_arguments+=-p",
+                        "--IVI.pos_arguments+=***"}),
+              maskedArguments({"--auth=Bearer pw3", "-p", "pw4", "--IVI.pos_arguments+=-p",
+                               "--IVI.pos_arguments+=pw5"}));
 }
 
 TEST(ConfigCommandLine, NullOrEmptyArgumentVectorsAreHarmless) {

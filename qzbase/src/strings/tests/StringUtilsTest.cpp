@@ -32,8 +32,8 @@ TEST(StringUtils, DelimitersAreAsciiControlsBlanksAndPunctuation) {
     EXPECT_FALSE(isDelimiterCodePoint(0x10000 + ' '));
 }
 
-// Every character that could end a log line is written as an escape; other text, UTF-8 and
-// backslashes included, stays as it is.
+// Every character that could end a log line or drive a terminal (C0 and C1) is written as an
+// escape; other text, UTF-8 and backslashes included, stays as it is.
 TEST(StringUtils, EscapeControlsLeavesNoLineBreakInAText) {
     const struct {
         std::string text;
@@ -43,7 +43,11 @@ TEST(StringUtils, EscapeControlsLeavesNoLineBreakInAText) {
         {"a\nb\rc\td", "a\\nb\\rc\\td"},
         {std::string("\x00\x01\x1f\x7f", 4), "\\x00\\x01\\x1f\\x7f"},
         {"x\xc2\x85y\xe2\x80\xa8z\xe2\x80\xa9", "x\\u0085y\\u2028z\\u2029"},
-        {"\xe2\x80\xa7 \xc2\xa0 \xe2\x80", "\xe2\x80\xa7 \xc2\xa0 \xe2\x80"},
+        {"\xe2\x80\xa7 \xc2\xa0 \xe2\x80\xa0", "\xe2\x80\xa7 \xc2\xa0 \xe2\x80\xa0"},
+        {"\xe2\x80\xa7 \xc2\xa0 \xe2\x80", "\xe2\x80\xa7 \xc2\xa0 \xe2\\x80"},
+        // C1 controls, CSI first, in UTF-8 and as bare bytes (a cut sequence leaves one).
+        {"\xc2\x9b" "2J \xc2\x80\xc2\x9f \xc3\xa4", "\\u009b2J \\u0080\\u009f \xc3\xa4"},
+        {"\x9b" "2J \xc0\x9b \xa0", "\\x9b2J \xc0\\x9b \xa0"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.escaped, escapeControls(c.text)) << c.escaped;
 }

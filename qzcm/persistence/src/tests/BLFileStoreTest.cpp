@@ -1,5 +1,8 @@
 #include "StoreTestSupport.h"
 
+#include "ByteVector.pb.h"
+#include "StoreFiles.h"
+
 #include "blpersistency/FilePersistency.h"
 #include "log/Context.h"
 #include "persistency/FilePersistence.h"
@@ -353,6 +356,67 @@ TEST_F(BLFileStore, ANonFileInPlaceOfTheFileIsSetAside) {
             EXPECT_EQ(before + 1, m_Log.count(LEVEL_ERROR, setAside));
         }
     }
+}
+
+// No value of this system comes near MAX_FILE_BYTES: a larger file (a sparse one of a
+// gigabyte costs no disk) is set aside by either store without a byte of it read; one of the
+// bound itself, digest and all, reads back. A value too large for a file is never written.
+TEST_F(BLFileStore, AFileLargerThanAnyValueIsSetAsideUnread) {
+    using qz::base::persistency::detail::MAX_FILE_BYTES;
+    const auto file = [](std::size_t size) {
+        // A container of exactly `size` bytes holding a value with its right digest.
+        ByteVector::DataVector container;
+        std::string value(size - 40, 'v');
+        for (;; value.push_back('v')) {
+            container.set_data(value);
+            container.set_digest(qz::base::persistency::detail::digestOf(value.data(), value.size()));
+            if (container.ByteSizeLong() >= size) break;
+        }
+        EXPECT_EQ(size, container.ByteSizeLong());
+        return container.SerializeAsString();
+    };
+    struct Shape {
+        const char* what;
+        std::size_t size;  // a sparse file of this size when content is empty
+        std::string content;
+        bool read;
+    };
+    const Shape shapes[] = {
+        {"a sparse file of 1 GiB", std::size_t(1) << 30, "", false},
+        {"a value with its digest, one byte over", MAX_FILE_BYTES + 1, file(MAX_FILE_BYTES + 1), false},
+        {"a value with its digest, at the bound", MAX_FILE_BYTES, file(MAX_FILE_BYTES), true},
+    };
+    const std::string path = fileOf("k");
+    for (const Shape& shape : shapes) {
+        for (const bool digestStore : {false, true}) {
+            SCOPED_TRACE(std::string(shape.what) + (digestStore ? ", digest store" : ", BL store"));
+            std::filesystem::remove_all(directory());
+            ::mkdir(directory().c_str(), 0700);
+            if (shape.content.empty()) {
+                const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+                ASSERT_EQ(0, ::ftruncate(fd, static_cast<off_t>(shape.size)));
+                ::close(fd);
+            } else {
+                m_Temp.write("persist/ByteVector.DataVector-k.persistency.bin", shape.content);
+            }
+            const std::string setAside =
+                "'" + path + "' is too large to be a settings file; kept as '" + path + ".bad'";
+            const std::size_t before = m_Log.count(LEVEL_ERROR, setAside);
+            std::vector<std::uint8_t> out;
+            const bool read = digestStore ? qz::mgr::system::persistence::FilePersistence("k").read(out)
+                                          : FilePersistency("k").read(out);
+            EXPECT_EQ(shape.read, read);
+            ByteVector::DataVector stored;
+            ASSERT_TRUE(stored.ParseFromString(shape.content));
+            EXPECT_EQ(shape.read ? stored.data().size() : 0u, out.size());
+            EXPECT_EQ(!shape.read, exists(path + ".bad"));
+            EXPECT_EQ(before + (shape.read ? 0u : 1u), m_Log.count(LEVEL_ERROR, setAside));
+        }
+    }
+    std::filesystem::remove_all(directory());
+    EXPECT_FALSE(FilePersistency("k").write(std::vector<std::uint8_t>(MAX_FILE_BYTES, 'v')));
+    EXPECT_FALSE(exists(path));
+    EXPECT_TRUE(m_Log.contains(LEVEL_ERROR, "more than a settings file may hold"));
 }
 
 // Whatever earlier copies already lie aside, a directory in the file's place goes to the next

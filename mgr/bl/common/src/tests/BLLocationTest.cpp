@@ -596,11 +596,11 @@ TEST(BLLocation, PickedElementTitleAndIdentifier) {
     }
 }
 
-// A peer's texts with line ends and other controls: every line quotes them escaped, a
+// A peer's texts with line ends and other controls (C0 and C1): every line quotes them escaped, a
 // description (an address) by its size only.
 TEST(BLLocation, PickedTextsReachTheLogWithoutTheirControlCharacters) {
-    const std::string forged = "A\nDLT forged\r\x1b[2J\x7f\xe2\x80\xa8x";
-    const std::string escaped = "A\\nDLT forged\\r\\x1b[2J\\x7f\\u2028x";
+    const std::string forged = "A\nDLT forged\r\x1b[2J\x7f\xe2\x80\xa8\xc2\x9b" "2Jx";
+    const std::string escaped = "A\\nDLT forged\\r\\x1b[2J\\x7f\\u2028\\u009b2Jx";
     qztest::LogCapture log;
     PickingResult poi = picked(ElementType::POI, forged, true);
     PickedPoiDetail details;
@@ -620,6 +620,7 @@ TEST(BLLocation, PickedTextsReachTheLogWithoutTheirControlCharacters) {
         SCOPED_TRACE(text);
         EXPECT_EQ(text.find_first_of("\n\r\x1b\x7f"), std::string::npos);
         EXPECT_EQ(text.find("\xe2\x80\xa8"), std::string::npos);
+        EXPECT_EQ(text.find("\xc2\x9b"), std::string::npos);
     }
 }
 

@@ -359,7 +359,7 @@ TEST_F(FreeTextSearchControllerTest, AHandedBackDistanceTextReachesTheLogEscaped
     EXPECT_EQ(setString("Main"), RESULT);
     EXPECT_EQ(request(0, 3), RESULT);
     waitForPage(3);
-    const std::string forged = "1 km\nDLT forged\r\x1b[2J\x7f\xe2\x80\xa8";
+    const std::string forged = "1 km\nDLT forged\r\x1b[2J\x7f\xe2\x80\xa8\xc2\x9b" "2J";
     call<FreeTextSearch::RequestFreeTextSearchResultDetailsRecord>(
         &FreeTextSearch::RequestFreeTextSearchResultDetails,
         [&](FreeTextSearch::RequestFreeTextSearchResultDetailsRecord& r) {
@@ -367,10 +367,11 @@ TEST_F(FreeTextSearchControllerTest, AHandedBackDistanceTextReachesTheLogEscaped
             r.m_Argument.locationInfo.distance = forged;
         });
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG,
-                                   " distance:1 km\\nDLT forged\\r\\x1b[2J\\x7f\\u2028, directionValid"));
+                                   " distance:1 km\\nDLT forged\\r\\x1b[2J\\x7f\\u2028\\u009b2J, directionValid"));
     for (const auto& line : m_capture.lines()) {
         EXPECT_EQ(line.m_Text.find_first_of("\n\r\x1b\x7f"), std::string::npos) << line.m_Text;
         EXPECT_EQ(line.m_Text.find("\xe2\x80\xa8"), std::string::npos) << line.m_Text;
+        EXPECT_EQ(line.m_Text.find("\xc2\x9b"), std::string::npos) << line.m_Text;
         EXPECT_NE(line.m_Text.rfind("DLT forged", 0), 0u) << line.m_Text;
     }
 }

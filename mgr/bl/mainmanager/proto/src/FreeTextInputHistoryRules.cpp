@@ -1,5 +1,9 @@
 #include "proto/FreeTextInputHistoryRules.h"
 
+#include "proto/StoredElements.h"
+
+#include <algorithm>
+
 namespace bl::mgr::fts {
 
 using proto::fts::inputhistory::FreeTextInputHistory;
@@ -33,16 +37,45 @@ std::string encodeInputHistory(const FreeTextInputHistory& history)
     return bytes;
 }
 
-bool loadInputHistory(const std::string& stored, FreeTextInputHistory& history)
+bool loadInputHistory(const std::string& stored, FreeTextInputHistory& history, std::size_t maxEntries)
 {
     history.Clear();
     if (stored.empty()) {
         return true;
     }
-    if (!history.ParseFromString(stored)) {
-        history.Clear();
+    // An entry at a time, so that a history stored larger than the bound (or forged with
+    // millions of entries) holds no more than the bound: the kept ones are those a full history
+    // keeps, dropping the first of the entries with the oldest time again and again.
+    FreeTextInputHistory kept;
+    proto::settings::types::InputHistoryDetail entry;
+    const bool decoded = proto::forEachStoredElement(
+        stored.data(), stored.size(), FreeTextInputHistory::kInputHistoryDetailsFieldNumber,
+        [&](const void* element, std::size_t length) {
+            entry.Clear();
+            if (!entry.ParseFromArray(element, static_cast<int>(length))) {
+                return false;
+            }
+            if (maxEntries == 0) {
+                return true;
+            }
+            auto* details = kept.mutable_inputhistorydetails();
+            if (static_cast<std::size_t>(details->size()) >= maxEntries) {
+                const auto oldest = std::min_element(details->begin(), details->end(), [](const auto& a, const auto& b) {
+                    return a.lastinputtime() < b.lastinputtime();
+                });
+                // The newest in order goes first only when it is older than all the kept ones.
+                if (entry.lastinputtime() < oldest->lastinputtime()) {
+                    return true;
+                }
+                details->erase(oldest);
+            }
+            *kept.add_inputhistorydetails() = entry;
+            return true;
+        });
+    if (!decoded) {
         return false;
     }
+    history.Swap(&kept);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "proto/LocalEvCsPPoiSettings.h"
 
+#include "proto/StoredElements.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -36,34 +38,71 @@ bool LocalEvCsPPoiSettings::toProto(Message& message)
     return true;
 }
 
+namespace {
+
+// Appends the stored station when the controller would take it: not id 0, not an id already
+// read, on the earth.
+void keepStation(const pb::EvCsPPoi& stored, std::vector<LocalEvCsPPoiSettings::Station>& kept)
+{
+    const bool taken = std::any_of(kept.begin(), kept.end(), [&](const LocalEvCsPPoiSettings::Station& s) {
+        return s.uniqueId == stored.uniqueid();
+    });
+    if (stored.uniqueid() == 0 || taken ||
+        !LocalEvCsPPoiSettings::validPosition(stored.latitude(), stored.longitude())) {
+        return;
+    }
+    LocalEvCsPPoiSettings::Station station;
+    station.uniqueId = stored.uniqueid();
+    station.name = stored.name();
+    station.address = stored.address();
+    station.latitude = stored.latitude();
+    station.longitude = stored.longitude();
+    station.phoneNumber = stored.phonenumber();
+    station.twentyFourHrsOpen = stored.twentyfourhrsopen();
+    for (const pb::ChargingSpot& s : stored.chargingspots()) {
+        station.chargingSpots.push_back({s.connectortype(), s.quickcharge(), s.freeofcharge()});
+    }
+    station.membershipIndex = stored.membershipindex();
+    station.membershipName = stored.membershipname();
+    kept.push_back(std::move(station));
+}
+
+}  // namespace
+
 bool LocalEvCsPPoiSettings::fromProto(const Message& message)
 {
-    m_stations.clear();
+    std::vector<Station> kept;
     for (const pb::EvCsPPoi& stored : message.stations()) {
-        if (m_stations.size() >= kMaxStations) {
+        if (kept.size() >= kMaxStations) {
             break;
         }
-        const bool taken = std::any_of(m_stations.begin(), m_stations.end(), [&](const Station& s) {
-            return s.uniqueId == stored.uniqueid();
-        });
-        if (stored.uniqueid() == 0 || taken || !validPosition(stored.latitude(), stored.longitude())) {
-            continue;
-        }
-        Station station;
-        station.uniqueId = stored.uniqueid();
-        station.name = stored.name();
-        station.address = stored.address();
-        station.latitude = stored.latitude();
-        station.longitude = stored.longitude();
-        station.phoneNumber = stored.phonenumber();
-        station.twentyFourHrsOpen = stored.twentyfourhrsopen();
-        for (const pb::ChargingSpot& s : stored.chargingspots()) {
-            station.chargingSpots.push_back({s.connectortype(), s.quickcharge(), s.freeofcharge()});
-        }
-        station.membershipIndex = stored.membershipindex();
-        station.membershipName = stored.membershipname();
-        m_stations.push_back(std::move(station));
+        keepStation(stored, kept);
     }
+    m_stations = std::move(kept);
+    return true;
+}
+
+bool LocalEvCsPPoiSettings::fromBytes(const void* data, std::size_t size)
+{
+    // One station decoded at a time: a file of millions holds no more than the kept ones. The
+    // ones beyond are still decoded, so that bytes that do not decode fail as a whole.
+    std::vector<Station> kept;
+    pb::EvCsPPoi stored;
+    const bool decoded = proto::forEachStoredElement(
+        data, size, Message::kStationsFieldNumber, [&](const void* element, std::size_t length) {
+            stored.Clear();
+            if (!stored.ParseFromArray(element, static_cast<int>(length))) {
+                return false;
+            }
+            if (kept.size() < kMaxStations) {
+                keepStation(stored, kept);
+            }
+            return true;
+        });
+    if (!decoded) {
+        return false;
+    }
+    m_stations = std::move(kept);
     return true;
 }
 

@@ -61,21 +61,39 @@ TEST(EvCsPPoiSettings, EveryFieldOfAStationSurvivesARestart)
     EXPECT_EQ(back.stations()[0].name, "A");
 }
 
+// Stored stations as a read takes them over (from the file's bytes): those the controller would
+// refuse are left out, no more than the list holds are kept, and bytes that do not decode, also
+// beyond the kept ones, change nothing.
 TEST(EvCsPPoiSettings, ReadingLeavesOutStationsTheControllerWouldRefuse)
 {
     struct Stored {
         uint32_t id;
         double latitude;
     };
+    const auto many = [](uint32_t from, uint32_t to) {
+        std::vector<Stored> stations;
+        for (uint32_t id = from; id <= to; ++id) stations.push_back({id, 1.0});
+        return stations;
+    };
+    std::vector<Stored> refusedFirst(1000, Stored{0, 1.0});
+    for (const Stored& s : many(1, 25)) refusedFirst.push_back(s);
+    std::vector<uint32_t> first20;
+    for (uint32_t id = 1; id <= 20; ++id) first20.push_back(id);
     const struct {
         const char* name;
         std::vector<Stored> stations;
+        std::string after;  // bytes after the stations
+        bool decodes;
         std::vector<uint32_t> kept;
     } cases[] = {
-        {"in their order", {{3, 1.0}, {1, 2.0}, {2, 3.0}}, {3, 1, 2}},
-        {"id 0", {{0, 1.0}, {4, 1.0}}, {4}},
-        {"a taken id keeps the first", {{5, 1.0}, {5, 2.0}}, {5}},
-        {"off the earth", {{6, 91.0}, {7, NAN}, {8, -90.0}}, {8}},
+        {"in their order", {{3, 1.0}, {1, 2.0}, {2, 3.0}}, "", true, {3, 1, 2}},
+        {"id 0", {{0, 1.0}, {4, 1.0}}, "", true, {4}},
+        {"a taken id keeps the first", {{5, 1.0}, {5, 2.0}}, "", true, {5}},
+        {"off the earth", {{6, 91.0}, {7, NAN}, {8, -90.0}}, "", true, {8}},
+        {"no more than the list holds", many(1, 25), "", true, first20},
+        {"the first it takes after many it refuses", refusedFirst, "", true, first20},
+        {"cut short after the kept ones", many(1, 25), wiretest::bytes("0A 05 08"), false, {99}},
+        {"another field between them", many(1, 2), wiretest::bytes("10 01"), true, {1, 2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,19 +104,22 @@ TEST(EvCsPPoiSettings, ReadingLeavesOutStationsTheControllerWouldRefuse)
             station.set_latitude(s.latitude);
         }
         LocalEvCsPPoiSettings h;
-        h.setStations({Station()});
-        ASSERT_TRUE(h.fromProto(message));
+        Station held;
+        held.uniqueId = 99;
+        h.setStations({held});
+        EXPECT_EQ(c.decodes, bl::mgr::proto::decodeSettings(message.SerializeAsString() + c.after, h));
         std::vector<uint32_t> ids;
         for (const Station& s : h.stations()) ids.push_back(s.uniqueId);
         EXPECT_EQ(ids, c.kept);
+        // The message form takes the same.
+        LocalEvCsPPoiSettings fromMessage;
+        if (c.after.empty()) {
+            ASSERT_TRUE(fromMessage.fromProto(message));
+            EXPECT_EQ(fromMessage.stations().size(), ids.size());
+        }
     }
-    // No more than the list holds.
-    evcsppoipb::EvCsPPoiControllerSettings many;
-    for (uint32_t id = 1; id <= 25; ++id) many.add_stations()->set_uniqueid(id);
     LocalEvCsPPoiSettings h;
-    ASSERT_TRUE(h.fromProto(many));
-    ASSERT_EQ(h.stations().size(), LocalEvCsPPoiSettings::kMaxStations);
-    EXPECT_EQ(h.stations().back().uniqueId, 20u);
+    wiretest::load("0A 02 08 01", h);
     h.resetToDefaults();
     EXPECT_TRUE(h.stations().empty());
 }

@@ -91,4 +91,38 @@ TEST(FreeTextInputHistory, LoadingReplacesWhatWasHeld)
     }
 }
 
+// A stored history larger than the bound (a larger store wrote it, or it is forged) is read an
+// entry at a time and keeps what a full history keeps: again and again the first of the entries
+// with the oldest time goes.
+TEST(FreeTextInputHistory, LoadingKeepsNoMoreThanTheBound)
+{
+    const struct {
+        const char* name;
+        std::vector<int32_t> times;
+        std::size_t bound;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"within the bound", {3, 1, 2}, 3, {"t0", "t1", "t2"}},
+        {"the oldest go", {5, 1, 5, 2, 3}, 3, {"t0", "t2", "t4"}},
+        {"equal times: the first goes", {7, 7, 7, 7}, 2, {"t2", "t3"}},
+        {"a later entry older than the kept ones", {9, 8, 1}, 2, {"t0", "t1"}},
+        {"a hundred thousand stored", std::vector<int32_t>(100000, 4), 2, {"t99998", "t99999"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeTextInputHistory stored;
+        for (std::size_t i = 0; i < c.times.size(); ++i) {
+            auto& entry = *stored.add_inputhistorydetails();
+            entry.set_inputstring("t" + std::to_string(i));
+            entry.set_inputcount(1);
+            entry.set_lastinputtime(c.times[i]);
+        }
+        FreeTextInputHistory loaded;
+        ASSERT_TRUE(loadInputHistory(encodeInputHistory(stored), loaded, c.bound));
+        std::vector<std::string> texts;
+        for (const auto& detail : loaded.inputhistorydetails()) texts.push_back(detail.inputstring());
+        EXPECT_EQ(texts, c.kept);
+    }
+}
+
 }  // namespace

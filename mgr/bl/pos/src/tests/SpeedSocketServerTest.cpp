@@ -1,7 +1,7 @@
 // The speed socket server over real loopback connections: the texts back to back, every
 // client in turn, dead and silent clients dropped, sending ones served on, closed ones freeing
-// their places,
-// the client cap, and a setter that never waits.
+// their places, the client cap and the places of clients that take nothing, and a setter that
+// never waits.
 
 #include "pos/SpeedSocketServer.h"
 
@@ -66,6 +66,12 @@ bool closedByServer(int s) {
         if (n <= 0) return true;
     }
     return false;
+}
+
+// Whether the server closed the connection within 5 s, seen without reading from it.
+bool hungUpByServer(int s) {
+    pollfd p{s, POLLRDHUP, 0};
+    return ::poll(&p, 1, 5000) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 bool waitForClients(const SpeedSocketServer& server, std::size_t count) {
@@ -158,7 +164,8 @@ TEST(SpeedSocketServer, ClientsAreCappedAndSilentOnesNeverBlockTheSetter) {
 
 // Connections closed without a write in between free their places: a full set opened and
 // closed at once does not keep the next reader out. A client that sends (a request line first,
-// or much more) is kept and served, its data thrown away; closed after sending it is dropped.
+// or until the kernel takes no more) is kept and served, what it sent left unread; closed after
+// sending it is dropped.
 TEST(SpeedSocketServer, ClosedConnectionsFreeTheirPlacesAndSendersAreServed) {
     SpeedSocketServer server;
     ASSERT_TRUE(server.start(0));
@@ -175,25 +182,79 @@ TEST(SpeedSocketServer, ClosedConnectionsFreeTheirPlacesAndSendersAreServed) {
     ASSERT_TRUE(waitForClients(server, 3));
     const std::string request = "?WATCH={\"enable\":true}\n";
     ASSERT_EQ(static_cast<ssize_t>(request.size()), ::send(asking, request.data(), request.size(), 0));
-    // More than the server throws away in one round.
-    const std::string noise(3 * SpeedSocketServer::MAX_DISCARD_PER_ROUND, 'x');
-    // Goes out only as fast as the server reads it.
+    // Nothing is read: the kernel's buffers fill and then take no more.
+    const std::string noise(64 * 1024, 'x');
     std::size_t sent = 0;
-    while (sent < noise.size()) {
-        const ssize_t n = ::send(chatty, noise.data() + sent, noise.size() - sent, MSG_NOSIGNAL);
+    for (;;) {
+        const ssize_t n = ::send(chatty, noise.data(), noise.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n <= 0) break;
         sent += static_cast<std::size_t>(n);
     }
-    EXPECT_EQ(noise.size(), sent);
+    EXPECT_GT(sent, 0u);
     for (std::int32_t velocity : {7, 8}) {
         server.setVelocity(velocity);
         const std::string text = SpeedSocketServer::message(velocity);
         for (int s : {asking, chatty, reader}) EXPECT_EQ(text, readText(s, text.size())) << velocity;
     }
     EXPECT_EQ(3u, server.clientCount());
+    // Gone: the one that asked is seen to hang up at once, the one whose data still waits to
+    // be sent (its close cannot reach the server) when the next texts fail to reach it.
     ::close(asking);
-    EXPECT_TRUE(waitForClients(server, 2));
-    for (int s : {chatty, reader}) ::close(s);
+    ::close(chatty);
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    for (std::int32_t v = 0; server.clientCount() > 1 && Clock::now() < end; ++v) {
+        server.setVelocity(v);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(1u, server.clientCount());
+    ::close(reader);
+}
+
+// With every place taken, a new reader takes the place of the client connected longest of
+// those that have taken nothing sent to them long enough ago; a reader that greeted and reads
+// keeps its place, and so does everyone while nothing is sent.
+TEST(SpeedSocketServer, ANewReaderTakesThePlaceOfOneThatTakesNothing) {
+    qztest::LogCapture log;
+    const auto takeWithin = std::chrono::milliseconds(300);
+    SpeedSocketServer server(takeWithin);
+    ASSERT_TRUE(server.start(0));
+    std::vector<int> silent;
+    for (std::size_t i = 0; i + 1 < SpeedSocketServer::MAX_CLIENTS; ++i) {
+        silent.push_back(connectTo(server.port()));
+        ASSERT_TRUE(waitForClients(server, silent.size()));
+    }
+    const int greeting = connectTo(server.port());
+    ASSERT_TRUE(waitForClients(server, SpeedSocketServer::MAX_CLIENTS));
+    const std::string hello = "?WATCH={\"enable\":true}\n";
+    ASSERT_EQ(static_cast<ssize_t>(hello.size()), ::send(greeting, hello.data(), hello.size(), 0));
+
+    // Nothing sent yet: nobody has left anything untaken, the newcomer is refused.
+    std::this_thread::sleep_for(takeWithin * 2);
+    const int early = connectTo(server.port());
+    EXPECT_TRUE(closedByServer(early));
+    ::close(early);
+
+    std::string expected;
+    for (std::int32_t v = 1; v <= 5; ++v) {
+        server.setVelocity(v);
+        expected += SpeedSocketServer::message(v);
+    }
+    EXPECT_EQ(expected, readText(greeting, expected.size()));
+    std::this_thread::sleep_for(takeWithin * 2);
+
+    const int newcomer = connectTo(server.port());
+    // Watched, not read: a read would take what it was sent.
+    EXPECT_TRUE(hungUpByServer(silent.front())) << "the silent client connected first";
+    ASSERT_TRUE(waitForClients(server, SpeedSocketServer::MAX_CLIENTS));
+    server.setVelocity(42);
+    const std::string text = SpeedSocketServer::message(42);
+    EXPECT_EQ(text, readText(newcomer, text.size()));
+    EXPECT_EQ(text, readText(greeting, text.size()));
+    EXPECT_EQ(1u, log.count(qz::base::log::LEVEL_WARN,
+                            "speed socket: a reader that took nothing sent to it for 300 ms gave its "
+                            "place to a new one"));
+    for (int s : silent) ::close(s);
+    for (int s : {greeting, newcomer}) ::close(s);
 }
 
 TEST(SpeedSocketServer, StopClosesEveryClient) {

@@ -463,9 +463,7 @@ private:
     }
 
     bool takeOver(const std::vector<std::uint8_t>& data) {
-        Settings message;
-        if (!message.ParseFromArray(data.data(), static_cast<int>(data.size()))) return false;
-        return m_settings != nullptr && m_settings->fromProto(message);
+        return m_settings != nullptr && m_settings->fromBytes(data.data(), data.size());
     }
 
     void readFinished() {

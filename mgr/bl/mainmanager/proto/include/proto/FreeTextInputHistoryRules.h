@@ -2,6 +2,7 @@
 
 #include "FreeTextInputHistory.pb.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,9 +25,11 @@ void clearInputHistory(proto::fts::inputhistory::FreeTextInputHistory& history);
 // The bytes to store: the binary encoding of the history, empty for an empty history.
 std::string encodeInputHistory(const proto::fts::inputhistory::FreeTextInputHistory& history);
 
-// Replaces the history by the stored bytes. Nothing stored (empty bytes) gives an empty history
-// and true; bytes that do not decode give an empty history and false, so a damaged value never
-// leaves half a history behind.
-bool loadInputHistory(const std::string& stored, proto::fts::inputhistory::FreeTextInputHistory& history);
+// Replaces the history by the stored bytes, at most maxEntries of them: beyond it the entries
+// entered longest ago are left out (as a full history drops them) without ever being held.
+// Nothing stored (empty bytes) gives an empty history and true; bytes that do not decode give
+// an empty history and false, so a damaged value never leaves half a history behind.
+bool loadInputHistory(const std::string& stored, proto::fts::inputhistory::FreeTextInputHistory& history,
+                      std::size_t maxEntries = SIZE_MAX);
 
 }  // namespace bl::mgr::fts

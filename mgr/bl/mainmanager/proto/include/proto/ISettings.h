@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstddef>
+
 namespace bl::mgr::proto {
 
 // What a controller's settings holder offers its persistence client: the holder keeps the
 // controller's persisted values and converts them to and from one protobuf message type. The
 // persistence client asks getSettingsName for the storage key, calls toProto before each write
-// and fromProto after each successful read.
+// and fromBytes with what each successful read brought.
 template <typename Settings>
 class ISettings {
 public:
@@ -16,6 +18,16 @@ public:
 
     // Takes over the values of a message read from storage; false when it is not acceptable.
     virtual bool fromProto(const Settings& message) = 0;
+
+    // Takes over the stored bytes: false, and the holder untouched, when they do not decode or
+    // fromProto refuses them. By default the whole message is decoded for fromProto; a holder
+    // that keeps a bounded list decodes it an entry at a time, so that entries beyond its bound
+    // are never held.
+    virtual bool fromBytes(const void* data, std::size_t size)
+    {
+        Settings message;
+        return message.ParseFromArray(data, static_cast<int>(size)) && fromProto(message);
+    }
 
     // Returns the holder to its built-in values.
     virtual void resetToDefaults() = 0;

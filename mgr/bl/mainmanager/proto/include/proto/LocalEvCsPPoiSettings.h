@@ -43,6 +43,9 @@ public:
     // Takes the stored stations in their order, leaving out those the controller would not take:
     // id 0, a position off the earth, an id already read, and any beyond kMaxStations.
     bool fromProto(const Message& message) override;
+    // The same from the stored bytes, a station at a time: stations beyond kMaxStations kept
+    // ones are decoded (the file must decode as a whole) but never held.
+    bool fromBytes(const void* data, std::size_t size) override;
     // No stations.
     void resetToDefaults() override { m_stations.clear(); }
     const char* getSettingsName() const override { return kSettingsName; }

@@ -19,20 +19,16 @@ bool encodeSettings(ISettings<Settings>& holder, std::string& bytes)
     return message.SerializeToString(&bytes);
 }
 
-// Takes stored bytes over into the holder. Empty bytes mean nothing is stored; bytes that do not
-// decode, or that fromProto refuses, are reported as false. Decoding goes into a fresh message,
-// so a holder is only touched by a message that decoded completely.
+// Takes stored bytes over into the holder (fromBytes). Empty bytes mean nothing is stored; bytes
+// that do not decode, or that the holder refuses, are reported as false, and a holder is only
+// touched by bytes that decoded completely.
 template <typename Settings>
 bool decodeSettings(const std::string& bytes, ISettings<Settings>& holder)
 {
     if (bytes.empty()) {
         return false;
     }
-    Settings message;
-    if (!message.ParseFromString(bytes)) {
-        return false;
-    }
-    return holder.fromProto(message);
+    return holder.fromBytes(bytes.data(), bytes.size());
 }
 
 }  // namespace bl::mgr::proto
