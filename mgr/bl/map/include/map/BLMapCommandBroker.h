@@ -135,14 +135,13 @@ public:
     void dropRemovedAvoidAreas() override;
 
     // Tracking dots (main view only; without a tracker they only read the settings).
-    bool setTrackingDotsDistance(std::int32_t metres);
-    bool enableTrackingDots(bool enable);
-    std::int32_t getTrackingDotsDistance();
-    bool isTrackingDotsEnabled();
-    // The tracker's points into the settings' track list; that list.
-    std::vector<LocalMapSettings::TrackDot> exportTrackList();
-    void importTrackList(const std::vector<LocalMapSettings::TrackDot>& list);
-    void resetTrackingDots();
+    bool setTrackingDotsDistance(std::int32_t metres) override;
+    bool enableTrackingDots(bool enable) override;
+    std::int32_t getTrackingDotsDistance() override;
+    bool isTrackingDotsEnabled() override;
+    TrackList exportTrackList() override;
+    void importTrackList(const TrackList& list) override;
+    void resetTrackingDots() override;
     // The settings are about to be written: the points go with them.
     void updateSettings(LocalMapSettings& settings) override;
     BLMapTracking* tracker() { return m_mapTracker.get(); }
