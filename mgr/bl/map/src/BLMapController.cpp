@@ -739,9 +739,15 @@ void BLMapController::setDisplayTimeOffsetSource(const IBLMapCommandBroker::Disp
 }
 
 bool BLMapController::handleTouchEvent(const TouchEvent& event) {
-    // Every view sees the event and decides whether it lies in it.
-    for (auto& entry : m_commandBrokers) entry.second->handleTouchEvent(event);
-    return true;
+    return offerTouchEvent(m_mapViewBrokers, event);
+}
+
+bool BLMapController::offerTouchEvent(const std::map<int, IBLMapCommandBroker*>& views,
+                                      const TouchEvent& event) {
+    // Every view sees the event and decides whether it lies in it; the last one answers.
+    bool handled = false;
+    for (const auto& entry : views) handled = entry.second->handleTouchEvent(event);
+    return handled;
 }
 
 void BLMapController::HighlightRoute(Call<HighlightRouteRecord> call) {
