@@ -232,6 +232,9 @@ void BLMapCommandBroker::setTimerMgr(const ::qz::comm::DynamicProxy<TimerMgr>& t
 }
 
 void BLMapCommandBroker::readConfiguration() {
+    // The POI table first; the touch thresholds with their line, and the long touch, last.
+    readPoiCategoryTable();
+    readIconConfiguration();
     auto window = [](const char* section, Window& w) {
         const ::qz::base::config::Section& s = ::qz::base::config::Configuration::getSection(section);
         w.x = s.getValue("x").asDouble(0, 0.0);
@@ -269,7 +272,6 @@ void BLMapCommandBroker::readConfiguration() {
                               .getValue("map_track_pos")
                               .asBool(0, false);
     readTouchConfiguration();
-    readIconConfiguration();
 }
 
 void BLMapCommandBroker::onConnectionChanged(bool connected) {

@@ -83,7 +83,6 @@ void BLMapCommandBroker::readIconConfiguration() {
     m_iconFontDisplaySize = ::qz::base::config::Configuration::getSection("mapviewer")
                                 .getValue("icon_font_display_size")
                                 .asDouble(0, 10.0);
-    readPoiCategoryTable();
     m_iconFolders.clear();
     auto add = [this](const std::string& folder) {
         const std::string resolved = resolvedFolder(folder);

@@ -341,6 +341,25 @@ TEST(MapPoiCategories, HmiCategoriesStandForTheEngineCategoriesOfTheirTable) {
     EXPECT_EQ(BLMapCommandBroker::poiViewList({203}, false).count(1180), 1u);
 }
 
+// The POI table is the first thing a view reads of its configuration: its lines come before
+// the touch thresholds'.
+TEST_F(MapLocationTest, ThePoiTableIsReadBeforeTheTouchConfiguration) {
+    qz::base::config::Configuration::loadString(
+        "[IVI]\nmap_poi_cat_to_std_cat_table = RESTAURANT;7\n"
+        "map_poi_cat_to_std_cat_table += PARKING_LOT;13\n");
+    bringUp();
+    const std::string touch = "readConfigurationFromIniFile() - touch config: ";
+    std::vector<std::string> read;
+    for (const auto& line : m_capture.lines()) {
+        if (line.m_Context != BLMapController::MAIN_BROKER) continue;
+        if (line.m_Text.rfind("read POI config: ", 0) == 0) read.push_back(line.m_Text);
+        if (line.m_Text.rfind(touch, 0) == 0) read.push_back(touch);
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{"read POI config: HMI_cat RESTAURANT - STD_cat 7",
+                                              "read POI config: HMI_cat PARKING_LOT - STD_cat 13",
+                                              touch}));
+}
+
 TEST_F(MapLocationTest, ThePoiCategoriesReachEveryViewAndTheMainViewTellsTheHmi) {
     qz::base::config::Configuration::loadString(
         "[IVI]\nnavi_country_location = 42\n"
