@@ -91,6 +91,26 @@ TEST_F(MapIconTest, UserPoiIconsAreListedUpToTheFirstMissingNumber) {
     EXPECT_EQ(listed[1].id, 1u);
     EXPECT_EQ(std::filesystem::path(listed[1].imageFilePath).filename(), "user_poi_id_02.png");
     EXPECT_EQ(listed[1].transfer, navigation::InfoTypes::ImageTransfer::FILE);
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG,
+                              "requestUserIconData - There is no icon available for iconNum = 3"));
+}
+
+// Without the icon folder the list is empty, and the first number is the one missing.
+TEST_F(MapIconTest, AnIconFolderThatIsNotThereHasNoUserPoiIcon) {
+    qz::base::config::Configuration::clear();
+    qz::base::config::Configuration::loadString("[IVI]\nicon_resource_path = " +
+                                                (m_root / "none").string() + "\n");
+    bringUp();
+    Probe<Map::UserPoiIconsRecord> icons;
+    signIn<Map::UserPoiIconsRecord, void>(&Map::signInUserPoiIcons, icons);
+    EXPECT_EQ(call<Map::RequestUserPoiIconsRecord>(&Map::RequestUserPoiIcons), RESULT);
+    onMain([&] {
+        ASSERT_FALSE(icons.values().empty());
+        EXPECT_TRUE(icons.values().back().image.empty());
+    });
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG,
+                              "requestUserIconData - There is no icon available for iconNum = 1"));
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, "requestUserIconData: icondata.size = 0"));
 }
 
 // -- Locations, numbered icons, POI categories ---------------------------------------------------
