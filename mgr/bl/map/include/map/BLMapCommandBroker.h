@@ -265,8 +265,8 @@ public:
                                           std::uint32_t edgeLength, std::int32_t style) const;
     // The square of that edge (metres) around the centre, with no element id.
     static AvoidAreaPolygon avoidAreaSquare(double latitude, double longitude, double edgeLength);
-    static std::int32_t convertOperationToPreviewStyle(std::int32_t options);
-    static std::int32_t selectPolygonType(std::int32_t style);
+    std::int32_t convertOperationToPreviewStyle(std::int32_t options) const;
+    std::int32_t selectPolygonType(std::int32_t style) const;
     static std::int32_t displayStyle(const common::BLRouteContainer& route);
     std::vector<std::uint8_t> displayedRouteHandles() const;
     std::vector<std::uint8_t> availableRouteHandles() const;
