@@ -1052,8 +1052,9 @@ TEST(MapTracking, EveryPointHasItsLevelsDotsAndTheirIdsFromItsCounter) {
     for (const auto& id : BLMapTracking::dotIds(point)) ids.push_back(hexId(id));
     EXPECT_EQ(ids, (std::vector<std::string>{"070000000200abab", "070000000201abab",
                                              "070000000202abab", "070000000203abab"}));
-    // One degree of latitude, and 40 m east at 48 degrees north.
-    EXPECT_NEAR(BLMapTracking::haversineDistance(48.0, 11.0, 49.0, 11.0), 111195.0, 1.0);
+    // One degree of latitude, with pi taken as 3.142: 6371000 m * 3.142 / 180 (pi gives
+    // 111194.9 m); and 40 m east at 48 degrees north.
+    EXPECT_NEAR(BLMapTracking::haversineDistance(48.0, 11.0, 49.0, 11.0), 111209.344, 0.001);
     EXPECT_NEAR(BLMapTracking::haversineDistance(48.0, 11.0, 48.0, 11.000537), 40.0, 0.1);
 }
 
