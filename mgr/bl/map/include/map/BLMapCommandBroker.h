@@ -464,7 +464,7 @@ private:
 
     bool instanceValid() const;
     void report(std::int32_t state);
-    void readConfiguration();
+    void readConfigurationFromIniFile();
     void requestSession();
     void initializeMapView();
     void createTracker();
