@@ -205,7 +205,7 @@ void BLMapAvoidAreas::AddAvoidAreaPreview(Call<Map::AddAvoidAreaPreviewRecord> c
     const Ticket token = static_cast<Ticket>(&m_preview);
     viewer->createPolygon(session, instance,
                           BLMapCommandBroker::makeElementIdBytes(m_preview.elementId),
-                          m_preview.corners, 0, BLMapCommandBroker::selectPolygonType(style), 0,
+                          m_preview.corners, 0, m_view.selectPolygonType(style), 0,
                           token);
     // The square fills the active area, which may be only part of the window.
     const MapInfos::ViewDimensions& active = m_view.m_viewModeConfig.activeAreaDimensions;

@@ -231,7 +231,10 @@ void BLMapCommandBroker::setTimerMgr(const ::qz::comm::DynamicProxy<TimerMgr>& t
     if (&timerMgr != &m_timerMgr) m_timerMgr = timerMgr;
 }
 
-void BLMapCommandBroker::readConfiguration() {
+void BLMapCommandBroker::readConfigurationFromIniFile() {
+    // The POI table first; the touch thresholds with their line, and the long touch, last.
+    readPoiCategoryTable();
+    readIconConfiguration();
     auto window = [](const char* section, Window& w) {
         const ::qz::base::config::Section& s = ::qz::base::config::Configuration::getSection(section);
         w.x = s.getValue("x").asDouble(0, 0.0);
@@ -269,7 +272,6 @@ void BLMapCommandBroker::readConfiguration() {
                               .getValue("map_track_pos")
                               .asBool(0, false);
     readTouchConfiguration();
-    readIconConfiguration();
 }
 
 void BLMapCommandBroker::onConnectionChanged(bool connected) {
@@ -280,7 +282,7 @@ void BLMapCommandBroker::onConnectionChanged(bool connected) {
     // A repeated report of the same connection asks for nothing again.
     if (m_connected) return;
     m_connected = true;
-    readConfiguration();
+    readConfigurationFromIniFile();
     if (m_mapSessionHandle != 0) {
         m_logContext.error("error BLMapController::start() called twice");
         initializeMapView();

@@ -21,6 +21,9 @@ namespace {
 namespace navigation = ::qz::iface::mgr::com::quellor::navigation;
 using Map = navigation::Map;
 
+// The reset kind only the factory reset sends, right before the reset of every setting.
+constexpr std::int32_t RESET_TYPE_FACTORY = 4;
+
 // The lines logged for a call whose view has no broker.
 enum NoBrokerLine { NO_VIEW, NOT_IMPLEMENTED, NOT_IMPLEMENTED_BARE, SILENT };
 
@@ -270,6 +273,12 @@ void BLMapController::applySettings(std::int32_t force) {
 
 void BLMapController::resetOperation(std::int32_t resetType) {
     m_logContext.debug("resetOperation: %d", resetType);
+    // The factory reset: the driven track is the driver's own data and goes with it. The reset
+    // of every setting (0) that follows writes the empty list.
+    if (resetType == RESET_TYPE_FACTORY) {
+        if (IBLMapCommandBroker* main = firstBroker()) main->resetTrackingDots();
+        return;
+    }
     if (resetType != 0 && resetType != 2) return;
     // The weather layer is the user's own choice and survives a reset.
     const bool weather = m_localMapSettings.mapSettings.isWeatherDisplayEnabled;
@@ -730,9 +739,15 @@ void BLMapController::setDisplayTimeOffsetSource(const IBLMapCommandBroker::Disp
 }
 
 bool BLMapController::handleTouchEvent(const TouchEvent& event) {
-    // Every view sees the event and decides whether it lies in it.
-    for (auto& entry : m_commandBrokers) entry.second->handleTouchEvent(event);
-    return true;
+    return offerTouchEvent(m_mapViewBrokers, event);
+}
+
+bool BLMapController::offerTouchEvent(const std::map<int, IBLMapCommandBroker*>& views,
+                                      const TouchEvent& event) {
+    // Every view sees the event and decides whether it lies in it; the last one answers.
+    bool handled = false;
+    for (const auto& entry : views) handled = entry.second->handleTouchEvent(event);
+    return handled;
 }
 
 void BLMapController::HighlightRoute(Call<HighlightRouteRecord> call) {

@@ -83,7 +83,6 @@ void BLMapCommandBroker::readIconConfiguration() {
     m_iconFontDisplaySize = ::qz::base::config::Configuration::getSection("mapviewer")
                                 .getValue("icon_font_display_size")
                                 .asDouble(0, 10.0);
-    readPoiCategoryTable();
     m_iconFolders.clear();
     auto add = [this](const std::string& folder) {
         const std::string resolved = resolvedFolder(folder);
@@ -361,13 +360,14 @@ void BLMapCommandBroker::RequestUserPoiIcons(Call<Map::RequestUserPoiIconsRecord
     }
     Map::UserPoiIconsStatus status;
     m_logContext.debug("requestUserIconData");
+    // An icon folder that is not there has no icon: the first number is the one missing.
     const std::string folder = resolvedFolder(m_iconResourcePath);
-    for (unsigned n = 1; !folder.empty(); ++n) {
+    for (unsigned n = 1;; ++n) {
         const std::string name = std::string(n <= 9 ? "user_poi_id_0" : "user_poi_id_") +
                                  std::to_string(n) + ".png";
         const fs::path file = fs::path(folder) / name;
         std::error_code error;
-        if (!fs::is_regular_file(file, error) || error) {
+        if (folder.empty() || !fs::is_regular_file(file, error) || error) {
             m_logContext.debug("requestUserIconData - There is no icon available for iconNum = %u", n);
             break;
         }

@@ -331,13 +331,19 @@ void BLMapCommandBroker::clearRouteLists() {
 
 // -- Avoid areas of the route controller --------------------------------------------------------
 
-std::int32_t BLMapCommandBroker::convertOperationToPreviewStyle(std::int32_t options) {
+std::int32_t BLMapCommandBroker::convertOperationToPreviewStyle(std::int32_t options) const {
+    m_logContext.debug("convertOperationToPreviewStyle");
     // NONE avoids the freeways too; USE_MOTORWAYS and anything else lets them through.
-    return options == 0 ? DENY_FREEWAYS : ALLOW_FREEWAYS;
+    const std::int32_t style = options == 0 ? DENY_FREEWAYS : ALLOW_FREEWAYS;
+    m_logContext.debug("type = %d", style);
+    return style;
 }
 
-std::int32_t BLMapCommandBroker::selectPolygonType(std::int32_t style) {
-    return style == DENY_FREEWAYS ? 1 : 3;
+std::int32_t BLMapCommandBroker::selectPolygonType(std::int32_t style) const {
+    m_logContext.debug("selectPolygonType");
+    const std::int32_t type = style == DENY_FREEWAYS ? 1 : 3;
+    m_logContext.debug("type = %d", type);
+    return type;
 }
 
 BLMapCommandBroker::AvoidAreaPolygon BLMapCommandBroker::avoidAreaSquare(double latitude,
@@ -385,11 +391,11 @@ void BLMapCommandBroker::showAvoidAreasInMap(
         AvoidAreaPolygon polygon =
             makeAvoidAreaPolygon(area.centerGeoCoordinate.latitude,
                                  area.centerGeoCoordinate.longitude, area.avoidAreaEdgeLength, style);
+        const std::int32_t type = selectPolygonType(style);
         if (instanceValid())
             m_mapViewerControl->createPolygon(m_mapSessionHandle, m_mapViewInstanceHandle,
                                               makeElementIdBytes(polygon.elementId),
-                                              polygon.corners, 0, selectPolygonType(style), 0,
-                                              nullptr);
+                                              polygon.corners, 0, type, 0, nullptr);
         m_routeAvoidAreaPolygons.push_back(std::move(polygon));
     }
 }

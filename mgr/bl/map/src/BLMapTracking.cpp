@@ -10,6 +10,8 @@ namespace {
 constexpr std::uint32_t ID_HIGH_TAG = 0xABAB0000u;
 constexpr int LEVELS[16] = {0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, 0, 4};
 constexpr double EARTH_RADIUS_M = 6371000.0;
+// The track measures its distances with pi taken as 3.142 (about 0.013 % longer).
+constexpr double TRACK_PI = 3.142;
 }  // namespace
 
 BLMapTracking::BLMapTracking(const ::qz::core::ResourcesBinder& binder, std::uint8_t session,
@@ -48,7 +50,7 @@ BLMapTracking::~BLMapTracking() {
 }
 
 double BLMapTracking::haversineDistance(double lat1, double lon1, double lat2, double lon2) {
-    const double toRadians = M_PI / 180.0;
+    const double toRadians = TRACK_PI / 180.0;
     const double dLat = std::sin((lat2 - lat1) * toRadians * 0.5);
     const double dLon = std::sin((lon2 - lon1) * toRadians * 0.5);
     const double a =

@@ -83,7 +83,7 @@ bool BLMapCommandBroker::isTrackingDotsEnabled() {
     return m_localMapSettings->isTrackingDotDisplayOnMapEnabled;
 }
 
-std::vector<LocalMapSettings::TrackDot> BLMapCommandBroker::exportTrackList() {
+BLMapCommandBroker::TrackList BLMapCommandBroker::exportTrackList() {
     std::lock_guard<std::mutex> lock(m_localMapSettings->trackingMutex());
     if (m_mapTracker) {
         std::vector<LocalMapSettings::TrackDot> list;
@@ -94,7 +94,7 @@ std::vector<LocalMapSettings::TrackDot> BLMapCommandBroker::exportTrackList() {
     return m_localMapSettings->trackList;
 }
 
-void BLMapCommandBroker::importTrackList(const std::vector<LocalMapSettings::TrackDot>& list) {
+void BLMapCommandBroker::importTrackList(const TrackList& list) {
     if (!m_mapTracker) return;
     std::vector<BLMapTracking::TrackPoint> points;
     for (const LocalMapSettings::TrackDot& dot : list) {

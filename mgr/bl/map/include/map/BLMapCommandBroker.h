@@ -135,14 +135,13 @@ public:
     void dropRemovedAvoidAreas() override;
 
     // Tracking dots (main view only; without a tracker they only read the settings).
-    bool setTrackingDotsDistance(std::int32_t metres);
-    bool enableTrackingDots(bool enable);
-    std::int32_t getTrackingDotsDistance();
-    bool isTrackingDotsEnabled();
-    // The tracker's points into the settings' track list; that list.
-    std::vector<LocalMapSettings::TrackDot> exportTrackList();
-    void importTrackList(const std::vector<LocalMapSettings::TrackDot>& list);
-    void resetTrackingDots();
+    bool setTrackingDotsDistance(std::int32_t metres) override;
+    bool enableTrackingDots(bool enable) override;
+    std::int32_t getTrackingDotsDistance() override;
+    bool isTrackingDotsEnabled() override;
+    TrackList exportTrackList() override;
+    void importTrackList(const TrackList& list) override;
+    void resetTrackingDots() override;
     // The settings are about to be written: the points go with them.
     void updateSettings(LocalMapSettings& settings) override;
     BLMapTracking* tracker() { return m_mapTracker.get(); }
@@ -266,8 +265,8 @@ public:
                                           std::uint32_t edgeLength, std::int32_t style) const;
     // The square of that edge (metres) around the centre, with no element id.
     static AvoidAreaPolygon avoidAreaSquare(double latitude, double longitude, double edgeLength);
-    static std::int32_t convertOperationToPreviewStyle(std::int32_t options);
-    static std::int32_t selectPolygonType(std::int32_t style);
+    std::int32_t convertOperationToPreviewStyle(std::int32_t options) const;
+    std::int32_t selectPolygonType(std::int32_t style) const;
     static std::int32_t displayStyle(const common::BLRouteContainer& route);
     std::vector<std::uint8_t> displayedRouteHandles() const;
     std::vector<std::uint8_t> availableRouteHandles() const;
@@ -465,7 +464,7 @@ private:
 
     bool instanceValid() const;
     void report(std::int32_t state);
-    void readConfiguration();
+    void readConfigurationFromIniFile();
     void requestSession();
     void initializeMapView();
     void createTracker();

@@ -98,6 +98,10 @@ public:
 
     // A touch event of the map window, offered to every view.
     bool handleTouchEvent(const TouchEvent& event) override;
+    // The event offered to each view in the order of their ids; the last view's answer, false
+    // without a view.
+    static bool offerTouchEvent(const std::map<int, IBLMapCommandBroker*>& views,
+                                const TouchEvent& event);
     // The vehicle's position and heading for every view's picked objects.
     void setVehicleSource(const IBLMapCommandBroker::VehicleSource& source);
     void setGuidanceSource(const IBLMapCommandBroker::GuidanceSource& source);

@@ -11,6 +11,7 @@
 #include "map/IBLMapController.h"
 #include "map/MapViewAttributes.h"
 #include "map/TouchGestureDetector.h"
+#include "proto/LocalMapSettings.h"
 #include "proto/LocalRouteSettings.h"
 #include "route/IRouteCtrlClient.h"
 #include "timer/TimerMgr.h"
@@ -19,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The operations of moving the map by hand, of icons and of picking a view serves.
 #define QZ_MAP_BROKER_GESTURE_OPERATIONS(X) \
@@ -236,6 +238,19 @@ public:
     virtual void setVicsSettings(const std::map<std::uint16_t, std::uint8_t>&) {}
     // A fixed test fence around the vehicle.
     virtual void testGeoFence(bool) {}
+
+    // The tracking dots, recorded by the main view only: a view without them takes no
+    // setting (false) and reports dots 50 m apart, hidden, and no points.
+    using TrackList = std::vector<LocalMapSettings::TrackDot>;
+    virtual bool setTrackingDotsDistance(std::int32_t) { return false; }
+    virtual bool enableTrackingDots(bool) { return false; }
+    virtual std::int32_t getTrackingDotsDistance() { return 50; }
+    virtual bool isTrackingDotsEnabled() { return false; }
+    // The recorded points into the settings' track list, oldest first; that list.
+    virtual TrackList exportTrackList() { return {}; }
+    virtual void importTrackList(const TrackList&) {}
+    // Every recorded point and its dots gone (the factory reset).
+    virtual void resetTrackingDots() {}
 
 protected:
     template <class Record>

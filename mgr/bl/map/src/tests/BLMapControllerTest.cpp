@@ -699,6 +699,68 @@ TEST_F(MapControllerTest, TouchSequencesMoveTheEngineViewAndPublishTheirGestures
     EXPECT_TRUE(moves(three(), kTranslation).empty());
 }
 
+// A touch is offered to every view in the order of their ids, also after one handled it; the
+// last view's answer counts, and with no view nobody handled it.
+TEST(MapTouchOffer, EveryViewHearsTheTouchInIdOrderAndTheLastOneAnswers) {
+    struct View : bl::mgr::map::IBLMapCommandBroker {
+        View(int id, bool handles, std::vector<int>& heard)
+            : IBLMapCommandBroker("view"), id(id), handles(handles), heard(heard) {}
+        void start() override {}
+        void stop() override {}
+        void onConnectionChanged(bool) override {}
+        bool handleTouchEvent(const bl::mgr::TouchEvent&) override {
+            heard.push_back(id);
+            return handles;
+        }
+        int id;
+        bool handles;
+        std::vector<int>& heard;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, bool>> views;  // in creation order: main, cluster, third
+        std::vector<int> heard;
+        bool handled;
+    } cases[] = {
+        {"no view", {}, {}, false},
+        {"the main view handles it", {{0, true}}, {0}, true},
+        {"a later view does not", {{0, true}, {2, false}}, {0, 2}, false},
+        {"the cluster view last", {{0, true}, {3, true}, {2, false}}, {0, 2, 3}, true},
+        {"the cluster view last, not handling it", {{0, true}, {3, false}, {2, true}}, {0, 2, 3}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> heard;
+        std::vector<std::unique_ptr<View>> owned;
+        std::map<int, bl::mgr::map::IBLMapCommandBroker*> views;
+        for (const auto& v : c.views) {
+            owned.emplace_back(new View(v.first, v.second, heard));
+            views[v.first] = owned.back().get();
+        }
+        EXPECT_EQ(BLMapController::offerTouchEvent(views, bl::mgr::TouchEvent()), c.handled);
+        EXPECT_EQ(heard, c.heard);
+    }
+}
+
+TEST_F(MapControllerTest, TheControllerOffersATouchToTheMainThenTheThirdThenTheClusterView) {
+    qz::base::config::Configuration::loadString("[main]\nuse_cluster = true\n");
+    create();
+    bl::mgr::TouchEvent e;
+    e.type = bl::mgr::TouchEvent::TOUCH_BEGIN;
+    e.points[0] = {0, 0.5, 0.5, 1};
+    // Before the start there is no map view to take it.
+    onMain([&] { EXPECT_FALSE(m_controller->handleTouchEvent(e)); });
+    bringUp();
+    const std::size_t before = m_capture.lines().size();
+    onMain([&] { EXPECT_TRUE(m_controller->handleTouchEvent(e)); });
+    std::vector<std::string> heard;
+    const auto lines = m_capture.lines();
+    for (std::size_t i = before; i < lines.size(); ++i)
+        if (lines[i].m_Text.find("handleTouchEvent()") != std::string::npos) heard.push_back(lines[i].m_Context);
+    EXPECT_EQ(heard, (std::vector<std::string>{BLMapController::MAIN_BROKER, BLMapController::THREE_BROKER,
+                                               BLMapController::CLUSTER_BROKER}));
+}
+
 TEST_F(MapControllerTest, HoldingAFingerStillScrollsFasterUntilItIsLifted) {
     bringUp();
     ASSERT_EQ(call<Map::ConfigureTouchRecord>(&Map::ConfigureTouch, [](auto& r) {

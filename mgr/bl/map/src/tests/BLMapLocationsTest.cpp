@@ -91,6 +91,26 @@ TEST_F(MapIconTest, UserPoiIconsAreListedUpToTheFirstMissingNumber) {
     EXPECT_EQ(listed[1].id, 1u);
     EXPECT_EQ(std::filesystem::path(listed[1].imageFilePath).filename(), "user_poi_id_02.png");
     EXPECT_EQ(listed[1].transfer, navigation::InfoTypes::ImageTransfer::FILE);
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG,
+                              "requestUserIconData - There is no icon available for iconNum = 3"));
+}
+
+// Without the icon folder the list is empty, and the first number is the one missing.
+TEST_F(MapIconTest, AnIconFolderThatIsNotThereHasNoUserPoiIcon) {
+    qz::base::config::Configuration::clear();
+    qz::base::config::Configuration::loadString("[IVI]\nicon_resource_path = " +
+                                                (m_root / "none").string() + "\n");
+    bringUp();
+    Probe<Map::UserPoiIconsRecord> icons;
+    signIn<Map::UserPoiIconsRecord, void>(&Map::signInUserPoiIcons, icons);
+    EXPECT_EQ(call<Map::RequestUserPoiIconsRecord>(&Map::RequestUserPoiIcons), RESULT);
+    onMain([&] {
+        ASSERT_FALSE(icons.values().empty());
+        EXPECT_TRUE(icons.values().back().image.empty());
+    });
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG,
+                              "requestUserIconData - There is no icon available for iconNum = 1"));
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, "requestUserIconData: icondata.size = 0"));
 }
 
 // -- Locations, numbered icons, POI categories ---------------------------------------------------
@@ -339,6 +359,25 @@ TEST(MapPoiCategories, HmiCategoriesStandForTheEngineCategoriesOfTheirTable) {
     EXPECT_EQ(BLMapCommandBroker::poiViewList({5, 6, 5, 999}, false).size(), 4u + 7u + 1u);
     EXPECT_EQ(BLMapCommandBroker::poiViewList({3}, true).size(), 19u);
     EXPECT_EQ(BLMapCommandBroker::poiViewList({203}, false).count(1180), 1u);
+}
+
+// The POI table is the first thing a view reads of its configuration: its lines come before
+// the touch thresholds'.
+TEST_F(MapLocationTest, ThePoiTableIsReadBeforeTheTouchConfiguration) {
+    qz::base::config::Configuration::loadString(
+        "[IVI]\nmap_poi_cat_to_std_cat_table = RESTAURANT;7\n"
+        "map_poi_cat_to_std_cat_table += PARKING_LOT;13\n");
+    bringUp();
+    const std::string touch = "readConfigurationFromIniFile() - touch config: ";
+    std::vector<std::string> read;
+    for (const auto& line : m_capture.lines()) {
+        if (line.m_Context != BLMapController::MAIN_BROKER) continue;
+        if (line.m_Text.rfind("read POI config: ", 0) == 0) read.push_back(line.m_Text);
+        if (line.m_Text.rfind(touch, 0) == 0) read.push_back(touch);
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{"read POI config: HMI_cat RESTAURANT - STD_cat 7",
+                                              "read POI config: HMI_cat PARKING_LOT - STD_cat 13",
+                                              touch}));
 }
 
 TEST_F(MapLocationTest, ThePoiCategoriesReachEveryViewAndTheMainViewTellsTheHmi) {

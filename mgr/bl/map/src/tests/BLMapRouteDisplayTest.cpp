@@ -211,7 +211,23 @@ TEST_F(MapRouteDisplayTest, TheRouteControllersAvoidAreasAreDrawnAsSquaresAndRem
     Info allowing = denying;
     allowing.avoidAreaOptions = 1;  // USE_MOTORWAYS
     allowing.centerGeoCoordinate.latitude = 60.0;
+    const std::size_t before = m_capture.lines().size();
     onMain([&] { m_controller->showAvoidAreas({denying, allowing}); });
+    // Each area's style from its options, then the polygon type from the style.
+    std::vector<std::string> chosen;
+    const auto lines = m_capture.lines();
+    for (std::size_t i = before; i < lines.size(); ++i) {
+        const std::string& text = lines[i].m_Text;
+        if (lines[i].m_Context == BLMapController::MAIN_BROKER &&
+            lines[i].m_Level == qz::base::log::LEVEL_DEBUG &&
+            (text == "convertOperationToPreviewStyle" || text == "selectPolygonType" ||
+             text.rfind("type = ", 0) == 0))
+            chosen.push_back(text);
+    }
+    EXPECT_EQ(chosen, (std::vector<std::string>{"convertOperationToPreviewStyle", "type = 1",
+                                                "selectPolygonType", "type = 1",
+                                                "convertOperationToPreviewStyle", "type = 0",
+                                                "selectPolygonType", "type = 3"}));
     const auto polygons = requests("CreatePolygon");
     // Every view draws both; the main view's two come first.
     ASSERT_GE(polygons.size(), 2u);

@@ -1052,8 +1052,9 @@ TEST(MapTracking, EveryPointHasItsLevelsDotsAndTheirIdsFromItsCounter) {
     for (const auto& id : BLMapTracking::dotIds(point)) ids.push_back(hexId(id));
     EXPECT_EQ(ids, (std::vector<std::string>{"070000000200abab", "070000000201abab",
                                              "070000000202abab", "070000000203abab"}));
-    // One degree of latitude, and 40 m east at 48 degrees north.
-    EXPECT_NEAR(BLMapTracking::haversineDistance(48.0, 11.0, 49.0, 11.0), 111195.0, 1.0);
+    // One degree of latitude, with pi taken as 3.142: 6371000 m * 3.142 / 180 (pi gives
+    // 111194.9 m); and 40 m east at 48 degrees north.
+    EXPECT_NEAR(BLMapTracking::haversineDistance(48.0, 11.0, 49.0, 11.0), 111209.344, 0.001);
     EXPECT_NEAR(BLMapTracking::haversineDistance(48.0, 11.0, 48.0, 11.000537), 40.0, 0.1);
 }
 
@@ -1248,7 +1249,54 @@ TEST_F(MapTrackingTest, WhenConfiguredTheEnginesPositionsAreRecordedUntilTheView
     EXPECT_EQ(asked, (std::vector<std::string>{"SubscribePosStatus", "UnsubscribePosStatus"}));
 }
 
+// The factory reset (kind 4, then every setting, 0) takes the driven track with it: its dots
+// leave the map and the next write stores none of its points.
+TEST_F(MapTrackingTest, TheFactoryResetLeavesNoDrivenTrack) {
+    bringUpTracker();
+    drive({{48.0, 11.0}, {48.1, 11.0}});
+    std::vector<std::string> dots;
+    for (const std::string& drawnDot : drawn()) dots.push_back(drawnDot.substr(0, drawnDot.find(' ')));
+    ASSERT_EQ(dots.size(), 3u);
+    forgetRequests();
+    onMain([this] {
+        m_controller->resetOperation(4);
+        EXPECT_EQ(tracker().size(), 0u);
+        m_controller->resetOperation(0);
+    });
+    const std::vector<std::string> removed = destroyed();
+    for (const std::string& dot : dots)
+        EXPECT_GE(std::count(removed.begin(), removed.end(), dot), 1) << dot;
+    EXPECT_TRUE(exported().empty());
+    onMain([this] {
+        bl::mgr::map::LocalMapSettings::Message stored;
+        ASSERT_TRUE(m_controller->settings().toProto(stored));
+        EXPECT_EQ(stored.maptrackingdotssettings().trackingdots_size(), 0);
+    });
+    // Recording goes on from the next position.
+    drive({{48.2, 11.0}});
+    EXPECT_EQ(exported(), (std::vector<std::string>{"48.20/10"}));
+}
+
 // -- Guidance-view broker ----------------------------------------------------------------------
+
+// A broker without tracking dots (the guidance view's) takes no setting and reports dots 50 m
+// apart, hidden, and an empty track.
+TEST_F(MapControllerTest, ABrokerWithoutTrackingDotsReportsTheirDefaults) {
+    create();
+    onMain([this] {
+        bl::mgr::map::IBLMapCommandBroker& broker = m_controller->guidanceViewBroker();
+        EXPECT_FALSE(broker.setTrackingDotsDistance(30));
+        EXPECT_FALSE(broker.enableTrackingDots(true));
+        EXPECT_EQ(broker.getTrackingDotsDistance(), 50);
+        EXPECT_FALSE(broker.isTrackingDotsEnabled());
+        broker.importTrackList({{48.0, 11.0, 10.0}});
+        broker.resetTrackingDots();
+        const bl::mgr::map::IBLMapCommandBroker::TrackList& track = broker.exportTrackList();
+        EXPECT_TRUE(track.empty());
+        EXPECT_EQ(broker.exportTrackList().size(), 0u);
+        EXPECT_TRUE(track.empty());
+    });
+}
 
 TEST_F(MapControllerTest, TheGuidanceViewBrokerKeepsWhatTheViewsAndTheSettingsHandIt) {
     bringUp();
