@@ -160,6 +160,13 @@ struct Connections {
     std::map<Handle, UnsentPongs, HandleLess> pongs;
     // Those that had MUCH_UNSENT or more unsent at a time.
     std::set<Handle, HandleLess> heldMuch;
+    // The limiter of the lines of that format that any number of peers can cause (null: none),
+    // so that peers that do not read cannot fill the log.
+    std::function<base::log::Limiter*(const char*)> peerLines;
+
+    base::log::Limiter* linesOf(const char* format) const {
+        return peerLines ? peerLines(format) : nullptr;
+    }
 
     // Sends one text frame on the endpoint thread. A connection whose unsent frames would
     // exceed the cap is closed (1008): its peer does not read, and buffering for it without end
@@ -237,8 +244,9 @@ struct Connections {
         const std::size_t buffered = connection->get_buffered_amount() + unsentPongBytes(handle);
         if (buffered + size >= MUCH_UNSENT) heldMuch.insert(handle);
         if (buffered == 0 || buffered + size <= maxBuffered) return connection;
-        log.warn("closing connection whose peer does not read (%zu bytes wait to be sent)",
-                 buffered);
+        const char* const line =
+            "closing connection whose peer does not read (%zu bytes wait to be sent)";
+        log.warnArg(linesOf(line), line, buffered);
         overflowed.insert(handle);
         guarded(log, "failed closing connection", [&] {
             websocketpp::lib::error_code closeError;
@@ -341,7 +349,9 @@ struct Connections {
             websocketpp::lib::error_code missing;
             auto connection = endpoint.get_con_from_hdl(handle, missing);
             if (missing || !connection) return;
-            log.warn("dropping connection whose peer does not answer the closing frame");
+            const char* const line =
+                "dropping connection whose peer does not answer the closing frame";
+            log.warnArg(linesOf(line), "%s", line);
             boost::system::error_code ignored;
             connection->get_raw_socket().set_option(boost::asio::socket_base::linger(true, 0),
                                                     ignored);
