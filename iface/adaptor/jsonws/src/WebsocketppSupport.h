@@ -13,6 +13,7 @@
 
 #include <websocketpp/close.hpp>
 #include <websocketpp/common/connection_hdl.hpp>
+#include <websocketpp/common/network.hpp>
 #include <websocketpp/error.hpp>
 #include <websocketpp/frame.hpp>
 #include <websocketpp/processors/base.hpp>
@@ -60,6 +61,11 @@ constexpr std::size_t QUEUED_FRAME_COST = 256;
 // A connection that had this much unsent at once leaves that memory to the allocator, which
 // keeps it for the process's lifetime: once the connection is gone it is handed back.
 constexpr std::size_t MUCH_UNSENT = std::size_t(256) << 10;
+
+// The library finds the byte order of 64-bit frame lengths on first use, in a static it writes
+// unguarded (two threads framing their first long frames at once race there): found at
+// start-up, before any thread frames, it is only read afterwards.
+inline const uint64_t BYTE_ORDER_FOUND = websocketpp::lib::net::_htonll(0);
 
 // Set while this side asks a connection for a message to send: the server's message managers
 // then know it is none of the peer's. The library's own thread-local flags are static TLS
