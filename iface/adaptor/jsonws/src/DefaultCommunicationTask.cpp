@@ -9,6 +9,7 @@
 #include "TrimHeap.h"
 #include "strings/StringUtils.h"
 
+#include <chrono>
 #include <cstdarg>
 #include <pthread.h>
 #include <cstring>
@@ -50,6 +51,11 @@ constexpr std::size_t KEPT_TEXT = 4096;
 // After a text this long the freed tree is handed back to the system: the allocator would keep
 // its pages for the process's lifetime (a frame of a million values takes about 100 MB).
 constexpr std::size_t TRIMMED_TEXT = std::size_t(1) << 20;
+// The freer hands the freed trees back to the system once no large text has been freed for
+// this long. Handing back merges every free block of every arena under that arena's lock
+// (a tree of a million values leaves a million): after each text, the threads sharing the
+// arena (the loop, the managers answering) waited 70 ms or more for it every half second.
+constexpr std::chrono::milliseconds TRIM_QUIET{1000};
 // What a line (cut at 1023 characters) shows of a text that is not read.
 constexpr std::size_t SHOWN_TEXT = 900;
 
@@ -385,11 +391,15 @@ void DefaultCommunicationTask::onConnectionClosed(uint32_t connection) {
 // Reads large texts, or frees what they made, off the task's agent: jobs in their order.
 class DefaultCommunicationTask::TextReader {
 public:
-    explicit TextReader(const char* name) : m_Thread([this] { run(); }) {
+    // Once it has run jobs and then none came for `quiet`, it runs `whenQuiet`, once.
+    explicit TextReader(const char* name, std::function<void()> whenQuiet = nullptr,
+                        std::chrono::milliseconds quiet = std::chrono::milliseconds(0))
+        : m_WhenQuiet(std::move(whenQuiet)), m_Quiet(quiet), m_Thread([this] { run(); }) {
         // 15 characters at most for a thread name.
         pthread_setname_np(m_Thread.native_handle(), name);
     }
-    // Jobs not begun are dropped with what they hold.
+    // Jobs not begun are dropped with what they hold; what is due when quiet runs before the
+    // thread ends.
     ~TextReader() {
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
@@ -408,19 +418,31 @@ public:
 
 private:
     void run() {
+        bool quietDue = false;
         for (;;) {
             std::function<void()> job;
             {
                 std::unique_lock<std::mutex> lock(m_Mutex);
-                m_Wake.wait(lock, [this] { return m_Stop || !m_Jobs.empty(); });
+                const auto woken = [this] { return m_Stop || !m_Jobs.empty(); };
+                if (!quietDue || !m_WhenQuiet) {
+                    m_Wake.wait(lock, woken);
+                } else if (!m_Wake.wait_for(lock, m_Quiet, woken) || m_Stop) {
+                    lock.unlock();
+                    quietDue = false;
+                    m_WhenQuiet();
+                    continue;
+                }
                 if (m_Stop) return;
                 job = std::move(m_Jobs.front());
                 m_Jobs.pop_front();
             }
             job();
+            quietDue = true;
         }
     }
 
+    const std::function<void()> m_WhenQuiet;
+    const std::chrono::milliseconds m_Quiet;
     std::mutex m_Mutex;
     std::condition_variable m_Wake;
     std::deque<std::function<void()>> m_Jobs;
@@ -529,16 +551,18 @@ void DefaultCommunicationTask::readBack(const std::shared_ptr<Apart>& apart) {
     }
     apart->queue->messageSettled();
     apart->queue->releaseReading(heldWhileApart(getSettings()));
-    // A tree of a million values takes a while to free, and its memory goes back to the system.
-    std::shared_ptr<ReceivedMessage> message = std::move(apart->message);
-    std::shared_ptr<const std::string> text = std::move(apart->text);
-    // Beside the reader, so that the next text is read meanwhile.
-    if (!m_Freer) m_Freer = std::make_unique<TextReader>("JsonTextFreer");
-    m_Freer->post([this, message, text, bytes]() mutable {
+    // A tree of a million values takes a while to free (300 ms of the loop's time, when a copy
+    // kept here was the last one), and its memory goes back to the system once large texts
+    // stop. Beside the reader, so that the next text is read meanwhile. The job holds the only
+    // references.
+    if (!m_Freer)
+        m_Freer = std::make_unique<TextReader>("JsonTextFreer", [] { detail::trimHeap(); },
+                                               TRIM_QUIET);
+    m_Freer->post([this, message = std::move(apart->message), text = std::move(apart->text),
+                   bytes]() mutable {
         message.reset();
         text.reset();
-        detail::trimHeap();
-        // Room for the next text only once this one's memory is gone.
+        // Room for the next text only once this one's memory is free.
         postToTask([this, bytes] { apartFreed(bytes); });
     });
     // What waited behind it, in its order, until the next large one.

@@ -7,6 +7,7 @@
 #include "jsonws/JsonWsCommunicationTask.h"
 #include "strings/StringUtils.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace qz {
@@ -124,13 +125,10 @@ void ExternalServiceHandler::onConnectionOpened(uint32_t connection) {
 }
 
 void ExternalServiceHandler::onConnectionClosed(uint32_t connection) {
-    m_Offered.erase(connection);
-    m_OverBound.erase(connection);
-    for (auto it = m_Remote.begin(); it != m_Remote.end();) {
-        if (it->second == connection)
-            it = m_Remote.erase(it);
-        else
-            ++it;
+    auto peer = m_Peers.find(connection);
+    if (peer != m_Peers.end()) {
+        for (RemoteTable::iterator entry : peer->second.entries) m_Remote.erase(entry);
+        m_Peers.erase(peer);
     }
     std::vector<Facade*> facades;
     for (const auto& entry : m_Task->getFacades())
@@ -139,18 +137,20 @@ void ExternalServiceHandler::onConnectionClosed(uint32_t connection) {
 }
 
 void ExternalServiceHandler::addRemoteInterface(const InterfaceKey& key, uint32_t connection) {
-    std::size_t& offered = m_Offered[connection];
-    if (offered >= MAX_OFFERED_PER_PEER) {
-        if (m_OverBound.insert(connection).second) {
+    Peer& peer = m_Peers[connection];
+    if (peer.entries.size() >= MAX_OFFERED_PER_PEER) {
+        if (!peer.toldOverBound) {
+            peer.toldOverBound = true;
             m_Log.warn("connection %u offers more than %zu interfaces: the others are ignored",
                        connection, MAX_OFFERED_PER_PEER);
         }
         return;
     }
     // The first connection that offers an interface keeps it.
-    if (!m_Remote.emplace(key, connection).second) return;
-    ++offered;
-    markOffering(connection);
+    const auto added = m_Remote.emplace(key, connection);
+    if (!added.second) return;
+    peer.entries.push_back(added.first);
+    if (peer.entries.size() == 1) markOffering(connection, true);
     bindFacades(key, connection);
 }
 
@@ -162,24 +162,30 @@ void ExternalServiceHandler::updateRemoteInterface(const InterfaceKey& key, uint
     }
     auto it = m_Remote.find(key);
     if (it == m_Remote.end() || it->second != connection) return;
+    auto peer = m_Peers.find(connection);
+    if (peer != m_Peers.end()) {
+        std::vector<RemoteTable::iterator>& entries = peer->second.entries;
+        auto held = std::find(entries.begin(), entries.end(), it);
+        if (held != entries.end()) {
+            *held = entries.back();
+            entries.pop_back();
+        }
+        if (entries.empty()) markOffering(connection, false);
+    }
     m_Remote.erase(it);
-    std::size_t& offered = m_Offered[connection];
-    if (offered > 0) --offered;
-    markOffering(connection);
     bindFacades(key, 0);
 }
 
-void ExternalServiceHandler::markOffering(uint32_t connection) {
+void ExternalServiceHandler::markOffering(uint32_t connection, bool offering) {
     core::AutoPtr<IMessageQueue> queue = m_Task->findConnection(connection);
-    if (!queue) return;
-    const auto offered = m_Offered.find(connection);
-    queue->setOffering(offered != m_Offered.end() && offered->second > 0);
+    if (queue) queue->setOffering(offering);
 }
 
 void ExternalServiceHandler::bindFacades(const InterfaceKey& key, uint32_t connection) {
     std::vector<Facade*> facades;
+    // The interface first: it tells facades apart (most share the component).
     for (const auto& entry : m_Task->getFacades())
-        if (entry.second->getComponent() == key.first && entry.second->getInterface() == key.second)
+        if (entry.second->getInterface() == key.second && entry.second->getComponent() == key.first)
             facades.push_back(entry.first);
     for (Facade* facade : facades) facade->setConnection(connection);
 }

@@ -119,7 +119,9 @@ struct WebsocketppServer::Impl {
           settings(settings_),
           loop(std::move(loop_)),
           io(loop ? std::shared_ptr<boost::asio::io_service>(loop, &loop->io)
-                  : std::make_shared<boost::asio::io_service>()) {}
+                  : std::make_shared<boost::asio::io_service>()) {
+        connections.peerLines = [this](const char* format) { return peerLines(format); };
+    }
     // A connection the library still holds must not reach this object any more.
     ~Impl() {
         for (auto& entry : unfinished) entry.second->started = nullptr;
@@ -766,8 +768,9 @@ bool WebsocketppServer::Impl::originAllowed(Handle handle) {
     if (origin.empty()) return true;
     for (const std::string& allowed : settings.allowedOrigins)
         if (origin == allowed) return true;
-    owner.m_Log.warn("refusing connection from a page of origin %s (not in json_allowed_origins)",
-                     shown(origin).c_str());
+    const char* const line =
+        "refusing connection from a page of origin %s (not in json_allowed_origins)";
+    owner.m_Log.warnArg(peerLines(line), line, shown(origin).c_str());
     connection->set_status(websocketpp::http::status_code::forbidden);
     return false;
 }

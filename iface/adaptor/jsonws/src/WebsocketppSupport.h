@@ -13,6 +13,7 @@
 
 #include <websocketpp/close.hpp>
 #include <websocketpp/common/connection_hdl.hpp>
+#include <websocketpp/common/network.hpp>
 #include <websocketpp/error.hpp>
 #include <websocketpp/frame.hpp>
 #include <websocketpp/processors/base.hpp>
@@ -60,6 +61,11 @@ constexpr std::size_t QUEUED_FRAME_COST = 256;
 // A connection that had this much unsent at once leaves that memory to the allocator, which
 // keeps it for the process's lifetime: once the connection is gone it is handed back.
 constexpr std::size_t MUCH_UNSENT = std::size_t(256) << 10;
+
+// The library finds the byte order of 64-bit frame lengths on first use, in a static it writes
+// unguarded (two threads framing their first long frames at once race there): found at
+// start-up, before any thread frames, it is only read afterwards.
+inline const uint64_t BYTE_ORDER_FOUND = websocketpp::lib::net::_htonll(0);
 
 // Set while this side asks a connection for a message to send: the server's message managers
 // then know it is none of the peer's. The library's own thread-local flags are static TLS
@@ -160,6 +166,13 @@ struct Connections {
     std::map<Handle, UnsentPongs, HandleLess> pongs;
     // Those that had MUCH_UNSENT or more unsent at a time.
     std::set<Handle, HandleLess> heldMuch;
+    // The limiter of the lines of that format that any number of peers can cause (null: none),
+    // so that peers that do not read cannot fill the log.
+    std::function<base::log::Limiter*(const char*)> peerLines;
+
+    base::log::Limiter* linesOf(const char* format) const {
+        return peerLines ? peerLines(format) : nullptr;
+    }
 
     // Sends one text frame on the endpoint thread. A connection whose unsent frames would
     // exceed the cap is closed (1008): its peer does not read, and buffering for it without end
@@ -237,8 +250,9 @@ struct Connections {
         const std::size_t buffered = connection->get_buffered_amount() + unsentPongBytes(handle);
         if (buffered + size >= MUCH_UNSENT) heldMuch.insert(handle);
         if (buffered == 0 || buffered + size <= maxBuffered) return connection;
-        log.warn("closing connection whose peer does not read (%zu bytes wait to be sent)",
-                 buffered);
+        const char* const line =
+            "closing connection whose peer does not read (%zu bytes wait to be sent)";
+        log.warnArg(linesOf(line), line, buffered);
         overflowed.insert(handle);
         guarded(log, "failed closing connection", [&] {
             websocketpp::lib::error_code closeError;
@@ -341,7 +355,9 @@ struct Connections {
             websocketpp::lib::error_code missing;
             auto connection = endpoint.get_con_from_hdl(handle, missing);
             if (missing || !connection) return;
-            log.warn("dropping connection whose peer does not answer the closing frame");
+            const char* const line =
+                "dropping connection whose peer does not answer the closing frame";
+            log.warnArg(linesOf(line), "%s", line);
             boost::system::error_code ignored;
             connection->get_raw_socket().set_option(boost::asio::socket_base::linger(true, 0),
                                                     ignored);

@@ -127,6 +127,8 @@ TEST(Server, RefusesHandshakesFromOriginsNotAllowed) {
                "Upgrade: websocket\r\nConnection: Upgrade\r\n"
                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
     };
+    // In an order whose lines all pass the limit of peers' lines (the 1st, 2nd and 4th of a
+    // kind within a second).
     const struct {
         const char* what;
         std::string headers;
@@ -135,8 +137,8 @@ TEST(Server, RefusesHandshakesFromOriginsNotAllowed) {
         {"no origin", "", true},
         {"the allowed origin", "Origin: http://127.0.0.1:8080\r\n", true},
         {"a forged origin", "Origin: http://evil.example\r\n", false},
-        {"the allowed host on another port", "Origin: http://127.0.0.1:8081\r\n", false},
         {"a local file's opaque origin", "Origin: null\r\n", false},
+        {"the allowed host on another port", "Origin: http://127.0.0.1:8081\r\n", false},
         {"the header of the older drafts", "Sec-WebSocket-Origin: http://evil.example\r\n", false},
     };
     for (const auto& c : cases) {
@@ -153,6 +155,68 @@ TEST(Server, RefusesHandshakesFromOriginsNotAllowed) {
     EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN, "of origin 'null'"));
     TestClient client(served.port());
     EXPECT_TRUE(client.probe(1));
+}
+
+// Peers coming in numbers cannot fill the log: of their lines of one kind the 1st, 2nd, 4th,
+// 8th ... pass, and then about one a second, each after dropped ones with their count.
+TEST(Server, LinesOfPeersRefusedOrNotAnsweringTheCloseAreLimited) {
+    constexpr int PEERS = 64;
+    const std::string forged =
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://evil.example\r\n"
+        "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    const struct {
+        const char* what;
+        const char* line;
+        // Makes PEERS peers that each cause the line once.
+        std::function<void(ServedTask&)> peers;
+    } cases[] = {
+        {"handshakes from a page not allowed", "refusing connection from a page of origin",
+         [&](ServedTask& served) {
+             for (int i = 0; i < PEERS; ++i) {
+                 RawClient peer(served.port(), 0, forged);
+                 ASSERT_FALSE(peer.isUpgraded());
+             }
+         }},
+        {"peers that never answer the closing frame of their idle time",
+         "dropping connection whose peer does not answer the closing frame",
+         [](ServedTask& served) {
+             std::vector<std::unique_ptr<RawClient>> peers;
+             for (int i = 0; i < PEERS; ++i) {
+                 peers.emplace_back(new RawClient(served.port()));
+                 ASSERT_TRUE(peers.back()->isUpgraded());
+             }
+             for (auto& peer : peers) EXPECT_EQ(1000, peer->readClose());
+             ASSERT_TRUE(served.waitConnections(0));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedLogRecorder log;
+        WebsocketSettings settings;
+        settings.allowedOrigins = {"http://127.0.0.1:8080"};
+        settings.idleTimeoutMs = 100;
+        ServedTask served(freePort(), settings);
+        served.start();
+        const auto began = std::chrono::steady_clock::now();
+        c.peers(served);
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::steady_clock::now() - began)
+                                 .count();
+        std::size_t lines = 0;
+        bool counted = false;
+        for (const LogRecorder::Line& line : log->lines()) {
+            if (line.level != base::log::LEVEL_WARN || line.text.find(c.line) != 0) continue;
+            ++lines;
+            counted = counted || !line.argument.empty();
+        }
+        // 1, 2, 4 ... 64, and at most one a second beside them.
+        EXPECT_LE(lines, 7u + static_cast<std::size_t>(seconds) + 1u);
+        EXPECT_GE(lines, 7u);
+        EXPECT_TRUE(counted) << "no line tells of those dropped before it";
+        TestClient client(served.port());
+        EXPECT_TRUE(client.probe(1));
+    }
 }
 
 // Only the connection limit makes room, never the idle time.

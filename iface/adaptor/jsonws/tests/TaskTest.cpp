@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
 namespace qz {
 namespace iface {
@@ -540,6 +542,66 @@ TEST_F(Facades, APeerOfferingTooManyInterfacesIsHeldAtTheBoundWithOneLine) {
     EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN, line));
     close(queue);
     EXPECT_TRUE(handler->getRemoteInterfaces().empty());
+}
+
+// What each connection offers is its own: a close or a withdrawal takes only that
+// connection's entries, and what the others offer stays in the table and served.
+TEST_F(Facades, AClosedConnectionTakesOnlyItsOwnEntries) {
+    const auto offer = [](std::initializer_list<const char*> names) {
+        std::string list;
+        for (const char* name : names)
+            list += std::string(list.empty() ? "" : ",") + "\"" + name + "\"";
+        return "[{\"component\":\"PelliumBL\",\"interfaces\":[" + list + "]}]";
+    };
+    auto first = open();
+    auto second = open();
+    auto third = open();
+    answerAvailable(first, offer({"a", "b", "shared"}));
+    answerAvailable(second, offer({"com.quellor.navigation.Remote", "c", "shared"}));
+    answerAvailable(third, offer({"d"}));
+    ExternalServiceHandler* handler = task->getExternalServiceHandler();
+    ASSERT_NE(nullptr, handler);
+    const auto table = [&] {
+        std::map<std::string, uint32_t> named;
+        for (const auto& entry : handler->getRemoteInterfaces())
+            named[entry.first.second] = entry.second;
+        return named;
+    };
+    const uint32_t one = first->getConnectionId();
+    const uint32_t two = second->getConnectionId();
+    const uint32_t three = third->getConnectionId();
+    using Table = std::map<std::string, uint32_t>;
+    EXPECT_EQ((Table{{"a", one},
+                     {"b", one},
+                     {"shared", one},
+                     {"com.quellor.navigation.Remote", two},
+                     {"c", two},
+                     {"d", three}}),
+              table());
+
+    close(first);
+    EXPECT_EQ((Table{{"com.quellor.navigation.Remote", two}, {"c", two}, {"d", three}}), table());
+    EXPECT_EQ(two, facade->getConnection());
+    EXPECT_TRUE(second->servesThisSide());
+
+    // The third gives up its own and takes what the first left; the second's stay.
+    update(third,
+           "[{\"component\":\"PelliumBL\",\"interfaces\":[[\"d\",false],[\"shared\",true]]}]");
+    EXPECT_EQ((Table{{"com.quellor.navigation.Remote", two}, {"c", two}, {"shared", three}}),
+              table());
+    close(second);
+    EXPECT_EQ((Table{{"shared", three}}), table());
+    EXPECT_EQ(0u, facade->getConnection());
+
+    // A connection that opens later gets what the closed ones had.
+    auto fourth = open();
+    answerAvailable(fourth, offer({"com.quellor.navigation.Remote", "a"}));
+    EXPECT_EQ(fourth->getConnectionId(), facade->getConnection());
+    close(third);
+    EXPECT_EQ((Table{{"com.quellor.navigation.Remote", fourth->getConnectionId()},
+                     {"a", fourth->getConnectionId()}}),
+              table());
+    EXPECT_EQ(fourth->getConnectionId(), facade->getConnection());
 }
 
 TEST_F(Facades, AConnectionThatClosesBeforeAnsweringFailsTheRequestWith301) {

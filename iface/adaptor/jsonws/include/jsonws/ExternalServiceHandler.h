@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <cstddef>
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qz {
 namespace iface {
@@ -72,16 +72,22 @@ public:
     const base::log::Context& log() const { return m_Log; }
 
 private:
+    // The entries of m_Remote one connection holds, so that its close costs its own entries and
+    // not the whole table's (many peers offering thousands each). A withdrawal looks through
+    // the connection's own entries only (at most MAX_OFFERED_PER_PEER).
+    struct Peer {
+        std::vector<RemoteTable::iterator> entries;
+        bool toldOverBound = false;
+    };
+
     void bindFacades(const InterfaceKey& key, uint32_t connection);
     // Tells the connection's queue whether this side uses an interface it offers.
-    void markOffering(uint32_t connection);
+    void markOffering(uint32_t connection, bool offering);
 
     base::log::Context m_Log;
     JsonWsCommunicationTask* m_Task;
     RemoteTable m_Remote;
-    // How many entries of m_Remote each connection holds; peers told they offer too many.
-    std::map<uint32_t, std::size_t> m_Offered;
-    std::set<uint32_t> m_OverBound;
+    std::map<uint32_t, Peer> m_Peers;
 };
 
 }  // namespace jsonws
