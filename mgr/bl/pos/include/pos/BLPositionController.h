@@ -176,10 +176,8 @@ public:
     RoadAttributes getRoadAttributes() const override { return m_roadAttributes; }
     bool isOnHighway() const override;
 
-    // Engine position status (on the agent), subscribed with [IVI_REG_ENABLE] pos while the
-    // controller runs and the service is available.
-    void onAvailable(EnginePositioning* service) override;
-    void onUnavailable(EnginePositioning* service) override;
+    // Engine position status (on the agent), subscribed with [IVI_REG_ENABLE] pos at start and
+    // at every full connection.
     void onPosStatus(const PosStatus& status) override;
     void onPosStatusError() override;
 
@@ -403,7 +401,6 @@ private:
     std::set<IPositionCtrlClient*> m_positionCtrlClients;
     PosStatus m_posStatus;
     EnginePositioning* m_positioning = nullptr;
-    bool m_positioningAvailable = false;
     bool m_posStatusSubscribed = false;
     bool m_posStatusReceived = false;
     guidance::IBLGuidanceController* m_guidanceController = nullptr;

@@ -38,8 +38,12 @@ class PositionDemoTest : public StandInEngineTest {
 protected:
     void SetUp() override {
         startEngine("[IVI_REG_ENABLE]\npos = true\n");
+        // Every service: the demo handler attaches at the full connection.
         control::setAvailability<DemoControl>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::pos::Positioning>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::location::Location>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::mpd::MpdConsumer>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::pos::PosInput>(control::Availability::AVAILABLE);
         control::setReply<DemoControl>(
             "SetDemoRoute", [](DemoControl::IListener& l, control::Ticket t) { l.onSetDemoRoute(t); });
         onMain([this] {
@@ -52,9 +56,10 @@ protected:
             m_controller->signInDemoReach(m_reach.registration());
             m_controller->start();
         });
-        // The engine's own first status, before the tests' ones.
+        // The engine's own first status, before the tests' ones, and the demo handler attached.
         ASSERT_TRUE(qztest::waitOnAgent(m_main, [this] {
-            return m_controller->getPosStatus().m_PosMode == pellium::pos::POS_MODE_ON_ROAD;
+            return m_controller->getPosStatus().m_PosMode == pellium::pos::POS_MODE_ON_ROAD &&
+                   control::callCount(DEMO, "Enable") == 1;
         }));
     }
     void TearDown() override {

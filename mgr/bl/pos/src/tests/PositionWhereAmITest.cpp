@@ -390,13 +390,14 @@ const char* const POSITIONING = "pos::Positioning";
 
 namespace pellium = qz::sdk::com::quellor::pellium;
 
-// The engine's position status with [IVI_REG_ENABLE] pos: subscribed, its last record kept for
-// the other controllers, the subscription ended by stop.
+// The engine's position status with [IVI_REG_ENABLE] pos: subscribed at the start and again at
+// the full connection, its last record kept for the other controllers, the subscription ended
+// by stop.
 TEST_F(PositionWhereAmITest, ThePositionStatusIsSubscribedWhenConfiguredAndKept) {
     start("[IVI_REG_ENABLE]\npos = true\n");
     control::setAvailability<pellium::pos::Positioning>(control::Availability::AVAILABLE);
     ASSERT_TRUE(qztest::waitOnAgent(
-        m_main, [] { return control::callCount(POSITIONING, "SubscribePosStatus") == 1; }));
+        m_main, [] { return control::callCount(POSITIONING, "SubscribePosStatus") == 2; }));
     pellium::pos::PosStatus record;
     record.m_Flags = pellium::pos::POS_STATUS_FLAG_WRONG_WAY;
     record.m_Speed = 87.5F;
