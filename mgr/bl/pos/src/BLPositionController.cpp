@@ -425,7 +425,7 @@ void BLPositionController::applyPositionMode(const PosStatus& status, infos::Pos
                          : infos::RoadClass::NONE;
 }
 
-void BLPositionController::publish() {
+void BLPositionController::updatePositionStatusInfo() {
     const PositionSample& s = m_sample;
     Position::PositionStatusInfoStatus status;
     infos::PositionStatusInfo& p = status.positionStatusInfo;
@@ -446,8 +446,21 @@ void BLPositionController::publish() {
     p.longitudeAsString = format("%f", s.longitude);
     p.headingAsString = format("%f", s.heading);
     p.speedAsString = format("%f", s.speedKmh);
+    // Only a change of what the value tells: its texts follow the numbers.
+    const infos::PositionStatusInfo& held = attributePositionStatusInfo().getValue().positionStatusInfo;
+    if (held.countryCode == p.countryCode && held.heading == p.heading && held.latitude == p.latitude &&
+        held.longitude == p.longitude && held.positionStatusInfo == p.positionStatusInfo &&
+        held.roadClass == p.roadClass &&
+        held.roadProperties.roadPropertyMask1 == p.roadProperties.roadPropertyMask1 &&
+        held.roadProperties.roadPropertyMask2 == p.roadProperties.roadPropertyMask2 &&
+        held.speed == p.speed && held.stateCode == p.stateCode) {
+        return;
+    }
     setAttributePositionStatusInfo(status);
+}
 
+void BLPositionController::publish() {
+    const PositionSample& s = m_sample;
     if (m_gnssFromEngine) return;
     Position::GnssDataInfoStatus gnss;
     infos::GnssDataInfo& g = gnss.gnssDataInfo;

@@ -79,7 +79,7 @@ protected:
     }
     // The demo control's requests since the handler switched the simulation off at the start.
     std::vector<std::string> sent() { return requestTexts(DEMO); }
-    // An engine position status, taken up by the next step.
+    // An engine position status, taken up by the next five-second step.
     void engineAt(double latitude, double longitude) {
         pellium::pos::PosStatus record;
         record.m_Latitude = latitude;
@@ -90,7 +90,7 @@ protected:
             [record](pellium::pos::Positioning::IListener& l) { l.onPosStatus(record); }));
         ASSERT_TRUE(qztest::waitOnAgent(
             m_main, [&] { return m_controller->getPosStatus().m_Latitude == latitude; }));
-        onMain([this] { m_controller->step(1.0); });
+        onMain([this] { m_controller->step(5.0); });
     }
 
     void setDemoMode(bool on) {
@@ -283,7 +283,7 @@ TEST_F(PositionDemoTest, DemoModeGivesTheEngineTheRouteOfTheNextGuidance) {
     engineAt(48.1, 11.5);
     setDemoMode(true);
     EXPECT_EQ((std::vector<std::string>{"Enable 0", "Enable 1"}), sentSince());
-    onMain([this] { m_controller->step(1.0); });
+    onMain([this] { m_controller->step(5.0); });
     const auto own = m_status.values().back().positionStatusInfo;
     EXPECT_NE(48.1, own.latitude);
 
@@ -306,7 +306,7 @@ TEST_F(PositionDemoTest, DemoModeGivesTheEngineTheRouteOfTheNextGuidance) {
     onMain([this] { m_guidance.client()->guidedRouteChanged(m_guidance.getGuidedRoute()); });
     EXPECT_EQ(std::vector<std::string>{"ClearDemoRoute"}, sentSince());
     EXPECT_TRUE(demoModeActive());
-    onMain([this] { m_controller->step(1.0); });
+    onMain([this] { m_controller->step(5.0); });
     EXPECT_NE(48.2, m_status.values().back().positionStatusInfo.latitude);
 }
 
@@ -356,7 +356,7 @@ TEST_F(PositionDemoTest, OutsideTheDemoTheEnginesPositionIsPublished) {
         EXPECT_EQ(11.6, m_controller->currentSample().longitude);
     });
     setDemoMode(true);
-    onMain([this] { m_controller->step(1.0); });
+    onMain([this] { m_controller->step(5.0); });
     const double own = m_status.values().back().positionStatusInfo.latitude;
     EXPECT_NE(48.2, own);
     // The engine reports where its vehicle stands once the simulation is off.
