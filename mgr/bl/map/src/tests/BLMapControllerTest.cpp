@@ -193,13 +193,13 @@ TEST_F(MapControllerTest, CallsGoToTheViewTheyNameAndUnknownViewsAreRefused) {
                                              [view](auto& r) { r.m_Argument.mapViewId = view; }),
                   c.afterStart);
     }
-    // Not served: answered with a default result. Answered here: the version record is zero.
+    // Not served: answered with a default result, the carsor settings too. Answered here: the
+    // version record is zero.
     EXPECT_EQ(call<Map::FreezeMapRecord>(&Map::FreezeMap), RESULT);
-    // A carsor no view draws and no attribute tells is refused rather than claimed.
     EXPECT_EQ(call<Map::UpdateMapCarsorSettingsRecord>(&Map::UpdateMapCarsorSettings, [](auto& r) {
                   r.m_Argument.mapCarsorSettings.mapCarsorType = navigation::MapSettings::MapCarsorType::ONCEPT_CAR_1;
               }),
-              ERROR);
+              RESULT);
     auto* version = issue<Map::GetVersionRecord>(&Map::GetVersion);
     EXPECT_EQ(answer(version), RESULT);
     EXPECT_EQ(version->m_Result.apiVersion.MajorNum, 0u);
