@@ -644,8 +644,14 @@ TEST_F(RouteControllerTest, ToursAndWaypointEditsRefuseBadArgumentsWithAnError) 
              });
          },
          ERROR},
+        // An empty list deletes nothing and is answered.
         {"delete nothing",
-         [&] { return call<Routing::DeleteWaypointsRecord>(&Routing::DeleteWaypoints); }, ERROR},
+         [&] {
+             return call<Routing::DeleteWaypointsRecord>(&Routing::DeleteWaypoints, [](auto& r) {
+                 r.m_Argument.waypointEditMode = Mode::WITHOUT_RECALCULATION;
+             });
+         },
+         RESULT},
         {"move beyond the list",
          [&] {
              return call<Routing::MoveWaypointRecord>(&Routing::MoveWaypoint, [](auto& r) {
@@ -698,6 +704,26 @@ TEST_F(RouteControllerTest, ToursAndWaypointEditsRefuseBadArgumentsWithAnError) 
         if (c2.operation == "SetWaypointsWithRouteOptions") lastCount = c2.arguments[3];
     EXPECT_EQ(lastCount, "2");
     onMain([this] {
+        bl::mgr::common::BLRoute route;
+        EXPECT_EQ(m_controller->getCalculatedRoute(route), 1);
+        EXPECT_EQ(route.getNumberOfWaypoints(), 2u);
+    });
+
+    // Nothing to delete, with recalculation: the list is published again as it is and
+    // calculated again.
+    std::size_t published = 0;
+    onMain([&] { published = m_waypoints.values().size(); });
+    const std::size_t creates = engineCalls("CreateRoute");
+    EXPECT_EQ(RESULT, call<Routing::DeleteWaypointsRecord>(&Routing::DeleteWaypoints, [](auto& r) {
+                  r.m_Argument.waypointEditMode = Mode::WITH_RECALCULATION;
+              }));
+    ASSERT_TRUE(waitOnMain([this] { return m_status.values().size() == 6; }));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(lastStatus(), Status::COMPLETED);
+    EXPECT_EQ(engineCalls("CreateRoute"), creates + 1);
+    onMain([&] {
+        ASSERT_GT(m_waypoints.values().size(), published);
+        EXPECT_EQ(m_waypoints.values()[published].waypointInfos.waypointInfos.size(), 2u);
         bl::mgr::common::BLRoute route;
         EXPECT_EQ(m_controller->getCalculatedRoute(route), 1);
         EXPECT_EQ(route.getNumberOfWaypoints(), 2u);
