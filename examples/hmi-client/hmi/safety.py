@@ -83,16 +83,30 @@ def vehicle_speed(message):
 
 
 async def over_the_reminder(client, limit, seconds):
-    """Waits until every PositionStatusInfo for `seconds` has shown the vehicle faster than the
-    limit (the caller has signed in to it)."""
+    """Waits until the vehicle has driven faster than the limit for `seconds` (the caller has
+    signed in to PositionStatusInfo). The BL sends that value when it changed, at most every
+    five seconds: a value holds until the next one, so the vehicle is over the limit from the
+    first value that shows it until one shows it no longer."""
     status = POSITION + ".PositionStatusInfo"
     since = None
     deadline = time.monotonic() + 120
-    while since is None or time.monotonic() - since < seconds:
-        left = deadline - time.monotonic()
+    while True:
+        now = time.monotonic()
+        if since is not None and now - since >= seconds:
+            break
+        left = deadline - now
         if left <= 0:
             raise Failure("the vehicle did not drive faster than %s for %d s" % (limit, seconds))
-        message = await asyncio.wait_for(client.signal(status, lambda m: not m.get("invalid")), left)
+        if since is None:
+            message = await asyncio.wait_for(
+                client.signal(status, lambda m: not m.get("invalid")), left)
+        else:
+            try:
+                with client.following(since + seconds - now):
+                    message = await client.signal(status, lambda m: not m.get("invalid"))
+            except Timeout:
+                # No new value: the last one, over the limit, still holds.
+                continue
         if vehicle_speed(message) <= limit:
             since = None
         elif since is None:

@@ -3,8 +3,8 @@
 ([IVI] speed_socket_port), demo mode switched on over JSON, and the example client, as a plain
 TCP client on 127.0.0.1, reads the demo drive's velocities from the socket while the position
 moves; it sees the address of the position from the engine's where-am-I address and the GNSS
-receiver's snapshot in the local time of that place (Central European time: one or two hours
-ahead of UTC).
+receiver's snapshot shifted by that place's time zone (Central European time, an hour ahead of
+UTC: daylight saving is not added).
 
     host_position.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -50,7 +50,7 @@ def main():
         raise SystemExit("no GNSS snapshot of the receiver: %r" % gnss)
     shown_time = datetime.datetime.strptime(gnss[0][1] + " " + gnss[0][2][:8], "%d.%m.%Y %H:%M:%S")
     ahead = (shown_time - utc).total_seconds()
-    if not any(abs(ahead - hours * 3600) < 120 for hours in (1, 2)):
+    if abs(ahead - 3600) >= 120:
         raise SystemExit("the GNSS time %s is not Central European time (UTC %s)" % (shown_time, utc))
     print("the address and the GNSS snapshot in local time were shown")
 

@@ -629,7 +629,11 @@ void DefaultCommunicationTask::dispatchRead(const ReceivedMessage& message, bool
                                             const std::string& text, uint32_t connection) {
     if (!read) {
         // A refused text costs no more than the scan that refused it.
-        QZ_PEER_LINE(m_MessageLog, WARN, "invalid JSON object: %s", shown(text).c_str());
+        if (message.wasNotAnObject()) {
+            QZ_PEER_LINE(m_MessageLog, WARN, "invalid JSON message: %s", shown(text).c_str());
+        } else {
+            QZ_PEER_LINE(m_MessageLog, WARN, "invalid JSON object: %s", shown(text).c_str());
+        }
         sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE,
                          MalformedMessage, std::string(), connection);
         return;

@@ -552,6 +552,7 @@ void ReceivedMessage::clear() {
         m_Spans[member][0] = m_Spans[member][1] = nullptr;
     }
     m_Unpaired = false;
+    m_NotObject = false;
 }
 
 bool ReceivedMessage::read(const char* begin, const char* end, std::size_t maxValues) {
@@ -561,6 +562,7 @@ bool ReceivedMessage::read(const char* begin, const char* end, std::size_t maxVa
         m_Spans[member][0] = m_Spans[member][1] = nullptr;
     }
     m_Unpaired = false;
+    m_NotObject = false;
     // The members the dispatcher reads as strings are not counted: a few commas more.
     if (static_cast<std::size_t>(end - begin) >= SCANNED_TEXT &&
         maxValues < std::numeric_limits<std::size_t>::max() - MEMBER_COUNT &&
@@ -571,11 +573,20 @@ bool ReceivedMessage::read(const char* begin, const char* end, std::size_t maxVa
     Reader reader(begin, end, maxValues);
     reader.skipByteOrderMark();
     reader.skipSpace();
+    if (!reader.atObject()) {
+        // Sound JSON of another kind is told apart from a text that is no JSON at all; the
+        // same bound on its values holds.
+        Json::Value other;
+        const bool sound = reader.value(other, 0) && (reader.skipSpace(), reader.atEnd());
+        clear();
+        m_NotObject = sound;
+        return false;
+    }
     // Other members are read (the text must be sound) and dropped.
     std::optional<Json::Value> ignored;
     bool written[MEMBER_COUNT] = {};
     std::set<std::string, std::less<>> others;
-    const bool read = reader.atObject() && reader.members([&](const char* key, const char* keyEnd) {
+    const bool read = reader.members([&](const char* key, const char* keyEnd) {
         const int member = memberNamed(key, keyEnd);
         if (member == MEMBER_COUNT) {
             if (!others.emplace(key, keyEnd).second) return false;  // written twice

@@ -55,6 +55,8 @@ public:
               std::size_t maxValues = std::numeric_limits<std::size_t>::max());
     // A string of the text escaped a surrogate without its partner.
     bool hasUnpairedSurrogate() const { return m_Unpaired; }
+    // After a read that failed: the text was sound JSON, but not an object.
+    bool wasNotAnObject() const { return m_NotObject; }
 
     // The member, or null when the message has none.
     const Json::Value* find(Member member) const;
@@ -74,6 +76,7 @@ private:
     mutable const Json::Value* m_Found[MEMBER_COUNT] = {};
     const char* m_Spans[MEMBER_COUNT][2] = {};
     bool m_Unpaired = false;
+    bool m_NotObject = false;
 };
 
 }  // namespace jsonws

@@ -121,6 +121,30 @@ TEST_F(Dispatcher, WritesTheExactCompactTexts) {
     }
 }
 
+// A text that is no JSON and sound JSON that is no object are both refused as malformed, each
+// under its own line (two of each: a peer's lines are limited after their first ones).
+TEST_F(Dispatcher, ATextThatIsNoObjectIsToldFromOneThatIsNoJson) {
+    ScopedLogRecorder log;
+    struct Case {
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {"[1,2]", "invalid JSON message: [1,2]"},
+        {" \"text\" ", "invalid JSON message:  \"text\" "},
+        {"[1,2", "invalid JSON object: [1,2"},
+        {"{\"type\":", "invalid JSON object: {\"type\":"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        log->clear();
+        queue->clear();
+        receive(c.text, queue);
+        ASSERT_EQ(1u, queue->sent().size());
+        EXPECT_EQ("MalformedMessage", parseReply(queue->sent()[0])["builtinError"].asString());
+        EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN, c.line));
+    }
+}
+
 // A handler of fixed names: its kept address carries their written form.
 class NamedHandler : public MethodMessageHandler {
 public:

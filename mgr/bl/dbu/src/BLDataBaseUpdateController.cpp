@@ -784,8 +784,11 @@ void BLDataBaseUpdateController::setDatabaseStatus(bool clean) {
     m_log.debug("setDatabaseStatus: %s", clean ? "[CLEAN]" : "[TAINTED]");
     boost::system::error_code error;
     if (clean) {
-        // Only the lock file itself: never a directory that happens to have its name.
-        if (fs::is_regular_file(m_settings.lockFile, error)) fs::remove(m_settings.lockFile, error);
+        // Only the lock file itself: never a directory that happens to have its name. Without a
+        // lock file the database is clean already.
+        const fs::file_status status = fs::status(m_settings.lockFile, error);
+        if (status.type() == fs::file_not_found) return;
+        if (!error && fs::is_regular_file(status)) fs::remove(m_settings.lockFile, error);
         if (error) m_log.error("setDatabaseStatus: lock file not removed: %s", error.message().c_str());
     } else {
         std::FILE* file = std::fopen(m_settings.lockFile.c_str(), "w");

@@ -52,15 +52,16 @@ void BLGuidanceController::sendDestinationNameToMiddleware() {
     const std::int32_t index = route.getCurrentWaypointIndex();
     if (index < 0 || static_cast<std::size_t>(index) >= waypoints.size()) return;
     const common::BLLocation& location = waypoints[static_cast<std::size_t>(index)].location;
+    // The name the HMI shows for the place: a POI's name, its address, else its description.
+    const std::string text = location.getAddressString();
     if (static_cast<std::size_t>(index) + 1 == waypoints.size()) {
-        // A final destination without a name of its own shows as "--".
+        // A final destination with nothing but its coordinate shows as "--".
         char coordinate[64];
         std::snprintf(coordinate, sizeof(coordinate), "%.4f,%.4f", location.getLatitude(),
                       location.getLongitude());
-        const std::string& text = location.getDescription();
-        m_navMiddleware->setWaypointName(1, text.empty() || text == coordinate ? "--" : text);
+        m_navMiddleware->setWaypointName(1, text == coordinate ? "--" : text);
     } else {
-        m_navMiddleware->setWaypointName(0, location.getDescription());
+        m_navMiddleware->setWaypointName(0, text);
     }
     m_waypointNamePending = false;
 }

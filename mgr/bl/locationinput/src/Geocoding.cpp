@@ -348,15 +348,8 @@ void BLLocationInputController::onLocationDetailsContent(bool guidable,
         setAttributeRequestLocationDetailsErrorOut(error);
         return;
     }
-    // The address found replaces the former one: fields of two addresses never mix.
-    for (auto clear : {&common::BLLocation::setCountry, &common::BLLocation::setState,
-                       &common::BLLocation::setCity, &common::BLLocation::setZipcode,
-                       &common::BLLocation::setStreet, &common::BLLocation::setHouseNumber,
-                       &common::BLLocation::setCrossStreet, &common::BLLocation::setDistrict,
-                       &common::BLLocation::setAza, &common::BLLocation::setGaiku,
-                       &common::BLLocation::setTiban, &common::BLLocation::setEdban}) {
-        (m_location.*clear)(std::string());
-    }
+    // Written over the current location: a field the engine does not name keeps what the
+    // caller gave (a house number, a cross street).
     for (const engine::AddressElement& element : address) setAddressElement(m_location, element);
     LocationDetailsRecord::status_type details;
     m_location.toLocationDetails(details.locationDetailInfos);

@@ -588,7 +588,7 @@ void BLMapCommandBroker::onStatus(TimerSubscription& subscription,
     }
     if (&subscription == m_flickTimer) {
         m_logContext.debug("m_cyclicTimerSubscriptionStartFlick in onStatus");
-        if (flickStep()) stopTimer(m_flickTimer);
+        onFlickTimer();
         return;
     }
     if (&subscription != m_sessionTimer) {

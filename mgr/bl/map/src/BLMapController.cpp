@@ -505,13 +505,6 @@ QZ_MAP_NOT_SERVED(QZ_MAP_DEFINE_NOT_SERVED)
 
 // -- Answered here ---------------------------------------------------------------------------
 
-// No view draws another carsor and nothing publishes MapCarsorSettings: a result would claim a
-// change the HMI never sees.
-void BLMapController::UpdateMapCarsorSettings(Call<UpdateMapCarsorSettingsRecord> call) {
-    m_logContext.debug("ERROR: UpdateMapCarsorSettings not implemented");
-    ::qz::comm::failCall(call);
-}
-
 void BLMapController::GetVersion(Call<GetVersionRecord> call) {
     m_logContext.debug("ERROR: GetVersion not implemented");
     ::qz::comm::succeedCall(call, GetVersionRes());

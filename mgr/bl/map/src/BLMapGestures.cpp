@@ -586,10 +586,21 @@ void BLMapCommandBroker::StartFlick(Call<Map::StartFlickRecord> call) {
 void BLMapCommandBroker::stopFlick() {
     m_flickSpeed = 0;
     setMapViewScroll(0, 0);
+    publishFlickFinish();
+}
+
+void BLMapCommandBroker::publishFlickFinish() {
     Map::FlickFinishStatus status;
     status.mapViewId = mapViewId();
     auto& finish = m_attributes.get<Map::FlickFinishAttribute>();
     if (finish.size() > 0) finish.setValue(status);
+}
+
+void BLMapCommandBroker::onFlickTimer() {
+    const bool ended = flickStep();
+    stopTimer(m_flickTimer);
+    // Each step waits a whole step for the next, counted from now.
+    if (!ended) m_flickTimer = startTimer(kFlickStepUs, kFlickStepUs);
 }
 
 // True when the flick has ended.
@@ -602,9 +613,10 @@ bool BLMapCommandBroker::flickStep() {
     m_flickSpeed -= static_cast<int>(m_flickInitialSpeed) / 5;
     m_logContext.debug("bm_FlickDeceleration:%f m_FlickSpeed %f", m_flickInitialSpeed, m_flickSpeed);
     if (m_flickSpeed <= 0) {
-        // The flick ends here, with one FlickFinish.
-        stopFlick();
-        return true;
+        // At rest: the HMI hears so now, and again when the next step stops the scroll.
+        m_flickSpeed = 0;
+        stopTimer(m_flickTimer);
+        publishFlickFinish();
     }
     setMapViewScroll(m_flickDirection, m_flickSpeed);
     m_logContext.debug("SetMapViewScroll in ChangeFlickSpeed");

@@ -133,14 +133,13 @@ void BLPositionController::start() {
         m_connector.addListener(m_posInput, listenerFor(m_posInput));
     if (m_location != nullptr)
         m_connector.addListener(m_location, listenerFor(m_location));
-    m_demoHandler.start();
-    // The position status follows the positioning's own availability from now on.
-    subscribePosStatus();
     // At once when the configuration is already there.
     if (m_configurationProvider != nullptr)
         m_configurationProvider->registerObserver(this, {CONFIGURATION_PROPERTY_CONFIGURATION_INFOS});
     m_log.debug("pos start: connect Listeners");
     m_connector.connect();
+    // With the listener on the service: the status it answers with reaches the controller.
+    subscribePosStatus();
     startReadTimer();
     publish();
 }
@@ -155,7 +154,6 @@ void BLPositionController::onConnectionChanged(bool allConnected) {
     }
     if (!m_started || m_positioning == nullptr || m_location == nullptr) return;
     // Every service is there, whatever their own listeners have heard so far.
-    m_positioningAvailable = true;
     m_locationAvailable = true;
     subscribePosStatus();
     subscribeWhereAmI();
@@ -182,7 +180,6 @@ void BLPositionController::stop(int emergency) {
     stopReadTimer();
     m_connector.disconnect();
     // Unknown until the services tell it again after the next start.
-    m_positioningAvailable = false;
     m_locationAvailable = false;
     report(lcm::OPERATION_STATE_DOWN);
     m_demoHandler.stop();
@@ -428,7 +425,7 @@ void BLPositionController::applyPositionMode(const PosStatus& status, infos::Pos
                          : infos::RoadClass::NONE;
 }
 
-void BLPositionController::publish() {
+void BLPositionController::updatePositionStatusInfo() {
     const PositionSample& s = m_sample;
     Position::PositionStatusInfoStatus status;
     infos::PositionStatusInfo& p = status.positionStatusInfo;
@@ -449,8 +446,21 @@ void BLPositionController::publish() {
     p.longitudeAsString = format("%f", s.longitude);
     p.headingAsString = format("%f", s.heading);
     p.speedAsString = format("%f", s.speedKmh);
+    // Only a change of what the value tells: its texts follow the numbers.
+    const infos::PositionStatusInfo& held = attributePositionStatusInfo().getValue().positionStatusInfo;
+    if (held.countryCode == p.countryCode && held.heading == p.heading && held.latitude == p.latitude &&
+        held.longitude == p.longitude && held.positionStatusInfo == p.positionStatusInfo &&
+        held.roadClass == p.roadClass &&
+        held.roadProperties.roadPropertyMask1 == p.roadProperties.roadPropertyMask1 &&
+        held.roadProperties.roadPropertyMask2 == p.roadProperties.roadPropertyMask2 &&
+        held.speed == p.speed && held.stateCode == p.stateCode) {
+        return;
+    }
     setAttributePositionStatusInfo(status);
+}
 
+void BLPositionController::publish() {
+    const PositionSample& s = m_sample;
     if (m_gnssFromEngine) return;
     Position::GnssDataInfoStatus gnss;
     infos::GnssDataInfo& g = gnss.gnssDataInfo;

@@ -15,32 +15,19 @@ bool posStatusEnabled() {
 }
 }  // namespace
 
+// At start and again at every full connection: a service that came back has forgotten it.
 void BLPositionController::subscribePosStatus() {
-    if (!m_started || m_positioning == nullptr || !m_positioningAvailable || m_posStatusSubscribed ||
-        !posStatusEnabled())
-        return;
+    if (!m_started || m_positioning == nullptr || !posStatusEnabled()) return;
     m_log.debug("subscribePosStatus");
     m_positioning->subscribePosStatus();
     m_posStatusSubscribed = true;
 }
 
+// Only a subscription of its own: the service's other clients keep theirs.
 void BLPositionController::unsubscribePosStatus() {
     if (!m_posStatusSubscribed) return;
     m_posStatusSubscribed = false;
     if (m_positioning != nullptr) m_positioning->unsubscribePosStatus();
-}
-
-void BLPositionController::onAvailable(EnginePositioning* service) {
-    if (service != m_positioning) return;
-    m_positioningAvailable = true;
-    subscribePosStatus();
-}
-
-void BLPositionController::onUnavailable(EnginePositioning* service) {
-    if (service != m_positioning) return;
-    m_positioningAvailable = false;
-    // A service that comes back has forgotten the subscription.
-    m_posStatusSubscribed = false;
 }
 
 void BLPositionController::onPosStatus(const PosStatus& status) {

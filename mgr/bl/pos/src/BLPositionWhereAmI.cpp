@@ -70,22 +70,18 @@ void BLPositionController::onWhereAmIAddress(const std::vector<location::WhereAm
         if (const auto* district = std::get_if<std::string>(&element.value))
             m_log.debug("onWhereAmIAddress, district=%s", common::sizeOf(*district).c_str());
     }
-    // The GNSS snapshot's clock is shown in local time, daylight saving included (whole hours).
-    const WhereAmISummary summary = summarizeWhereAmI(address, m_log);
-    const std::int32_t hours =
-        (summary.timeZoneOffset + (summary.daylightSavingActive ? summary.daylightSavingOffset : 0)) /
-        60;
-    if (hours != m_timezoneHours) {
-        m_timezoneHours = hours;
-        m_timezoneChanged = true;
-        m_log.debug("local time zone: %d h", hours);
-    }
-    // The head unit's clock follows the address's time zone, when the address has one.
+    // The address's time zone in whole hours, daylight saving aside: the GNSS snapshot's clock
+    // and the head unit's follow it. An address without one changes neither.
     for (const location::WhereAmIElement& element : address) {
-        if (element.key == 17 && std::holds_alternative<std::int32_t>(element.value)) {
-            updateLocalTimezone(hours);
-            break;
+        const auto* offset = element.key == 17 ? std::get_if<std::int32_t>(&element.value) : nullptr;
+        if (offset == nullptr) continue;
+        const std::int32_t hours = *offset / 60;
+        if (hours != m_timezoneHours) {
+            m_timezoneHours = hours;
+            m_timezoneChanged = true;
+            m_log.debug("local time zone: %d h", hours);
         }
+        updateLocalTimezone(hours);
     }
 }
 
@@ -156,10 +152,10 @@ void BLPositionController::slowUpdate() {
     m_statusCountryCode = summary.isoCountryCode;
     m_statusStateCode = summary.isoSubCountryCode;
     updatePositionInfo(summary);
-    // The value itself is made from every sample (publish); here its inputs are said.
     m_log.debug("updatePositionStatusInfo");
     m_log.debug("onPosStatus: mode=%d, flags=0x%08x", static_cast<int>(m_posStatus.m_PosMode),
                 static_cast<unsigned>(m_posStatus.m_Flags));
+    updatePositionStatusInfo();
     updateCurrentSubcountry(summary);
     updateCurrentUpdateRegion(summary);
     updateTimeZoneInfo(summary);

@@ -140,14 +140,14 @@ void BLRouteController::onGetAlternativeRoutes(Ticket, RouteHandle mainRoute,
 }
 
 void BLRouteController::onGetAlternativeRoutesError(Ticket) {
-    m_logContext.error("GetAlternativeRoutes Error Received");
+    m_logContext.debug("GetAlternativeRoutes Error Received");
     resetNewRouteInstance();
     // The main route stays listed; the HMI hears the set failed.
     calculateRouteError(nullptr, false, 0);
 }
 
 void BLRouteController::onGetAlternativeRoutesNotProcessed(Ticket) {
-    m_logContext.error("GetAlternativeRoutes NotProcessed");
+    m_logContext.debug("GetAlternativeRoutes NotProcessed");
     resetNewRouteInstance();
     calculateRouteError(nullptr, false, 0);
 }

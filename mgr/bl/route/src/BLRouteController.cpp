@@ -1029,17 +1029,20 @@ void BLRouteController::onGetRouteOverview(Ticket ticket,
         return;
     }
     // Matched by the route it was asked for, so that answers in any order reach their route.
+    // Each route hears its overview once, also when it is both of the set and adopted.
     bool listed = false;
+    const bool current = m_currentRoute && m_currentRoute->getRouteHandle() == routeHandle;
     for (std::size_t i = 0; i < m_alternativeRouteHandle.size(); ++i) {
         const RouteContainerPtr& entry = m_alternativeRouteHandle[i];
         if (entry && entry->getRouteHandle() == routeHandle) {
             if (m_moreRoutesType != 0) m_logContext.debug(" send m_alternativeRouteHandle1Type is %zu", i);
-            updateRouteArrivalInfo(static_cast<std::int32_t>(metres * 100.0), timeToDestination,
-                                   entry);
+            if (!current || entry != m_currentRoute) {
+                updateRouteArrivalInfo(static_cast<std::int32_t>(metres * 100.0), timeToDestination,
+                                       entry);
+            }
             listed = true;
         }
     }
-    const bool current = m_currentRoute && m_currentRoute->getRouteHandle() == routeHandle;
     if (!listed && !current && m_moreRoutesType != 0 && !m_alternativeRouteHandle.empty()) {
         m_logContext.debug(" don't find m_alternativeRouteHandle");
     }

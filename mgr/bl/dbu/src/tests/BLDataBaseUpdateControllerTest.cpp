@@ -246,9 +246,14 @@ TEST_F(DataBaseUpdateControllerTest, AMediumIsClassifiedByItsFullAndPartialFolde
 }
 
 TEST_F(DataBaseUpdateControllerTest, ALockFileLeftByAnUpdateAsksForRecovery) {
+    qztest::LogCapture log;
     {
         BLDataBaseUpdateController first(qz::core::ResourcesBinder::getDefault(), nullptr, &lifecycle);
         EXPECT_TRUE(first.isDatabaseClean());
+        // Clean without a lock file: nothing to do and nothing to report.
+        first.setDatabaseStatus(true);
+        EXPECT_TRUE(first.isDatabaseClean());
+        EXPECT_FALSE(log.contains(qz::base::log::LEVEL_ERROR, "setDatabaseStatus"));
         first.setDatabaseStatus(false);
         EXPECT_FALSE(first.isDatabaseClean());
     }
@@ -261,6 +266,8 @@ TEST_F(DataBaseUpdateControllerTest, ALockFileLeftByAnUpdateAsksForRecovery) {
               infos::DataUpdateStatus::FULL_UPDATE_REQUIRED);
     second.setDatabaseStatus(true);
     EXPECT_TRUE(second.isDatabaseClean());
+    second.setDatabaseStatus(true);
+    EXPECT_FALSE(log.contains(qz::base::log::LEVEL_ERROR, "setDatabaseStatus"));
     // A folder in the lock file's place is never removed.
     fs::create_directories(root / "state/dbupdate.lock/keep");
     second.setDatabaseStatus(true);

@@ -95,7 +95,7 @@ BLManeuverData::WaypointLookup BLManeuverData::waypointsOf(CalculatedRoute calcu
         const auto& waypoints = route.getWaypoints();
         if (number == 0 || number > waypoints.size()) return false;
         const common::BLLocation& location = waypoints[static_cast<std::size_t>(number - 1)].location;
-        name = location.getDescription();
+        name = location.getAddressString();
         latitude = location.getLatitude();
         longitude = location.getLongitude();
         return true;

@@ -125,8 +125,12 @@ void BLMinimalRoadbookHandler::onUnsubscribeNotProcessed(Ticket ticket) {
 void BLMinimalRoadbookHandler::onProgressNotification(std::uint8_t route, RouteUid uid,
                                                       const std::vector<ProgressInformation>& progress) {
     if (m_RouteInfo.m_subscriptionHandle == 0) {
-        // Other handlers' road books notify every listener; only log while measuring.
-        if (m_RouteInfo.m_routeHandle != 0) m_logContext.error("onProgressNotification - no subscribed");
+        // Other handlers' road books notify every listener at every drive: no error while idle.
+        if (m_RouteInfo.m_routeHandle != 0) {
+            m_logContext.error("onProgressNotification - no subscribed");
+        } else {
+            m_logContext.debug("onProgressNotification - no subscribed");
+        }
         return;
     }
     if (route != 0 && route == m_RouteInfo.m_routeHandle && uid.m_Uid == m_RouteInfo.m_routeUid.m_Uid &&

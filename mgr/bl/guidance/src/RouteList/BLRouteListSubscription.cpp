@@ -85,10 +85,10 @@ std::string BLRouteListHandler::waypointTextOf(const RouteListElement& element,
     const std::size_t first = *m_currentDestinationIndex;
     if (first >= waypoints.size()) return {};
     // The destination is the route's last place, whatever the engine numbers it.
-    if (element.key == 0) return waypoints.back().location.getDescription();
+    if (element.key == 0) return waypoints.back().location.getAddressString();
     const std::uint64_t number = numberOf(waypoint);
     if (number == 0 || number > waypoints.size() - first) return {};
-    return waypoints[first + static_cast<std::size_t>(number - 1)].location.getDescription();
+    return waypoints[first + static_cast<std::size_t>(number - 1)].location.getAddressString();
 }
 
 void BLRouteListHandler::removeRoute(const RouteContainerPtr& route) {

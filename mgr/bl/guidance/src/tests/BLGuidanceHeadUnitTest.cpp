@@ -3,6 +3,7 @@
 // decision points, the off-route state, muting, and the vehicle's position while standing.
 
 #include "GuidanceControllerTestSupport.h"
+#include "RouteThrough.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,67 @@ TEST_F(GuidanceControllerTest, TheHeadUnitHearsGuidanceStartAndStopAndTheDestina
                                        "notifyArrivalInfos, currentDestinationIndex:0 timeToDest:"));
     });
 }
+
+// The final destination's name as the HMI shows the place (a POI's name, else its address,
+// else its description); a place with nothing but its coordinate goes out as "--".
+struct DestinationNameCase {
+    const char* what;
+    std::function<bl::mgr::common::BLLocation()> place;
+    const char* sent;
+};
+void PrintTo(const DestinationNameCase& c, std::ostream* os) { *os << c.what; }
+class HeadUnitDestinationName : public GuidanceControllerTest,
+                                public ::testing::WithParamInterface<DestinationNameCase> {};
+
+TEST_P(HeadUnitDestinationName, IsThePlacesDisplayText) {
+    calculateRoute({48.2});
+    std::uint8_t first = 0;
+    onMain([&] {
+        first = m_route->getCurrentRoute()->getRouteHandle();
+        bl::mgr::common::BLLocation place = GetParam().place();
+        place.setLatitude(48.3);
+        place.setLongitude(11.65);
+        m_route->setCurrentLocation([place] { return place; }, {});
+    });
+    // The destination replaced by the place, and the route calculated to it.
+    const int replaced = call<Routing, Routing::ReplaceWaypointLocationRecord>(
+        *m_route, &Routing::ReplaceWaypointLocation, [](Routing::ReplaceWaypointLocationRecord& r) {
+            r.m_Argument.index = 0;
+            r.m_Argument.waypointEditMode = navigation::RouteInfos::WaypointEditMode::WITH_RECALCULATION;
+        });
+    EXPECT_EQ(RESULT, replaced);
+    ASSERT_TRUE(waitOnMain([&] {
+        const auto route = m_route->getCurrentRoute();
+        return route && route->getRouteHandle() != first && route->distanceCm > 0;
+    }));
+    onMain([this] { m_middleware.connected = true; });
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    onMain([this] {
+        std::vector<std::string> names;
+        for (const std::string& line : m_middleware.sent)
+            if (line.compare(0, 5, "name ") == 0) names.push_back(line);
+        EXPECT_EQ(names, (std::vector<std::string>{std::string("name 1 ") + GetParam().sent}));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, HeadUnitDestinationName,
+    ::testing::Values(
+        DestinationNameCase{"PoiPickedOnTheMap", [] { return bl::mgr::guidance::testing::poiNamed("Tower"); }, "Tower"},
+        DestinationNameCase{"Address",
+                            [] { return bl::mgr::guidance::testing::addressOf("Deutschland", "Ulm", "Münsterplatz"); },
+                            "Deutschland, Ulm, Münsterplatz"},
+        DestinationNameCase{"FreeTextPoi", [] { return bl::mgr::guidance::testing::freeTextPoi(); }, "Hotel Ulm"},
+        DestinationNameCase{"Described",
+                            [] {
+                                bl::mgr::common::BLLocation place;
+                                place.setDescription("Home");
+                                return place;
+                            },
+                            "Home"},
+        DestinationNameCase{"CoordinateOnly", [] { return bl::mgr::common::BLLocation(); }, "--"}),
+    [](const ::testing::TestParamInfo<DestinationNameCase>& info) { return std::string(info.param.what); });
 
 // A reset of the guidance settings during guidance ends it, the head unit hearing so as at
 // every other stop; a reset of another kind leaves guidance alone.

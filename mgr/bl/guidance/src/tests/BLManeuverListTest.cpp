@@ -35,6 +35,10 @@ using FakeRoadbook = bl::mgr::guidance::testing::FakeRoadbook;
 
 using FakeGuidance = bl::mgr::guidance::testing::FakeGuidance;
 using FakeLocation = bl::mgr::guidance::testing::FakeLocation;
+using bl::mgr::guidance::testing::addressOf;
+using bl::mgr::guidance::testing::freeTextPoi;
+using bl::mgr::guidance::testing::poiNamed;
+using bl::mgr::guidance::testing::routeOf;
 using bl::mgr::guidance::testing::routeThrough;
 
 class Observer : public IBLRoadbookObserver, public IBLManeuverListHandlerObserver {
@@ -252,6 +256,11 @@ TEST(ManeuverListWaypoints, WaypointsAreTheRoutesPlacesCountedFromItsStart) {
          {{0, "Home"}, {50000, ""}, {60000, "Augsburg"}, {80000, "Ulm"}}},
         {"a waypoint and the destination", routeThrough({"Ulm", "Home"}, 0), {{2, 0}}, {{0, "Home"}}},
         {"the start alone", routeThrough({}, 0), {{1, 0}}, {{0, ""}}},
+        // Each place by the text the HMI shows for it, whatever its description says.
+        {"a POI, an address and a free-text POI",
+         routeOf({poiNamed("Tower"), addressOf("Deutschland", "Ulm", "Münsterplatz"), freeTextPoi()}, 0),
+         {{1, 80000}, {2, 60000}, {3, 0}},
+         {{0, "Hotel Ulm"}, {60000, "Deutschland, Ulm, Münsterplatz"}, {80000, "Tower"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

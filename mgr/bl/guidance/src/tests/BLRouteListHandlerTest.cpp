@@ -41,6 +41,10 @@ using Ticket = pellium::Ticket;
 
 using FakeRoadbook = bl::mgr::guidance::testing::FakeRoadbook;
 using FakeLocation = bl::mgr::guidance::testing::FakeLocation;
+using bl::mgr::guidance::testing::addressOf;
+using bl::mgr::guidance::testing::freeTextPoi;
+using bl::mgr::guidance::testing::poiNamed;
+using bl::mgr::guidance::testing::routeOf;
 using bl::mgr::guidance::testing::routeThrough;
 
 class RecordingClient : public IRouteListClient {
@@ -682,9 +686,20 @@ TEST_F(RouteListHandlerTest, ANewRouteAfterARemovedOneFillsTheListWithoutAGuidan
 }
 
 // Waypoints are named by the calculated route's waypoints, counted from its current
-// destination as the engine counts them; the destination is the route's last place.
-TEST_F(RouteListHandlerTest, WaypointsAreTheCalculatedRoutesFromItsCurrentDestination) {
-    bl::mgr::common::BLRoute calculated = routeThrough({"Passed", "Ulm", "Augsburg", "Home"}, 1);
+// destination as the engine counts them; the destination is the route's last place. Each is
+// named by the text the HMI shows for the place: a POI's name, else its address, else its
+// description.
+struct WaypointNamesCase {
+    const char* what;
+    bl::mgr::common::BLRoute calculated;
+    std::vector<std::string> names;
+};
+void PrintTo(const WaypointNamesCase& c, std::ostream* os) { *os << c.what; }
+class RouteListWaypointNames : public RouteListHandlerTest,
+                               public ::testing::WithParamInterface<WaypointNamesCase> {};
+
+TEST_P(RouteListWaypointNames, AreTheCalculatedRoutesFromItsCurrentDestination) {
+    const bl::mgr::common::BLRoute calculated = GetParam().calculated;
     BLRouteListHandler::RouteSource routes;
     routes.calculatedRoute = [&calculated](bl::mgr::common::BLRoute& route) {
         route = calculated;
@@ -705,8 +720,19 @@ TEST_F(RouteListHandlerTest, WaypointsAreTheCalculatedRoutesFromItsCurrentDestin
             waypoints.push_back(info.roadInfo);
         }
     }
-    EXPECT_EQ(waypoints, (std::vector<std::string>{"Ulm", "Augsburg", "Home"}));
+    EXPECT_EQ(waypoints, GetParam().names);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, RouteListWaypointNames,
+    ::testing::Values(
+        WaypointNamesCase{"described", routeThrough({"Passed", "Ulm", "Augsburg", "Home"}, 1),
+                          {"Ulm", "Augsburg", "Home"}},
+        WaypointNamesCase{"picked", routeOf({poiNamed("Passed"), poiNamed("Tower"),
+                                             addressOf("Deutschland", "Ulm", "Münsterplatz"), freeTextPoi()},
+                                            1),
+                          {"Tower", "Deutschland, Ulm, Münsterplatz", "Hotel Ulm"}}),
+    [](const ::testing::TestParamInfo<WaypointNamesCase>& info) { return std::string(info.param.what); });
 
 TEST_F(RouteListHandlerTest, AConfirmationNoLongerWantedIsUnsubscribed) {
     m_handler.guidedRouteChanged(m_route);

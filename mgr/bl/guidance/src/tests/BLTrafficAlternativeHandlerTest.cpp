@@ -3,6 +3,7 @@
 
 #include "config/Configuration.h"
 #include "core/ResourcesBinder.h"
+#include "qztest/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,29 @@ TEST(MinimalRoadbookHandler, ANewMeasurementEndsTheOldSubscription) {
     // The first measurement's confirmation arriving late is not left subscribed.
     handler.onSubscribe(roadBook.subscriptions.back().ticket, 12, 4, {77, 1}, 2, {});
     EXPECT_EQ((std::vector<uint32_t>{9, 12}), roadBook.unsubscribed);
+    handler.stop();
+}
+
+// A progress notification without a subscription of its own is said at every drive: at DEBUG
+// while nothing is measured (it is another handler's road book), at ERROR while a measurement
+// waits for its confirmation.
+TEST(MinimalRoadbookHandler, AProgressNotificationWithoutItsSubscriptionIsLogged) {
+    qztest::LogCapture capture;
+    FakeRoadbook roadBook;
+    BLMinimalRoadbookHandler handler(qz::core::ResourcesBinder(), nullptr);
+    handler.start(&roadBook);
+    const std::string line = "onProgressNotification - no subscribed";
+    handler.onProgressNotification(3, {77, 1}, startOfRoute(1900000));
+    EXPECT_EQ(1u, capture.count(qz::base::log::LEVEL_DEBUG, line));
+    EXPECT_EQ(0u, capture.count(qz::base::log::LEVEL_ERROR, line));
+    RouteInfo info;
+    info.m_routeHandle = 4;
+    info.m_routePathRole = 2;
+    info.m_routeUid = {77, 1};
+    handler.getTiRouteInfo(info);
+    handler.onProgressNotification(4, {77, 1}, startOfRoute(1900000));
+    EXPECT_EQ(1u, capture.count(qz::base::log::LEVEL_ERROR, line));
+    EXPECT_TRUE(roadBook.travelTimes.empty());
     handler.stop();
 }
 

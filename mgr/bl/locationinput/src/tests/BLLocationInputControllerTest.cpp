@@ -942,7 +942,9 @@ TEST_F(GeocodingTest, ACoordinateGivesItsAddressWithoutStreetOrHouseNumber) {
               1U);
 }
 
-TEST_F(GeocodingTest, TheCurrentLocationsDetailsReplaceItsFormerAddressOrReportOffMap) {
+// The address found is written over the current location: what it does not name (here the
+// house number and the cross street the caller gave) stays.
+TEST_F(GeocodingTest, TheCurrentLocationsDetailsAreWrittenOverItsAddressOrReportOffMap) {
     startController();
     bl::mgr::common::BLLocation location("Somewhere", 51.5238, -0.1585);
     location.setCrossStreet("Old Road");
@@ -958,9 +960,26 @@ TEST_F(GeocodingTest, TheCurrentLocationsDetailsReplaceItsFormerAddressOrReportO
         const auto now = m_controller->getLocation();
         EXPECT_EQ(now.getStreetString(), "Baker Street");
         EXPECT_EQ(now.getZipcodeString(), "NW1 6XE");
-        // Fields of the former address do not survive into the new one.
-        EXPECT_EQ(now.getCrossStreetString(), "");
-        EXPECT_EQ(now.getHouseNumberString(), "");
+        EXPECT_EQ(now.getCrossStreetString(), "Old Road");
+        EXPECT_EQ(now.getHouseNumberString(), "7");
+    });
+    // An address with a house number and no crossing: the house number is the engine's, the
+    // cross street stays.
+    std::string handle;
+    for (const auto& c : control::calls("addr::LocationInput"))
+        if (c.operation == "ReverseGeocode") handle = c.arguments.at(1);
+    ASSERT_FALSE(handle.empty());
+    const std::size_t numbered = countOf(m_details);
+    onMain([&] {
+        m_controller->onContentUpdated(static_cast<std::uint8_t>(std::stoi(handle)), true, {},
+                                       {{pellium::addr::SELCRIT_HOUSENUMBER, std::string("221B")}});
+    });
+    next(m_details, numbered);
+    onMain([this] {
+        const auto now = m_controller->getLocation();
+        EXPECT_EQ(now.getHouseNumberString(), "221B");
+        EXPECT_EQ(now.getCrossStreetString(), "Old Road");
+        EXPECT_EQ(now.getStreetString(), "Baker Street");
     });
 
     // Nothing near the coordinate: the error attribute, the details as they were.

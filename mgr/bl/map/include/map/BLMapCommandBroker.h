@@ -554,8 +554,11 @@ private:
     bool cameraFollowsHeadingUp() const;
     void convertScreenCentre();
     void translateToEngine(const Map::TranslateMapRelativeArg& arg);
+    // A step of the flick, and the timer armed for the next unless it ended.
+    void onFlickTimer();
     bool flickStep();
     void stopFlick();
+    void publishFlickFinish();
     void publishTouchEvent(const MapInfos::TouchEventInfo& info);
     void readTouchConfiguration();
     void readIconConfiguration();

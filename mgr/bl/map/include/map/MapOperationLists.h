@@ -84,6 +84,7 @@
     X(RotateCamera)                        \
     X(UpdateMapWeatherSettings)            \
     X(UpdateMapEvSettings)                 \
+    X(UpdateMapCarsorSettings)             \
     X(ShowTmDetailInMap)                   \
     X(ShowWeatherOverviewMap)              \
     X(ShowTrafficOverviewMap)              \
@@ -104,7 +105,6 @@
 // Answered by the controller itself (declared one by one).
 #define QZ_MAP_OWN(X)                   \
     X(GetVersion)                       \
-    X(UpdateMapCarsorSettings)          \
     X(SelectHighlightedRoute)           \
     X(SelectActiveRoute)                \
     X(UpdateMapSettings)                \

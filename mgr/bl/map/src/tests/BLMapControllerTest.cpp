@@ -193,13 +193,13 @@ TEST_F(MapControllerTest, CallsGoToTheViewTheyNameAndUnknownViewsAreRefused) {
                                              [view](auto& r) { r.m_Argument.mapViewId = view; }),
                   c.afterStart);
     }
-    // Not served: answered with a default result. Answered here: the version record is zero.
+    // Not served: answered with a default result, the carsor settings too. Answered here: the
+    // version record is zero.
     EXPECT_EQ(call<Map::FreezeMapRecord>(&Map::FreezeMap), RESULT);
-    // A carsor no view draws and no attribute tells is refused rather than claimed.
     EXPECT_EQ(call<Map::UpdateMapCarsorSettingsRecord>(&Map::UpdateMapCarsorSettings, [](auto& r) {
                   r.m_Argument.mapCarsorSettings.mapCarsorType = navigation::MapSettings::MapCarsorType::ONCEPT_CAR_1;
               }),
-              ERROR);
+              RESULT);
     auto* version = issue<Map::GetVersionRecord>(&Map::GetVersion);
     EXPECT_EQ(answer(version), RESULT);
     EXPECT_EQ(version->m_Result.apiVersion.MajorNum, 0u);
@@ -853,7 +853,9 @@ TEST_F(MapControllerTest, TheHmisTranslationScrollAndFlickStepsReachTheEngineVie
               ERROR);
 }
 
-TEST_F(MapControllerTest, AFlickSlowsDownInFiveStepsAndFinishesOnce) {
+// A flick slows down in five steps of 200 ms; at rest the HMI hears FlickFinish, and again when
+// the step after stops the scroll.
+TEST_F(MapControllerTest, AFlickSlowsDownInFiveStepsAndFinishesTwice) {
     bringUp();
     Probe<Map::FlickFinishRecord> finished;
     signIn<Map::FlickFinishRecord, void>(&Map::signInFlickFinish, finished);
@@ -866,16 +868,24 @@ TEST_F(MapControllerTest, AFlickSlowsDownInFiveStepsAndFinishesOnce) {
               }),
               RESULT);
     ASSERT_EQ(m_timers.running(), 1u);
-    for (int i = 0; i < 6; ++i) onMain([this] { m_timers.fire(); });
-    EXPECT_TRUE(waitOnMain([this] { return m_timers.running() == 0; }));
     const std::vector<std::string> expected = {
         "SetMapViewScroll 216.87 500", "SetMapViewScroll 216.87 400", "SetMapViewScroll 216.87 300",
-        "SetMapViewScroll 216.87 200", "SetMapViewScroll 216.87 100", "SetMapViewScroll 0 0"};
+        "SetMapViewScroll 216.87 200", "SetMapViewScroll 216.87 100", "SetMapViewScroll 216.87 0",
+        "SetMapViewScroll 0 0"};
+    const std::size_t finishes[] = {0, 0, 0, 0, 1, 2};
+    for (std::size_t step = 0; step < 6; ++step) {
+        SCOPED_TRACE(step);
+        // The timer is armed again for every step but the last.
+        ASSERT_TRUE(waitOnMain([this] { return m_timers.running() == 1; }));
+        onMain([this] { m_timers.fire(); });
+        ASSERT_TRUE(waitOnMain([&] { return moves(main(), {"SetMapViewScroll"}).size() == step + 2; }));
+        EXPECT_EQ(valuesOf(finished, ViewId::PRIMARY).size(), signedIn + finishes[step]);
+    }
+    EXPECT_TRUE(waitOnMain([this] { return m_timers.running() == 0; }));
     EXPECT_EQ(moves(main(), {"SetMapViewScroll"}), expected);
-    EXPECT_EQ(valuesOf(finished, ViewId::PRIMARY).size(), signedIn + 1);
     // A stop without a flick still stops the scroll and tells the HMI.
     EXPECT_EQ(call<Map::StopFlickRecord>(&Map::StopFlick), RESULT);
-    EXPECT_EQ(valuesOf(finished, ViewId::PRIMARY).size(), signedIn + 2);
+    EXPECT_EQ(valuesOf(finished, ViewId::PRIMARY).size(), signedIn + 3);
 }
 
 TEST_F(MapControllerTest, FlicksAndTiltsReachTheEngineServiceBeforeTheViewInstance) {

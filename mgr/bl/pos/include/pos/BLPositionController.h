@@ -176,10 +176,8 @@ public:
     RoadAttributes getRoadAttributes() const override { return m_roadAttributes; }
     bool isOnHighway() const override;
 
-    // Engine position status (on the agent), subscribed with [IVI_REG_ENABLE] pos while the
-    // controller runs and the service is available.
-    void onAvailable(EnginePositioning* service) override;
-    void onUnavailable(EnginePositioning* service) override;
+    // Engine position status (on the agent), subscribed with [IVI_REG_ENABLE] pos at start and
+    // at every full connection.
     void onPosStatus(const PosStatus& status) override;
     void onPosStatusError() override;
 
@@ -283,9 +281,10 @@ private:
     // m_sample from the source of the position: the own demo drive, else the engine's position
     // status once there is one, else the fixed position.
     void takeSample();
-    // Pushes the position status and, until the engine's first GNSS snapshot, GNSS data of
-    // m_sample.
+    // Until the engine's first GNSS snapshot, pushes GNSS data of m_sample.
     void publish();
+    // PositionStatusInfo of m_sample, pushed when it tells something new (the slow step).
+    void updatePositionStatusInfo();
     // The status, road class and road properties of PositionStatusInfo by the engine's record.
     static void applyPositionMode(const PosStatus& status,
                                   qz::iface::mgr::com::quellor::navigation::PositionInfos::PositionStatusInfo& info);
@@ -381,7 +380,7 @@ private:
     std::vector<qz::sdk::com::quellor::pellium::location::WhereAmIElement> m_whereAmIElements;
     RoadAttributes m_roadAttributes;
     bool m_whereAmIAddressReceived = false;
-    // Whole hours east of UTC of the address's local time (daylight saving included).
+    // Whole hours east of UTC of the address's time zone (without daylight saving).
     std::int32_t m_timezoneHours = 0;
     // Step time since the last slow update; below 0 before the first one.
     double m_sinceSlowUpdate = -1.0;
@@ -403,7 +402,6 @@ private:
     std::set<IPositionCtrlClient*> m_positionCtrlClients;
     PosStatus m_posStatus;
     EnginePositioning* m_positioning = nullptr;
-    bool m_positioningAvailable = false;
     bool m_posStatusSubscribed = false;
     bool m_posStatusReceived = false;
     guidance::IBLGuidanceController* m_guidanceController = nullptr;

@@ -67,7 +67,7 @@ const int RESULT = Position::GetVersionRecord::STATUS_RESULT;
 const int ERROR = Position::GetVersionRecord::STATUS_ERROR;
 
 // Out-of-range positions are answered with an error and change nothing; valid ones move the
-// fixed position and are pushed at once.
+// fixed position, which PositionStatusInfo tells at the next five-second step.
 TEST_F(PositionControllerTest, SettersCheckLatitudeLongitudeAndHeading) {
     Probe<Position::PositionStatusInfoRecord> status;
     controller.signInPositionStatusInfo(status.registration());
@@ -95,8 +95,10 @@ TEST_F(PositionControllerTest, SettersCheckLatitudeLongitudeAndHeading) {
                                       r.m_Argument.heading = c.heading;
                                   }));
     }
-    // Only the two valid calls pushed a new value.
-    ASSERT_EQ(3u, status.values().size());
+    // Nothing before the step; then the valid place once.
+    ASSERT_EQ(1u, status.values().size());
+    controller.step(5.0);
+    ASSERT_EQ(2u, status.values().size());
     const infos::PositionStatusInfo p = status.values().back().positionStatusInfo;
     EXPECT_EQ(-33.5, p.latitude);
     EXPECT_EQ(151.25, p.longitude);
@@ -105,6 +107,21 @@ TEST_F(PositionControllerTest, SettersCheckLatitudeLongitudeAndHeading) {
     EXPECT_EQ("-33.500000", p.latitudeAsString);
     EXPECT_EQ("151.250000", p.longitudeAsString);
     EXPECT_EQ("45.000000", p.headingAsString);
+
+    // Only a change goes out, and only at the five-second step.
+    controller.step(5.0);
+    EXPECT_EQ(2u, status.values().size());
+    EXPECT_EQ(RESULT, answerOf<Position::SetPositionByCoordinatesRecord>(&Position::SetPositionByCoordinates,
+                                                                         [](auto& r) {
+                                                                             r.m_Argument.geoCoordinate.latitude = 48.4;
+                                                                             r.m_Argument.geoCoordinate.longitude = 9.99;
+                                                                         }));
+    controller.step(1.0);
+    controller.step(3.0);
+    EXPECT_EQ(2u, status.values().size());
+    controller.step(1.0);
+    ASSERT_EQ(3u, status.values().size());
+    EXPECT_EQ(48.4, status.values().back().positionStatusInfo.latitude);
 }
 
 // The other controllers learn the GNSS fix of the published positions (the first comes with

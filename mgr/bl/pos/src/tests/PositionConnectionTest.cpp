@@ -53,7 +53,7 @@ class PositionConnectionTest : public StandInEngineTest {
 protected:
     // Every service available but the one named (none for nullptr).
     void start(const char* withheld) {
-        startEngine("[IVI_REG_ENABLE]\npos_location = true\n");
+        startEngine("[IVI_REG_ENABLE]\npos = true\npos_location = true\n");
         for (const Service& s : SERVICES)
             if (withheld == nullptr || std::string(s.name) != withheld) s.set(control::Availability::AVAILABLE);
         onMain([this] {
@@ -81,6 +81,8 @@ protected:
 };
 
 // Started with one service missing (or none): up, and subscribed, once that one is there too.
+// The position status is subscribed at the start and again at the full connection; the demo
+// handler attaches to the engine's demo control only at the full connection.
 class PositionConnectionWaits : public PositionConnectionTest,
                                 public ::testing::WithParamInterface<const char*> {};
 
@@ -91,6 +93,8 @@ TEST_P(PositionConnectionWaits, ForEveryServiceBeforeItIsUp) {
         ASSERT_TRUE(qztest::settle(m_main));
         onMain([this] { EXPECT_EQ(std::count(m_lifecycle.states.begin(), m_lifecycle.states.end(), 3), 0); });
         EXPECT_EQ(0u, control::callCount(LOCATION, "SubscribeWhereAmIRoadAttributes"));
+        EXPECT_EQ(1u, control::callCount("pos::Positioning", "SubscribePosStatus"));
+        EXPECT_EQ(0u, control::callCount(DEMO, "Enable"));
         for (const Service& s : SERVICES)
             if (std::string(s.name) == name) s.set(control::Availability::AVAILABLE);
     }
@@ -98,6 +102,8 @@ TEST_P(PositionConnectionWaits, ForEveryServiceBeforeItIsUp) {
     EXPECT_EQ(1u, control::callCount(LOCATION, "SubscribeWhereAmIAddress"));
     EXPECT_EQ(1u, control::callCount(LOCATION, "SubscribeWhereAmIRoadAttributes"));
     EXPECT_EQ(1u, control::callCount(LOCATION, "SubscribeWhereAmISpeedLimit"));
+    EXPECT_EQ(2u, control::callCount("pos::Positioning", "SubscribePosStatus"));
+    EXPECT_EQ((std::vector<std::string>{"Enable 0"}), requestTexts(DEMO));
 }
 
 INSTANTIATE_TEST_SUITE_P(Withheld, PositionConnectionWaits,

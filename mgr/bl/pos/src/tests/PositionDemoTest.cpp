@@ -38,8 +38,12 @@ class PositionDemoTest : public StandInEngineTest {
 protected:
     void SetUp() override {
         startEngine("[IVI_REG_ENABLE]\npos = true\n");
+        // Every service: the demo handler attaches at the full connection.
         control::setAvailability<DemoControl>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::pos::Positioning>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::location::Location>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::mpd::MpdConsumer>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::pos::PosInput>(control::Availability::AVAILABLE);
         control::setReply<DemoControl>(
             "SetDemoRoute", [](DemoControl::IListener& l, control::Ticket t) { l.onSetDemoRoute(t); });
         onMain([this] {
@@ -52,9 +56,10 @@ protected:
             m_controller->signInDemoReach(m_reach.registration());
             m_controller->start();
         });
-        // The engine's own first status, before the tests' ones.
+        // The engine's own first status, before the tests' ones, and the demo handler attached.
         ASSERT_TRUE(qztest::waitOnAgent(m_main, [this] {
-            return m_controller->getPosStatus().m_PosMode == pellium::pos::POS_MODE_ON_ROAD;
+            return m_controller->getPosStatus().m_PosMode == pellium::pos::POS_MODE_ON_ROAD &&
+                   control::callCount(DEMO, "Enable") == 1;
         }));
     }
     void TearDown() override {
@@ -74,7 +79,7 @@ protected:
     }
     // The demo control's requests since the handler switched the simulation off at the start.
     std::vector<std::string> sent() { return requestTexts(DEMO); }
-    // An engine position status, taken up by the next step.
+    // An engine position status, taken up by the next five-second step.
     void engineAt(double latitude, double longitude) {
         pellium::pos::PosStatus record;
         record.m_Latitude = latitude;
@@ -85,7 +90,7 @@ protected:
             [record](pellium::pos::Positioning::IListener& l) { l.onPosStatus(record); }));
         ASSERT_TRUE(qztest::waitOnAgent(
             m_main, [&] { return m_controller->getPosStatus().m_Latitude == latitude; }));
-        onMain([this] { m_controller->step(1.0); });
+        onMain([this] { m_controller->step(5.0); });
     }
 
     void setDemoMode(bool on) {
@@ -278,7 +283,7 @@ TEST_F(PositionDemoTest, DemoModeGivesTheEngineTheRouteOfTheNextGuidance) {
     engineAt(48.1, 11.5);
     setDemoMode(true);
     EXPECT_EQ((std::vector<std::string>{"Enable 0", "Enable 1"}), sentSince());
-    onMain([this] { m_controller->step(1.0); });
+    onMain([this] { m_controller->step(5.0); });
     const auto own = m_status.values().back().positionStatusInfo;
     EXPECT_NE(48.1, own.latitude);
 
@@ -301,7 +306,7 @@ TEST_F(PositionDemoTest, DemoModeGivesTheEngineTheRouteOfTheNextGuidance) {
     onMain([this] { m_guidance.client()->guidedRouteChanged(m_guidance.getGuidedRoute()); });
     EXPECT_EQ(std::vector<std::string>{"ClearDemoRoute"}, sentSince());
     EXPECT_TRUE(demoModeActive());
-    onMain([this] { m_controller->step(1.0); });
+    onMain([this] { m_controller->step(5.0); });
     EXPECT_NE(48.2, m_status.values().back().positionStatusInfo.latitude);
 }
 
@@ -351,7 +356,7 @@ TEST_F(PositionDemoTest, OutsideTheDemoTheEnginesPositionIsPublished) {
         EXPECT_EQ(11.6, m_controller->currentSample().longitude);
     });
     setDemoMode(true);
-    onMain([this] { m_controller->step(1.0); });
+    onMain([this] { m_controller->step(5.0); });
     const double own = m_status.values().back().positionStatusInfo.latitude;
     EXPECT_NE(48.2, own);
     // The engine reports where its vehicle stands once the simulation is off.

@@ -118,12 +118,13 @@ TEST_F(PositionMiddlewareTest, WhatTheLinkMissedFollowsWhenItComesUp) {
     EXPECT_EQ((std::vector<std::string>{"heading 2"}), taken());
     heading(100.0F);
     EXPECT_TRUE(taken().empty());
-    // The time zone goes with the next address, then only when it changes (daylight saving
-    // included).
+    // The time zone goes with the next address, then only when it changes: the address's
+    // offset in whole hours, daylight saving not added.
     address(60, 1);
     address(60, 1);
     address(60, 0);
-    EXPECT_EQ((std::vector<std::string>{"timezone 2", "timezone 1"}), taken());
+    address(120, 1);
+    EXPECT_EQ((std::vector<std::string>{"timezone 1", "timezone 2"}), taken());
 }
 
 TEST_F(PositionMiddlewareTest, TheGpsDateAndTimeGoOutAtTheFixAndAfterATimeZoneChange) {
@@ -137,6 +138,11 @@ TEST_F(PositionMiddlewareTest, TheGpsDateAndTimeGoOutAtTheFixAndAfterATimeZoneCh
     address(120, 0);
     snapshot("24.12.2026", "10:20:32.1234", 3);
     EXPECT_EQ((std::vector<std::string>{"timezone 2", "gps 2026 12 24 12 20 32"}), taken());
+    // An address without a time zone changes neither the time zone nor the clock.
+    const std::vector<location::WhereAmIElement> city{{168, location::WhereAmIValue(std::string("Ulm"))}};
+    onMain([&] { m_controller->onWhereAmIAddress(city); });
+    snapshot("24.12.2026", "10:20:32.1234", 3);
+    EXPECT_TRUE(taken().empty());
     // The receiver's date and time for the other controllers.
     onMain([this] {
         const bl::mgr::pos::GnssDateTime t = m_controller->getGnssDateTime();

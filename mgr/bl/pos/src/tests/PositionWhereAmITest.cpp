@@ -275,16 +275,14 @@ TEST_F(PositionWhereAmITest, WhereAmIInfoFollowsEnableAndDisable) {
     onMain([&] { m_controller->signOutWhereAmIInfo(&where.record); });
 }
 
-// The engine's GNSS snapshot replaces the made-up GNSS data; its clock is the local time of the
-// where-am-I time zone, daylight saving included.
+// The engine's GNSS snapshot replaces the made-up GNSS data; its clock is shifted by the
+// where-am-I time zone's offset in whole hours (daylight saving not added).
 TEST_F(PositionWhereAmITest, TheGnssSnapshotIsShownInLocalTime) {
     start("[IVI_REG_ENABLE]\npos_location = true\n");
     qztest::AttributeProbe<Position::GnssDataInfoRecord> gnss;
     onMain([&] { m_controller->signInGnssDataInfo(gnss.registration()); });
     ASSERT_TRUE(stepUntilTimeZone());
-    bool summer = false;
     onMain([&] {
-        summer = m_controller->getTimeZoneInfo().daylightSavingActive;
         gnss.clear();
         m_controller->step(1.0);
     });
@@ -300,8 +298,9 @@ TEST_F(PositionWhereAmITest, TheGnssSnapshotIsShownInLocalTime) {
     EXPECT_EQ("48.398500", info.latitude);
     EXPECT_EQ(8u, info.numberOfUsedSatellites);
     // "hh:mm:ss.ffff" and "dd.mm.yyyy" of the local time at the read.
-    const auto local = [summer](std::time_t utc) {
-        const std::time_t shifted = utc + (summer ? 7200 : 3600);
+    // The stand-in's address is an hour east of UTC.
+    const auto local = [](std::time_t utc) {
+        const std::time_t shifted = utc + 3600;
         std::tm t{};
         gmtime_r(&shifted, &t);
         char text[96];
@@ -324,8 +323,8 @@ TEST_F(PositionWhereAmITest, TheGnssSnapshotIsShownInLocalTime) {
     onMain([&] { m_controller->signOutGnssDataInfo(&gnss.record); });
 }
 
-// The GNSS clock's shift in whole hours of the address's local time: daylight saving counts
-// while active, a part hour is dropped.
+// The GNSS clock's shift in whole hours of the address's time zone offset: daylight saving is
+// not added, a part hour is dropped.
 TEST_F(PositionWhereAmITest, TheGnssClockFollowsEachNewTimeZone) {
     start("[IVI_REG_ENABLE]\npos_location = true\n");
     ASSERT_TRUE(stepUntilTimeZone());
@@ -333,7 +332,7 @@ TEST_F(PositionWhereAmITest, TheGnssClockFollowsEachNewTimeZone) {
         std::int32_t offset, daylightOffset, daylightActive;
         int hours;
     };
-    const Case cases[] = {{60, 60, 1, 2}, {60, 60, 0, 1}, {-90, 0, 0, -1}, {330, 60, 0, 5}, {-300, 60, 1, -4}};
+    const Case cases[] = {{60, 60, 1, 1}, {120, 60, 0, 2}, {-90, 0, 0, -1}, {330, 60, 0, 5}, {-300, 60, 1, -5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.offset << "/" << c.daylightOffset << "/" << c.daylightActive);
         const std::vector<qz::sdk::com::quellor::pellium::location::WhereAmIElement> address = {
@@ -390,13 +389,14 @@ const char* const POSITIONING = "pos::Positioning";
 
 namespace pellium = qz::sdk::com::quellor::pellium;
 
-// The engine's position status with [IVI_REG_ENABLE] pos: subscribed, its last record kept for
-// the other controllers, the subscription ended by stop.
+// The engine's position status with [IVI_REG_ENABLE] pos: subscribed at the start and again at
+// the full connection, its last record kept for the other controllers, the subscription ended
+// by stop.
 TEST_F(PositionWhereAmITest, ThePositionStatusIsSubscribedWhenConfiguredAndKept) {
     start("[IVI_REG_ENABLE]\npos = true\n");
     control::setAvailability<pellium::pos::Positioning>(control::Availability::AVAILABLE);
     ASSERT_TRUE(qztest::waitOnAgent(
-        m_main, [] { return control::callCount(POSITIONING, "SubscribePosStatus") == 1; }));
+        m_main, [] { return control::callCount(POSITIONING, "SubscribePosStatus") == 2; }));
     pellium::pos::PosStatus record;
     record.m_Flags = pellium::pos::POS_STATUS_FLAG_WRONG_WAY;
     record.m_Speed = 87.5F;

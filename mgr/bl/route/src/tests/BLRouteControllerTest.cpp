@@ -28,6 +28,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -644,8 +645,14 @@ TEST_F(RouteControllerTest, ToursAndWaypointEditsRefuseBadArgumentsWithAnError) 
              });
          },
          ERROR},
+        // An empty list deletes nothing and is answered.
         {"delete nothing",
-         [&] { return call<Routing::DeleteWaypointsRecord>(&Routing::DeleteWaypoints); }, ERROR},
+         [&] {
+             return call<Routing::DeleteWaypointsRecord>(&Routing::DeleteWaypoints, [](auto& r) {
+                 r.m_Argument.waypointEditMode = Mode::WITHOUT_RECALCULATION;
+             });
+         },
+         RESULT},
         {"move beyond the list",
          [&] {
              return call<Routing::MoveWaypointRecord>(&Routing::MoveWaypoint, [](auto& r) {
@@ -698,6 +705,26 @@ TEST_F(RouteControllerTest, ToursAndWaypointEditsRefuseBadArgumentsWithAnError) 
         if (c2.operation == "SetWaypointsWithRouteOptions") lastCount = c2.arguments[3];
     EXPECT_EQ(lastCount, "2");
     onMain([this] {
+        bl::mgr::common::BLRoute route;
+        EXPECT_EQ(m_controller->getCalculatedRoute(route), 1);
+        EXPECT_EQ(route.getNumberOfWaypoints(), 2u);
+    });
+
+    // Nothing to delete, with recalculation: the list is published again as it is and
+    // calculated again.
+    std::size_t published = 0;
+    onMain([&] { published = m_waypoints.values().size(); });
+    const std::size_t creates = engineCalls("CreateRoute");
+    EXPECT_EQ(RESULT, call<Routing::DeleteWaypointsRecord>(&Routing::DeleteWaypoints, [](auto& r) {
+                  r.m_Argument.waypointEditMode = Mode::WITH_RECALCULATION;
+              }));
+    ASSERT_TRUE(waitOnMain([this] { return m_status.values().size() == 6; }));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(lastStatus(), Status::COMPLETED);
+    EXPECT_EQ(engineCalls("CreateRoute"), creates + 1);
+    onMain([&] {
+        ASSERT_GT(m_waypoints.values().size(), published);
+        EXPECT_EQ(m_waypoints.values()[published].waypointInfos.waypointInfos.size(), 2u);
         bl::mgr::common::BLRoute route;
         EXPECT_EQ(m_controller->getCalculatedRoute(route), 1);
         EXPECT_EQ(route.getNumberOfWaypoints(), 2u);
@@ -1370,6 +1397,111 @@ TEST_F(RouteControllerTest, AlternativesAreListedActivatedAndTheUnusedDeleted) {
         ASSERT_TRUE(m_controller->getCurrentRoute());
         EXPECT_EQ(std::to_string(m_controller->getCurrentRoute()->getRouteHandle()), listed[2]);
     });
+}
+
+// The ALTERNATIVE option, set and applied, for a set of routes.
+void alternativeOption(std::function<int(std::function<void(Routing::UpdateRouteOptionSettingsRecord&)>)> update) {
+    ASSERT_EQ(RESULT, update([](auto& r) {
+                  r.m_Argument.routeOptionsSettings =
+                      bl::mgr::route::toInterface(bl::mgr::route::LocalRouteSettings().routeOptions);
+                  r.m_Argument.routeOptionsSettings.moreRoutesType =
+                      navigation::RouteSettings::MoreRoutesType::ALTERNATIVE;
+              }));
+}
+
+// The set's overviews arrive after the HMI adopted a route of it: guidance hears each route's
+// figures once, the adopted route's too.
+TEST_F(RouteControllerTest, AnOverviewOfTheAdoptedRouteOfASetReachesGuidanceOnce) {
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitForFinal());
+    alternativeOption([this](auto fill) {
+        return call<Routing::UpdateRouteOptionSettingsRecord>(&Routing::UpdateRouteOptionSettings, fill);
+    });
+    applySettings(0);
+    // The set's overviews held back, their tickets kept.
+    struct Held {
+        std::mutex mutex;
+        std::set<control::Ticket> tickets;
+    };
+    auto held = std::make_shared<Held>();
+    for (int i = 0; i < 3; ++i) {
+        control::scriptReply<EngineRouting>("GetRouteOverview", [held](EngineRouting::IListener&, control::Ticket t) {
+            std::lock_guard<std::mutex> lock(held->mutex);
+            held->tickets.insert(t);
+        });
+    }
+    const std::size_t overviews = engineCalls("GetRouteOverview");
+    ASSERT_EQ(RESULT, call<Routing::CalculateMoreRoutesRecord>(&Routing::CalculateMoreRoutes));
+    ASSERT_TRUE(waitForEngineCalls("GetRouteOverview", overviews + 3));
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->alternativeRouteCount() == 3; }));
+    std::uint32_t adopted = 0;
+    onMain([&] {
+        m_controller->setHighlightedRouteIndex(2);
+        adopted = m_controller->getAlternativeRoute(2)->getRouteHandle();
+    });
+    EXPECT_EQ(RESULT, call<Routing::ActivateHighlightedRouteRecord>(&Routing::ActivateHighlightedRoute));
+    std::vector<control::Ticket> tickets;
+    ASSERT_TRUE(waitOnMain([&] {
+        std::lock_guard<std::mutex> lock(held->mutex);
+        tickets.assign(held->tickets.begin(), held->tickets.end());
+        return tickets.size() == 3;
+    }));
+    pellium::route::RouteOverview overview;
+    overview[399] = 12345.0;
+    overview[398] = std::int32_t(600);
+    for (control::Ticket ticket : tickets) {
+        ASSERT_TRUE(control::notify<EngineRouting>(
+            [ticket, overview](EngineRouting::IListener& l) { l.onGetRouteOverview(ticket, overview); }));
+    }
+    ASSERT_TRUE(waitOnMain([&] {
+        std::set<std::uint32_t> told;
+        for (const auto& a : m_guidance.arrivals)
+            if (a.distanceCm == 1234500) told.insert(a.handle);
+        return told.size() == 3;
+    }));
+    ASSERT_TRUE(qztest::settle(m_main));
+    onMain([&] {
+        std::map<std::uint32_t, int> told;
+        for (const auto& a : m_guidance.arrivals)
+            if (a.distanceCm == 1234500 && a.timeS == 600) ++told[a.handle];
+        EXPECT_EQ(told.size(), 3u);
+        for (const auto& entry : told) EXPECT_EQ(entry.second, 1) << "route " << entry.first;
+        EXPECT_EQ(m_controller->getCurrentRoute()->getRouteHandle(), adopted);
+        EXPECT_EQ(m_controller->getCurrentRoute()->distanceCm, 1234500);
+    });
+}
+
+// The engine refusing the alternatives fails the set; its lines are the drive's news, no error.
+TEST_F(RouteControllerTest, RefusedAlternativesFailTheSet) {
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitForFinal());
+    alternativeOption([this](auto fill) {
+        return call<Routing::UpdateRouteOptionSettingsRecord>(&Routing::UpdateRouteOptionSettings, fill);
+    });
+    applySettings(0);
+    struct Case {
+        const char* line;
+        control::Reply<EngineRouting> reply;
+    } cases[] = {
+        {"GetAlternativeRoutes Error Received",
+         [](EngineRouting::IListener& l, control::Ticket t) { l.onGetAlternativeRoutesError(t); }},
+        {"GetAlternativeRoutes NotProcessed",
+         [](EngineRouting::IListener& l, control::Ticket t) { l.onGetAlternativeRoutesNotProcessed(t); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        control::scriptReply<EngineRouting>("GetAlternativeRoutes", c.reply);
+        onMain([this] { m_info.clear(); });
+        ASSERT_EQ(RESULT, call<Routing::CalculateMoreRoutesRecord>(&Routing::CalculateMoreRoutes));
+        ASSERT_TRUE(waitOnMain([this] {
+            const auto values = m_info.values();
+            return !values.empty() &&
+                   values.back().routeCalculationInfo.status == RouteInfos::CalculationInfoStatus::STATUS_ERROR;
+        }));
+        EXPECT_EQ(lastInfo().routeCalculationInfoError, RouteInfos::CalculationInfoError::CALCULATION_FAILED);
+        EXPECT_EQ(1u, m_capture.count(qz::base::log::LEVEL_DEBUG, c.line));
+        EXPECT_EQ(0u, m_capture.count(qz::base::log::LEVEL_ERROR, c.line));
+    }
 }
 
 // A MULTIPLE set calculates one route per criterion, in the fixed order, and ends in one final
