@@ -13,9 +13,12 @@
 // "real_time", "cpu_time" or the name of a counter, or several of them separated by commas; the
 // ratio is subject / baseline. A subject may have several baselines (one declaration each). The pairs travel in the context block of the JSON output.
 //
-// Programs with a main of their own print one line per figure instead:
+// Programs with a main of their own print one line per figure instead, saying which way the
+// figure is better (lower unless told):
 //
 //     qzbench::printFigure("round trip p50, 1 client", 61.2, "us", "bare echo", 55.0);
+//     qzbench::printFigure("signals/s, slowest", 19.9, "1/s", "one subscriber", 20.0,
+//                          qzbench::Better::HIGHER);
 
 #include <cstdio>
 #include <string>
@@ -33,10 +36,16 @@ inline bool declareBaseline(const char* subject, const char* baseline, const cha
 }
 #endif
 
-// "QZBENCH<TAB>name<TAB>figure<TAB>unit<TAB>baseline name<TAB>baseline figure", read by run.sh.
+// Which way a figure is better: lower, higher, or the nearer its baseline (a ratio of 1).
+enum class Better { LOWER, HIGHER, NEAR_BASELINE };
+
+// "QZBENCH<TAB>name<TAB>figure<TAB>unit<TAB>baseline name<TAB>baseline figure<TAB>better", read
+// by run.sh; better is "lower", "higher" or "near".
 inline void printFigure(const char* name, double figure, const char* unit, const char* baseline,
-                        double baselineFigure) {
-    std::printf("QZBENCH\t%s\t%.6g\t%s\t%s\t%.6g\n", name, figure, unit, baseline, baselineFigure);
+                        double baselineFigure, Better better = Better::LOWER) {
+    const char* way = better == Better::HIGHER ? "higher" : better == Better::LOWER ? "lower" : "near";
+    std::printf("QZBENCH\t%s\t%.6g\t%s\t%s\t%.6g\t%s\n", name, figure, unit, baseline, baselineFigure,
+                way);
     std::fflush(stdout);
 }
 

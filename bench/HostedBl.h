@@ -102,7 +102,7 @@ inline bool parseJson(const std::string& text, Json::Value& value) {
 }
 
 // One client on its own thread; every text frame is parsed and handed to whoever waits for one
-// that it accepts, with the time it arrived.
+// that it accepts, with the time it arrived and its text.
 class HmiClient {
 public:
     using Accept = std::function<bool(const Json::Value&)>;
@@ -117,7 +117,8 @@ public:
             const std::string& text = message->get_payload();
             if (!parseJson(text, value)) return;
             std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Received.push_back({arrived, text.size(), std::move(value)});
+            m_Received.push_back({arrived, text.size(), text, std::move(value)});
+            m_LastArrival = arrived;
             m_Changed.notify_all();
         });
     }
@@ -142,6 +143,7 @@ public:
     struct Message {
         Clock::time_point arrived;
         std::size_t bytes = 0;
+        std::string text;
         Json::Value value;
     };
 
@@ -165,6 +167,11 @@ public:
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Received.clear();
     }
+    // When the last frame arrived (the epoch before the first).
+    Clock::time_point lastArrival() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_LastArrival;
+    }
 
 private:
     void opened(bool ok) {
@@ -180,6 +187,7 @@ private:
     std::condition_variable m_Changed;
     int m_OpenResult = 0;
     std::vector<Message> m_Received;
+    Clock::time_point m_LastArrival;
 };
 
 // One JSON request frame of the HMI's protocol (args left out when empty).

@@ -130,7 +130,8 @@ EOF
     if grep -q '^QZBENCH' "$log"; then
       awk -F'\t' '$1 == "QZBENCH" {
         ratio = ($6 + 0 != 0) ? sprintf("ratio %.3f to %s", $3 / $6, $5) : "no baseline figure"
-        printf "   %-40s %12.4g %-4s %s\n", $2, $3, $4, ratio }' "$log"
+        better = $7 == "higher" ? "higher is better" : $7 == "near" ? "a ratio near 1 is better" : "lower is better"
+        printf "   %-40s %12.4g %-4s %s (%s)\n", $2, $3, $4, ratio, better }' "$log"
     else
       echo "   (own output format: figures and ratios as the program prints them)"
       sed 's/^/   /' "$log"

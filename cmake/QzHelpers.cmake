@@ -119,7 +119,9 @@ function(qz_add_test name)
     endif()
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} qz_testing GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # A parameterised case keeps the name its generator gives (NO_PRETTY_VALUES): the printed
+  # parameter beside it in the test list is not part of the CTest name.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
                        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
                        PROPERTIES ENVIRONMENT "QZ_TESTDATA=${CMAKE_CURRENT_SOURCE_DIR}/testdata")
   # The suites of the executable, one line "<target> <Suite>..." in qz_test_suites.txt, so

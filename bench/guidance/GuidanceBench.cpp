@@ -5,8 +5,12 @@
 // destination. Figures for 1 and 16 subscribers:
 //   signals per second each subscriber received while the drive lasted (the slowest one);
 //   p99 of the spread: how much later than the first subscriber another one received the same
-//   signal (0 with one subscriber), the baseline being the p50;
+//   signal (0 with one subscriber), the baseline being the p50. The same signal is the same
+//   text of the same signal name, the n-th time it came, so a subscriber that missed a value or
+//   got one twice is counted as such and not compared with its neighbour's next value;
 //   CPU of the process (the BL and the clients) per second of the drive.
+// Every figure is measured from a quiet moment after the route's calculation, when no frame is
+// on its way to any subscriber.
 //
 //   ./bench/guidance/bench_guidance
 
@@ -17,6 +21,7 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 namespace {
@@ -61,7 +66,24 @@ double cpuSeconds() {
 struct Figures {
     double slowestRate = 0, spreadP50 = 0, spreadP99 = 0, cpuPerSecond = 0;
     std::size_t signals = 0;
+    std::size_t unmatched = 0;  // values not received by every subscriber as often
 };
+
+// Waits until no client has received a frame for `quiet` (at most `limit`).
+bool settle(std::vector<std::unique_ptr<HmiClient>>& clients, std::chrono::milliseconds quiet,
+            std::chrono::milliseconds limit) {
+    for (const auto end = Clock::now() + limit; Clock::now() < end;) {
+        Clock::time_point last;
+        for (auto& c : clients) last = std::max(last, c->lastArrival());
+        if (Clock::now() - last >= quiet) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// A signal as every subscriber gets it: its name and text, and which time it came with that
+// text (the drive sends the same value more than once).
+using SignalKey = std::pair<std::string, std::size_t>;
 
 bool measure(qz::sdk::PelliumBL* bl, int subscribers, Figures& figures) {
     char folder[] = "/tmp/qz-guidebench-XXXXXX";
@@ -116,6 +138,10 @@ bool measure(qz::sdk::PelliumBL* bl, int subscribers, Figures& figures) {
                 m, std::chrono::seconds(60));
             if (!ok) std::fprintf(stderr, "the route was not calculated\n");
         }
+        // Nothing on its way to any subscriber when the window starts, so that none of them
+        // holds a value that another one has not got yet.
+        if (ok && !settle(clients, std::chrono::milliseconds(300), std::chrono::seconds(10)))
+            std::printf("(the subscribers did not fall quiet before the drive)\n");
         for (auto& client : clients) client->clear();
         const double cpuBefore = cpuSeconds();
         const Clock::time_point started = Clock::now();
@@ -134,9 +160,11 @@ bool measure(qz::sdk::PelliumBL* bl, int subscribers, Figures& figures) {
         }
         const double driveS = std::chrono::duration<double>(Clock::now() - started).count();
         figures.cpuPerSecond = (cpuSeconds() - cpuBefore) / driveS;
-        // Every subscriber's guidance signals in arrival order.
-        std::vector<std::vector<Clock::time_point>> arrivals(clients.size());
+        // Every subscriber's guidance signals by value and the time each came.
+        std::vector<std::map<SignalKey, Clock::time_point>> arrivals(clients.size());
+        std::vector<std::size_t> counts(clients.size(), 0);
         for (std::size_t i = 0; ok && i < clients.size(); ++i) {
+            std::map<std::size_t, std::size_t> seen;  // by text: how often so far
             while (clients[i]->take(
                 [](const Json::Value& v) {
                     for (const char* signal : SIGNALS)
@@ -144,23 +172,28 @@ bool measure(qz::sdk::PelliumBL* bl, int subscribers, Figures& figures) {
                     return false;
                 },
                 m, std::chrono::milliseconds(200))) {
-                arrivals[i].push_back(m.arrived);
+                const std::size_t text = std::hash<std::string>()(m.text);
+                arrivals[i][{m.value["signal"].asString() + "#" + std::to_string(text), seen[text]++}] = m.arrived;
+                ++counts[i];
             }
         }
-        figures.signals = arrivals.empty() ? 0 : arrivals.front().size();
+        figures.signals = counts.empty() ? 0 : counts.front();
         figures.slowestRate = 1e300;
-        std::size_t common = figures.signals;
-        for (const auto& a : arrivals) {
-            figures.slowestRate = std::min(figures.slowestRate, a.size() / driveS);
-            common = std::min(common, a.size());
-        }
+        for (std::size_t count : counts) figures.slowestRate = std::min(figures.slowestRate, count / driveS);
+        // The spread of each signal that every subscriber got; the others are counted.
         std::vector<double> spread;
-        for (std::size_t k = 0; k < common; ++k) {
-            Clock::time_point first = arrivals.front()[k];
-            for (const auto& a : arrivals) first = std::min(first, a[k]);
-            for (const auto& a : arrivals) {
-                spread.push_back(std::chrono::duration<double, std::micro>(a[k] - first).count());
+        std::map<SignalKey, std::size_t> holders;
+        for (const auto& a : arrivals)
+            for (const auto& entry : a) ++holders[entry.first];
+        for (const auto& entry : holders) {
+            if (entry.second != arrivals.size()) {
+                ++figures.unmatched;
+                continue;
             }
+            Clock::time_point first = Clock::time_point::max();
+            for (const auto& a : arrivals) first = std::min(first, a.at(entry.first));
+            for (const auto& a : arrivals)
+                spread.push_back(std::chrono::duration<double, std::micro>(a.at(entry.first) - first).count());
         }
         figures.spreadP50 = percentile(spread, 0.5);
         figures.spreadP99 = percentile(spread, 0.99);
@@ -187,11 +220,12 @@ int main() {
             std::fprintf(stderr, "the run with %d subscribers failed\n", subscribers);
             return 1;
         }
-        std::printf("%d subscribers: %zu signals each\n", subscribers, f.signals);
+        std::printf("%d subscribers: %zu signals to the first, %zu values not received by every one as "
+                    "often\n", subscribers, f.signals, f.unmatched);
         all[subscribers] = f;
     }
     qzbench::printFigure("signals/s of the slowest of 16 subscribers", all[16].slowestRate, "1/s",
-                         "one subscriber", all[1].slowestRate);
+                         "one subscriber", all[1].slowestRate, qzbench::Better::HIGHER);
     qzbench::printFigure("spread between 16 subscribers, p99", all[16].spreadP99, "us", "p50",
                          all[16].spreadP50);
     qzbench::printFigure("CPU per second of the drive, 16 subscribers", all[16].cpuPerSecond, "s/s",

@@ -320,6 +320,12 @@ public:
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Watched.insert(signal);
     }
+    // The latest value of a watched signal (null before the first).
+    Json::Value latest(const std::string& signal) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        const auto found = m_Latest.find(signal);
+        return found == m_Latest.end() ? Json::Value() : found->second;
+    }
     // Drops the values kept so far, so that a wait() after it sees only newer ones.
     void forget() {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -451,7 +457,10 @@ private:
                 else m_Refused.insert(name);
             }
             checkDistance(name, value);
-            if (m_Watched.count(name) != 0) m_Values.push_back(value);
+            if (m_Watched.count(name) != 0) {
+                m_Values.push_back(value);
+                m_Latest[name] = value;
+            }
         } else if ((type == "result" || type == "error") && value.isMember("token")) {
             const auto found = m_Replies.find(value["token"].asInt());
             if (found == m_Replies.end() || found->second.done) {
@@ -507,6 +516,7 @@ private:
     Clock::time_point m_LastSignal;
     std::set<std::string> m_Watched;
     std::deque<Json::Value> m_Values;
+    std::map<std::string, Json::Value> m_Latest;
     bool m_Driving = false;
     std::map<std::string, long> m_LastDistance;
     std::size_t m_DistanceValues = 0;
@@ -721,6 +731,20 @@ Latencies latencies(LoadClient& client, std::pair<int, int> tokens, Ms timeout) 
     for (const LoadClient::Reply& reply : client.replies(tokens.first, tokens.second))
         if (reply.done) out.us.push_back(micros(reply.answered - reply.sent));
     return out;
+}
+
+// The entries of a list signal's value: the first array in its args (-1 without a value).
+long listLength(const Json::Value& value) {
+    if (value.isNull()) return -1;
+    std::vector<const Json::Value*> open{&value["args"]};
+    while (!open.empty()) {
+        const Json::Value* v = open.back();
+        open.pop_back();
+        if (v->isArray()) return static_cast<long>(v->size());
+        if (v->isObject())
+            for (const std::string& member : v->getMemberNames()) open.push_back(&(*v)[member]);
+    }
+    return 0;
 }
 
 // Waits until no client has received a signal for `quiet` (at most `limit`).
@@ -1140,15 +1164,23 @@ int run(const Options& options) {
     struct Sample {
         double minutes, rssMb, anonMb;  // resident, and of it the anonymous part
         Heap heap;
+        long lastDestinations, resume;  // the history lists' entries the main display was sent last
     };
     std::vector<Sample> rss;
     const Clock::time_point soakStart = Clock::now();
     const auto soakMinutes = [&] { return seconds(Clock::now() - soakStart) / 60; };
+    const std::string lastDestinations = NAV + "DestinationMemory.LastDestinationList";
+    const std::string resume = NAV + "DestinationMemory.ResumeDestinationList";
     const auto sampleRss = [&] {
         rss.push_back({soakMinutes(), statusField(host->pid(), "VmRSS:") / 1024.0,
-                       statusField(host->pid(), "RssAnon:") / 1024.0, heapOf(host->pid(), hostLog)});
+                       statusField(host->pid(), "RssAnon:") / 1024.0, heapOf(host->pid(), hostLog),
+                       listLength(driver.latest(lastDestinations)), listLength(driver.latest(resume))});
     };
     if (soak) {
+        // Every drive adds to the history lists until they hold what their storages keep: how
+        // long they grow tells when the host's memory is to level off.
+        driver.watch(lastDestinations);
+        driver.watch(resume);
         sampleRss();
         std::printf("soak of %.0f minutes: drives back to back, memory sampled after each\n", options.soakMinutes);
     }
@@ -1181,8 +1213,9 @@ int run(const Options& options) {
             sampleRss();
             const Sample& now = rss.back();
             std::printf("soak %.1f min: resident %.1f MB (anonymous %.1f MB), heap in use %.1f MB of %.1f MB in %d "
-                        "arenas\n", now.minutes, now.rssMb, now.anonMb, now.heap.inUseMb, now.heap.systemMb,
-                        now.heap.arenas);
+                        "arenas; last destinations %ld, resume list %ld entries\n", now.minutes, now.rssMb,
+                        now.anonMb, now.heap.inUseMb, now.heap.systemMb, now.heap.arenas, now.lastDestinations,
+                        now.resume);
             // Only the latest drive's figures are kept.
             drives.erase(drives.begin(), drives.end() - 1);
         }
@@ -1227,6 +1260,29 @@ int run(const Options& options) {
         if (last.heap.read && half.heap.read)
             qzbench::printFigure("heap in use at the soak's end", last.heap.inUseMb, "MB", "at its half",
                                  half.heap.inUseMb);
+        // From the drive after which neither history list changed its length again: what is
+        // left to grow there is not the lists.
+        std::size_t full = rss.size() - 1;
+        while (full > 0 && rss[full - 1].lastDestinations == last.lastDestinations &&
+               rss[full - 1].resume == last.resume)
+            --full;
+        const Sample& bounded = rss[full];
+        std::printf("history lists at their length from %.1f min (last destinations %ld, resume list %ld "
+                    "entries)%s\n", bounded.minutes, last.lastDestinations, last.resume,
+                    full + 1 == rss.size() ? ": still growing at the end, the soak too short to show the level" : "");
+        if (full + 1 < rss.size() && bounded.minutes > first.minutes) {
+            const double span = std::max(last.minutes - bounded.minutes, 1e-9);
+            const double before = std::max(bounded.minutes - first.minutes, 1e-9);
+            qzbench::printFigure("anonymous resident memory's growth per minute once the lists are full",
+                                 (last.anonMb - bounded.anonMb) / span, "MB", "while they filled",
+                                 (bounded.anonMb - first.anonMb) / before);
+            qzbench::printFigure("resident memory's growth per minute once the lists are full",
+                                 (last.rssMb - bounded.rssMb) / span, "MB", "while they filled",
+                                 (bounded.rssMb - first.rssMb) / before);
+            if (last.heap.read && bounded.heap.read)
+                qzbench::printFigure("heap in use at the soak's end", last.heap.inUseMb, "MB",
+                                     "when the lists were full", bounded.heap.inUseMb);
+        }
         qzbench::printFigure("peak resident memory", peakKb / 1024.0, "MB", "the 64 MB target", 64);
         return 0;
     }
@@ -1291,10 +1347,11 @@ int run(const Options& options) {
     const auto fewest = std::min_element(fresh.signals.begin(), fresh.signals.end());
     const auto most = std::max_element(fresh.signals.begin(), fresh.signals.end());
     qzbench::printFigure("signals per second, the client with fewest", *fewest / driveS, "1/s", "the one with most",
-                         *most / driveS);
+                         *most / driveS, qzbench::Better::NEAR_BASELINE);
     for (std::size_t i = 0; i < clients.size(); ++i)
         qzbench::printFigure(("bytes sent to " + clients[i]->name() + " per second").c_str(),
-                             fresh.bytes[i] / driveS, "B/s", "to the main display", fresh.bytes[0] / driveS);
+                             fresh.bytes[i] / driveS, "B/s", "the main display", fresh.bytes[0] / driveS,
+                             qzbench::Better::NEAR_BASELINE);
     qzbench::printFigure("peak resident memory", peakKb / 1024.0, "MB", "the 64 MB target", 64);
     qzbench::printFigure("peak threads during the drive", static_cast<double>(fresh.threadsPeak), "", "quiet host",
                          static_cast<double>(fresh.threadsQuiet));

@@ -841,6 +841,9 @@ int main(int argc, char** argv) {
 
     std::printf("medians of %d interleaved rounds, %d round trips per round with one client\n",
                 rounds, single);
+    std::printf("p50 and p99: lower is better; trips/s: higher is better. A ratio row gives the road's p50\n"
+                "and p99 as multiples of the bare echo's (lower is better) and its trips/s as a share\n"
+                "of the echo's (higher is better)\n");
     std::printf("%-8s %-10s %10s %10s %12s\n", "clients", "server", "p50 us", "p99 us", "trips/s");
     for (int clients : {1, 16}) {
         const int count = clients == 1 ? single : std::max(100, single / 4);
@@ -905,12 +908,12 @@ int main(int argc, char** argv) {
             std::printf("%-8d %-10s %10.1f %10.1f %12.0f\n", clients, server, median(p50),
                         median(p99), median(rate));
         };
-        // Against the echo: latencies as multiples, throughput as the echo's multiple.
+        // Against the echo: latencies as multiples, throughput as a share of the echo's.
         const auto ratio = [&](const char* name, const std::vector<double>& p50,
                                const std::vector<double>& p99, const std::vector<double>& rate) {
             std::printf("%-8d %-10s %10.2f %10.2f %12.2f\n", clients, name,
                         median(p50) / median(b50), median(p99) / median(b99),
-                        median(bRate) / median(rate));
+                        median(rate) / median(bRate));
         };
         row("transport", t50, t99, tRate);
         row("lifecycle", l50, l99, lRate);
@@ -952,7 +955,7 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("\none client while another peer floods and never reads (%zu flooding "
-                "connections in all)\n",
+                "connections in all; lower is better)\n",
                 floods);
     std::printf("%-10s %-8s %10s %10s\n", "server", "case", "p50 us", "p99 us");
     std::printf("%-10s %-8s %10.1f %10.1f\n", "transport", "quiet", median(q50), median(q99));
@@ -973,7 +976,8 @@ int main(int argc, char** argv) {
         three50.push_back(f.p50);
         three99.push_back(f.p99);
     }
-    std::printf("\none client beside peers sending 2.4 MB texts of 1.19 M values (%zu answered)\n",
+    std::printf("\none client beside peers sending 2.4 MB texts of 1.19 M values (%zu answered; lower is "
+                "better)\n",
                 answered);
     std::printf("%-10s %-8s %10.1f %10.1f\n", "lifecycle", "1 peer", median(one50), median(one99));
     std::printf("%-10s %-8s %10.1f %10.1f\n", "lifecycle", "3 peers", median(three50),
@@ -985,7 +989,8 @@ int main(int argc, char** argv) {
         LifecycleRoad server(port);
         BenchClient idle(port, 0, 1, GET_VERSION, false);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        std::printf("\nidle host (Lifecycle road, one connected client): %.3f %% of one core\n",
+        std::printf("\nidle host (Lifecycle road, one connected client): %.3f %% of one core (lower is "
+                    "better)\n",
                     idlePercent(std::chrono::milliseconds(3000)));
     }
 
@@ -1023,12 +1028,14 @@ int main(int argc, char** argv) {
             gRate.push_back(f.perSecond);
         }
     }
-    std::printf("\npushes to one JSON subscriber, medians of %d rounds of %d pushes\n", rounds, pushes);
+    std::printf("\npushes to one JSON subscriber, medians of %d rounds of %d pushes (p50: lower is better; "
+                "pushes/s: higher is better; the ratio row: the next maneuver's p50 as a multiple of\n"
+                "the u32's and its rate as a share of the u32's)\n", rounds, pushes);
     std::printf("%-30s %10s %12s\n", "value", "p50 us", "pushes/s");
     std::printf("%-30s %10.1f %12.0f\n", "destination memory (u32)", median(d50), median(dRate));
     std::printf("%-30s %10.1f %12.0f\n", "guidance next maneuver", median(g50), median(gRate));
     std::printf("%-30s %10.2f %12.2f\n", "ratio", median(g50) / median(d50),
-                median(dRate) / median(gRate));
+                median(gRate) / median(dRate));
     // What the larger value adds by itself: written as JSON once and as the frame's text.
     const int conversions = 20000;
     double written = 0;

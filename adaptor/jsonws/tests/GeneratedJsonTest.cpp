@@ -5,6 +5,7 @@
 #include "JsonText.h"
 #include "idl/jsonws/navigation/DestinationMemory.h"
 #include "idl/testing/navigation/DestinationMemory.h"
+#include "qztest/CaseName.h"
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -77,6 +78,7 @@ struct RecordCase {
     const char* name;
     void (*run)();
 };
+QZ_CASE_PRINTS_NAME(RecordCase)
 
 #define CASE(type) \
     RecordCase { #type, &roundTripDefaultAndSamples<type> }

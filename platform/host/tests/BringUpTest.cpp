@@ -11,6 +11,7 @@
 #include "idl/sdk/pellium/common/Persistence.h"
 #include "pellium/common/Session.h"
 #include "platformcontrol/Control.h"
+#include "qztest/CaseName.h"
 #include "qztest/TempDir.h"
 #include "qztest/Loopback.h"
 
@@ -382,7 +383,7 @@ struct FaultCase {
     void (*prepare)();
     const char* line;
 };
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+QZ_CASE_PRINTS_NAME(FaultCase)
 
 class BringUpFault : public BringUp, public testing::WithParamInterface<FaultCase> {};
 

@@ -5,6 +5,7 @@
 
 #include "application/IManagerFactory.h"
 #include "version/Tag.h"
+#include "qztest/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ struct ArgumentCase {
     Strings expected;  // blArguments after the first entry
 };
 
-void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.what; }
+QZ_CASE_PRINTS_NAME(ArgumentCase)
 
 class ArgumentLists : public ApplicationObject, public ::testing::WithParamInterface<ArgumentCase> {};
 
@@ -100,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                          bl.addConfig("f.ini");
                          bl.setArguments(Strings{"--a=1"});
                      },
-                     {"--a=1", "--config+=f.ini", "--a=1"}}));
+                     {"--a=1", "--config+=f.ini", "--a=1"}}),
+    qztest::caseName);
 
 TEST_F(ApplicationObject, VersionIsFixedAndAvailableBeforeStart) {
     PelliumBLImpl* bl = PelliumBLImpl::instance();

@@ -12,6 +12,7 @@
 #include "deploy/Deploy.h"
 #include "jsonws/Facade.h"
 #include "log/LoggingInitialization.h"
+#include "qztest/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ struct SettingCase {
     const char* setting;  // the "interface" line, or ""
     bool served;
 };
-void PrintTo(const SettingCase& c, std::ostream* out) { *out << c.what; }
+QZ_CASE_PRINTS_NAME(SettingCase)
 
 class JsonWsFacadeWiring : public ::testing::TestWithParam<SettingCase> {};
 
@@ -182,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, JsonWsFacadeWiring,
     ::testing::Values(SettingCase{"framework side off by default", "", false},
                       SettingCase{"framework side switched off", "json_framework_side = false\n", false},
-                      SettingCase{"framework side on", "json_framework_side = true\n", true}));
+                      SettingCase{"framework side on", "json_framework_side = true\n", true}),
+    qztest::caseName);
 
 }  // namespace

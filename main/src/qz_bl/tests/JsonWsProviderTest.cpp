@@ -13,6 +13,7 @@
 #include "deploy/Deploy.h"
 #include "jsonws/SimpleProviderBase.h"
 #include "log/LoggingInitialization.h"
+#include "qztest/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -163,7 +164,7 @@ struct WiringCase {
     int destroyedWhileRunning;
     bool assignFailed;
 };
-void PrintTo(const WiringCase& c, std::ostream* out) { *out << c.what; }
+QZ_CASE_PRINTS_NAME(WiringCase)
 
 class JsonWsProviderWiring : public ::testing::TestWithParam<WiringCase> {};
 
@@ -212,6 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "{ \"Name\": \"JsonWsCommunication\" }, { \"Name\": \"BLTestServicePublisher\" },"
                    " { \"Name\": \"JsonWsProviderBLTestService\" },"
                    " { \"Name\": \"JsonWsProviderBLTestService\", \"Alias\": \"again\" }",
-                   2, 1, 1, false}));
+                   2, 1, 1, false}),
+    qztest::caseName);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "qz_bl/PelliumBL.h"
 
 #include "platformcontrol/Control.h"
+#include "qztest/CaseName.h"
 #include "qztest/TempDir.h"
 
 #include <dlfcn.h>
@@ -59,7 +60,7 @@ struct LoadedCase {
     bool positioningCreated;
     const char* line;  // written during start
 };
-void PrintTo(const LoadedCase& c, std::ostream* out) { *out << c.what; }
+QZ_CASE_PRINTS_NAME(LoadedCase)
 
 class LoadedLibrary : public ::testing::TestWithParam<LoadedCase> {};
 
@@ -108,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { control::setResult(control::Operation::CLIENT_START, 7); }, 0, true,
                    "ERROR \"Pellium creation failed.\""},
         LoadedCase{"positioning missing", "good.json", [] { control::setPositioningAbsent(true); }, 0,
-                   false, "ERROR \"Pellium POS start failed.\""}));
+                   false, "ERROR \"Pellium POS start failed.\""}),
+    qztest::caseName);
 
 }  // namespace

@@ -47,6 +47,7 @@
 #include "idl/testing/navigation/VicsOnHorizon.h"
 #include "platformcontrol/Control.h"
 #include "log/Context.h"
+#include "qztest/CaseName.h"
 #include "qztest/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +174,7 @@ struct NotLoadedCase {
     const char* what;
     std::string (*path)(const qztest::TempDir&);
 };
-void PrintTo(const NotLoadedCase& c, std::ostream* out) { *out << c.what; }
+QZ_CASE_PRINTS_NAME(NotLoadedCase)
 
 class ScriptNotLoaded : public StartStop, public ::testing::WithParamInterface<NotLoadedCase> {};
 
@@ -198,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NotLoadedCase{"no key", [](const qztest::TempDir&) { return std::string(); }},
                       NotLoadedCase{"no such file",
                                     [](const qztest::TempDir& d) { return d.file("missing.json"); }},
-                      NotLoadedCase{"a directory", [](const qztest::TempDir& d) { return d.path(); }}));
+                      NotLoadedCase{"a directory", [](const qztest::TempDir& d) { return d.path(); }}),
+    qztest::caseName);
 
 struct ResultCase {
     const char* what;
@@ -208,7 +210,7 @@ struct ResultCase {
     const char* line;  // logged during start, or null
     bool positioningCreated;
 };
-void PrintTo(const ResultCase& c, std::ostream* out) { *out << c.what; }
+QZ_CASE_PRINTS_NAME(ResultCase)
 
 class StartResult : public StartStop, public ::testing::WithParamInterface<ResultCase> {};
 
@@ -248,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "Pellium POS start failed.", true},
         ResultCase{"a positioning client that does not activate", "good.json",
                    [] { control::setResult(control::Operation::POSITIONING_ACTIVATE, 1); }, 0,
-                   "Pellium POS start failed.", true}));
+                   "Pellium POS start failed.", true}),
+    qztest::caseName);
 
 // The persistency folder is one host's: while a BL runs on it another holder is refused, a
 // start on a folder held elsewhere fails naming the folder and the holder, and the stop hands

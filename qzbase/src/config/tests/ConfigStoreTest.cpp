@@ -1,6 +1,7 @@
 #include "ConfigLog.h"
 #include "ConfigTestSupport.h"
 #include "config/ConfigurationImpl.h"
+#include "qztest/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@ struct ParseCase {
     std::string key;
     Elements expected;
 };
+QZ_CASE_PRINTS_NAME(ParseCase)
 
 class ConfigStoreParse : public ConfigEnvironment, public ::testing::WithParamInterface<ParseCase> {};
 

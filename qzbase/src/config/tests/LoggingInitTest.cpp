@@ -1,4 +1,5 @@
 #include "LoggingSeams.h"
+#include "qztest/CaseName.h"
 #include "qztest/DltDaemon.h"
 #include "config/Configuration.h"
 #include "log/Assertion.h"
@@ -87,7 +88,7 @@ struct KindCase {
     const char* stderrText;  // expected on standard error, or null
 };
 
-void PrintTo(const KindCase& c, std::ostream* out) { *out << c.what; }
+QZ_CASE_PRINTS_NAME(KindCase)
 
 class LoggerKinds : public LoggingInit, public ::testing::WithParamInterface<KindCase> {};
 

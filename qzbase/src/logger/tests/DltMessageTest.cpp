@@ -3,6 +3,7 @@
 #include "log/DltStreamLogger.h"
 #include "log/DltTender.h"
 #include "log/Header.h"
+#include "qztest/CaseName.h"
 #include "qztest/TempDir.h"
 #include "strings/Hash.h"
 #include "tests/LoggerTestMessages.pb.h"
@@ -142,7 +143,7 @@ struct PartCase {
     std::vector<size_t> parts;
 };
 
-void PrintTo(const PartCase& c, std::ostream* out) { *out << c.what; }
+QZ_CASE_PRINTS_NAME(PartCase)
 
 class MessageParts : public DltIdentity, public ::testing::WithParamInterface<PartCase> {};
 

@@ -1,6 +1,7 @@
 #include "net/BoostSocketServerAdapter.h"
 #include "net/SocketServer.h"
 
+#include "qztest/CaseName.h"
 #include "qztest/LogCapture.h"
 #include "TcpTestPeer.h"
 #include "config/Configuration.h"
@@ -176,7 +177,7 @@ TEST_P(ServerTransferModes, DeliverEverySendWholeAndInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ServerTransferModes,
-                         ::testing::Values("sync", "async", "async_queue"));
+                         ::testing::Values("sync", "async", "async_queue"), qztest::textName);
 
 // A peer that does not read fills its queue; data for it are then dropped while the others
 // are served, and what was queued arrives whole and in order.

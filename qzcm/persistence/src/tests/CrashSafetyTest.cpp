@@ -7,6 +7,7 @@
 #include "blpersistency/FilePersistency.h"
 #include "persistency/FilePersistence.h"
 #include "strings/StringUtils.h"
+#include "qztest/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -128,4 +129,5 @@ TEST_P(StoreSurvivesKilledWriters, EveryKillLeavesOneWholeValue) {
               entries(directory()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, StoreSurvivesKilledWriters, ::testing::Values("bl", "digest"));
+INSTANTIATE_TEST_SUITE_P(Stores, StoreSurvivesKilledWriters, ::testing::Values("bl", "digest"),
+                         qztest::textName);

@@ -7,6 +7,7 @@
 
 #include "config/Configuration.h"
 #include "units/DistanceConverterMetric.h"
+#include "qztest/CaseName.h"
 
 namespace qz {
 namespace nav {
@@ -18,22 +19,6 @@ namespace {
 using base::config::Configuration;
 
 const char* const kTable = "measprov_distance_table_def_metric";
-
-// "a half step rounds up" becomes the test name "AHalfStepRoundsUp".
-template <typename Case>
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    std::string name;
-    bool upper = true;
-    for (const char* p = info.param.name; *p; ++p) {
-        if (std::isalnum(static_cast<unsigned char>(*p))) {
-            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
-            upper = false;
-        } else {
-            upper = true;
-        }
-    }
-    return name;
-}
 
 // The configuration is process-wide: each test starts and ends without any.
 class DistanceConverter : public ::testing::Test {
@@ -111,7 +96,7 @@ const TextCase kTextCases[] = {
      std::numeric_limits<double>::quiet_NaN(), "false:untouched"},
 };
 
-void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+QZ_CASE_PRINTS_NAME(TextCase)
 
 class DistanceText : public DistanceConverter, public ::testing::WithParamInterface<TextCase> {};
 
@@ -121,7 +106,7 @@ TEST_P(DistanceText, RoundsAndWritesByTheConfiguredRules) {
     EXPECT_EQ(GetParam().expected, text(converter, GetParam().meters));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DistanceText, ::testing::ValuesIn(kTextCases), caseName<TextCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, DistanceText, ::testing::ValuesIn(kTextCases), qztest::caseName);
 
 struct FallbackCase {
     const char* name;
@@ -141,7 +126,7 @@ const FallbackCase kFormatFallbacks[] = {
      "format_table = 1;99;m;float:1:0;meters\nformat_table += 100;INF;km;float:1:0;kilo\n"},
 };
 
-void PrintTo(const FallbackCase& c, std::ostream* out) { *out << c.name; }
+QZ_CASE_PRINTS_NAME(FallbackCase)
 
 class FormatFallback : public DistanceConverter,
                        public ::testing::WithParamInterface<FallbackCase> {};
@@ -156,7 +141,7 @@ TEST_P(FormatFallback, FallsBackToTheDefaultFormat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatFallback, ::testing::ValuesIn(kFormatFallbacks),
-                         caseName<FallbackCase>);
+                         qztest::caseName);
 
 TEST_F(DistanceConverter, BadQuantizationEntryFallsBackAloneToTheDefaultStep) {
     for (const char* entry : {"0;99", "0;99;0", "0;99;x", "0;99;1;2", "abc;99;1"}) {

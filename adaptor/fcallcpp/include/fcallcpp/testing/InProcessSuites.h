@@ -10,6 +10,7 @@
 
 #include "fcallcpp/testing/AdaptorWorld.h"
 #include "fcallcpp/testing/WiringCases.h"
+#include "qztest/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@ struct WiringRun {
     std::string name;
     std::function<void()> run;
 };
+QZ_CASE_PRINTS_NAME(WiringRun)
 
 inline std::string wiringRunName(const ::testing::TestParamInfo<WiringRun>& info) {
     return info.param.name;

@@ -388,6 +388,7 @@ struct EngineFailureCase {
     int m_Result;
     Texts m_EngineCalls;
 };
+void PrintTo(const EngineFailureCase& c, std::ostream* out) { *out << c.m_Name; }
 
 class EngineFailureTest : public LifecycleControllerTest,
                           public ::testing::WithParamInterface<EngineFailureCase> {};

@@ -31,6 +31,7 @@
 #include "mainmanager/SpeechControllerProxy.h"
 #include "mainmanager/TrafficControllerProxy.h"
 #include "qztest/Agents.h"
+#include "qztest/CaseName.h"
 #include "qztest/LogCapture.h"
 #include "qztest/TempDir.h"
 #include "window/WindowManager.h"
@@ -284,7 +285,7 @@ struct WithoutAdasCase {
     std::size_t controllerErrors;
 };
 
-void PrintTo(const WithoutAdasCase& c, std::ostream* os) { *os << c.name; }
+QZ_CASE_PRINTS_NAME(WithoutAdasCase)
 
 class MainManagerWithoutAdas : public MainManagerDeployed,
                                public testing::WithParamInterface<WithoutAdasCase> {};
@@ -539,7 +540,7 @@ struct WindowCase {
     const char* positions = "";  // further "IVI" lines: where the windows go
 };
 
-void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+QZ_CASE_PRINTS_NAME(WindowCase)
 
 class MainManagerWindows : public testing::TestWithParam<WindowCase> {
 protected:

@@ -153,6 +153,13 @@ TEST_P(PositionConnectionLoss, StopsTheControllerUnlessTheSystemIsStopping) {
 
 INSTANTIATE_TEST_SUITE_P(SystemState, PositionConnectionLoss,
                          ::testing::Values(std::make_pair(3, true), std::make_pair(0, true),
-                                           std::make_pair(6, false)));
+                                           std::make_pair(6, false)),
+                         [](const ::testing::TestParamInfo<std::pair<int32_t, bool>>& info) {
+                             switch (info.param.first) {
+                                 case 3: return "Ready";
+                                 case 0: return "Initial";
+                                 default: return "Stopping";
+                             }
+                         });
 
 }  // namespace

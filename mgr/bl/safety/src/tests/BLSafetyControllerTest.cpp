@@ -18,6 +18,7 @@
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
+#include "qztest/CaseName.h"
 #include "qztest/ManualTimers.h"
 #include "qztest/Agents.h"
 #include "qztest/AttributeProbe.h"
@@ -501,9 +502,11 @@ TEST_F(SafetyControllerTest, ALostEngineStopsTheController) {
 // The wrong-way warning's repetition period: a timer of that many seconds (in 64 bits), none
 // without a period or with one that does not repeat.
 struct Repetition {
+    const char* name;
     const char* configured;
     std::vector<std::int64_t> periods;
 };
+QZ_CASE_PRINTS_NAME(Repetition)
 
 class SafetyControllerRepetitionTest : public SafetyControllerTest,
                                        public ::testing::WithParamInterface<Repetition> {
@@ -534,10 +537,13 @@ TEST_P(SafetyControllerRepetitionTest, RepeatsTheWarningAtTheConfiguredPeriod) {
 
 INSTANTIATE_TEST_SUITE_P(
     Periods, SafetyControllerRepetitionTest,
-    ::testing::Values(Repetition{"", {}}, Repetition{"safety_warning_repetition_period=0\n", {}},
-                      Repetition{"safety_warning_repetition_period=-5\n", {}},
-                      Repetition{"safety_warning_repetition_period=3\n", {3000000}},
-                      Repetition{"safety_warning_repetition_period=3000\n", {3000000000LL}}));
+    ::testing::Values(Repetition{"NotConfigured", "", {}},
+                      Repetition{"Zero", "safety_warning_repetition_period=0\n", {}},
+                      Repetition{"Negative", "safety_warning_repetition_period=-5\n", {}},
+                      Repetition{"ThreeSeconds", "safety_warning_repetition_period=3\n", {3000000}},
+                      Repetition{"ThreeThousandSeconds", "safety_warning_repetition_period=3000\n",
+                                 {3000000000LL}}),
+    qztest::caseName);
 
 // A timer the manager ends leaves the reminder switched on without checks; settings that keep it
 // on start none, switching it off and on again starts a new timer.

@@ -334,7 +334,10 @@ TEST_P(TpegMissingFolderTest, TakesTheCycleBack) {
     EXPECT_TRUE(openedFiles().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(OnlineOrNot, TpegMissingFolderTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(OnlineOrNot, TpegMissingFolderTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Online" : "Offline";
+                         });
 
 TEST_F(TpegControllerTest, ALostConnectionIsReportedOncePerSwitchingOn) {
     m_cycles.setFail(true);

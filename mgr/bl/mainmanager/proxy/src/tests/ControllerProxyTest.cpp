@@ -5,6 +5,7 @@
 
 #include "comm/Interface.h"
 #include "log/Context.h"
+#include "qztest/CaseName.h"
 #include "qztest/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -91,10 +92,13 @@ std::vector<std::string> rejections(const qztest::LogCapture& log) {
 }
 
 struct GuardCase {
+    const char* name;
     std::vector<std::int32_t> broadcasts;  // in order; none means the state at construction
     bool forwarded;
     const char* line;  // the rejection line, when rejected
 };
+
+QZ_CASE_PRINTS_NAME(GuardCase)
 
 class ControllerProxyGuard : public testing::TestWithParam<GuardCase> {};
 
@@ -135,14 +139,17 @@ TEST_P(ControllerProxyGuard, ForwardsOnlyAtReadyAndOtherwiseAnswersWithAnError) 
 INSTANTIATE_TEST_SUITE_P(
     States, ControllerProxyGuard,
     testing::Values(
-        GuardCase{{}, false, "MapControllerProxy CallRejected current system stat: 0"},
-        GuardCase{{3}, true, nullptr},
-        GuardCase{{0, 1}, false, "MapControllerProxy CallRejected current system stat: 1"},
-        GuardCase{{4}, false, "MapControllerProxy CallRejected current system stat: 4"},
-        GuardCase{{3, 6}, false, "MapControllerProxy CallRejected current system stat: 6"},
-        GuardCase{{3, 7}, false, "MapControllerProxy CallRejected current system stat: 7"},
-        GuardCase{{7, 3}, true, nullptr},
-        GuardCase{{-1}, false, "MapControllerProxy CallRejected current system stat: -1"}));
+        GuardCase{"NoBroadcast", {}, false, "MapControllerProxy CallRejected current system stat: 0"},
+        GuardCase{"Ready", {3}, true, nullptr},
+        GuardCase{"Starting", {0, 1}, false, "MapControllerProxy CallRejected current system stat: 1"},
+        GuardCase{"Writing", {4}, false, "MapControllerProxy CallRejected current system stat: 4"},
+        GuardCase{"StoppingAfterReady", {3, 6}, false,
+                  "MapControllerProxy CallRejected current system stat: 6"},
+        GuardCase{"StoppedAfterReady", {3, 7}, false,
+                  "MapControllerProxy CallRejected current system stat: 7"},
+        GuardCase{"ReadyAfterStopped", {7, 3}, true, nullptr},
+        GuardCase{"UnknownState", {-1}, false, "MapControllerProxy CallRejected current system stat: -1"}),
+    qztest::caseName);
 
 TEST(ControllerProxy, RejectsAnOperationWithoutErrorRecordWithStatusTwoOnly) {
     ProbeProxy proxy("RouteControllerProxy");
