@@ -67,7 +67,7 @@ async def route_to(client, where, how="tour", select=None):
     if how in ("start", "guide", "guidance"):
         waiting = None
         if how in ("guide", "guidance"):
-            await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+            await client.guidance_active()
         if how == "guide":
             # Guidance starts on the route the HMI chooses from the set.
             await client.request(COMPONENT, GUIDANCE + ".StartRouteCalculationAndGuidance")

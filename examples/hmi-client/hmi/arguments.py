@@ -9,12 +9,33 @@ from .session import Needs
 # and the destination 10 km further north, about two minutes at the shipped demo speed.
 NEAR_VIA = [48.45, 10.07]
 NEAR_TO = [48.52, 10.07]
+# Augsburg: the motorway drive of the commands that show its road and its highway list.
+MOTORWAY_TO = [48.262, 10.85]
 
 
 def add_place(parser, flag, default=None, help=None):
     """A place given as its latitude and longitude."""
     parser.add_argument(flag, type=float, nargs=2, default=default,
                         metavar=("LATITUDE", "LONGITUDE"), help=help)
+
+
+def add_tour(parser, to, via=None):
+    """--to (and --via when the command takes a stop) of a command that follows a guided
+    drive: the tour it guides, these places unless given. With neither given it follows the
+    drive that runs when it starts, if one does (tour_of)."""
+    if via is not None:
+        add_place(parser, "--via", help="a stop on the way (default %g %g)" % tuple(via))
+    add_place(parser, "--to", help="the destination (default %g %g)" % tuple(to))
+    parser.set_defaults(tour_via=via, tour_to=to)
+
+
+def tour_of(options):
+    """The tour of add_tour: (via, destination, own), own true when the command line named a
+    place (the command then guides its own tour, a drive that runs replaced)."""
+    via = getattr(options, "via", None)
+    own = via is not None or options.to is not None
+    return (via if via is not None else options.tour_via,
+            options.to if options.to is not None else options.tour_to, own)
 
 
 def add_switches(parser, *switches):

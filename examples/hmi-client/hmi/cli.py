@@ -4,6 +4,7 @@ import argparse
 import asyncio
 import socket
 import sys
+import time
 
 import websockets
 
@@ -97,6 +98,7 @@ async def run(options):
                            options.verbose) as client:
             connected = True
             client.follow = options.follow
+            client.started = options.started
             client.hosted = host.find(options.host, options.port)
             if needs_started(options):
                 await startup.bring_up(client)
@@ -113,21 +115,60 @@ async def run(options):
         raise Failure("the BL closed the connection (%s)" % error) from None
 
 
-def main(description):
-    parser = argparse.ArgumentParser(description=description)
-    parser.add_argument("--host", default="127.0.0.1")
-    parser.add_argument("--port", type=int, default=22529)
-    parser.add_argument("--timeout", type=float, default=20.0,
+def add_global_flags(parser, suppress=False):
+    """The flags of every command; with suppress (a command's own copy) one given after the
+    command overrides the one before it, and one not given there leaves it as it is."""
+    def default(value):
+        return argparse.SUPPRESS if suppress else value
+    parser.add_argument("--host", default=default("127.0.0.1"))
+    parser.add_argument("--port", type=int, default=default(22529))
+    parser.add_argument("--timeout", type=float, default=default(20.0),
                         help="seconds to wait for each answer")
-    parser.add_argument("--follow", type=float, metavar="SECONDS",
-                        help="follow a guided drive (guide, drive, road, route-list, ...) for "
-                             "SECONDS at most, then stop guidance; without it, to its end (the "
-                             "host's --pellium.demo_speed sets the pace)")
-    parser.add_argument("--verbose", action="store_true", help="print every message")
-    sub = parser.add_subparsers(dest="command", required=True)
+    parser.add_argument("--follow", type=float, metavar="SECONDS", default=default(None),
+                        help="follow a guided drive (guide, drive, road, route-list, ...) until "
+                             "SECONDS after the command's start at most, then stop guidance (a "
+                             "drive the command did not start goes on); without it, to its end "
+                             "(the host's --pellium.demo_speed sets the pace)")
+    parser.add_argument("--verbose", action="store_true", default=default(False),
+                        help="print every message")
+
+
+class Commands:
+    """The sub-commands' parsers, each with the global flags too (they may follow the command)."""
+
+    def __init__(self, sub):
+        self.sub = sub
+        self.common = argparse.ArgumentParser(add_help=False)
+        add_global_flags(self.common, suppress=True)
+        self.parsers = {}
+
+    def add_parser(self, name, **keywords):
+        keywords["parents"] = list(keywords.get("parents", [])) + [self.common]
+        parser = self.sub.add_parser(name, **keywords)
+        self.parsers[name] = parser
+        return parser
+
+
+def parse(parser, commands, arguments=None):
+    """The options; a word neither the command nor the global flags know is refused with the
+    command's usage (the top level's would list every command instead)."""
+    options, unknown = parser.parse_known_args(arguments)
+    if unknown:
+        commands.parsers[options.command].error("unrecognized arguments: %s" % " ".join(unknown))
+    return options
+
+
+def main(description):
+    # --follow counts from here: the connection, the start-up road and a route's calculation
+    # are part of the time a user gives a command.
+    started = time.monotonic()
+    parser = argparse.ArgumentParser(description=description)
+    add_global_flags(parser)
+    commands = Commands(parser.add_subparsers(dest="command", required=True))
     for add in COMMANDS:
-        add(sub)
-    options = parser.parse_args()
+        add(commands)
+    options = parse(parser, commands)
+    options.started = started
     # What a command does here without the BL (a file it writes for the host), instead.
     if getattr(options, "local", None) and options.local(options):
         print("ok")

@@ -8,10 +8,13 @@
                                             VICS service, with --dsss-command one for the
                                             driving safety support and the safe-driving events
                                             it gives (commands that read files or invent traffic
-                                            messages and states need [engineering] enabled)
+                                            messages and states need [engineering] enabled; a
+                                            DSSS command on a host here without it says so at
+                                            once)
 """
 
 import json
+import sys
 
 from .session import COMPONENT, Needs, Timeout
 from .interfaces import ENGINEERING, SAFETY
@@ -31,7 +34,22 @@ def print_menu(menu):
         print("  " + menu["value"].replace("\n", "\n  "), flush=True)
 
 
+# The BL carries out no DSSS command with the engineering switch off (it logs why and answers
+# an empty result, as it does for a command it carried out).
+ENGINEERING_SWITCH = ("the host option --engineering.enabled=true (the BL carries out DSSS "
+                      "commands only with it)")
+
+
 async def engineering(client, entry, vics_command, dsss_command=None, expect=None):
+    if dsss_command:
+        # Nothing the BL answers tells whether the switch is on: the host's command line and
+        # configuration do, when it runs here.
+        if client.hosted is not None and not client.hosted.enabled("engineering", "enabled"):
+            raise Needs(ENGINEERING_SWITCH)
+        if client.hosted is None:
+            print("engineering: nothing the BL answers tells whether the host has the engineering "
+                  "switch: waiting %g s for the DSSS command's safe-driving events; otherwise it "
+                  "needs %s" % (client.timeout, ENGINEERING_SWITCH), file=sys.stderr, flush=True)
     await wait_started(client)
     if dsss_command:
         await client.register(COMPONENT, SAFETY + ".SafeDrivingEventFlags", True)
@@ -61,8 +79,7 @@ async def engineering(client, entry, vics_command, dsss_command=None, expect=Non
         except Timeout:
             # Debug commands that invent states run only with the engineering switch on.
             await client.request(COMPONENT, ENGINEERING + ".ExitEngineeringMenu")
-            raise Needs("the host option --engineering.enabled=true (the DSSS command gave no "
-                        "safe-driving events)") from None
+            raise Needs(ENGINEERING_SWITCH) from None
         print("safe driving events: %d" % events["args"]["safeDrivingEventFlags"], flush=True)
     await client.request(COMPONENT, ENGINEERING + ".ExitEngineeringMenu")
 

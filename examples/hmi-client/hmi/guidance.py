@@ -18,7 +18,9 @@ the guidance settings, off route and Carplay.
                                             each lane of the next maneuver (and with
                                             --decisions of each decision point), left to right:
                                             its status and its direction bits, all it allows
-                                            and those that follow the route
+                                            and those that follow the route; given no place
+                                            (--via, --to) it follows the drive that runs when
+                                            it starts, if one does, and leaves it running
     hmi_client.py --port 22529 detour [--to 48.262 10.85]
                                             guidance to the destination with the detour the
                                             engine's traffic alternative offers (the host's
@@ -42,8 +44,9 @@ from .memory import show
 from .middleware import heartbeat_linked
 from .position import guided_demo, position_of
 from .routing import calculate_tour, start_guidance
-from .arguments import (MIDDLEWARE_REQUESTS, NEAR_TO, NEAR_VIA, POS_REQUESTS, add_place,
-                        add_switches, append_request, request_file, require_request_file)
+from .arguments import (MIDDLEWARE_REQUESTS, MOTORWAY_TO, NEAR_TO, NEAR_VIA, POS_REQUESTS,
+                        add_place, add_switches, add_tour, append_request, request_file,
+                        require_request_file, tour_of)
 
 
 def lanes_text(lanes):
@@ -69,18 +72,17 @@ def arrivals_text(infos):
 
 
 async def guide(client, via, destination, stop, arrivals=False, views=False, countdown=False,
-                decisions=False, lane_bits=False):
+                decisions=False, lane_bits=False, own=True):
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
-    for signal in ("GuidanceActive", "NextManeuverInfos", "LaneInfos", "ArrivalInfos",
-                   "FinalDestinationReached", "ManeuverViewInfo"):
+    await client.guidance_active()
+    for signal in ("NextManeuverInfos", "LaneInfos", "ArrivalInfos", "FinalDestinationReached",
+                   "ManeuverViewInfo"):
         await client.register(COMPONENT, GUIDANCE + "." + signal, False)
-    await calculate_tour(client, via, destination)
-    print("RouteCalculationStatus: COMPLETED", flush=True)
-    await start_guidance(client)
-    # What came before guidance was active is the calculated route's own arrival (the engine's
-    # overview, its toll), not the guided one.
-    client.drop(GUIDANCE + ".ArrivalInfos")
+    if await guide_tour(client, via, destination, own, "RouteCalculationStatus: COMPLETED"):
+        # What came before guidance was active is the calculated route's own arrival (the
+        # engine's overview, its toll), not the guided one.
+        client.drop(GUIDANCE + ".ArrivalInfos")
 
     names = [GUIDANCE + "." + n for n in ("NextManeuverInfos", "LaneInfos", "ArrivalInfos",
                                           "FinalDestinationReached", "GuidanceActive",
@@ -90,12 +92,14 @@ async def guide(client, via, destination, stop, arrivals=False, views=False, cou
     shown_view = None
     decision_lanes = ""
     deadline = follow_deadline(client)
+    ended = False
     while True:
         message = await take_followed(
             client, deadline, lambda m: m.get("type") == "signal" and m.get("signal") in names,
             "awaited message")
         if message is None:
-            await stop_followed(client)
+            if not await stop_followed(client):
+                break
             deadline = None
             continue
         name = message["signal"].rpartition(".")[2]
@@ -168,11 +172,13 @@ async def guide(client, via, destination, stop, arrivals=False, views=False, cou
             elif shown_view:
                 shown_view = None
                 print("guidance view: none", flush=True)
-        elif name == "GuidanceActive" and args.get("isGuidanceActive") is False:
-            print("guidance active: false", flush=True)
-            break
+        elif name == "GuidanceActive":
+            if not guidance_went_on(client, args):
+                print("guidance active: false", flush=True)
+                ended = True
+                break
     # Nothing of the drive stays on show.
-    if shown_street:
+    if ended and shown_street:
         raise Failure("the next maneuver outlived guidance: %s" % shown_street)
 
 
@@ -188,7 +194,7 @@ async def off_route(client, destination, requests):
     require_request_file(requests, POS_REQUESTS)
     name = GUIDANCE + ".NotifyActiveRouteChange"
     await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
-    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+    await client.guidance_active()
     await client.register(COMPONENT, name, True)
     first = await client.signal(name)
     print("off route: %s" % json.dumps(first.get("args", {}).get("isOffRoute")), flush=True)
@@ -255,25 +261,62 @@ async def carplay(client, destination, requests):
     print("StartNavi: the navigation runs again", flush=True)
 
 
-async def start_guided_tour(client, via, destination, names):
-    """The tour calculated and guided, the named signals signed in to first."""
+async def start_guided_tour(client, via, destination, names, own=True):
+    """The tour calculated and guided, the named signals signed in to first; unless own, the
+    drive that runs already is followed instead, when there is one (guide_tour). Whether this
+    command guides its own drive."""
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
-    for name in list(names) + [GUIDANCE + ".GuidanceActive"]:
+    await client.guidance_active()
+    for name in names:
         await client.register(COMPONENT, name, False)
+    return await guide_tour(client, via, destination, own)
+
+
+# A command that follows a drive and was given no place of its own follows the drive that runs
+# when it starts (another terminal's, or one a command left running) instead of guiding a tour.
+FOLLOWING = ("guidance is active already: following the drive that runs (not this command's; "
+             "--to or --via guide a tour of its own instead)")
+# What a command says when another client guides a route of its own under the drive it follows.
+REPLACED = ("another client started guidance on a route of its own (StartGuidance): the drive "
+            "this command followed was replaced, %d s after the command's start")
+
+
+async def guide_tour(client, via, destination, own, calculated=None):
+    """The tour calculated (calculated: the line printed then) and guided, a drive that runs
+    being replaced (start_guidance says so); unless own, the drive that runs already is
+    followed instead, when there is one. Whether the drive is this command's own (stored as
+    client.own_drive: the end of --follow stops only such a drive)."""
+    client.own_drive = own or not await client.guidance_active()
+    if not client.own_drive:
+        print(FOLLOWING, flush=True)
+        return False
     await calculate_tour(client, via, destination)
+    if calculated:
+        print(calculated, flush=True)
     await start_guidance(client)
+    return True
+
+
+def guidance_went_on(client, args):
+    """A GuidanceActive value during a drive: false when guidance ended; true when it is active
+    again, which only a StartGuidance of another client makes it (a Failure, REPLACED)."""
+    if args.get("isGuidanceActive") is True:
+        raise Failure(REPLACED % (time.monotonic() - client.started))
+    return False
 
 
 def follow_deadline(client):
-    """When a guided drive followed from now is to be stopped (time.monotonic()), or None to
-    follow it to its end; says which."""
+    """When a guided drive is to be stopped (time.monotonic()): --follow's seconds after the
+    command's start, or None to follow it to its end; says which."""
     if client.follow is None:
         print("following the drive until guidance ends (--follow SECONDS stops sooner)",
               flush=True)
         return None
-    print("following the drive for %g s at most (--follow)" % client.follow, flush=True)
-    return time.monotonic() + client.follow
+    deadline = client.started + client.follow
+    print("following the drive until %g s after the command's start (--follow): %.2f s from now"
+          % (client.follow, max(0.0, deadline - time.monotonic())), flush=True)
+    return deadline
 
 
 async def take_followed(client, deadline, accept, what, wait=None):
@@ -304,14 +347,22 @@ async def followed(client, deadline, awaited, wait=None):
 
 
 async def stop_followed(client):
-    """Guidance stopped once the drive was followed as long as --follow says."""
-    print("followed for %g s: guidance stopped (--follow)" % client.follow, flush=True)
+    """Once the drive was followed as long as --follow says: guidance stopped when the drive is
+    this command's (true), or left running when it is not (false)."""
+    if not client.own_drive:
+        print("followed until %g s after the command's start: the drive goes on (not this "
+              "command's, --follow)" % client.follow, flush=True)
+        return False
+    print("followed until %g s after the command's start: guidance stopped (--follow)"
+          % client.follow, flush=True)
     await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
+    return True
 
 
 async def while_guided(client, names, follow, deadline=False):
-    """Hands each value of the named signals to follow(name, args) until guidance ends; the
-    deadline of --follow starts now unless given (None: to the end)."""
+    """Hands each value of the named signals to follow(name, args) until guidance ends (true)
+    or, at the deadline of --follow (follow_deadline's unless given; None: none), the drive
+    followed is left running, not this command's (false)."""
     watched = tuple(names) + (GUIDANCE + ".GuidanceActive",)
     if deadline is False:
         deadline = follow_deadline(client)
@@ -321,26 +372,27 @@ async def while_guided(client, names, follow, deadline=False):
             "change while guided (%s)" % ", ".join(n.rsplit(".", 1)[-1] for n in watched),
             wait=3600.0)
         if message is None:
-            await stop_followed(client)
+            if not await stop_followed(client):
+                return False
             deadline = None
             continue
         args = message.get("args", {})
         if message["signal"] == GUIDANCE + ".GuidanceActive":
-            if args.get("isGuidanceActive") is False:
+            if not guidance_went_on(client, args):
                 print("guidance active: false", flush=True)
-                return
+                return True
             continue
         follow(message["signal"], args)
 
 
-async def road(client, destination):
+async def road(client, destination, own=True):
     """Guidance along the motorway with the road the vehicle is on, each as it changes: whether
     it is a highway and its speed limit (Guidance), and the intersection of the position's
     address (Position PositionInfo: the decision point, road name or number guidance knows);
     after guidance the intersection is the address's own again."""
     highway, limit = GUIDANCE + ".RoadOnHighway", GUIDANCE + ".SpeedLimit"
     address = POSITION + ".PositionInfo"
-    await start_guided_tour(client, None, destination, [highway, limit])
+    await start_guided_tour(client, None, destination, [highway, limit], own)
     await client.register(COMPONENT, address, True)
     shown = {}
 
@@ -359,9 +411,14 @@ async def road(client, destination):
             show("speed limit", "%d km/h" % args.get("speedlimit", 0))
         else:
             show("intersection", intersection(args))
-    await while_guided(client, (highway, limit, address), follow)
-    # The address is looked at every few seconds: its next value once the guidance texts went.
+    if not await while_guided(client, (highway, limit, address), follow):
+        return
     during = shown.get("intersection")
+    if client.follow is not None and time.monotonic() >= client.started + client.follow:
+        # Its time is up: the address's next look is not waited for.
+        print("intersection after guidance: not awaited (--follow)", flush=True)
+        return
+    # The address is looked at every few seconds: its next value once the guidance texts went.
     try:
         message = await asyncio.wait_for(client.signal(
             address, lambda m: intersection(m.get("args", {})) != during), 15)
@@ -433,8 +490,7 @@ async def guidance_settings(client, eta, voice=None):
 
 def add_guide(sub):
     guiding = sub.add_parser("guide", help="guidance to a destination: next maneuvers, lanes and arrival")
-    add_place(guiding, "--via", NEAR_VIA)
-    add_place(guiding, "--to", NEAR_TO)
+    add_tour(guiding, NEAR_TO, NEAR_VIA)
     add_switches(guiding,
         "--stop",
         ("--arrivals", "also every destination's remaining distance and time"),
@@ -443,8 +499,8 @@ def add_guide(sub):
         ("--decisions", "also the lanes of each decision point ahead, and their end"),
         ("--lanes", "also each lane's status and direction bits (all it allows/the route's)"))
     guiding.set_defaults(run=lambda client, options: guide(
-        client, options.via, options.to, options.stop, options.arrivals, options.views,
-        options.countdown, options.decisions, options.lanes))
+        client, *tour_of(options)[:2], options.stop, options.arrivals, options.views,
+        options.countdown, options.decisions, options.lanes, own=tour_of(options)[2]))
 
 
 def add_detour(sub):
@@ -457,8 +513,9 @@ def add_detour(sub):
 def add_road(sub):
     roads = sub.add_parser("road", help="guidance along the motorway with the road the vehicle "
                            "is on: highway, speed limit and the position's intersection")
-    add_place(roads, "--to", [48.262, 10.85])
-    roads.set_defaults(run=lambda client, options: road(client, options.to))
+    add_tour(roads, MOTORWAY_TO)
+    roads.set_defaults(run=lambda client, options: road(
+        client, tour_of(options)[1], tour_of(options)[2]))
 
 
 def add_guidance_settings(sub):

@@ -54,7 +54,7 @@ import os
 import sys
 
 from .session import COMPONENT, Failure, Needs, Timeout
-from .interfaces import GUIDANCE, LIFECYCLE, MAP, ROUTING
+from .interfaces import LIFECYCLE, MAP, ROUTING
 from .routing import avoid_areas, calculate, start_guidance
 from .arguments import add_place, add_switches, append_request, host_lacks, request_file
 
@@ -299,7 +299,7 @@ async def map_pick_place(client, place, destination):
     if destination:
         await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
         await client.register(COMPONENT, ROUTING + ".RouteCalculationInfo", False)
-        await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+        await client.guidance_active()
         status, info = await calculate(client, "destination", destination[0], destination[1])
         if status != "COMPLETED":
             raise Failure("the route was not calculated: %s %s" % (status, info))

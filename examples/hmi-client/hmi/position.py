@@ -42,7 +42,7 @@ def position_of(message):
 async def guided_demo(client, destination):
     """Guides a route to the destination and starts the demo drive on it: the PositionStatusInfo
     signal's name (signed in) and where the vehicle stood."""
-    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+    await client.guidance_active()
     await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
     await calculate_tour(client, None, destination)
     await start_guidance(client)

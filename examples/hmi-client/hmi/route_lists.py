@@ -1,9 +1,12 @@
 """The lists of a guided route: the maneuver list (Guidance), the route list (Routing) and the
 highway list (RouteInfosExtension).
 
-    hmi_client.py --port 22529 route-list [--avoid INDEX [--stop]]
+    hmi_client.py --port 22529 route-list [--via 48.45 10.07] [--to 48.52 10.07]
+                                          [--avoid INDEX [--stop]]
                                             guidance with its route list (each entry's icon
-                                            too), paged and followed to
+                                            too: a service area's, a motorway junction's or a
+                                            border crossing's; roads, stops and the destination
+                                            have none, INVALID), paged and followed to
                                             the destination; --avoid avoids the entry of that
                                             indexInRouteList (the route round it is longer) and
                                             cancels the avoidance instead of driving on; --stop
@@ -21,18 +24,34 @@ highway list (RouteInfosExtension).
                                             motorway to Augsburg) with the highway list: the
                                             route's first motorway entry and last exit, the
                                             facilities ahead once the car is on the motorway
-                                            (with the turn icon of each, and a toll and a
-                                            congestion where the BL gives one), their pages,
+                                            (about half a minute into the default drive, and
+                                            the line "highway list filled" says when; with the
+                                            turn icon of each, the maneuver's there, and the
+                                            BL's list holds no maneuvers: INVALID; a toll and
+                                            a congestion where the BL gives one), their pages,
                                             each as the car passes it
+
+Given no place (--via, --to), each of them follows the drive that runs when it starts (another
+terminal's) instead of guiding a tour of its own, and leaves it running at the end of --follow;
+a drive another client replaces under it ends it, saying so.
 """
 
 import asyncio
+import time
 
 from .session import COMPONENT
 from .interfaces import GUIDANCE, ROUTE_INFOS, ROUTING
 from .guidance import follow_deadline, followed, start_guided_tour, stop_followed, while_guided
 from .routing import calculate_tour, destination_metres, highway_pair_text
-from .arguments import NEAR_TO, NEAR_VIA, add_place
+from .arguments import MOTORWAY_TO, NEAR_TO, NEAR_VIA, add_tour, tour_of
+
+
+def newest_total(client, name, field, known):
+    """The size of a list (its totalNumberOfElements) as its newest value received says; known
+    while none says one."""
+    newest = client.newest(name)
+    total = newest.get("args", {}).get(field, {}).get("totalNumberOfElements") if newest else None
+    return known if total in (None, 0xFFFF) else total
 
 
 def maneuver_entry_text(info):
@@ -51,12 +70,13 @@ def point_times_text(times):
                                               t.get("DistanceToEndTime", 0)) for t in times)
 
 
-async def drive(client, via, destination, page_size, points=None):
+async def drive(client, via, destination, page_size, points=None, own=True):
     """Guidance with the maneuver list: the whole list ahead, its pages, and the entries going
     as the car passes them; with points (metres before the destination) also the travel time
     to each point ahead, until the car has passed it."""
     await start_guided_tour(client, via, destination, [
-        GUIDANCE + "." + signal for signal in ("GuidanceManeuverList", "DistanceTraveTimeList")])
+        GUIDANCE + "." + signal for signal in ("GuidanceManeuverList", "DistanceTraveTimeList")],
+        own)
 
     def added(message):
         entries = message.get("args", {}).get("maneuverInfoList", [])
@@ -119,8 +139,9 @@ async def drive(client, via, destination, page_size, points=None):
                                                 len(shown)), flush=True)
             elif info.get("ManeuverOpeType") == "MANEUVEROPE_ADD":
                 shown[key] = info
-    await while_guided(client, (GUIDANCE + ".GuidanceManeuverList",
-                                GUIDANCE + ".DistanceTraveTimeList"), follow)
+    if not await while_guided(client, (GUIDANCE + ".GuidanceManeuverList",
+                                       GUIDANCE + ".DistanceTraveTimeList"), follow):
+        return
     last = seen["last"]
     if last is None or last.get("maneuverInfoList"):
         last = (await client.signal(GUIDANCE + ".GuidanceManeuverList",
@@ -138,13 +159,15 @@ def route_list_entry_text(info):
         info.get("lengthOfElementAsValue", 0))
 
 
-async def route_list(client, via, destination, page_size, avoid=None, stop=False):
+async def route_list(client, via, destination, page_size, avoid=None, stop=False, own=True):
     """Guidance with the route list: the whole list, its pages, and the list shrinking as the
     car passes its entries. With avoid, the entry of that indexInRouteList is avoided instead
     of watching the drive: the route is recalculated round it (longer), the list is to be asked
     for again, and the cancel brings the route back."""
+    # Avoiding an entry recalculates the route: only a tour of the command's own.
     await start_guided_tour(client, via, destination,
-                            [ROUTING + ".DistanceETAChanged", ROUTING + ".RouteListInfos"])
+                            [ROUTING + ".DistanceETAChanged", ROUTING + ".RouteListInfos"],
+                            own or avoid is not None)
     await client.request(COMPONENT, ROUTING + ".StartRouteListInfo",
                          {"indexAlternative": 0, "routeListConfiguration": "DEFAULT"})
     await client.request(COMPONENT, ROUTING + ".IsSendRouteInfo", {"isSend": True})
@@ -161,8 +184,11 @@ async def route_list(client, via, destination, page_size, avoid=None, stop=False
         def answers(message):
             listed = infos(message).get("routeListElementInfos", [])
             total = infos(message).get("totalNumberOfElements", 0)
-            if total in (0, 0xFFFF) or start >= total:
+            if total in (0, 0xFFFF):
                 return False
+            if start >= total:
+                # The car passed entries since the window was chosen: none from there.
+                return start > 0 and not listed
             wanted = total - start if count == 0 else min(count, total - start)
             return len(listed) == wanted and (start == 0 or
                                               listed[0].get("indexInRouteList") == start - 1)
@@ -184,9 +210,16 @@ async def route_list(client, via, destination, page_size, avoid=None, stop=False
     # The icon each entry shows: a facility's (service area, junction, border crossing).
     print("turn icons: %s" % ", ".join(str(e.get("turnListIconType")) for e in entries), flush=True)
     for first in range(0, len(entries), page_size):
-        page = await window(first + 1, min(page_size, len(entries) - first))
+        # Pages of the list as it is now: entries the car passed meanwhile left its front.
+        left = newest_total(client, ROUTING + ".RouteListInfos", "routeListInfos", len(entries) + 1) - 1
+        if first >= left:
+            print("page from %d: none (the car passed entries meanwhile: %d left)" % (first, left),
+                  flush=True)
+            break
+        page = await window(first + 1, min(page_size, left - first))
         print("page from %d: %s" % (first, ", ".join(
-            e.get("roadInfo") or "-" for e in page["routeListElementInfos"])), flush=True)
+            e.get("roadInfo") or "-" for e in page["routeListElementInfos"]) or "none"),
+            flush=True)
 
     if avoid is not None:
         await avoid_route_list_element(client, avoid, entries, (via, destination) if stop else None)
@@ -213,6 +246,12 @@ async def route_list(client, via, destination, page_size, avoid=None, stop=False
     print("route list stopped", flush=True)
 
 
+# When the highway list fills, for the user who stopped the drive before.
+LIST_COMES = ("the list holds the facilities ahead once the car is on the motorway, on the drive "
+              "to Augsburg about half a minute after the start at the shipped demo speed: a "
+              "longer --follow shows them")
+
+
 def highway_list_entry_text(info):
     """One highway-list entry: what and which facility it is, how far and long from the car."""
     return "%s %s in %d m (%d s)" % (
@@ -220,12 +259,13 @@ def highway_list_entry_text(info):
         info.get("remainingDistanceMeter", 0), info.get("remainingSecondTime", 0))
 
 
-async def highway_list(client, destination, page_size):
+async def highway_list(client, destination, page_size, own=True):
     """Guidance with the highway list: the route's first motorway entry and last exit, then,
     once the car is on the motorway, the facilities ahead up to where it leaves it, their
     pages, each as the car passes it; stopped at the end."""
     pair_name = ROUTE_INFOS + ".HighwayDefaultEntryExitElementInfo"
-    await start_guided_tour(client, None, destination, [ROUTE_INFOS + ".HighwayListInfos", pair_name])
+    await start_guided_tour(client, None, destination, [ROUTE_INFOS + ".HighwayListInfos", pair_name],
+                            own)
     await client.request(COMPONENT, ROUTE_INFOS + ".StartHighwayListInfo")
     # Where the route enters the motorway and leaves it, as the entry/exit input defaults to.
     await client.request(COMPONENT, ROUTE_INFOS + ".StartHighwayEntryExit")
@@ -247,8 +287,12 @@ async def highway_list(client, destination, page_size):
         def answers(message):
             listed = infos(message).get("highwayListElements", [])
             total = infos(message).get("totalNumberOfElements", 0)
-            return total > start and infos(message).get("activeElementIndex") == start and \
-                len(listed) == min(count, total - start)
+            if infos(message).get("activeElementIndex") != start:
+                return False
+            if start > 0 and total <= start:
+                # The car passed facilities since the window was chosen: none from there.
+                return not listed
+            return total > start and len(listed) == min(count, total - start)
         name = ROUTE_INFOS + ".HighwayListInfos"
         if deadline is False:
             return infos(await client.signal(name, answers))
@@ -258,16 +302,16 @@ async def highway_list(client, destination, page_size):
     # The list fills once the BL has the motorway's facilities; till then it comes empty. An
     # empty window (0, 0) tells the list's size at every refresh and asks for no entry the list
     # may not have: the BL pushes the window asked for last, and warns of one beyond the list.
-    # --follow counts from the start of guidance, this wait included.
+    # --follow counts from the command's start, this wait included.
     deadline = follow_deadline(client)
     size = await window(0, 0, deadline)
     filled = None if size is None else await window(0, size["totalNumberOfElements"])
     if filled is None:
-        print("highway list: the car not on the motorway yet", flush=True)
-        await stop_followed(client)
-        await client.signal(GUIDANCE + ".GuidanceActive",
-                            lambda m: m.get("args", {}).get("isGuidanceActive") is False)
-        print("guidance active: false", flush=True)
+        print("highway list: the car not on the motorway yet (%s)" % LIST_COMES, flush=True)
+        if await stop_followed(client):
+            await client.signal(GUIDANCE + ".GuidanceActive",
+                                lambda m: m.get("args", {}).get("isGuidanceActive") is False)
+            print("guidance active: false", flush=True)
         await client.request(COMPONENT, ROUTE_INFOS + ".StopHighwayEntryExit")
         await client.request(COMPONENT, ROUTE_INFOS + ".StopHighwayListInfo")
         print("highway list stopped", flush=True)
@@ -278,6 +322,8 @@ async def highway_list(client, destination, page_size):
     if newer is not None and both_ends(newer):
         ends = newer
     print("first entry and last exit: %s" % highway_pair_text(ends), flush=True)
+    print("highway list filled %.0f s after the command's start" % (time.monotonic() - client.started),
+          flush=True)
     print("highway list: %d entries" % len(entries), flush=True)
     for info in entries:
         print("  " + highway_list_entry_text(info), flush=True)
@@ -291,9 +337,16 @@ async def highway_list(client, destination, page_size):
         parts.append("turn %s" % info.get("turnIconType"))
         print("  %s: %s" % (info.get("nameOfElement") or "-", ", ".join(parts)), flush=True)
     for first in range(0, len(entries), page_size):
-        page = await window(first, min(page_size, len(entries) - first))
+        left = newest_total(client, ROUTE_INFOS + ".HighwayListInfos", "highwayListInfos",
+                            len(entries))
+        if first >= left:
+            print("page from %d: none (the car passed facilities meanwhile: %d left)"
+                  % (first, left), flush=True)
+            break
+        page = await window(first, min(page_size, left - first))
         print("page from %d: %s" % (first, ", ".join(
-            e.get("nameOfElement") or "-" for e in page["highwayListElements"])), flush=True)
+            e.get("nameOfElement") or "-" for e in page["highwayListElements"]) or "none"),
+            flush=True)
 
     # Watch the list as the car drives: passed facilities leave its front, so the list's size
     # tells how many are left (a page's window has the same size: it passes nothing).
@@ -368,19 +421,18 @@ async def avoid_route_list_element(client, index, entries, end_with=None):
 
 def add_drive(sub):
     driving = sub.add_parser("drive", help="guidance with its maneuver list, paged and followed")
-    add_place(driving, "--via", NEAR_VIA)
-    add_place(driving, "--to", NEAR_TO)
+    add_tour(driving, NEAR_TO, NEAR_VIA)
     driving.add_argument("--page-size", type=int, default=2)
     driving.add_argument("--points", type=int, nargs="+", metavar="METRES",
                          help="points given by their distance to the destination")
     driving.set_defaults(run=lambda client, options: drive(
-        client, options.via, options.to, options.page_size, options.points))
+        client, *tour_of(options)[:2], options.page_size, options.points,
+        own=tour_of(options)[2]))
 
 
 def add_route_list(sub):
     listing = sub.add_parser("route-list", help="guidance with its route list, paged and followed")
-    add_place(listing, "--via", NEAR_VIA)
-    add_place(listing, "--to", NEAR_TO)
+    add_tour(listing, NEAR_TO, NEAR_VIA)
     listing.add_argument("--page-size", type=int, default=2)
     listing.add_argument("--avoid", type=int, metavar="INDEX",
                          help="avoid the entry of that indexInRouteList, then cancel it")
@@ -388,13 +440,14 @@ def add_route_list(sub):
                          help="with --avoid: stop guidance instead of the cancel, then calculate "
                               "the tour again")
     listing.set_defaults(run=lambda client, options: route_list(
-        client, options.via, options.to, options.page_size, options.avoid, options.stop))
+        client, *tour_of(options)[:2], options.page_size, options.avoid, options.stop,
+        own=tour_of(options)[2]))
 
 
 def add_highway_list(sub):
     motorway = sub.add_parser("highway-list", help="guidance with its highway list along the "
                               "motorway, paged and followed")
-    add_place(motorway, "--to", [48.262, 10.85])
+    add_tour(motorway, MOTORWAY_TO)
     motorway.add_argument("--page-size", type=int, default=2)
     motorway.set_defaults(run=lambda client, options: highway_list(
-        client, options.to, options.page_size))
+        client, tour_of(options)[1], options.page_size, own=tour_of(options)[2]))

@@ -29,13 +29,16 @@ the jam-ahead detour, and the motorway entries and exits (RouteInfosExtension).
                                             picks the detour length of 500 m: the road ahead is
                                             blocked and the route seen longer, ACTIVE; then the
                                             detour is cancelled and the route back as it was
-    hmi_client.py --port 22529 route --via 48.2 11.65 --to 48.3 11.65 --watch [LISTS]
+    hmi_client.py --port 22529 route --via 48.45 10.07 --to 48.52 10.07 --watch [LISTS]
                                             a tour through the via stop, guided on the stand-in's
                                             drive: each DistanceETAChanged (a record per waypoint
                                             ahead, the destination last) and the via stop's
                                             WaypointInfo (RequestWaypointInfo 0), distance and
-                                            time shrinking, until the via stop is passed; then
-                                            guidance stops
+                                            time shrinking, until the via stop is passed (this
+                                            one, 10 km from the stand-in's vehicle in Ulm, after
+                                            about a minute at the shipped demo speed; one as far
+                                            as Munich after some ten minutes); then guidance
+                                            stops
     hmi_client.py --port 22529 route --delete-learned
                                             first the engine forgets the routes and
                                             destinations it learnt (DeleteLearnedRoutes)
@@ -81,12 +84,16 @@ async def calculate_tour(client, via, destination):
 
 
 async def start_guidance(client):
-    """Guidance on the adopted route, once the BL says it is active; the caller has signed in
-    to GuidanceActive."""
+    """Guidance on the adopted route, once the BL says it is active. A drive that ran already
+    (another client's) ends with it: said so."""
+    running = await client.guidance_active()
     await client.request(COMPONENT, GUIDANCE + ".StartGuidance")
     await client.signal(GUIDANCE + ".GuidanceActive",
                         lambda m: m.get("args", {}).get("isGuidanceActive") is True)
     print("guidance active: true", flush=True)
+    if running:
+        print("guidance was active already: this command's route replaced the drive that ran "
+              "(another client's, or one a command left running)", flush=True)
 
 
 # An InfoTypes Image that holds no picture.
@@ -268,7 +275,7 @@ async def recalculate_route(client, operation="ReRouteCalculate", label="recalcu
     """Guidance on the route just calculated, then ReRouteCalculate (guidance ends and the
     route's waypoints are calculated again) or ReverseRoute (guidance ends and a route back to
     where the route was calculated is calculated), the status followed up to its end."""
-    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+    await client.guidance_active()
     await start_guidance(client)
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo", "WaypointInfos"):
         client.drop(ROUTING + "." + signal)
@@ -307,7 +314,7 @@ async def jam_ahead(client, metres, route_metres):
     """Guidance on the route, the jam-ahead list, the detour of that length taken (the road
     ahead blocked, the route recalculated round it: longer than route_metres) and cancelled
     (the route as long as before)."""
-    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+    await client.guidance_active()
     await start_guidance(client)
     await client.register(COMPONENT, ROUTING + ".JamAheadListInfo", False)
     client.drop(ROUTING + ".JamAheadListInfo")
@@ -374,7 +381,7 @@ async def route_toll(client):
     print("toll: %s" % ", ".join(toll_texts(fee)), flush=True)
     item = tolled_items(await client.signal(GUIDANCE + ".ArrivalInfosAlternatives", tolled_items))
     print("arrival with toll: %s" % "; ".join(tolled_item_text(i) for i in item), flush=True)
-    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+    await client.guidance_active()
     await start_guidance(client)
     # Only the guided route's arrival from here.
     client.drop(GUIDANCE + ".ArrivalInfos")
@@ -443,8 +450,8 @@ async def watch_arrivals(client, limit):
     WaypointInfo, until the via stop is passed, the drive ends, --follow's time is up or limit
     lists came (0: no limit); then guidance stops."""
     # Guidance's module uses this one's: imported here.
-    from .guidance import follow_deadline, stop_followed, take_followed
-    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+    from .guidance import follow_deadline, guidance_went_on, stop_followed, take_followed
+    await client.guidance_active()
     await client.register(COMPONENT, ROUTING + ".WaypointInfo", False)
     client.drop(ROUTING + ".DistanceETAChanged")
     await start_guidance(client)
@@ -466,7 +473,7 @@ async def watch_arrivals(client, limit):
             limit = None
             break
         if eta["signal"] == active:
-            if eta.get("args", {}).get("isGuidanceActive") is False:
+            if not guidance_went_on(client, eta.get("args", {})):
                 print("guidance ended%s" % (" before the via stop was passed" if with_via else ""),
                       flush=True)
                 print("guidance active: false", flush=True)
@@ -554,7 +561,7 @@ async def route(client, destination, unreachable, cancel, alternatives=False, re
         await more_routes(client, select, by_routing=True)
         if select is not None:
             # Guidance on the route chosen from the set.
-            await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+            await client.guidance_active()
             await start_guidance(client)
     if unreachable:
         status, info = await calculate(client, "no roads", 88.0, 10.0)

@@ -15,7 +15,9 @@
                                             event cleared; --cameras N instead waits for N
                                             traffic cameras along the drive (the engine's
                                             warnings on), each with its type and speed limit
-                                            (CameraTypeAndSpeed) and its end; --end-demo starts
+                                            (CameraTypeAndSpeed) and its end once passed (the
+                                            value the BL held before the drive is none);
+                                            --end-demo starts
                                             the demo drive with guidance and ends it at the
                                             first camera; then stops guidance
     hmi_client.py --port 22529 safety --drive SECONDS [--demo] [--to 48.52 10.07]
@@ -115,6 +117,24 @@ async def over_the_reminder(client, limit, seconds):
           flush=True)
 
 
+async def next_camera(client, shown):
+    """The next CameraTypeAndSpeed that shows a camera (shown) or that shows none, the values
+    taken in the order they came: a value from before the camera is not its end. A Failure once
+    guidance ends first."""
+    names = (SAFETY + ".CameraTypeAndSpeed", GUIDANCE + ".GuidanceActive")
+    while True:
+        message = await client.take(
+            lambda m: m.get("type") == "signal" and m.get("signal") in names,
+            "traffic camera %s" % ("ahead" if shown else "passed"))
+        if message["signal"] == names[1]:
+            if message.get("args", {}).get("isGuidanceActive") is False:
+                raise Failure("guidance ended before a traffic camera was %s"
+                              % ("shown" if shown else "passed"))
+            continue
+        if (camera_type(message) != "CAMERA_UMKNOWN") == shown:
+            return message
+
+
 async def current_settings(client):
     """The safety settings in force, printed with the reminder (the caller has signed in to
     SafetySettings)."""
@@ -150,10 +170,13 @@ async def safety(client, destination, wrong_way, cameras=0, end_demo=False, requ
     await client.register(COMPONENT, SAFETY + ".SafeDrivingEventFlags", True)
     if cameras:
         await client.register(COMPONENT, SAFETY + ".CameraTypeAndSpeed", True)
-    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+    await client.guidance_active()
     await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
     await client.register(COMPONENT, POSITION + ".PositionStatusInfo", True)
     settings = await current_settings(client)
+    if cameras:
+        # The value held at sign-in (no camera) is no camera's end: taken before the drive.
+        await client.signal(SAFETY + ".CameraTypeAndSpeed")
     # Switched on and applied: the settings come back with the reminder on.
     settings = await switch_reminder(client, settings, True)
 
@@ -190,8 +213,7 @@ async def safety(client, destination, wrong_way, cameras=0, end_demo=False, requ
             append_request(requests, "wrong_way off")
         for _ in range(cameras):
             try:
-                camera = await client.signal(SAFETY + ".CameraTypeAndSpeed",
-                                             lambda m: camera_type(m) != "CAMERA_UMKNOWN")
+                camera = await next_camera(client, True)
             except Timeout:
                 raise Needs(ENGINE_WARNINGS) from None
             print("traffic camera: %s, limit %s km/h" % (camera_type(camera),
@@ -202,8 +224,9 @@ async def safety(client, destination, wrong_way, cameras=0, end_demo=False, requ
                 await client.request(COMPONENT, POSITION + ".StopDemo")
                 print("demo drive ended", flush=True)
                 break
-            await client.signal(SAFETY + ".CameraTypeAndSpeed",
-                                lambda m: camera_type(m) == "CAMERA_UMKNOWN")
+            # The drive to the camera takes longer than one answer's time at a slow pace.
+            with client.following():
+                await next_camera(client, False)
             print("traffic camera passed", flush=True)
     except Failure:
         # The drive is not left running behind a failed step.
@@ -222,7 +245,7 @@ async def reminder_drive(client, destination, seconds, demo):
     demo drive, which would otherwise outlast guidance); what it spoke is the host's (its audio
     player's journal)."""
     await client.register(COMPONENT, SAFETY + ".SafetySettings", True)
-    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+    await client.guidance_active()
     await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
     await client.register(COMPONENT, POSITION + ".PositionStatusInfo", True)
     settings = await current_settings(client)

@@ -23,7 +23,9 @@ interfaces it serves): the session answers that it serves none.
 
 request() sends and waits for its reply (a Failure if it is an error); register() signs in to a
 signal once per connection; signal() waits for the next value that accept() likes, keeping what
-else arrives meanwhile for later waits; latest() and drop() look at or forget what was kept.
+else arrives meanwhile for later waits; latest() and drop() look at or forget what was kept,
+newest() the newest value received of a signal, whoever took it; guidance_active() whether
+guidance runs now (another client's drive, perhaps).
 Every wait gives up after the session's timeout with a Timeout (an asyncio.TimeoutError too)
 that says what was awaited and for how long; following() lengthens it for the waits of a
 guided drive, which `follow` (--follow) may cut short. A Needs failure names what the host or
@@ -39,11 +41,12 @@ import time
 
 import websockets
 
-from .interfaces import LIFECYCLE
+from .interfaces import GUIDANCE, LIFECYCLE
 
 COMPONENT = "PelliumBL"  # the component the BL serves its interfaces under
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
 STATE_OF_OPERATION = LIFECYCLE + ".StateOfOperation"
+GUIDANCE_ACTIVE = GUIDANCE + ".GuidanceActive"
 # The states in which the BL answers every call: STARTED, or NAVDATAUPDATE_FINISHED when it
 # came up after a map-data update.
 READY = ("STARTED", "NAVDATAUPDATE_FINISHED")
@@ -86,7 +89,10 @@ class HmiClient:
     def __init__(self, socket, timeout, verbose):
         self.socket = socket
         self.timeout = timeout
-        self.follow = None  # seconds a guided drive is followed at most; None: to its end
+        # Seconds after the command's start (started, time.monotonic()) up to which a guided
+        # drive is followed at most; None: to its end.
+        self.follow = None
+        self.started = time.monotonic()
         self.hosted = None  # the host's options and environment, when it runs here (host.py)
         self.verbose = verbose
         self.next_token = 100
@@ -97,6 +103,13 @@ class HmiClient:
         self.state = None
         # When the BL first answered (time.monotonic()): it serves only once its managers exist.
         self.connected = time.monotonic()
+        # The newest Guidance GuidanceActive seen once guidance_active() signed in to it; and
+        # whether the drive a command follows is its own (it started guidance) or one that ran
+        # already (another client's, which it leaves running).
+        self.guided = None
+        self.own_drive = True
+        # The newest value received of each signal, whoever takes it (newest()).
+        self.newest_values = {}
 
     async def send(self, message):
         text = json.dumps(message)
@@ -118,6 +131,10 @@ class HmiClient:
         if message.get("type") == "signal" and message.get("signal") == STATE_OF_OPERATION:
             self.state = "UNKNOWN" if message.get("invalid") else \
                 message.get("args", {}).get("stateOfOperation")
+        if message.get("type") == "signal":
+            self.newest_values[message.get("signal")] = message
+        if message.get("type") == "signal" and message.get("signal") == GUIDANCE_ACTIVE:
+            self.guided = message.get("args", {}).get("isGuidanceActive") is True
         return message
 
     async def take(self, accept, what="awaited message"):
@@ -173,6 +190,11 @@ class HmiClient:
         token = await self.send_request(component, method, args)
         return token, await self.reply(token, method)
 
+    def newest(self, name):
+        """The newest value of the signal received so far, taken or not (None: none yet); it
+        stays where it is for the waits."""
+        return self.newest_values.get(name)
+
     def drop(self, name):
         """Forgets the values of the signal received so far."""
         self.pending = [m for m in self.pending
@@ -193,6 +215,15 @@ class HmiClient:
         self.registered.add((component, signal))
         await self.send({"type": "register", "component": component, "signal": signal,
                          "forceSend": force_send})
+
+    async def guidance_active(self):
+        """Whether guidance is active now, another client's drive perhaps: signs in to
+        GuidanceActive (once a connection) and takes the value held, so that later waits see its
+        changes alone; from then on the newest value received."""
+        if (COMPONENT, GUIDANCE_ACTIVE) not in self.registered:
+            await self.register(COMPONENT, GUIDANCE_ACTIVE, True)
+            await self.signal(GUIDANCE_ACTIVE)
+        return self.guided
 
     async def signal(self, name, accept=lambda m: True):
         def wanted(message):

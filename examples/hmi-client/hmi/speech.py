@@ -3,7 +3,8 @@
     hmi_client.py --port 22529 speak [--count 3]
                                             the speech-dialogue side: prints the parts of the
                                             navigation's announcements (Speech Announcements) as
-                                            they come, until --count parts were heard
+                                            they come, until --count parts were heard or the
+                                            guided drive beside it ended (which it says)
     hmi_client.py --port 22529 speech [--via 48.45 10.07] [--to 48.52 10.07] [--quiet 3]
                                             voice guidance: a route through the stops, guidance
                                             on it, and every announcement the navigation hands
@@ -25,9 +26,8 @@ import time
 from .session import COMPONENT, Failure, Needs, Timeout
 from .interfaces import GUIDANCE, LOCATION_INPUT, ROUTING, SPEECH
 from .address import set_current_location
-from .routing import calculate_tour, start_guidance
-from .arguments import NEAR_TO, NEAR_VIA, add_place
-from .guidance import follow_deadline, stop_followed, take_followed
+from .arguments import NEAR_TO, NEAR_VIA, add_tour, tour_of
+from .guidance import follow_deadline, guidance_went_on, guide_tour, stop_followed, take_followed
 
 # Guidance passes on no repeat within half a second of its construction (before the BL serves
 # JSON) or of the repeat before (before this session began), and answers one it drops as done:
@@ -36,9 +36,12 @@ REPEAT_SPACING = 0.6
 
 SPEAKING = ("an announcement: a guided drive beside it, from another client (hmi_client.py "
             "guide, or speech, in another terminal)")
-DRIVE_ENDED = ("an announcement: the guided drive beside it ended after %d part(s) (a guide "
-               "command's whole drive takes about two minutes at the shipped demo speed: give the drive "
-               "beside it a longer --follow, or none)")
+# What a drive beside it that ended says: how much of it was heard; with nothing heard, how to
+# hear some.
+DRIVE_ENDED = ("the guided drive beside it ended after %d of the %d announcement parts awaited "
+               "(--count): nothing more is spoken")
+NOTHING_HEARD = (" (a guide command's whole drive takes about two minutes at the shipped demo "
+                 "speed: give the drive beside it a longer --follow, or none)")
 
 
 async def speak(client, count):
@@ -49,10 +52,9 @@ async def speak(client, count):
     # The value held so far comes first (the default, marked invalid, before any announcement):
     # from then on every part reaches this client.
     announcements, active = SPEECH + ".Announcements", GUIDANCE + ".GuidanceActive"
-    await client.register(COMPONENT, active, True)
+    guided = await client.guidance_active()
     await client.register(COMPONENT, announcements, True)
     await client.signal(announcements)
-    guided = (await client.signal(active)).get("args", {}).get("isGuidanceActive") is True
     # Announcements come from guidance, or from the host's TTS request file when it has one.
     requested = client.hosted is None or client.hosted.variable("QZ_TTS_REQUESTS") is not None
     if not guided and not requested:
@@ -75,7 +77,11 @@ async def speak(client, count):
         if message["signal"] == active:
             was_guided, guided = guided, args.get("isGuidanceActive") is True
             if was_guided and not guided and not requested:
-                raise Needs(DRIVE_ENDED % heard)
+                # What was heard was the drive's: the command ends with it, and says so.
+                if heard:
+                    print(DRIVE_ENDED % (heard, count), flush=True)
+                    return
+                raise Failure(DRIVE_ENDED % (heard, count) + NOTHING_HEARD)
             continue
         # The value held before the first announcement.
         if not args.get("contexts"):
@@ -124,7 +130,7 @@ async def speak_address(client, levels, set_location):
         await set_current_location(client, COMPONENT, SPEECH + ".SetLocationWithSdsInput")
 
 
-async def voice_guidance(client, via, destination, quiet, stop=False):
+async def voice_guidance(client, via, destination, quiet, stop=False, own=True):
     """Voice guidance as the speech-dialogue side is told of it: a route through the stops and
     guidance on it; every announcement the navigation hands to its speech output (Speech
     Announcements) is printed as it comes; after the first one the current announcement is
@@ -135,9 +141,7 @@ async def voice_guidance(client, via, destination, quiet, stop=False):
     await client.register(COMPONENT, SPEECH + ".Announcements", True)
     await client.signal(SPEECH + ".Announcements")
     await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
-    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
-    await calculate_tour(client, via, destination)
-    await start_guidance(client)
+    await guide_tour(client, via, destination, own)
     names = (SPEECH + ".Announcements", GUIDANCE + ".GuidanceActive")
     repeated = False
     # The repeat is announced when, after the request, one text comes twice in a row (a drive
@@ -160,12 +164,14 @@ async def voice_guidance(client, via, destination, quiet, stop=False):
                 raise Failure("guidance went quiet before its end")
             break
         if message is None:
-            await stop_followed(client)
+            if not await stop_followed(client):
+                # The drive goes on: what it says from now on is no longer listened to.
+                break
             deadline = None
             continue
         args = message.get("args", {})
         if message["signal"] == GUIDANCE + ".GuidanceActive":
-            if args.get("isGuidanceActive") is False and guiding:
+            if guiding and not guidance_went_on(client, args):
                 guiding = False
                 print("guidance active: false", flush=True)
             continue
@@ -221,9 +227,8 @@ def add_speech(sub):
     voice = sub.add_parser("speech", help="voice guidance heard, with one announcement repeated")
     voice.add_argument("--stop", action="store_true",
                        help="stop guidance at the first announcement instead of repeating it")
-    add_place(voice, "--via", NEAR_VIA)
-    add_place(voice, "--to", NEAR_TO)
+    add_tour(voice, NEAR_TO, NEAR_VIA)
     voice.add_argument("--quiet", type=float, default=3.0,
                        help="seconds without an announcement after guidance ended")
     voice.set_defaults(run=lambda client, options: voice_guidance(
-        client, options.via, options.to, options.quiet, options.stop))
+        client, *tour_of(options)[:2], options.quiet, options.stop, own=tour_of(options)[2]))

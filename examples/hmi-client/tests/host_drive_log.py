@@ -1,11 +1,16 @@
 #!/usr/bin/python3
 """The shipped log of a normal run: the host started as shipped (its configuration and log
 levels), the client's start-up road, a guided drive to its destination at the shipped demo
-speed (`guide`: some twenty kilometres near Ulm, two minutes or so, with its announcements),
-the maneuver list of another drive followed for 40 s (`drive`), the route list and the highway
-list followed for 30 s each, and a stop with SIGTERM. The log holds no ERROR line, no warning of
-a list window beyond its list, and at most WARN_BOUND WARN lines (counted by text and printed,
-for the record).
+speed (`guide`: some twenty kilometres near Ulm, two minutes or so, with its announcements)
+with the commands that follow a drive beside it in other terminals: its maneuver list (`drive`)
+and its route list (`route-list`) followed for a while, each following the drive that runs and
+leaving it running, and its announcements (`speak`) to the drive's end, which ends the command;
+then a drive along the motorway stopped before its highway list fills, which the command says
+(it fills once the car is on the motorway, half a minute into the drive); and a stop with
+SIGTERM. Before that, a drive replaced: a second `guide` to a place of its own says that it
+replaced the drive that ran, and the first one that its drive was replaced. The log holds no
+ERROR line, no warning of a list window beyond its list, and at most WARN_BOUND WARN lines
+(counted by text and printed, for the record).
 
     host_drive_log.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -33,6 +38,62 @@ LEVEL = re.compile(r"^\S*::(ERROR|WARN|FATAL) (.*)$")
 WINDOW = re.compile(r"(start|end)Index too large")
 
 
+# What the client says of a drive that runs when it starts, and of one replaced.
+FOLLOWING = "guidance is active already: following the drive that runs"
+REPLACING = "guidance was active already: this command's route replaced the drive that ran"
+REPLACED = "another client started guidance on a route of its own (StartGuidance)"
+DRIVE_ENDED = "the guided drive beside it ended after"
+
+
+def command_line(client, port, command):
+    return [sys.executable, client, "--port", str(port)] + command
+
+
+def run(client, port, command):
+    return subprocess.run(command_line(client, port, command), capture_output=True, text=True,
+                          timeout=600)
+
+
+def beside(client, port, first, others):
+    """The first command's run and those of the others, started beside it once its guidance is
+    active."""
+    leading = subprocess.Popen(command_line(client, port, first), stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, text=True)
+    shown = []
+    for line in leading.stdout:
+        shown.append(line)
+        if line.startswith("guidance active: true"):
+            break
+    followers = [subprocess.Popen(command_line(client, port, c), stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, text=True) for c in others]
+    done = []
+    for process in followers + [leading]:
+        try:
+            stdout, stderr = process.communicate(timeout=600)
+        except subprocess.TimeoutExpired:
+            for other in followers + [leading]:
+                other.kill()
+            raise
+        done.append(subprocess.CompletedProcess(process.args, process.returncode,
+                                                stdout, stderr))
+    done[-1].stdout = "".join(shown) + done[-1].stdout
+    return done[-1], done[:-1]
+
+
+def check(done, texts, failed=None):
+    """The run succeeded (or failed saying failed) with each text in its output, in order."""
+    output = done.stdout + done.stderr
+    at = 0
+    for text in texts:
+        at = output.find(text, at)
+        if at < 0:
+            break
+    if at < 0 or (done.returncode != 0) != (failed is not None) or \
+            (failed is not None and failed not in output):
+        raise SystemExit("%s (exit %d) lacks %r:\n%s" % (" ".join(done.args[4:]), done.returncode,
+                                                        texts + [failed], output[-3000:]))
+
+
 def main():
     host, config, client = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as state, tempfile.TemporaryFile(mode="w+") as log:
@@ -40,16 +101,26 @@ def main():
             lambda p: [host, "--config+=" + config, "--interface.json_port=%d" % p],
             log, dict(os.environ, QZ_PERSISTENCY_DIR=state))
         try:
-            # The guided drive to its end, then the maneuver list, the route list and the
-            # highway list of other drives followed for a while.
-            for command in (["startup"], ["guide"], ["--follow", "40", "drive"],
-                            ["--follow", "30", "route-list"], ["--follow", "30", "highway-list"]):
-                run = subprocess.run([sys.executable, client, "--port", str(port)] + command,
-                                     capture_output=True, text=True, timeout=600)
-                if run.returncode != 0:
-                    raise SystemExit("%s failed: %s%s" % (command[-1], run.stdout, run.stderr))
-                if command == ["guide"] and "guidance active: false" not in run.stdout:
-                    raise SystemExit("the drive did not end: %s" % run.stdout)
+            check(run(client, port, ["startup"]), ["ok"])
+            # A drive replaced by another client's: each says so.
+            replaced, (replacing,) = beside(client, port, ["guide"],
+                                            [["guide", "--to", "48.40", "9.90", "--follow", "20"]])
+            check(replacing, [REPLACING, "guidance active: false", "ok"])
+            check(replaced, [], "failed: " + REPLACED)
+            # The guided drive to its end, the commands that follow a drive beside it.
+            drive, (maneuvers, routes, speech) = beside(
+                client, port, ["guide"], [["drive", "--follow", "40"],
+                                          ["route-list", "--follow", "30"],
+                                          ["speak", "--count", "1000"]])
+            check(drive, ["destination reached", "guidance active: false", "ok"])
+            for followed in (maneuvers, routes):
+                check(followed, [FOLLOWING, "the drive goes on", "ok"])
+            check(speech, ["announcement text", DRIVE_ENDED, "ok"])
+            # A drive stopped before the car is on the motorway: no highway list yet, and when
+            # it would have come.
+            check(run(client, port, ["--follow", "20", "highway-list"]),
+                  ["highway list: the car not on the motorway yet (the list holds the facilities "
+                   "ahead once the car is on the motorway", "highway list stopped", "ok"])
         except BaseException:
             hosting.kill_host(process, log)
             raise

@@ -7,7 +7,7 @@ the engine guides a route again (`off-route`). Then the head unit's StopNavi (a 
 stand-in middleware, QZ_MIDDLEWARE_REQUESTS) makes Guidance tell through Carplay that no demo
 drive runs, and, the navigation started again, during a guided demo drive that one runs
 (`carplay`); the client leaves the navigation started (StartNavi), and a second run sees the
-same.
+same, its route replacing the guided one the first left.
 
     host_guide_active_route.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -21,6 +21,11 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from host_destination_memory import free_port, start_host, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
+
+
+# A guided route of a command while guidance runs, said by it.
+REPLACED = ("guidance was active already: this command's route replaced the drive that ran "
+            "(another client's, or one a command left running)")
 
 
 def run(client, port, command):
@@ -61,13 +66,14 @@ def main():
                        ["off route: false", "guidance active: true", "off route: true",
                         "off route: false, a route taken again", "guidance active: false", "ok"],
                        "off-route")
-                # Twice: the first run leaves the navigation started again, and Carplay as the
-                # demo drive left it.
-                for before in ("false", "true"):
+                # Twice: the first run leaves the navigation started again, Carplay as the
+                # demo drive left it and its guided route, which the second one replaces.
+                for before, replaced in (("false", []), ("true", [REPLACED])):
                     expect(run(client, port, ["carplay", "--to", "48.2", "11.65",
                                                "--requests", middleware]),
                            ["carplay demo on: " + before, "middleware connected",
-                            "StopNavi: carplay demo on: false", "guidance active: true",
+                            "StopNavi: carplay demo on: false", "guidance active: true"] +
+                           replaced + [
                             "demo drive running", "StopNavi: carplay demo on: true",
                             "demo drive stopped", "StartNavi: the navigation runs again", "ok"],
                            "carplay")

@@ -7,6 +7,11 @@ exit-only interchange apart from full ones), with the distance and time to each 
 congestion (the list has none), page by page; as the stand-in drives, the passed facilities leave
 the list in driving order, and the stopped list is empty.
 
+The turn icons of the two lists along the motorway, as the facilities' kinds give them: the
+route list's motorway junction shows MOTORWAY_INTERSECTION and its roads, interchanges and
+stops none (INVALID); a highway-list facility shows the icon of the maneuver there, and the
+list's road book holds no maneuvers: none (INVALID).
+
     host_highway_list.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
 Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
@@ -27,12 +32,36 @@ AHEAD = [("JUNCTION", "Muenchen-West"), ("INTERCHANGE_OUT", "Sulzemoos"), ("INTE
 ENDS = "first entry and last exit: Muenchen-Obermenzing -> Augsburg-Ost"
 
 
+# The route list of the same drive, through a stop in Munich first: shown, then guidance
+# stopped at once (--follow 1).
+ROUTE_LIST = ["route-list", "--via", "48.14", "11.55", "--to", "48.262", "10.85",
+              "--page-size", "40", "--follow", "1"]
+
+
+def check_route_list_icons(run):
+    lines = run.splitlines()
+    heading = [line for line in lines if re.match(r"^route list: \d+ entries$", line)]
+    icons = [line for line in lines if line.startswith("turn icons: ")]
+    if not heading or not icons:
+        raise SystemExit("no route list with its icons: %r" % run)
+    start = lines.index(heading[0]) + 1
+    kinds = [line.split()[0] for line in lines[start:start + int(heading[0].split()[2])]]
+    shown = icons[0][len("turn icons: "):].split(", ")
+    expected = ["MOTORWAY_INTERSECTION" if kind == "JUNCTION" else "INVALID" for kind in kinds]
+    if "JUNCTION" not in kinds or shown != expected:
+        raise SystemExit("the route list's icons are not its entries' kinds': %r, %r"
+                         % (kinds, shown))
+
+
 def main():
     host, config, client = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as state:
         # Some seventy kilometres in about a minute.
-        run = session(host, config, client, state, [IN_MUNICH, ["highway-list", "--page-size", "2"]],
-                      ["--pellium.demo_speed=60"], timeout=150)[-1]
+        runs = session(host, config, client, state,
+                       [IN_MUNICH, ROUTE_LIST, ["highway-list", "--page-size", "2"]],
+                       ["--pellium.demo_speed=60"], timeout=150)
+    check_route_list_icons(runs[-2])
+    run = runs[-1]
     lines = run.splitlines()
     heading = [line for line in lines if re.match(r"^highway list: \d+ entries$", line)]
     if "guidance active: true" not in lines or not heading:
@@ -61,7 +90,7 @@ def main():
             break
         details.append((m.group(1), m.group(2)))
     if sorted(name for name, _ in details) != sorted(name for _, name in expected) or \
-            any(not re.match(r"^turn \w+$", shown) for _, shown in details):
+            any(shown != "turn INVALID" for _, shown in details):
         raise SystemExit("the facilities show what the list does not give: %r" % details)
     # Pages of two, in list order.
     names = [name for _, name in expected]

@@ -4,7 +4,8 @@ started as the main command starts it (scripts/run-main.sh: the shipped configur
 further options, a persistency folder of its own; only the JSON port is a free one here), no
 `startup` before, and the command as written, its placeholders filled in (PLACEHOLDERS), run
 twice in a row (after the command its row says it follows, AFTER), with the client's --follow
-keeping the drives short (a drive longer than that is stopped by it: FOLLOWED). Each run must
+after the command words keeping the drives short (a drive longer than that is stopped by it,
+that many seconds after the command's start: FOLLOWED). Each run must
 succeed, or fail saying what the host needs ("<command> needs ...") where its row names that
 option. A command that needs host options or request files (QZ_...=FILE) then runs twice more
 on a host started with them, beside the command of its row that serves the BL (SERVES), and
@@ -35,7 +36,6 @@ import time
 PLACEHOLDERS = [
     ("Interface.Operation '{args}'", "Lifecycle.GetVersion '{}'"),
     ("Interface.Signal [--count N]", "Lifecycle.StateOfOperation --count 1"),
-    ("--via LAT LON", "--via 48.15 11.6"),
     ("--add LAT LON", "--add 48.137 11.576"),
     ("NAME LAT LON EDGE", "Centre 48.14 11.58 1000"),
     ("[--select N]", "--select 1"),
@@ -52,7 +52,11 @@ PLACEHOLDERS = [
 FOLLOW = 10
 # The commands whose drive lasts longer than that: each stops it once followed that long.
 FOLLOWED = ("road", "guide", "drive", "route-list", "highway-list", "speech")
-STOPPED = "followed for %g s: guidance stopped (--follow)" % FOLLOW
+STOPPED = "followed until %g s after the command's start: guidance stopped (--follow)" % FOLLOW
+# How long the drive is followed from the moment the command begins to follow it: what is left
+# of --follow's seconds after the connection, the start-up road and the route's calculation.
+FOLLOWING = re.compile(r"^following the drive until %g s after the command's start \(--follow\): "
+                       r"([\d.]+) s from now$" % FOLLOW, re.M)
 # A command's refusal: what the host needs, with the option or variable that gives it.
 NEEDS = re.compile(r"^(\S+) needs (.*)$", re.M)
 OPTION = re.compile(r"(--[A-Za-z_]+\.[A-Za-z_]+=\S+|QZ_[A-Z_]+=|guide)")
@@ -153,8 +157,9 @@ def table_rows(readme):
 
 
 def start_client(client, port, command, environment):
-    return subprocess.Popen([sys.executable, client, "--port", str(port), "--follow", str(FOLLOW)]
-                            + shlex.split(command), stdout=subprocess.PIPE,
+    # The global flags on both sides of the command, as a user may type them.
+    return subprocess.Popen([sys.executable, client, "--port", str(port)] + shlex.split(command)
+                            + ["--follow", str(FOLLOW)], stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, text=True, env=environment)
 
 
@@ -236,6 +241,11 @@ def check(hosting, host, config, client, entry):
             if command.split()[0] in FOLLOWED and STOPPED not in run.stdout:
                 return failure(command, "run %d, not stopped after %g s of the drive"
                                % (n, FOLLOW), run)
+            following = FOLLOWING.search(run.stdout)
+            if command.split()[0] in FOLLOWED and (
+                    not following or float(following.group(1)) >= FOLLOW):
+                return failure(command, "run %d, --follow not counted from the command's start"
+                               % n, run)
             print("ok (%.0f s, run %d): %s" % (took, n, command), flush=True)
             continue
         said = needed(run, entry.row)

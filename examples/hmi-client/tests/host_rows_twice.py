@@ -36,6 +36,8 @@ SHIPPED = [
       "SetPositionByCoordinates takes geoCoordinate: {latitude: double, longitude: double}; "
       "heading: double"]),
     (["engineering"], ["selected entry 6", "  6 Test rectangular GeoFence (KEEP OUT)"]),
+    (["engineering", "--dsss-command", "SafeDrivingEvent 16"],
+     ["engineering needs the host option --engineering.enabled=true"]),
     (["framework-side"], ["framework-side needs the host option "
                           "--interface.json_framework_side=true"]),
     (["traffic"], ["traffic needs the host option --main.traffic_source=vics"]),
@@ -78,22 +80,24 @@ def run_rows(host, config, client, rows, extra, environment, log):
         log, environment)
     try:
         for command, wanted in rows:
+            texts = [w for w in wanted if isinstance(w, str)]
+            # A row that names what it needs fails with that alone; one that fails says why.
+            needs = any(" needs " in w for w in texts)
+            refused = needs or any(w.startswith("failed:") for w in texts)
+            # Said at once: a row that can tell what it needs waits for nothing first (with
+            # this time for each answer, a wait outlasts the run).
+            waits = ["--timeout", "600"] if needs else []
             for run in (1, 2):
                 try:
-                    done = subprocess.run([sys.executable, client, "--port", str(port)] + command,
-                                          capture_output=True, text=True, timeout=240,
+                    done = subprocess.run([sys.executable, client, "--port", str(port)] + waits +
+                                          command, capture_output=True, text=True, timeout=240,
                                           env=environment)
                 except subprocess.TimeoutExpired:
                     failures.append("%s (run %d) did not end" % (" ".join(command), run))
                     continue
                 text = done.stdout + done.stderr
-                texts = [w for w in wanted if isinstance(w, str)]
-                # A row that names what it needs fails with that alone; one that fails says why.
-                needs = any(" needs " in w for w in texts)
-                refused = needs or any(w.startswith("failed:") for w in texts)
                 missing = [w if isinstance(w, str) else w.pattern for w in wanted
                            if not holds(text, w)]
-                # Said at once: a row that can tell what it needs waits for nothing first.
                 wrong = "Traceback" in text or (needs and ("failed:" in text or
                                                            "waiting" in text)) or \
                     (done.returncode != 0) != refused

@@ -13,8 +13,9 @@ once guidance ended, and that the GNSS position is valid.
 
 With --cameras the client instead waits for the two traffic cameras the stand-in places along
 the route: each comes over JSON as CameraTypeAndSpeed with its type and speed limit and goes
-again once passed, and the BL speaks each camera warning as the "warnings" script words it; each
-camera icon the BL shows reaches the map views, and each one it removes leaves them. With
+again once passed (the client says so only after the value that ends it, not on the value the
+BL held before the drive), and the BL speaks each camera warning as the "warnings" script words
+it; each camera icon the BL shows reaches the map views, and each one it removes leaves them. With
 --end-demo the drive runs in demo mode, which the client ends at the first camera: the BL then
 removes that camera's icon from the map.
 
@@ -137,8 +138,15 @@ def check_camera_icons(text):
             raise SystemExit("the camera icon %s was not removed from the map" % icon)
 
 
-def safety_lines(client, port, arguments):
-    """What the client's safety command printed, up to its "ok"."""
+def safety_lines(client, port, arguments, verbose=False):
+    """What the client's safety command printed, up to its "ok" (with verbose every message
+    too, not echoed)."""
+    if verbose:
+        done = subprocess.run(client_command(client, port, ["--verbose", "safety"] + arguments),
+                              stdout=subprocess.PIPE, text=True, timeout=240)
+        if done.returncode != 0:
+            raise SystemExit("the safety command failed: %s" % done.stdout[-3000:])
+        return done.stdout.splitlines()
     watcher = subprocess.Popen(client_command(client, port, ["safety"] + arguments),
                                stdout=subprocess.PIPE, text=True)
     try:
@@ -209,8 +217,30 @@ def check_reminder(client, port, played):
         time.sleep(0.2)
 
 
+CAMERA_SIGNAL = "com.quellor.navigation.SafetyExtension.CameraTypeAndSpeed"
+
+
+def camera_order(messages):
+    """What the client printed of the cameras (C a camera, P passed) among the CameraTypeAndSpeed
+    values it received (k a camera, u none), in the order of its output."""
+    order = ""
+    for line in messages:
+        if line.startswith("<< ") and '"signal":"%s"' % CAMERA_SIGNAL in line:
+            order += "u" if '"cameraType":"CAMERA_UMKNOWN"' in line else "k"
+        elif line.startswith("traffic camera: "):
+            order += "C"
+        elif line == "traffic camera passed":
+            order += "P"
+    return order
+
+
 def check_cameras(host_log, client, port):
-    lines = safety_lines(client, port, ["--cameras", "2"])
+    # Every message as it comes (--verbose): a camera is passed once a value without it came.
+    messages = safety_lines(client, port, ["--cameras", "2"], verbose=True)
+    order = camera_order(messages)
+    if order.count("P") != 2 or re.search(r"C[^u]*P", order):
+        raise SystemExit("a camera was said passed before the value that ends it: %s" % order)
+    lines = [line for line in messages if not line.startswith(("<< ", ">> "))]
     expected = ["speed limit reminder: off, highway 120, expressway 80, other roads 60",
                 "speed limit reminder: on, highway 120, expressway 80, other roads 60",
                 "guidance active: true",

@@ -217,20 +217,26 @@ void BLMoveICController::routeEndAnswered() {
 bool BLMoveICController::chooseRouteEnds() {
     // Both ends at once: one alone could pass the other.
     if (m_userChose || !m_endRequests.empty() || (!m_scanEntryName && !m_scanExitName)) return false;
-    auto indexOf = [](const std::vector<Element>& elements, const std::optional<std::string>& name,
-                      std::uint32_t current) {
-        if (!name) return current;
+    auto indexOf = [](const std::vector<Element>& elements,
+                      const std::optional<std::string>& name) -> std::optional<std::uint32_t> {
+        if (!name) return std::nullopt;
         const auto it = std::find_if(elements.begin(), elements.end(),
                                      [&name](const Element& e) { return e.name == *name; });
-        return it == elements.end() ? current : static_cast<std::uint32_t>(it - elements.begin());
+        if (it == elements.end()) return std::nullopt;
+        return static_cast<std::uint32_t>(it - elements.begin());
     };
-    const std::uint32_t entry = indexOf(m_entries, m_scanEntryName, m_chosenEntry);
-    const std::uint32_t exit = indexOf(m_exits, m_scanExitName, m_chosenExit);
-    // The car enters the motorway before it leaves it.
-    if (entry < m_entries.size() && exit < m_exits.size() && m_entries[entry].order >= m_exits[exit].order) {
+    const std::optional<std::uint32_t> entryFound = indexOf(m_entries, m_scanEntryName);
+    const std::optional<std::uint32_t> exitFound = indexOf(m_exits, m_scanExitName);
+    // The car enters the motorway before it leaves it. Only two ends the lists both hold can be
+    // compared: an end the search missed (it looks from the car, which may be past the route's
+    // first entry) is no interchange of the lists, and the list element in its place says
+    // nothing of where the scan's end lies.
+    if (entryFound && exitFound && m_entries[*entryFound].order >= m_exits[*exitFound].order) {
         m_log.warn("the scan's first entry does not lie before its last exit: the default pair stays");
         return false;
     }
+    const std::uint32_t entry = entryFound.value_or(m_chosenEntry);
+    const std::uint32_t exit = exitFound.value_or(m_chosenExit);
     // The pair names the route's own ends also where the search along the route missed them.
     const bool changed = entry != m_chosenEntry || exit != m_chosenExit ||
                          m_entryFromScan != m_scanEntryName || m_exitFromScan != m_scanExitName;

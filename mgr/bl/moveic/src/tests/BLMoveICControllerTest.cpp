@@ -48,6 +48,8 @@ const Direction EXIT = Direction::HIGHWAY_INTERCHANGE_DIRECTION_TYPE_EXIT;
 // From the BL's default vehicle position in Ulm to Munich, and from Augsburg to Munich.
 const Points kUlmToMunich{{48.3984, 9.9916}, {48.1372, 11.6000}};
 const Points kAugsburgToMunich{{48.2600, 10.8500}, {48.1372, 11.6000}};
+// The last few kilometres into Munich: Muenchen-Obermenzing is the one interchange along them.
+const Points kObermenzingToMunich{{48.1555, 11.4874}, {48.1372, 11.6000}};
 
 class MoveICControllerTest : public bltest::StandInEngineTest {
 protected:
@@ -337,18 +339,28 @@ TEST_F(MoveICControllerTest, TheRoadBooksFirstEntryAndLastExitAreTheDefaultPair)
         Pair ends;
         Pair expected;
         const char* logged;  // what shows the scan was taken up (or not)
+        Points route;        // what the search looks along
     };
     const std::vector<Case> cases{
-        {"both ends", {"Leipheim", "Dasing"}, {"Leipheim", "Dasing"}, nullptr},
-        {"only an exit", {"", "Augsburg-Ost"}, {"Ulm-Ost", "Augsburg-Ost"}, nullptr},
+        {"both ends", {"Leipheim", "Dasing"}, {"Leipheim", "Dasing"}, nullptr, kUlmToMunich},
+        {"only an exit", {"", "Augsburg-Ost"}, {"Ulm-Ost", "Augsburg-Ost"}, nullptr, kUlmToMunich},
         {"the exit before the entry", {"Dasing", "Leipheim"}, searched,
-         "the scan's first entry does not lie before its last exit: the default pair stays"},
-        {"an id the engine cannot name", {"Nowhere", ""}, searched, "<- PL onResolveLocationIdError"},
-        {"nothing scanned", {"", ""}, searched, nullptr},
+         "the scan's first entry does not lie before its last exit: the default pair stays",
+         kUlmToMunich},
+        {"an id the engine cannot name", {"Nowhere", ""}, searched, "<- PL onResolveLocationIdError",
+         kUlmToMunich},
+        {"nothing scanned", {"", ""}, searched, nullptr, kUlmToMunich},
+        // The search looks from the car on, which is past the route's first entry: it lists the
+        // last interchange alone, as the first entry and the last exit.
+        {"the first entry behind the car", {"Ulm-Ost", "Muenchen-Obermenzing"},
+         {"Ulm-Ost", "Muenchen-Obermenzing"}, nullptr, kObermenzingToMunich},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        onMain([&] { m_ends = c.ends; });
+        onMain([&] {
+            m_ends = c.ends;
+            m_route = c.route;
+        });
         qztest::LogCapture log;
         startInput();
         if (c.logged != nullptr) {
@@ -362,7 +374,10 @@ TEST_F(MoveICControllerTest, TheRoadBooksFirstEntryAndLastExitAreTheDefaultPair)
 
     // A scan that ends while the input runs moves the default, and the page shown with it;
     // once the HMI chose, a later scan leaves the choice alone.
-    onMain([&] { m_ends = {}; });
+    onMain([&] {
+        m_ends = {};
+        m_route = kUlmToMunich;
+    });
     startInput();
     ASSERT_EQ(RESULT, request(EXIT, 8, 1));
     onMain([&] {
