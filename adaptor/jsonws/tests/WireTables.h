@@ -3,18 +3,20 @@
 // Whole tables of the JSON wire in the conversion tests, written down from the interfaces' JSON
 // documentation: an enumeration travels by exactly its names (each name reads as its number on
 // both sides and the number writes back as the name; every other number near the table writes
-// as ""), and a record by exactly its keys (the default record writes those keys and no other,
+// as ""), a record by exactly its keys (the default record writes those keys and no other,
 // each value of its kind; every key is needed to read it, and a value of another kind refuses
-// it). A test holds one row per type and checks them in one loop:
+// it), and a variant by one key per alternative. A test holds one row per type and checks them
+// in one loop:
 //
 //     const wiretables::Row kRows[] = {
 //         WIRE_NAMES(InfoTypes::ImageType, {{"UNDEFINED", 0}, {"PNG", 1}, {"JPEG", 2}}),
 //         WIRE_KEYS(CommonTypes::Version, {{"MajorNum", UInt}, ..., {"VersionString", Str}}),
 //         WIRE_KEYS_OF(mgr::Engineering::GetDBInfoRes, {{"DBInfoResult", Str}}),
+//         WIRE_ALTERNATIVES(GuidanceInfos::ManeuverData, {{"UnsignedNumber", UInt}, ...}),
 //     };
 //
 // Include it after the interface's generated header, which brings the fromJson and toJson
-// overloads; WIRE_NAMES and WIRE_KEYS name the type through the test's namespace aliases `mgr`
+// overloads; WIRE_NAMES, WIRE_KEYS and WIRE_ALTERNATIVES name the type through the test's namespace aliases `mgr`
 // and `sdk`.
 
 #include "JsonText.h"
@@ -30,6 +32,8 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace wiretables {
@@ -45,9 +49,13 @@ enum Kind { Str, Name, Bool, UInt, SInt, Int, Real, Obj, Arr, Null };
 struct Key {
     const char* name;
     Kind kind;
-    // The reader does not look at it (a value a peer may not choose), so it is not needed.
-    bool ignoredByReader = false;
+    // The JSON text read under the key in place of the default's, where the default is no
+    // value a reader takes (an enumeration at a number without a name), or IGNORED.
+    const char* readAs = nullptr;
 };
+
+// A key the reader does not look at (a value a peer may not choose): it is not needed.
+inline const char* const IGNORED = "ignored by the reader";
 using Keys = std::initializer_list<Key>;
 
 // One row of a test's table: the type's name for the trace and its check.
@@ -140,13 +148,17 @@ void expectKeys(Keys keys) {
     ASSERT_EQ(keys.size(), expected.size()) << "a key listed twice";
     const std::vector<std::string> members = written.getMemberNames();
     EXPECT_EQ(expected, std::set<std::string>(members.begin(), members.end()));
-    EXPECT_TRUE(reads<Record>(written)) << jsontext::text(written);
+    Json::Value readable = written;
+    for (const Key& key : keys)
+        if (key.readAs != nullptr && key.readAs != IGNORED)
+            readable[key.name] = jsontext::parse(key.readAs);
+    EXPECT_TRUE(reads<Record>(readable)) << jsontext::text(readable);
     for (const Key& key : keys) {
         SCOPED_TRACE(key.name);
         if (!written.isMember(key.name)) continue;
         EXPECT_TRUE(isOfKind(written[key.name], key.kind)) << jsontext::text(written[key.name]);
-        if (key.ignoredByReader) continue;
-        Json::Value changed = written;
+        if (key.readAs == IGNORED) continue;
+        Json::Value changed = readable;
         changed.removeMember(key.name);
         EXPECT_FALSE(reads<Record>(changed)) << "read without the key";
         changed[key.name] = otherKind(key.kind);
@@ -159,6 +171,40 @@ void expectKeys(Keys keys) {
             EXPECT_EQ(key.kind == SInt, reads<Record>(changed)) << "reading -1";
         }
     }
+}
+
+template <class V, std::size_t... I>
+V alternative(std::size_t index, std::index_sequence<I...>) {
+    V value;
+    ((index == I ? (void)value.template emplace<I>() : (void)0), ...);
+    return value;
+}
+
+// A variant travels as an object with one key, which names the alternative held: each
+// alternative of the table (in declaration order, its default value) writes its key alone with a
+// value of its kind and reads back as that alternative; a value of another kind under the key,
+// and an object without any of the keys, do not read.
+template <class V>
+void expectAlternatives(Keys alternatives) {
+    constexpr std::size_t count = std::variant_size_v<V>;
+    ASSERT_EQ(count, alternatives.size());
+    std::size_t index = 0;
+    for (const Key& key : alternatives) {
+        SCOPED_TRACE(key.name);
+        Json::Value out;
+        ASSERT_TRUE(toJson(out, alternative<V>(index, std::make_index_sequence<count>())));
+        const Json::Value written = jsontext::parse(jsontext::text(out));
+        EXPECT_EQ(std::vector<std::string>{key.name}, written.getMemberNames());
+        EXPECT_TRUE(isOfKind(written[key.name], key.kind)) << jsontext::text(written);
+        V read = alternative<V>((index + 1) % count, std::make_index_sequence<count>());
+        EXPECT_TRUE(fromJson(written, read)) << jsontext::text(written);
+        EXPECT_EQ(index, read.index());
+        Json::Value changed = written;
+        changed[key.name] = otherKind(key.kind);
+        EXPECT_FALSE(reads<V>(changed)) << "read " << jsontext::text(changed);
+        ++index;
+    }
+    EXPECT_FALSE(reads<V>(jsontext::parse(R"({"unknown": 0})")));
 }
 
 // The numbers that the scan of an enumeration writes: every number from two below the
@@ -226,6 +272,16 @@ void expectNames(wirenames::Names names) {
             ::wiretables::expectKeys<mgr::T>(__VA_ARGS__); \
             ::wiretables::expectKeys<sdk::T>(__VA_ARGS__); \
         }                                                 \
+    }
+
+// A row for variant T of both sides: its alternatives' keys in declaration order.
+#define WIRE_ALTERNATIVES(T, ...)                                 \
+    ::wiretables::Row {                                           \
+        #T, [] {                                                  \
+            using namespace ::wiretables;                         \
+            ::wiretables::expectAlternatives<mgr::T>(__VA_ARGS__); \
+            ::wiretables::expectAlternatives<sdk::T>(__VA_ARGS__); \
+        }                                                         \
     }
 
 // A row for one record type: an argument, result or status record of the manager side.

@@ -89,7 +89,7 @@ const wiretables::Row kRecords[] = {
     WIRE_KEYS(CommonTypes::Version,
             {{"MajorNum", UInt}, {"MinorNum", UInt}, {"MicroNum", UInt}, {"VersionString", Str}}),
     WIRE_KEYS(InfoTypes::Image,
-            {{"size", UInt}, {"imageDataBlob", Arr}, {"imageDataPtr", UInt, true},
+            {{"size", UInt}, {"imageDataBlob", Arr}, {"imageDataPtr", UInt, IGNORED},
              {"imageFilePath", Str}, {"type", Name}, {"transfer", Name}, {"id", UInt},
              {"idValid", Bool}}),
     WIRE_KEYS(InfoTypes::LocationDetailInfos,
