@@ -146,7 +146,6 @@ const wiretables::Row kRecords[] = {
             {{"storeRouteStatus", Name}, {"storedRouteId", UInt}}),
     WIRE_KEYS(DestinationMemoryInfos::AddressbookMediaPathEntry,
             {{"sound", Name}, {"addressbookMediaPath", Str}}),
-    WIRE_KEYS(InfoTypes::PoiId, {{"sourceId", UInt}, {"id", UInt}}),
 };
 
 // The requests' arguments, the results and the signals' values, in the interface's order.
