@@ -264,6 +264,10 @@ void expectNames(wirenames::Names names) {
 #define WIRE_NAMES(T, ...) \
     ::wiretables::Row { #T, [] { ::wiretables::expectNames<mgr::T, sdk::T>(__VA_ARGS__); } }
 
+// A row for an enumeration of both sides named in full (one of another package).
+#define WIRE_NAMES_OF(Mgr, Sdk, ...) \
+    ::wiretables::Row { #Mgr, [] { ::wiretables::expectNames<Mgr, Sdk>(__VA_ARGS__); } }
+
 // A row for record T of both sides (a record declared on the client side only is its own twin).
 #define WIRE_KEYS(T, ...)                                 \
     ::wiretables::Row {                                   \
