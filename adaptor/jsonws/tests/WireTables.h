@@ -16,8 +16,8 @@
 //     };
 //
 // Include it after the interface's generated header, which brings the fromJson and toJson
-// overloads; WIRE_NAMES, WIRE_KEYS and WIRE_ALTERNATIVES name the type through the test's namespace aliases `mgr`
-// and `sdk`.
+// overloads; WIRE_NAMES, WIRE_KEYS and WIRE_ALTERNATIVES name the type through the test's
+// namespace aliases `mgr` and `sdk`.
 
 #include "JsonText.h"
 #include "WireNames.h"
@@ -217,7 +217,8 @@ std::vector<long long> numbersAround(const wirenames::Names& names) {
     const long long highest = static_cast<long long>(std::numeric_limits<U>::max());
     std::set<long long> numbers;
     auto stretch = [&](long long from, long long to) {
-        for (long long n = std::max(from, lowest); n <= std::min(to, highest); ++n) numbers.insert(n);
+        for (long long n = std::max(from, lowest); n <= std::min(to, highest); ++n)
+            numbers.insert(n);
     };
     long long low = names.begin()->second;
     long long high = low;
@@ -269,30 +270,31 @@ void expectNames(wirenames::Names names) {
     ::wiretables::Row { #Mgr, [] { ::wiretables::expectNames<Mgr, Sdk>(__VA_ARGS__); } }
 
 // A row for record T of both sides (a record declared on the client side only is its own twin).
-#define WIRE_KEYS(T, ...)                                 \
-    ::wiretables::Row {                                   \
-        #T, [] {                                          \
-            using namespace ::wiretables;                 \
+#define WIRE_KEYS(T, ...)                                  \
+    ::wiretables::Row {                                    \
+        #T, [] {                                           \
+            using namespace ::wiretables;                  \
             ::wiretables::expectKeys<mgr::T>(__VA_ARGS__); \
             ::wiretables::expectKeys<sdk::T>(__VA_ARGS__); \
-        }                                                 \
+        }                                                  \
     }
 
 // A row for variant T of both sides: its alternatives' keys in declaration order.
-#define WIRE_ALTERNATIVES(T, ...)                                 \
-    ::wiretables::Row {                                           \
-        #T, [] {                                                  \
-            using namespace ::wiretables;                         \
+#define WIRE_ALTERNATIVES(T, ...)                                  \
+    ::wiretables::Row {                                            \
+        #T, [] {                                                   \
+            using namespace ::wiretables;                          \
             ::wiretables::expectAlternatives<mgr::T>(__VA_ARGS__); \
             ::wiretables::expectAlternatives<sdk::T>(__VA_ARGS__); \
-        }                                                         \
+        }                                                          \
     }
 
-// A row for one record type: an argument, result or status record of the manager side.
-#define WIRE_KEYS_OF(T, ...)                         \
-    ::wiretables::Row {                              \
-        #T, [] {                                     \
-            using namespace ::wiretables;            \
+// A row for one record type: an argument, result or status record of the manager side, or a
+// record declared on one side only.
+#define WIRE_KEYS_OF(T, ...)                          \
+    ::wiretables::Row {                               \
+        #T, [] {                                      \
+            using namespace ::wiretables;             \
             ::wiretables::expectKeys<T>(__VA_ARGS__); \
-        }                                            \
+        }                                             \
     }

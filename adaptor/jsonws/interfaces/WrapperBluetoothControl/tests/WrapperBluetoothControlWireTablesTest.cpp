@@ -1,7 +1,7 @@
-// WrapperBluetoothControl's records and enumerations on the JSON wire, whole: each enumeration by exactly
-// its names and numbers, each record by exactly its keys and the kinds of their values, and each
-// request's, result's and signal's "args" by exactly its keys, as the interface's JSON tables
-// list them (WireTables.h).
+// WrapperBluetoothControl's records and enumerations on the JSON wire, whole: each enumeration by
+// exactly its names and numbers, each record by exactly its keys and the kinds of their values,
+// and each request's, result's and signal's "args" by exactly its keys, as the interface's JSON
+// tables list them (WireTables.h).
 
 #include "idl/jsonws/framework/WrapperBluetoothControl.h"
 #include "WireTables.h"
