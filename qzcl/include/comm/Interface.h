@@ -437,9 +437,11 @@ public:
             if (m_Record) m_Record->complete();
             return;
         }
-        InterfaceBase::Call<Record> call(m_Record);
-        call.record();
-        Tag::call(*m_Target, call);
+        // A trigger always carries its caller's record; without one the slot's contract is
+        // broken and the process ends.
+        if (!m_Record)
+            qz::core::reportAssertion(1, 1, "m_CallPtr != 0", "qzcl/include/comm/Interface", 56);
+        Tag::call(*m_Target, InterfaceBase::Call<Record>(m_Record));
     }
 
 private:

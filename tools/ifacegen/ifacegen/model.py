@@ -193,11 +193,15 @@ class Enum(Declared):
 
 
 class Record(Declared):
-    def __init__(self, module, collection, name, fields, sdk_only=False, cpp_name=None):
+    def __init__(self, module, collection, name, fields, sdk_only=False, cpp_name=None,
+                 fields_constructor=False):
         super().__init__(module, collection, name, cpp_name)
         self.fields = fields
         # Declared on the client side only; the manager side names the client-side type.
         self.sdk_only = sdk_only
+        # "constructor": "fields": a constructor takes every field in order, and the
+        # conversions between the sides build the record through it.
+        self.fields_constructor = fields_constructor
 
 
 class Variant(Declared):
@@ -429,14 +433,19 @@ class _Builder:
         if kind == "enum":
             return self._enum(entry, collection, name, where)
         if kind == "record":
-            allowed = {"record", "fields", "summary", "side", "cpp"}
+            allowed = {"record", "fields", "summary", "side", "cpp", "constructor"}
             self._keys(entry, allowed, where)
             side = entry.get("side")
             if side not in (None, "sdk"):
                 self.fail(where, "'side' is \"sdk\" (a record without a manager-side twin)")
+            constructor = entry.get("constructor")
+            if constructor not in (None, "fields"):
+                self.fail(where, "'constructor' is \"fields\" (one taking every field in order)")
             record = Record(self.module, collection, name, [], side == "sdk",
-                            self._cpp_name(entry, where))
+                            self._cpp_name(entry, where), constructor == "fields")
             record.fields = self._fields(entry.get("fields", []), where)
+            if record.fields_constructor and not record.fields:
+                self.fail(where, "a record without fields has no constructor of its fields")
             return self._declare(record, where)
         self._keys(entry, {"variant", "alternatives", "summary", "cpp"}, where)
         alternatives = self._fields(entry.get("alternatives", []), where, allow_optional=False)

@@ -21,7 +21,8 @@ def declare_types(module, side):
             elif isinstance(declared, Record):
                 context = cpp.Context(module, side, collection,
                                       [f.name for f in declared.fields] + [declared.name])
-                block = declare_record(declared.name, declared.fields, side, context)
+                block = declare_record(declared.name, declared.fields, side, context,
+                                       declared.fields_constructor)
             else:
                 block = declare_variant(declared, side, cpp.Context(module, side, collection))
             if previous is not None and (len(previous) > 1 or len(block) > 1):
@@ -52,7 +53,7 @@ def declare_enum(enum):
     return lines
 
 
-def declare_record(name, fields, side, context=None):
+def declare_record(name, fields, side, context=None, fields_constructor=False):
     if not fields:
         # An empty record's table comes from its base.
         return ["struct %s : ::qz::gen::NoFields {};" % name]
@@ -60,6 +61,8 @@ def declare_record(name, fields, side, context=None):
     if context is not None:
         context = cpp.Context(context.module, context.side, context.collection,
                               context.members | {f.name for f in fields} | {name})
+    if fields_constructor:
+        lines += fields_constructor_lines(name, fields, side, context)
     for f in fields:
         init = cpp.initialiser(f, side, context)
         t = cpp.type_name(f.type, side, context)
@@ -67,6 +70,18 @@ def declare_record(name, fields, side, context=None):
     lines += field_table(name, fields)
     lines.append("};")
     return lines
+
+
+def fields_constructor_lines(name, fields, side, context):
+    """The default constructor and one taking every field in declaration order (by the passing
+    rule), which the conversions build the record through (qzgen/Convert.h: qzFromFields)."""
+    parameters = ", ".join(cpp.parameter(f, side, context=context) for f in fields)
+    members = ", ".join("%s(%s)" % (f.name, f.name) for f in fields)
+    return ["    using qzFromFields = void;",
+            "    %s() = default;" % name,
+            "    %s(%s)" % (name, parameters),
+            "        : %s {}" % members,
+            ""]
 
 
 # The most fields QZ_FIELDS of qzgen/Fields.h takes.

@@ -239,6 +239,18 @@ TEST(ProbeDefaultsAndMaps, FieldsOfAnEnumerationWithoutZeroStartAtItsDefault) {
     EXPECT_EQ(mgr::Maps::Distance::FIFTY_METERS, mgr::DefaultsAndMaps::SettingsStatus{}.distance);
 }
 
+TEST(ProbeDefaultsAndMaps, ARecordWithTheConstructorOfItsFieldsConvertsThroughIt) {
+    static_assert(std::is_constructible_v<mgr::Maps::Item, std::string, mgr::Maps::Distance>);
+    static_assert(std::is_constructible_v<sdk::Maps::Item, std::string, sdk::Maps::Distance>);
+    const mgr::Maps::Item item("x", mgr::Maps::Distance::SIZEOF);
+    EXPECT_EQ("x", item.name);
+    EXPECT_EQ(mgr::Maps::Distance::SIZEOF, item.distance);
+    EXPECT_EQ(sdk::Maps::Item("x", sdk::Maps::Distance::SIZEOF), toSdk(item));
+    EXPECT_EQ(item, toMgr(toSdk(item)));
+    // The default stays the fields' own.
+    EXPECT_EQ(mgr::Maps::Distance::FIFTY_METERS, mgr::Maps::Item{}.distance);
+}
+
 TEST(ProbeDefaultsAndMaps, MapsAreArraysOfPairsInKeyOrder) {
     mgr::Maps::Address address;
     address.elements = {{mgr::Maps::Category::CITY, "Town"}, {mgr::Maps::Category::COUNTRY, "C"}};

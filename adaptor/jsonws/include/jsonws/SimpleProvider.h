@@ -232,6 +232,12 @@ private:
     // Per attribute only the record's block, the sign-in and sign-out slots and the status's
     // copy and conversion; the connections, the last value and the subscription's life are
     // SignInProcessor's and LocalSubscription's (jsonws/SimpleProviderBase.h).
+    //
+    // The record counts the serving side's handles, as an in-process subscription's does: its
+    // block goes once the subscription has ended for the processor and the last handle is gone
+    // (the manager's registrations and every queued sign-in or sign-out trigger hold one), so a
+    // manager never meets a freed record, nor a new subscription at the address of one it
+    // still knows.
     template <class Tag>
     struct Attribute {
         using Record = typename Tag::Record;
@@ -241,10 +247,14 @@ private:
             Block(SignInProcessor& processor, const void* localProxy)
                 : subscription(processor, localProxy, static_cast<Record*>(this)) {
                 this->m_Routine = &Block::pushed;
+                this->m_Dispose = &Block::dispose;
             }
             static void pushed(Record& record, const Status* value) {
                 static_cast<Block&>(record).subscription.pushed(record.m_Closed, record.m_Cancelled,
                                                                 value);
+            }
+            static void dispose(Record& record) {
+                static_cast<Block&>(record).subscription.dispose();
             }
             LocalSubscription subscription;
         };
@@ -262,9 +272,8 @@ private:
                 sizeof(Block), alignof(Block), &Attribute::construct,
                 &core::memory::control::inplacement::destroyInPlace<Block>, &local);
             if (!subscription) return nullptr;
-            if (!postSlot(local, local.getTarget(), local.getTargetPointer().getControl(),
-                          subscription->getRecord(), &Attribute::signInSlot,
-                          typeid(comm::TriggerSignIn<Tag>))) {
+            if (!postTrigger(local, subscription->getRecord(), &Attribute::signInSlot,
+                             typeid(comm::TriggerSignIn<Tag>))) {
                 subscription->destroy();
                 return nullptr;
             }
@@ -273,23 +282,45 @@ private:
 
         static bool postSignOut(const void* localProxy, void* record) {
             const comm::LocalProxy<I>& local = *static_cast<const comm::LocalProxy<I>*>(localProxy);
-            return postSlot(local, local.getTarget(), local.getTargetPointer().getControl(), record,
-                            &Attribute::signOutSlot, typeid(comm::TriggerSignOut<Tag>));
+            return postTrigger(local, record, &Attribute::signOutSlot,
+                               typeid(comm::TriggerSignOut<Tag>));
+        }
+
+        // A queued trigger holds a handle of its record, which it lets go once run or discarded.
+        static bool postTrigger(const comm::LocalProxy<I>& local, void* pointer, SlotFunction slot,
+                                const std::type_info& type) {
+            Record* record = static_cast<Record*>(pointer);
+            record->retainHandle();
+            if (postSlot(local, local.getTarget(), local.getTargetPointer().getControl(), record,
+                         slot, type))
+                return true;
+            record->releaseHandle();
+            return false;
         }
 
         static void signInSlot(comm::Interface* target, void* pointer, bool run) {
             Record* record = static_cast<Record*>(pointer);
             if (!run) {
                 record->cancel();
-                return;
+            } else {
+                Tag::signIn(static_cast<I&>(*target),
+                            comm::InterfaceBase::Registration<Record>(record));
             }
-            Tag::signIn(static_cast<I&>(*target),
-                        comm::InterfaceBase::Registration<Record>(record));
+            record->releaseHandle();
         }
 
+        // Discarded unrun, a sign-out ends the subscription as the manager's close would: the
+        // manager will never close it, and the processor has let it go.
         static void signOutSlot(comm::Interface* target, void* pointer, bool run) {
-            if (run) Tag::signOut(static_cast<I&>(*target), static_cast<Record*>(pointer));
+            Record* record = static_cast<Record*>(pointer);
+            if (run)
+                Tag::signOut(static_cast<I&>(*target), record);
+            else
+                record->close();
+            record->releaseHandle();
         }
+
+        static void releaseRecord(void* record) { static_cast<Record*>(record)->releaseOwner(); }
 
         static void copyStatus(void* storage, const void* value) {
             new (storage) Status(*static_cast<const Status*>(value));
@@ -324,7 +355,8 @@ const SignInAttribute SimpleProvider<I>::Attribute<Tag>::table = {
     &SimpleProvider<I>::Attribute<Tag>::writeStatus,
     sizeof(typename SimpleProvider<I>::template Attribute<Tag>::Status),
     alignof(typename SimpleProvider<I>::template Attribute<Tag>::Status),
-    &SimpleProvider<I>::Attribute<Tag>::isAvailable};
+    &SimpleProvider<I>::Attribute<Tag>::isAvailable,
+    &SimpleProvider<I>::Attribute<Tag>::releaseRecord};
 
 }  // namespace jsonws
 }  // namespace adaptor

@@ -566,7 +566,28 @@ bool LocalSubscription::queue(core::Job* job, core::memory::Control* block) {
     return false;
 }
 
+void LocalSubscription::abandon() {
+    hold();
+    if (m_Proxy.exchange(nullptr) != nullptr) destroy();
+    jobDone();
+}
+
+bool LocalSubscription::tryHold() {
+    unsigned holds = m_Holds.load();
+    while (holds != 0)
+        if (m_Holds.compare_exchange_weak(holds, holds + 1)) return true;
+    return false;
+}
+
 void LocalSubscription::pushed(bool closed, bool cancelled, const void* value) {
+    // Once the subscription has ended for its owner, the serving side's handles keep only the
+    // record: what they still push reaches nobody.
+    if (!tryHold()) return;
+    pushedHeld(closed, cancelled, value);
+    jobDone();
+}
+
+void LocalSubscription::pushedHeld(bool closed, bool cancelled, const void* value) {
     core::memory::Model* model = m_Model;
     try {
         if (closed || cancelled) {
@@ -616,9 +637,14 @@ void LocalSubscription::destroy() {
 }
 
 void LocalSubscription::jobDone() {
-    // Whoever lets go of the last hold frees the block; nobody touches the subscription after
+    // Whoever lets go of the last hold lets the record go, and with it the block unless the
+    // serving side still holds handles of the record; nobody touches the subscription after
     // letting go of theirs.
     if (m_Holds.fetch_sub(1) != 1) return;
+    m_Attribute.releaseRecord(m_Record);
+}
+
+void LocalSubscription::dispose() {
     core::memory::Control* block = m_Block;
     m_Block = nullptr;
     core::memory::control::explicit_::release(block);
@@ -677,7 +703,7 @@ LocalSubscription* SignInProcessor::subscribe() {
 }
 
 void SignInProcessor::detach() {
-    if (m_Subscription) m_Subscription->signOut();
+    if (m_Subscription && !m_Subscription->signOut()) m_Subscription->abandon();
     m_Subscription = nullptr;
 }
 

@@ -437,4 +437,13 @@ TEST(InterfaceHandlesDeathTest, AnEmptyCallEndsTheProcess) {
     EXPECT_DEATH(empty.record(), "m_CallPtr != 0");
 }
 
+// The call trigger checks its record itself, before any handle of it exists.
+TEST(InterfaceHandlesDeathTest, ACallTriggerWithoutARecordEndsTheProcess) {
+    Provider provider;
+    qz::comm::TriggerCall<IValues::GetOperation> trigger(
+        qz::core::AutoPtr<IValues>(&provider, nullptr), nullptr);
+    EXPECT_DEATH(trigger(true),
+                 "qzcl/include/comm/Interface#56:REQUIRE\\(m_CallPtr != 0\\) failed");
+}
+
 }  // namespace

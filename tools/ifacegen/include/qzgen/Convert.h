@@ -4,7 +4,9 @@
 // kinds: the same type is copied, an enumeration is cast (any value carried unchanged), lists
 // and maps convert element by element in order, a variant converts the alternative it holds,
 // and a record converts field by field through the two field tables (the twins list their
-// fields in the same order).
+// fields in the same order). A record whose description gives it the constructor of its fields
+// ("constructor": "fields", marked qzFromFields) is built through that constructor from the
+// converted fields.
 
 #include "qzgen/Fields.h"
 
@@ -77,13 +79,30 @@ void convert(const std::variant<F...>& from, std::variant<T...>& to) {
     convertAlternative<0>(from, to);
 }
 
+template <typename T, typename = void>
+struct FromFields : std::false_type {};
+template <typename T>
+struct FromFields<T, std::void_t<typename T::qzFromFields>> : std::true_type {};
+
+// One field converted into a value of the target's member type.
+template <typename F, typename M, typename C>
+M converted(const F& from, M C::*) {
+    M to{};
+    convert(from, to);
+    return to;
+}
+
 template <typename F, typename T>
 void convertFields(const F& from, T& to) {
     visitFields<F>([&](const auto&... source) {
         return visitFields<T>([&](const auto&... target) {
             static_assert(sizeof...(source) == sizeof...(target),
                           "twin records list the same fields");
-            (convert(from.*(source.member), to.*(target.member)), ...);
+            if constexpr (FromFields<T>::value) {
+                to = T(converted(from.*(source.member), target.member)...);
+            } else {
+                (convert(from.*(source.member), to.*(target.member)), ...);
+            }
             return 0;
         });
     });

@@ -5,12 +5,14 @@
 #include "fcallcpp/testing/AdaptorWorld.h"
 #include "fcallcpp/testing/ListeningTest.h"
 #include "fcallcpp/testing/InProcessSuites.h"
+#include "idl/convert/framework/WrapperControl.h"
 #include "idl/fcallcpp/framework/WrapperControlProvider.h"
 #include "idl/testing/framework/WrapperControl.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 QZ_IN_PROCESS_PROVIDER_TESTS(framework, WrapperControl);
 
@@ -24,6 +26,31 @@ TEST(WrapperControlRecords, ResultTypeStartsInvalidAtMinusOne) {
     EXPECT_EQ(-1, static_cast<int>(mgr::WrapperControl::ShowSystemComponentResultStatus().ResultType));
     EXPECT_EQ(-1, static_cast<int>(mgr::WrapperControl::HideSystemComponentResultStatus().ResultType));
     EXPECT_EQ(0u, mgr::WrapperControl::ShowSystemComponentResultStatus().RequestID);
+}
+
+// An address is built from its fifteen texts in field order, on both sides, and the conversion
+// between the sides builds it the same way.
+TEST(WrapperControlRecords, AnAddressIsBuiltFromItsFifteenTextsInFieldOrder) {
+    using SdkAddress = qz::sdk::com::quellor::framework::detail::IWrapperControl::AddressInfo;
+    using MgrAddress = mgr::WrapperControl::AddressInfo;
+    static_assert(std::is_constructible_v<SdkAddress, std::string, std::string, std::string,
+                                          std::string, std::string, std::string, std::string,
+                                          std::string, std::string, std::string, std::string,
+                                          std::string, std::string, std::string, std::string>);
+    const MgrAddress address("as", "ac", "cc", "co", "sn", "sc", "ci", "cy", "pr", "zc", "di",
+                             "st", "bn", "hn", "tel");
+    const std::string texts[] = {address.addressString, address.addressCode, address.countryCode,
+                                 address.country,       address.stateName,   address.stateCode,
+                                 address.city,          address.county,      address.province,
+                                 address.zipCode,       address.district,    address.street,
+                                 address.blockNumber,   address.houseNumber, address.telephone};
+    const std::string expected[] = {"as", "ac", "cc", "co", "sn", "sc", "ci", "cy",
+                                    "pr", "zc", "di", "st", "bn", "hn", "tel"};
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(expected[i], texts[i]) << "field " << i;
+    const SdkAddress converted = toSdk(address);
+    EXPECT_EQ(SdkAddress("as", "ac", "cc", "co", "sn", "sc", "ci", "cy", "pr", "zc", "di", "st",
+                         "bn", "hn", "tel"),
+              converted);
 }
 
 TEST_F(WrapperControlInProcess, SuspendCommandsCarryTheirRequestIdentifiers) {

@@ -1,9 +1,8 @@
-// DestinationMemory on the JSON wire, checked against texts and name tables written down from
-// the interface's JSON documentation: enumerations by name (including the sparse warning
-// distance without a 0), and the stored entry with its optional values and flag keys.
+// DestinationMemory on the JSON wire, checked against texts written down from the interface's
+// JSON documentation: the sparse warning distance without a 0, and the stored entry with its
+// optional values and flag keys.
 
 #include "idl/jsonws/navigation/DestinationMemory.h"
-#include "WireNames.h"
 #include "WireText.h"
 
 #include <gtest/gtest.h>
@@ -18,27 +17,9 @@ using namespace wiretext;
 namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
 namespace sdk = ::qz::sdk::com::quellor::navigation;
 
-const wirenames::WireEnum kEnums[] = {
-    WIRE_ENUM(DestinationMemoryInfos::DestinationMemoryEntryCategory, {{"HOME", 0}, {"WORK", 1}, {"ADDRESS_BOOK", 2}, {"ADDRESS_GADGET", 3}, {"PERSONAL_EPOI", 4}, {"FAVORITE_WEATHER_ALERTS", 5}, {"LAST_START", 6}}),
-    WIRE_ENUM(DestinationMemoryInfos::DestinationMemoryGroup, {{"NONE", 0}, {"CHARGING_STATION", 1}, {"FAMILY", 2}, {"FRIENDS", 3}, {"BUSINESS", 4}, {"RESTAURANT", 5}, {"LEISURE", 6}, {"SHOPPING", 7}, {"ACCOMODATION", 8}, {"OTHER", 9}}),
-    WIRE_ENUM(DestinationMemoryInfos::DestinationMemorySound, {{"NONE", 0}, {"CHIMENON", 1}, {"MELODY", 2}, {"SOUND", 3}, {"DOG", 4}, {"CAT", 5}, {"WAVE", 6}, {"CHURCH_BELL", 7}, {"MUSIC_BOX1", 8}, {"MUSIC_BOX2", 9}, {"MARIMBA", 10}, {"TRUMPET", 11}, {"HORN", 12}, {"SCRATCH", 13}, {"SIZEOF", 14}}),
-    WIRE_ENUM(DestinationMemoryInfos::WarningDistance, {{"SIZEOF", 4}, {"FIFTY_METERS", 50}, {"HUNDRED_METERS", 100}, {"THREE_HUNDRED_METERS", 300}, {"FIVE_HUNDRED_METERS", 500}}),
-    WIRE_ENUM(DestinationMemoryInfos::ChargingType, {{"STANDARD_CHARGE", 0}, {"FAST_CHARGE", 1}, {"ACCELERATED_CHARGE", 2}, {"QUICK_DROP", 3}, {"UNKNOWN", 4}}),
-    WIRE_ENUM(DestinationMemoryInfos::SortingAlgorithm, {{"UNSORTED", 0}, {"ALPHABETICAL_BY_NAME_ASC", 1}, {"ALPHABETICAL_BY_NAME_DESC", 2}, {"ALPHABETICAL_BY_ALIAS_ASC", 3}, {"ALPHABETICAL_BY_ALIAS_DESC", 4}, {"BY_START_GUIDANCE_TIME_NEWEST_FIRST", 5}, {"BY_START_GUIDANCE_TIME_OLDEST_FIRST", 6}, {"BY_ENTRY_POSITION_ASC", 7}, {"BY_ENTRY_POSITION_DESC", 8}, {"BY_ICON_AND_ALPHABETICAL_BY_NAME_ASC", 9}, {"BY_GROUP_AND_ALPHABETICAL_BY_NAME_ASC", 10}, {"BY_CREATION_TIME_NEWEST_FIRST", 11}, {"BY_CREATION_TIME_OLDEST_FIRST", 12}}),
-    WIRE_ENUM(DestinationMemoryInfos::RequestFilter, {{"ENTRY", 0}, {"ROUTE", 1}, {"ENTRY_AND_ROUTE_WAYPOINT", 2}, {"ENTRY_AND_ROUTE", 3}, {"SIZEOF", 4}}),
-    WIRE_ENUM(DestinationMemoryInfos::StorageId, {{"STORAGEID_LAST", 0}, {"STORAGEID_FAVOURITE", 1}, {"STORAGEID_HOME", 2}, {"STORAGEID_LASTSTART", 3}, {"STORAGEID_OFFICE", 4}, {"STORAGEID_ROUTES", 5}, {"STORAGEID_RESUME", 6}}),
-    WIRE_ENUM(DestinationMemoryInfos::StoreEntryStatus, {{"NOT_STARTED", 0}, {"STATUS_OK", 1}, {"STATUS_ERROR", 2}, {"STATUS_INVALID", 3}, {"STATUS_FULL", 4}, {"ENTRY_IS_OFFMAP", 5}}),
-    WIRE_ENUM(DestinationMemoryInfos::StoreRouteStatus, {{"NOT_STARTED", 0}, {"OK", 1}, {"STORE_ROUTE_STATUS_ERROR", 2}}),
-    WIRE_ENUM(DestinationMemoryInfos::DestinationMemoryItemType, {{"ENTRY", 0}, {"ROUTE", 1}}),
-    WIRE_ENUM(DestinationMemoryInfos::DestinationMemoryRouteCategory, {{"FAVORITE_ROUTE", 0}}),
-    WIRE_ENUM(RouteSettings::RouteCriterion, {{"ECONOMIC", 0}, {"FAST", 1}, {"SHORT", 2}, {"AUTONOMOUS", 3}}),
-};
-
-TEST(DestinationMemoryWire, EveryEnumerationTravelsByItsWireNames) {
-    for (const auto& e : kEnums) {
-        SCOPED_TRACE(e.type);
-        e.check();
-    }
+// Every name and number of the enumerations: DestinationMemoryWireTablesTest.cpp. The sparse
+// distance travels by its names alone, never as the metres it stands for.
+TEST(DestinationMemoryWire, TheWarningDistanceIsReadOnlyByName) {
     mgr::DestinationMemoryInfos::WarningDistance distance{};
     EXPECT_FALSE(fromJson(Json::Value(50), distance));
     EXPECT_FALSE(fromJson(Json::Value("fifty_meters"), distance));

@@ -45,8 +45,9 @@ Lines taken(const core::AutoPtr<FakeQueue>& queue) {
 struct StoppingWorld {
     explicit StoppingWorld(CountingModel& model)
         : gate(new RefusingAgent()),
+          serverGate(new RefusingAgent()),
           taskAgent(qztest::startedAgent("JsonWsTask", gate)),
-          serverAgent(qztest::startedAgent("fake-server")) {
+          serverAgent(qztest::startedAgent("fake-server", serverGate)) {
         base::config::Configuration::clear();
         base::config::Configuration::loadString(
             "[interface]\nprivate_json_dynamic_subscriptions = true\n");
@@ -63,6 +64,7 @@ struct StoppingWorld {
 
     ~StoppingWorld() {
         gate->refuse(false);
+        serverGate->refuse(false);
         run([this] {
             provider.reset();
             task->stop();
@@ -105,14 +107,17 @@ struct StoppingWorld {
     // The release orders nothing, as a provider's thread is not ordered with the task's agent:
     // a thread sanitizer sees what the test thread did to a subscription against what the
     // queued jobs do after it.
-    void hold() {
+    void hold() { holdAgent(taskAgent); }
+    // The same with the manager's agent: a trigger posted meanwhile waits for it.
+    void holdServer() { holdAgent(serverAgent); }
+    void holdAgent(const core::Agent& agent) {
         auto held = m_Held;
         held->store(true);
         core::exec::Procedure busy([held](bool) {
             while (held->load(std::memory_order_relaxed))
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
-        ASSERT_TRUE(taskAgent.post(busy));
+        ASSERT_TRUE(agent.post(busy));
     }
     void release() { m_Held->store(false, std::memory_order_relaxed); }
     // Waits, without posting to the agent, until the model holds fewer blocks than `live`.
@@ -123,6 +128,7 @@ struct StoppingWorld {
     }
 
     RefusingAgent* gate;
+    RefusingAgent* serverGate;  // the manager's agent
     core::Agent taskAgent;
     core::Agent serverAgent;
     fake::LifecycleFakeServer server;
@@ -204,6 +210,64 @@ TEST(JsonProviderStopping, AQueuedStatusOutlivesTheEndOfItsSubscription) {
             EXPECT_EQ(0, model.live()) << "nothing left once the provider and its task are gone";
         }
     }
+}
+
+// A peer signs out, and while the sign-out waits on the manager's agent the manager ends the
+// subscription itself (as it does when it stops). The subscription ends for the provider at
+// once, but its record stays until the queued sign-out has run: the manager never meets a freed
+// record, nor a new subscription at the address of the one it is told to sign out.
+TEST(JsonProviderStopping, ARecordStaysWhileItsSignOutIsQueued) {
+    CountingModel model;
+    {
+        StoppingWorld world(model);
+        auto queue = makeCounted<FakeQueue>();
+        world.task->postOpenConnection(queue);
+        world.receive(queue, world.signal("register"));
+        ASSERT_EQ(1u, world.server.subscriberCount<State>());
+        const long subscribed = model.live();
+
+        world.holdServer();
+        world.task->postIncomingMessage(world.signal("unregister"), queue);
+        ASSERT_TRUE(qztest::settle(world.taskAgent));  // the sign-out now waits on the server
+        world.server.cancelAll<State>();
+        ASSERT_TRUE(qztest::settle(world.taskAgent));  // the cancellation ended it
+        EXPECT_EQ(subscribed, model.live()) << "the record stays while its sign-out is queued";
+        world.release();
+        ASSERT_TRUE(world.server.waitForEvent(fake::LifecycleFakeServer::EventKind::SIGN_OUT,
+                                              State::INDEX));
+        world.settle();
+        EXPECT_EQ(subscribed - 1, model.live()) << "the sign-out let the record go";
+    }
+    EXPECT_EQ(0, model.live());
+}
+
+// When the provider goes while the manager's agent takes no jobs, its sign-out cannot be posted:
+// the subscription ends there for good, so that what the manager still does with the handle it
+// holds (a cancellation when it stops) reaches no processor that has gone, and the record goes
+// with that handle.
+TEST(JsonProviderStopping, ASubscriptionWhoseSignOutCannotBePostedEndsWithItsProvider) {
+    CountingModel model;
+    {
+        StoppingWorld world(model);
+        auto queue = makeCounted<FakeQueue>();
+        world.task->postOpenConnection(queue);
+        world.receive(queue, world.signal("register"));
+        ASSERT_EQ(1u, world.server.subscriberCount<State>());
+        world.serverGate->refuse(true);
+        world.run([&world] {
+            world.task->unregisterProvider(world.provider);
+            world.provider.reset();
+        });
+        world.serverGate->refuse(false);
+        world.settle();
+        queue->clear();
+        const long withRecord = model.live();
+        world.server.cancelAll<State>();
+        world.settle();
+        EXPECT_EQ(withRecord - 1, model.live()) << "the manager's handle was the record's last";
+        EXPECT_EQ(Lines{}, taken(queue));
+    }
+    EXPECT_EQ(0, model.live());
 }
 
 // A call answered while the agent is busy: the answer queued before the agent refuses reaches

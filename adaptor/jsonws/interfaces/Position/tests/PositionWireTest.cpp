@@ -1,10 +1,9 @@
-// Position on the JSON wire, checked against texts and name tables written down from the
-// interface's JSON documentation: enumerations by name, records with every key required, the
+// Position on the JSON wire, checked against texts written down from the interface's JSON
+// documentation: enumerations by their exact names, records with every key required, the
 // optional pairs written whole, integer ranges per field and the keys that are not the
 // attribute's name.
 
 #include "idl/jsonws/navigation/Position.h"
-#include "WireNames.h"
 #include "WireText.h"
 
 #include <gtest/gtest.h>
@@ -20,29 +19,9 @@ using namespace wiretext;
 namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
 namespace sdk = ::qz::sdk::com::quellor::navigation;
 
-const wirenames::WireEnum kEnums[] = {
-    WIRE_ENUM(PositionInfos::PositionStatus, {{"NO_INFO", 0}, {"NO_DATABASE_AVAILABLE", 1}, {"OFF_MAP", 2}, {"OFF_ROAD", 3}, {"ON_ROAD", 4}}),
-    WIRE_ENUM(PositionInfos::HemisphereLatitude, {{"NONE", 0}, {"NORTHERN", 1}, {"SOUTHERN", 2}}),
-    WIRE_ENUM(PositionInfos::HemisphereLongitude, {{"NONE", 0}, {"EASTERN", 1}, {"WESTERN", 2}}),
-    WIRE_ENUM(PositionInfos::RoadClass, {{"NONE", 0}, {"MOTORWAY", 1}, {"FREEWAY", 2}, {"HIGHWAY", 3}, {"ARTERIAL", 4}, {"COLLECTOR", 5}, {"LOCAL", 6}, {"ADRESSABLESTREET", 7}, {"TRAIL", 8}}),
-    WIRE_ENUM(PositionInfos::GnssSystem, {{"GPS", 0}, {"GLONASS", 1}, {"GALILEO", 2}, {"COMPASS", 3}, {"SBAS", 4}, {"QZSS", 5}, {"UNKNOWN", 6}}),
-    WIRE_ENUM(PositionInfos::SatelliteStatus, {{"NONE", 0}, {"TRACKED", 1}, {"USED_FOR_POS_CALC", 2}}),
-    WIRE_ENUM(PositionInfos::GnssMode, {{"UNKNOWN", 0}, {"NO_FIX", 1}, {"Mode_2D_FIX", 2}, {"Mode_3D_FIX", 3}}),
-    WIRE_ENUM(PositionInfos::TripReplayStatus, {{"UNKNOWN", 0}, {"RESERVED", 1}, {"NOT_ACTIVE", 2}, {"ACTIVE", 3}, {"FILE_NOT_FOUND_ERROR", 4}, {"INTERNAL_ERROR", 5}}),
-    WIRE_ENUM(PositionInfos::TripRecordingStatus, {{"UNKNOWN", 0}, {"NOT_ACTIVE", 1}, {"ACTIVE", 2}}),
-    WIRE_ENUM(PositionInfos::HomePositionStatus, {{"NAVI_NOT_ADOPTED", 0}, {"UNDER_OPERATION", 1}, {"IN_HOME", 2}, {"OUT_OF_HOME", 3}, {"HOME_NOT_SET", 4}}),
-    WIRE_ENUM(PositionInfos::PositionQuality, {{"UNKNOWN", 0}, {"SUFFICIENT", 1}, {"INSUFFICIENT", 2}}),
-    WIRE_ENUM(PositionInfos::RnwDataAvailability, {{"UNKNOWN", 0}, {"SUFFICIENT", 1}, {"INSUFFICIENT", 2}}),
-    WIRE_ENUM(PositionInfos::VehicleMovingStatus, {{"UNKNOWN", 0}, {"NOT_MOVING", 1}, {"MOVING", 2}}),
-    WIRE_ENUM(PositionInfos::DemoModeState, {{"OFF", 0}, {"ON", 1}}),
-    WIRE_ENUM(PositionInfos::SimulationMode, {{"OFF", 0}, {"ON", 1}, {"DRIVINGALONGROUTE_ON", 2}}),
-};
-
-TEST(PositionWire, EveryEnumerationTravelsByItsWireNames) {
-    for (const auto& e : kEnums) {
-        SCOPED_TRACE(e.type);
-        e.check();
-    }
+// Every name and number of the enumerations: PositionWireTablesTest.cpp. A name is read only as
+// spelled, and a number outside the table writes as the empty text.
+TEST(PositionWire, EnumerationsReadOnlyTheirExactNames) {
     mgr::PositionInfos::GnssMode mode{};
     EXPECT_FALSE(fromJson(Json::Value("MODE_2D_FIX"), mode));
     EXPECT_FALSE(fromJson(Json::Value("mode_2d_fix"), mode));

@@ -350,13 +350,17 @@ struct SignInAttribute {
     std::size_t statusAlignment;
     // Whether the provider's proxy of the local interface is available now.
     bool (*isAvailable)(const void* proxy);
+    // The subscription lets its record go: the block goes now, or with the serving side's last
+    // handle of the record.
+    void (*releaseRecord)(void* record);
 };
 
 // One subscription to the local attribute: it lives in one explicit block with the attribute
 // record, is signed in while it holds the local proxy, and queues each push on the task's
 // agent as a job of its own. It ends once it is closed or cancelled and no job of it is queued
 // any more: a status queued before a close that the agent refused still runs (or is discarded)
-// and reads the subscription.
+// and reads the subscription. Ended, it lets the record go; the block goes with the serving
+// side's last handle of the record, and what that side still pushes meanwhile is dropped.
 class LocalSubscription {
 public:
     LocalSubscription(SignInProcessor& owner, const void* localProxy, void* record);
@@ -372,6 +376,10 @@ public:
     // still signed in, when the sign-out could not be posted; false also when it was signed
     // out before.
     bool signOut();
+    // The owner forgets a subscription whose sign-out could not be posted, as when the provider
+    // goes while the manager's agent takes no jobs: it ends now, since nothing will end it from
+    // the manager's side (a subscription signed out before is left to its sign-out).
+    void abandon();
     bool isSignedIn() const { return m_Proxy.load() != nullptr; }
 
     // The provider's side, on whatever thread it calls the record's routine: only queues.
@@ -385,6 +393,8 @@ public:
     void destroy();
     // Lets go of a hold: a queued job's, or a look from another thread.
     void jobDone();
+    // The record's last use went (the record's m_Dispose): frees the block.
+    void dispose();
 
     SignInProcessor& getOwner() const { return *m_Owner; }
     const SignInAttribute& getAttribute() const { return m_Attribute; }
@@ -392,6 +402,10 @@ public:
 private:
     bool queue(core::Job* job, core::memory::Control* block);
     void hold() { m_Holds.fetch_add(1); }
+    // A hold from the serving side, which may come after the subscription has ended: false
+    // then, and nothing of the owner's may be touched.
+    bool tryHold();
+    void pushedHeld(bool closed, bool cancelled, const void* value);
 
     SignInProcessor* m_Owner;
     // The owner's, copied: the provider's side reads them on its own thread, away from the
@@ -402,7 +416,7 @@ private:
     void* m_Record;
     std::atomic<const void*> m_Proxy;
     // One hold of its own until it ends, one per queued job and one per look from another
-    // thread (the owner's sign-out, the provider's end); the last to let go frees the block.
+    // thread (the owner's sign-out, the provider's end); the last to let go lets the record go.
     std::atomic<unsigned> m_Holds{1};
     std::atomic<bool> m_Ending{false};
     // The manager's end came while the owner was signed in and could not be told.
