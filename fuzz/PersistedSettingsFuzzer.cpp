@@ -42,7 +42,22 @@ using Bytes = std::vector<uint8_t>;
 template <class Holder>
 void takeOver(const std::string& bytes, const char* name) {
     Holder holder;
-    if (!bl::mgr::proto::decodeSettings(bytes, holder)) return;
+    const bool read = bl::mgr::proto::decodeSettings(bytes, holder);
+    // The stored bytes read an entry at a time keep what the whole message keeps. (The entry
+    // at a time may take elements nested deeper than the whole message's decoding allows.)
+    typename Holder::Message message;
+    if (!bytes.empty() && message.ParseFromString(bytes)) {
+        Holder whole;
+        std::string fromBytes;
+        std::string fromMessage;
+        if (whole.fromProto(message)) {
+            if (!read) fail(name, "stored bytes refused that the whole message takes");
+            if (!bl::mgr::proto::encodeSettings(holder, fromBytes) ||
+                !bl::mgr::proto::encodeSettings(whole, fromMessage) || fromBytes != fromMessage)
+                fail(name, "stored bytes and the whole message keep different values");
+        }
+    }
+    if (!read) return;
     std::string stored;
     if (!bl::mgr::proto::encodeSettings(holder, stored) || stored.empty()) return;
     Holder again;

@@ -13,7 +13,9 @@ JSON on a free port), and what the folder's lock makes of files put in its place
   ("nothing else lost");
 - others (not among the default runs): the lists of the other holders, each forged within the
   bound as two million empty entries (route avoid areas and vehicle profiles, map avoid areas,
-  tracking dots and POI categories, POI shortcuts and membership names, the VICS area history);
+  tracking dots and POI categories, POI shortcuts and membership names, the VICS area history),
+  and the lists inside one kept entry (a station's charging spots, a map avoid area's corners,
+  a POI context's shortcuts); the lines saying what a read left out are counted;
 - lock: a hard link to a file outside the folder in the lock file's place, and a lock file open
   to others (0644) on which another user's process (nobody, `flock -s`) holds a shared lock:
   whether the host comes up and the outside file is unchanged;
@@ -23,6 +25,7 @@ JSON on a free port), and what the folder's lock makes of files put in its place
     bench/persistence/host_files.py <qz_host> <qz_vorel.ini> <hmi_client.py>
     ONLY=sparse,lock bench/persistence/host_files.py ...     # some of them
     ONLY=others bench/persistence/host_files.py ...          # the other holders' lists
+    ONLY=others SHAPES=station,corners bench/persistence/host_files.py ...  # some of them
 
 Needs python3-websockets (exit 77 without it), root for the other user's lock, and util-linux's
 flock and runuser. Figures are printed, nothing is checked.
@@ -149,8 +152,9 @@ def measured_start(host, config, client, folder, label):
         hosting.stop_host(process, log)
     aside = len(glob.glob(os.path.join(folder, "*.bad*")))
     print("%s: up in %.1f s, resident peak %d MB, resident once up %d MB, %d file(s) set aside, "
-          "%d 'too large' line(s)" % (label, seconds, peak // 1024, resident // 1024, aside,
-                                      text.count("is too large to be a settings file")),
+          "%d 'too large' line(s), %d 'read in part' line(s)" % (
+              label, seconds, peak // 1024, resident // 1024, aside,
+              text.count("is too large to be a settings file"), text.count("read in part")),
           flush=True)
 
 
@@ -198,8 +202,16 @@ def others(host, config, client):
         ("POI context shortcuts", "bl_mgr_poi_settings", nested(1, 1)),
         ("POI membership names", "bl_mgr_poi_settings", nested(2, 5)),
         ("VICS area history", "bl_mgr_vics_settings", b"\x7a\x00" * entries),
+        # One kept entry whose own list is forged: a station's charging spots, a map avoid
+        # area's corners, a POI context's shortcuts.
+        ("charging spots of a station", "bl_mgr_evcsppoi_settings", field(1, b"\x08\x01" + b"\x42\x00" * entries)),
+        ("corners of a map avoid area", "bl_mgr_map_settings", field(10, field(1, b"\x4a\x00" * entries))),
+        ("shortcuts of a POI context", "bl_mgr_poi_settings", field(1, field(1, field(2, b"\x0a\x00" * entries)))),
     ]
+    picked = [word for word in os.environ.get("SHAPES", "").split(",") if word]
     for label, key, value in shapes:
+        if picked and not any(word in label for word in picked):
+            continue
         forged(host, config, client, key_file(key), value, "forged %s within the bound" % label)
 
 

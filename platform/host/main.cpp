@@ -12,10 +12,13 @@
 #include "qz_bl/PelliumBL.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <malloc.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -105,13 +108,22 @@ bool configurationReadable(const std::vector<std::string>& files) {
         return false;
     }
     for (const std::string& file : files) {
-        std::FILE* opened = std::fopen(file.c_str(), "r");
-        if (opened == nullptr) {
+        // Opened without waiting: a FIFO in the file's place would hold the host until a writer
+        // came. The BL reads only a regular file; anything else is refused here already.
+        const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
             std::fprintf(stderr, "qz_host: cannot read the configuration file '%s': %s\n",
                          file.c_str(), std::strerror(errno));
             return false;
         }
-        std::fclose(opened);
+        struct stat st {};
+        const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        ::close(fd);
+        if (!regular) {
+            std::fprintf(stderr, "qz_host: cannot read the configuration file '%s': not a regular file\n",
+                         file.c_str());
+            return false;
+        }
     }
     return true;
 }

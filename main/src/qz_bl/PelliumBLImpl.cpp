@@ -22,10 +22,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
 
 #ifndef QZ_BL_REVISION
 #define QZ_BL_REVISION ""
@@ -135,15 +133,17 @@ std::string loggable(const std::vector<std::string>& entries) {
     return joined(base::config::maskedArguments(entries));
 }
 
-bool readScript(const std::string& path, std::string& text) {
-    if (!base::os::File::exists(path)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) return false;
-    text = content.str();
-    return true;
+// No deploy script of this system comes near it (the shipped one takes a few KB).
+const std::size_t MAX_SCRIPT_BYTES = 1024 * 1024;
+
+// Only a regular file, read through a descriptor opened without waiting: a FIFO in the script's
+// place would otherwise hold the start until a writer came. What else stands there is named.
+bool readScript(const ContextStandard& log, const std::string& path, std::string& text) {
+    const base::os::File::ReadResult read = base::os::File::readRegular(path, MAX_SCRIPT_BYTES, text);
+    if (read.read()) return true;
+    if (read.outcome != base::os::File::ReadOutcome::MISSING && !path.empty())
+        log.error("deploy script '%s' %s", path.c_str(), read.problem().c_str());
+    return false;
 }
 
 }  // namespace
@@ -246,7 +246,7 @@ int PelliumBLImpl::start() {
     const std::string path =
         base::config::Configuration::getSection("bl").getValue("deploy").asString(0, "");
     std::string script;
-    if (!readScript(path, script)) {
+    if (!readScript(log, path, script)) {
         log.error("deploy script '%s' not loaded", path.c_str());
         return START_FAILED;
     }

@@ -283,6 +283,38 @@ TEST(HostStart, FifosInTheFolderNeitherBlockTheStartNorLeaveItWithoutItsLock) {
         << log;
 }
 
+// A FIFO a local process put where the host reads a file at start: no start waits for a writer.
+// The host exits at once, status 2, naming the file and what stands there.
+TEST(HostStart, AFifoInTheDeployScriptsOrTheConfigurationsPlaceEndsTheStartAtOnceNamingIt) {
+    qztest::TempDir dir;
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"the deploy script",
+         {shippedConfiguration(), "--bl.deploy=" + fifo},
+         {"deploy script '" + fifo + "' is a FIFO, not a regular file", "deploy script '" + fifo + "' not loaded"}},
+        {"the configuration",
+         {"--config+=" + fifo},
+         {"cannot read the configuration file '" + fifo + "': not a regular file"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back("--main.PersistencyPath=" + dir.file("persist"));
+        arguments.push_back("--interface.json_port=0");
+        Host host(arguments, dir.file("host.log"));
+        ASSERT_TRUE(host.running());
+        EXPECT_EQ(host.wait(), 2);
+        const std::string log = qztest::readFile(dir.file("host.log"));
+        for (const std::string& text : c.said) EXPECT_NE(log.find(text), std::string::npos) << log;
+        EXPECT_EQ(log.find("BL started"), std::string::npos) << log;
+    }
+}
+
 // What a shell user meets first: the usage, and a start without a configuration it can read
 // refused with what is missing and which file was read.
 TEST(HostStart, HelpAndMissingOrUnreadableConfigurationSayWhat) {

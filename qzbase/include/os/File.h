@@ -4,6 +4,7 @@
 // path into directory, name and extension, and MIME types by extension. Failures are reported
 // by the result; nothing throws or logs.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -52,6 +53,40 @@ public:
     static bool removeUnusedTemporary(const std::string& path);
     // fsync of the directory holding path; a rename or unlink is durable only after it.
     static bool syncDirectoryOf(const std::string& path);
+
+    // What readRegular found at a path.
+    enum class ReadOutcome {
+        READ,         // the file's bytes (with Beyond::CUT, at most the first maxBytes)
+        MISSING,      // nothing at the path (or a part of it is no directory)
+        UNOPENED,     // there, but not to be opened for reading (error holds errno)
+        NOT_REGULAR,  // a FIFO, socket, device or directory: opened without waiting, not read
+        SYMLINK,      // a symbolic link, with Links::REFUSE
+        TOO_LARGE,    // larger than maxBytes, with Beyond::REFUSE: not read
+        FAILED,       // fstat or a read failed (error holds errno)
+    };
+    struct ReadResult {
+        ReadOutcome outcome = ReadOutcome::FAILED;
+        int error = 0;            // errno of UNOPENED and FAILED
+        unsigned kind = 0;        // the st_mode file type bits of what was found
+        std::uint64_t size = 0;   // the size fstat gave
+        std::size_t limit = 0;    // the maxBytes asked for
+        bool read() const { return outcome == ReadOutcome::READ; }
+        // What is wrong with the file, to follow its name in a log line: "is a FIFO, not a
+        // regular file", "is larger than 1048576 bytes (1073741824)", "cannot be read:
+        // Permission denied"; empty for READ.
+        std::string problem() const;
+    };
+    enum class Links { FOLLOW, REFUSE };
+    enum class Beyond { REFUSE, CUT };
+
+    // Reads a whole file, only when it is a regular one, without ever waiting on what stands in
+    // its place: opened non-blocking (opening a FIFO would otherwise wait for a writer) and
+    // checked with fstat on the very descriptor that is read, so that nothing swapped in after a
+    // check is read. A file larger than maxBytes is refused unread (Beyond::REFUSE: a sparse file
+    // of gigabytes costs nothing on disk and all of it in memory) or read up to maxBytes
+    // (Beyond::CUT). With Links::REFUSE a symbolic link at the path is not followed.
+    static ReadResult readRegular(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                                  Links links = Links::FOLLOW, Beyond beyond = Beyond::REFUSE);
 };
 
 }  // namespace os

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <exception>
 
-#include <sys/stat.h>
 #include <vector>
 
 namespace qz {
@@ -282,14 +281,19 @@ void ConfigurationImpl::Loader::chain(const std::string& path, bool binary) {
 
 void ConfigurationImpl::Loader::loadFile(const std::string& path, bool binary) {
     const detail::LogContext& log = detail::configurationLog();
-    struct stat info;
-    if (path.empty() || ::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
-        log.error("Can't open configuration file '%s'", path.c_str());
-        return;
-    }
-    std::ifstream file(path, std::ios::in | std::ios::binary);
-    if (!file) {
-        log.error("Can't open configuration file '%s'", path.c_str());
+    // Only a regular file, read whole through a descriptor opened without waiting: a FIFO in a
+    // configuration file's place would otherwise hold the start until a writer came.
+    std::string bytes;
+    const os::File::ReadResult read = os::File::readRegular(path, MAX_FILE_BYTES, bytes);
+    if (!read.read()) {
+        if (read.outcome != os::File::ReadOutcome::MISSING) {
+            log.error("configuration file '%s' %s", path.c_str(), read.problem().c_str());
+        }
+        if (read.outcome == os::File::ReadOutcome::FAILED) {
+            log.error("Can't read configuration file '%s'", path.c_str());
+        } else {
+            log.error("Can't open configuration file '%s'", path.c_str());
+        }
         return;
     }
 
@@ -308,12 +312,10 @@ void ConfigurationImpl::Loader::loadFile(const std::string& path, bool binary) {
     OpenFileGuard guard(m_Chain->openFiles, m_Chain->depth, canonical);
     m_FileName = path;
 
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
     bool loaded = false;
-    if (size >= 0 && size < BUFFERED_READ_LIMIT) {
+    if (static_cast<std::streamoff>(bytes.size()) < BUFFERED_READ_LIMIT) {
         try {
-            loaded = loadBuffered(file, size, binary);
+            loaded = loadBuffered(bytes, binary);
         } catch (...) {
             log.warn("Buffered read of configuration file '%s' failed", path.c_str());
             return;
@@ -321,18 +323,15 @@ void ConfigurationImpl::Loader::loadFile(const std::string& path, bool binary) {
     }
     if (!loaded) {
         try {
-            file.clear();
-            file.seekg(0, std::ios::beg);
-            loadFiltered(file, binary);
+            loadFiltered(bytes, binary);
         } catch (...) {
             log.error("Can't read configuration file '%s'", path.c_str());
         }
     }
 }
 
-bool ConfigurationImpl::Loader::loadBuffered(std::ifstream& file, std::streamoff size,
-                                             bool binary) {
-    if (size < 7) {
+bool ConfigurationImpl::Loader::loadBuffered(const std::string& bytes, bool binary) {
+    if (bytes.size() < 7) {
         return false;
     }
     detail::KpiMonitor kpi(detail::loaderKpiLog(), "load_buffered", 1000);
@@ -346,12 +345,8 @@ bool ConfigurationImpl::Loader::loadBuffered(std::ifstream& file, std::streamoff
         }
     } stopAtEnd{kpi, m_FileName};
 
-    std::string buffer(static_cast<std::size_t>(size), '\0');
-    file.seekg(0, std::ios::beg);
-    file.read(&buffer[0], size);
-    if (!file || file.gcount() != size) {
-        return false;
-    }
+    // Descrambled in a copy: a file declined here is read again, as stored, by the filters.
+    std::string buffer = bytes;
     const char* data = buffer.data();
     std::size_t length = buffer.size();
     if (std::memcmp(data, crypt::SCRAMBLED_FILE_MARKER, crypt::SCRAMBLED_FILE_MARKER_SIZE) == 0) {
@@ -369,18 +364,32 @@ bool ConfigurationImpl::Loader::loadBuffered(std::ifstream& file, std::streamoff
     return true;
 }
 
-void ConfigurationImpl::Loader::loadFiltered(std::ifstream& file, bool binary) {
+namespace {
+
+// The file's bytes as the source of the stream filters, read in place.
+class BytesStreamBuf : public std::streambuf {
+public:
+    explicit BytesStreamBuf(const std::string& bytes) {
+        char* begin = const_cast<char*>(bytes.data());
+        setg(begin, begin, begin + bytes.size());
+    }
+};
+
+}  // namespace
+
+void ConfigurationImpl::Loader::loadFiltered(const std::string& bytes, bool binary) {
+    BytesStreamBuf source(bytes);
     if (binary) {
         BinaryDecryptionFilter filter(crypt::SCRAMBLED_FILE_MARKER,
                                       crypt::SCRAMBLED_FILE_MARKER_SIZE, crypt::SCRAMBLE_SEED);
-        detail::FilteringStreamBuf<BinaryDecryptionFilter> buffer(*file.rdbuf(), filter);
+        detail::FilteringStreamBuf<BinaryDecryptionFilter> buffer(source, filter);
         std::istream in(&buffer);
         in.exceptions(std::ios::badbit);
         parseStream(in);
     } else {
         AutoDecryptionFilter filter(crypt::SCRAMBLED_FILE_MARKER, crypt::SCRAMBLED_FILE_MARKER_SIZE,
                                     crypt::SCRAMBLE_SEED);
-        detail::FilteringStreamBuf<AutoDecryptionFilter> buffer(*file.rdbuf(), filter);
+        detail::FilteringStreamBuf<AutoDecryptionFilter> buffer(source, filter);
         std::istream in(&buffer);
         in.exceptions(std::ios::badbit);
         parseStream(in);

@@ -6,7 +6,6 @@
 
 #include "config/ConfigurationImpl.h"
 
-#include <fstream>
 #include <istream>
 #include <memory>
 #include <set>
@@ -24,6 +23,9 @@ public:
     static constexpr unsigned MAX_CHAIN_DEPTH = 16;
     // Files below this size are read in one piece and parsed from memory.
     static constexpr std::streamoff BUFFERED_READ_LIMIT = 524288;
+    // No configuration file is larger: the shipped ones take a few KB, and one of gigabytes
+    // (a sparse file costs nothing on disk) would take all of it in memory.
+    static constexpr std::size_t MAX_FILE_BYTES = 16 * 1024 * 1024;
 
     Loader(ConfigurationImpl& target, bool replaceMissingWithEmpty, bool expandEnvironment);
 
@@ -48,8 +50,10 @@ private:
     std::string resolveReference(const std::string& name, SubstResult& status);
     void chain(const std::string& path, bool binary);
 
-    bool loadBuffered(std::ifstream& file, std::streamoff size, bool binary);
-    void loadFiltered(std::ifstream& file, bool binary);
+    // The file's bytes, read whole: parsed from a copy descrambled in place, or through the
+    // stream filters.
+    bool loadBuffered(const std::string& bytes, bool binary);
+    void loadFiltered(const std::string& bytes, bool binary);
 
     ConfigurationImpl& m_Target;
     bool m_ReplaceMissingWithEmpty;

@@ -9,8 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -229,6 +232,111 @@ bool File::syncDirectoryOf(const std::string& path) {
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+File::ReadResult File::readRegular(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                                   Links links, Beyond beyond) {
+    ReadResult result;
+    result.limit = maxBytes;
+    bytes.clear();
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (links == Links::REFUSE ? O_NOFOLLOW : 0);
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), flags);
+    if (fd < 0) {
+        const int error = path.empty() ? ENOENT : errno;
+        struct stat st {};
+        if (error == ENOENT || error == ENOTDIR) {
+            result.outcome = ReadOutcome::MISSING;
+        } else if (error == ELOOP && links == Links::REFUSE && ::lstat(path.c_str(), &st) == 0 &&
+                   S_ISLNK(st.st_mode)) {
+            result.outcome = ReadOutcome::SYMLINK;
+            result.kind = st.st_mode & S_IFMT;
+        } else if (error == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+            // A socket cannot be opened at all.
+            result.outcome = ReadOutcome::NOT_REGULAR;
+            result.kind = st.st_mode & S_IFMT;
+        } else {
+            result.outcome = ReadOutcome::UNOPENED;
+            result.error = error;
+        }
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        result.error = errno;
+        ::close(fd);
+        return result;
+    }
+    result.kind = st.st_mode & S_IFMT;
+    result.size = static_cast<std::uint64_t>(st.st_size);
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        result.outcome = ReadOutcome::NOT_REGULAR;
+        return result;
+    }
+    if (result.size > maxBytes && beyond == Beyond::REFUSE) {
+        ::close(fd);
+        result.outcome = ReadOutcome::TOO_LARGE;
+        return result;
+    }
+    // Up to one byte beyond the bound, so that a file that grew meanwhile is still told apart.
+    const std::size_t wanted = beyond == Beyond::CUT || maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
+    bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(result.size, wanted)));
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (bytes.size() >= wanted) break;
+            // Grown since fstat: read on, in steps.
+            bytes.resize(std::min<std::size_t>(wanted, bytes.size() + 65536));
+        }
+        const ssize_t got = ::read(fd, &bytes[filled], bytes.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            result.error = errno;
+            ::close(fd);
+            bytes.clear();
+            return result;
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    bytes.resize(filled);
+    if (filled > maxBytes) {
+        bytes.clear();
+        result.size = filled;
+        result.outcome = ReadOutcome::TOO_LARGE;
+        return result;
+    }
+    result.outcome = ReadOutcome::READ;
+    return result;
+}
+
+std::string File::ReadResult::problem() const {
+    switch (outcome) {
+    case ReadOutcome::READ:
+        return std::string();
+    case ReadOutcome::MISSING:
+        return "does not exist";
+    case ReadOutcome::SYMLINK:
+        return "is a symbolic link, not a regular file";
+    case ReadOutcome::TOO_LARGE:
+        return "is larger than " + std::to_string(limit) + " bytes (" + std::to_string(size) + ")";
+    case ReadOutcome::UNOPENED:
+    case ReadOutcome::FAILED:
+        return std::string("cannot be read: ") + std::strerror(error);
+    case ReadOutcome::NOT_REGULAR:
+        break;
+    }
+    const char* what = "is not a regular file";
+    switch (kind) {
+    case S_IFDIR: what = "is a directory, not a regular file"; break;
+    case S_IFIFO: what = "is a FIFO, not a regular file"; break;
+    case S_IFSOCK: what = "is a socket, not a regular file"; break;
+    case S_IFCHR:
+    case S_IFBLK: what = "is a device, not a regular file"; break;
+    default: break;
+    }
+    return what;
 }
 
 }  // namespace os

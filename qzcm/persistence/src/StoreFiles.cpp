@@ -54,22 +54,6 @@ bool syncDirectory(const std::string& directory) {
     return ok;
 }
 
-bool readAll(int fd, std::string& bytes) {
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = ::read(fd, &bytes[filled], bytes.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
-    }
-    // A file that shrank meanwhile is read as what it holds now.
-    bytes.resize(filled);
-    return true;
-}
-
 // Why a parsed container cannot be taken as it is; null when every byte of the file is
 // accounted for.
 const char* damageOf(const ByteVector::DataVector& message, const std::string& bytes) {
@@ -155,53 +139,38 @@ std::string digestOf(const void* data, std::size_t length) {
 
 ReadResult readContainer(const log::Context& log, const std::string& path,
                          ByteVector::DataVector& message) {
-    bool exists = false;
-    if (!isFile(path, exists)) {
-        if (!exists) {
-            // A value never written yet (every setting of a fresh folder): no warning.
-            log.debug("read can't open '%s'", path.c_str());
-            return ReadResult::ABSENT;
-        }
-        keepAside(log, path, NOT_A_FILE);
-        return ReadResult::DAMAGED;
-    }
-    // Non-blocking: a FIFO put in the file's place meanwhile must not hold the reader.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) {
-            log.debug("read can't open '%s'", path.c_str());
-        } else {
-            log.warn("read can't open '%s'", path.c_str());
-        }
+    // Never waiting on a FIFO in the file's place, and a sparse file of gigabytes (which costs
+    // nothing on disk but all of it in memory once read) is set aside unread.
+    std::string bytes;
+    const os::File::ReadResult read = os::File::readRegular(path, MAX_FILE_BYTES, bytes);
+    const char* damage = nullptr;
+    switch (read.outcome) {
+    case os::File::ReadOutcome::READ:
+        break;
+    case os::File::ReadOutcome::MISSING:
+        // A value never written yet (every setting of a fresh folder): no warning.
+        log.debug("read can't open '%s'", path.c_str());
         return ReadResult::ABSENT;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
+    case os::File::ReadOutcome::UNOPENED:
         log.warn("read can't open '%s'", path.c_str());
         return ReadResult::ABSENT;
-    }
-    const char* damage = nullptr;
-    if (!S_ISREG(st.st_mode)) {
-        damage = NOT_A_FILE;
-    } else if (st.st_size == 0) {
-        ::close(fd);
-        log.warn("read '%s' is empty", path.c_str());
+    case os::File::ReadOutcome::FAILED:
+        log.warn("read of '%s' failed: %s", path.c_str(), std::strerror(read.error));
         return ReadResult::ABSENT;
-    } else if (static_cast<std::uintmax_t>(st.st_size) > MAX_FILE_BYTES) {
-        // A sparse file of gigabytes costs nothing on disk but all of it in memory once read.
+    case os::File::ReadOutcome::NOT_REGULAR:
+    case os::File::ReadOutcome::SYMLINK:
+        damage = NOT_A_FILE;
+        break;
+    case os::File::ReadOutcome::TOO_LARGE:
         damage = "is too large to be a settings file";
+        break;
     }
     if (damage != nullptr) {
-        ::close(fd);
         keepAside(log, path, damage);
         return ReadResult::DAMAGED;
     }
-    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
-    const bool read = readAll(fd, bytes);
-    ::close(fd);
-    if (!read) {
-        log.warn("read of '%s' failed: %s", path.c_str(), std::strerror(errno));
+    if (bytes.empty()) {
+        log.warn("read '%s' is empty", path.c_str());
         return ReadResult::ABSENT;
     }
     damage = message.ParseFromString(bytes) ? damageOf(message, bytes) : "does not parse";

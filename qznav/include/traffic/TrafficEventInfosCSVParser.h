@@ -13,7 +13,7 @@
 // UTF-8. A last line without line feed is a record like any other.
 
 #include <cstdint>
-#include <fstream>
+#include <sstream>
 #include <iterator>
 #include <map>
 #include <string>
@@ -71,9 +71,13 @@ public:
         std::streampos m_Next = 0;
     };
 
-    // Opens the table of the configured folder. A file that cannot be opened reads as empty.
+    // Reads the table of the configured folder, only when it is a regular file of at most
+    // MAX_TABLE_BYTES (anything else, a FIFO say, is named in a warning). A table that cannot be
+    // read reads as empty.
     TrafficEventInfosCSVParser();
     TrafficEventInfosCSVParser(const TrafficEventInfosCSVParser&) = delete;
+    // The table of this system takes a few hundred KB at most.
+    static constexpr std::size_t MAX_TABLE_BYTES = 4 * 1024 * 1024;
     TrafficEventInfosCSVParser& operator=(const TrafficEventInfosCSVParser&) = delete;
 
     // The icon folder, with forward slashes.
@@ -101,7 +105,9 @@ private:
     base::log::ContextStandard m_Log;
     std::string m_Folder;
     TrafficEventInfo m_Current;
-    std::ifstream m_Stream;
+    // The table's bytes, read whole at construction.
+    std::istringstream m_Stream;
+    bool m_Read = false;
     std::streampos m_CachedStart = 0;
     std::streampos m_CachedNext = 0;
     bool m_CacheValid = false;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "config/Configuration.h"
+#include "os/File.h"
 #include "os/Path.h"
 #include "strings/Utf8.h"
 
@@ -96,7 +97,18 @@ TrafficEventInfosCSVParser::TrafficEventInfosCSVParser()
     const std::string texturePath = section.getString("texture_path", "");
     m_Folder = section.getString("ti_icon_path", texturePath);
     base::os::Path::toForwardSlashes(m_Folder);
-    m_Stream.open(base::os::Path::combine(m_Folder, FILE_NAME), std::ios::in | std::ios::binary);
+    // Only a regular file, read whole through a descriptor opened without waiting: a FIFO in
+    // the table's place would otherwise hold the controller's start until a writer came.
+    const std::string path = base::os::Path::combine(m_Folder, FILE_NAME);
+    std::string table;
+    const base::os::File::ReadResult read = base::os::File::readRegular(path, MAX_TABLE_BYTES, table);
+    if (read.read()) {
+        m_Stream.str(table);
+        m_Read = true;
+    } else if (read.outcome != base::os::File::ReadOutcome::MISSING &&
+               read.outcome != base::os::File::ReadOutcome::UNOPENED) {
+        m_Log.warn("'%s' %s: no traffic icons", path.c_str(), read.problem().c_str());
+    }
 }
 
 TrafficEventInfosCSVParser::Iterator TrafficEventInfosCSVParser::begin() {
@@ -110,7 +122,7 @@ bool TrafficEventInfosCSVParser::readRecord(std::streampos start, std::streampos
         next = m_CachedNext;
         return true;
     }
-    if (!m_Stream.is_open()) return false;
+    if (!m_Read) return false;
     m_CacheValid = false;
     m_Stream.clear();
     if (m_Stream.tellg() != start) m_Stream.seekg(start);

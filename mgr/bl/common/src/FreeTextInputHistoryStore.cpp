@@ -26,9 +26,13 @@ FreeTextInputHistoryStore::FreeTextInputHistoryStore(std::size_t maxEntries)
         m_log.debug("no input history read");
         return;
     }
-    if (!fts::loadInputHistory(std::string(stored.begin(), stored.end()), m_history, m_maxEntries)) {
+    std::size_t leftOut = 0;
+    if (!fts::loadInputHistory(std::string(stored.begin(), stored.end()), m_history, m_maxEntries, &leftOut)) {
         m_log.error("stored input history of %zu bytes does not decode, starting empty",
                     stored.size());
+    } else if (leftOut != 0) {
+        m_log.warn("stored input history read in part: the %d entered last kept, %zu left out",
+                   m_history.inputhistorydetails_size(), leftOut);
     }
 }
 

@@ -23,8 +23,8 @@ namespace pellium = ::qz::sdk::com::quellor::pellium;
 bool s_primaryViewActive = true;
 
 // The tracker keeps its ring of points whole from the start: beyond this it would take more
-// memory than a drive can fill.
-constexpr std::int64_t kMaxTrackingPoints = 100000;
+// memory than a drive can fill. The map settings keep no more dots than this either.
+constexpr std::int64_t kMaxTrackingPoints = LocalMapSettings::kMaxTrackDots;
 
 // A whole number of section IVI from lowest to highest; an absent key gives the default
 // quietly, anything else outside (a text that is no number too) with a warning.

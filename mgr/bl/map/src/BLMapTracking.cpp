@@ -192,7 +192,17 @@ void BLMapTracking::importTrack(const std::vector<TrackPoint>& points) {
     m_logContext.debug("Importing track list; %zu entries", points.size());
     std::lock_guard<std::recursive_mutex> lock(m_ringMutex);
     deleteAllTrackPoints();
-    for (const TrackPoint& point : points) addTrackPoint(point.latitude, point.longitude, point.weight);
+    // Of a list longer than the ring only the newest points stay. The older ones are not written
+    // (each would be drawn and removed again by the next one in its slot), but they move the
+    // ring on as adding them would, so that the points kept get the slots and counters, and so
+    // the dots, of a point-by-point import.
+    const std::size_t passed = points.size() > m_points.size() ? points.size() - m_points.size() : 0;
+    for (std::size_t i = 0; i < passed; ++i) {
+        m_writePosition = (m_writePosition + 1) % m_points.size();
+        if (++m_nextCounter == 0) ++m_highCounter;
+    }
+    for (std::size_t i = passed; i < points.size(); ++i)
+        addTrackPoint(points[i].latitude, points[i].longitude, points[i].weight);
 }
 
 }  // namespace map

@@ -5,12 +5,12 @@
 #include "pos/BLPositionController.h"
 
 #include "config/Configuration.h"
+#include "os/File.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string>
-#include <sys/stat.h>
 
 namespace bl {
 namespace mgr {
@@ -32,6 +32,8 @@ const unsigned ALL_GYRO_ENTRIES = 0x1F;
 float roundToThousandths(float value) { return std::round(value * 1000.0F) / 1000.0F; }
 
 const char* const DEFAULT_HMI_INI = "/usr/bin/navi/etc/hmi/qz_hmi.ini";
+// The HMI's configuration file takes a few KB.
+const std::size_t MAX_HMI_INI_BYTES = 1024 * 1024;
 // Gyro yaw, pitch, roll, then the acceleration sensor's, after "SUV_" or "SEDAN_".
 const char* const CAR_BODY_KEYS[] = {"YAW_GYRO=", "PITCH_GYRO=", "ROLL_GYRO=",
                                      "YAW_ACC=",  "PITCH_ACC=",  "ROLL_ACC="};
@@ -59,16 +61,22 @@ int BLPositionController::readCarBodyAngles(bool suv, float angles[6], const Hmi
                                             int& linesRead) const {
     linesRead = 0;
     const std::string path = hmiIniPath();
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
+    // Only a regular file, read through a descriptor opened without waiting: a FIFO in its
+    // place would otherwise hold the main manager's agent until a writer came.
+    std::string content;
+    using qz::base::os::File;
+    const File::ReadResult read = File::readRegular(path, MAX_HMI_INI_BYTES, content);
+    if (read.outcome == File::ReadOutcome::MISSING) {
         m_log.debug("%s", lines.missing);
         return -1;
     }
-    std::ifstream file(path);
-    if (!file) {
+    if (!read.read()) {
+        if (read.outcome != File::ReadOutcome::UNOPENED)
+            m_log.warn("'%s' %s: no mounting angles read from it", path.c_str(), read.problem().c_str());
         m_log.debug("%s", lines.unopened);
         return -1;
     }
+    std::istringstream file(content);
     const std::string prefix = suv ? "SUV_" : "SEDAN_";
     int found = 0;
     std::string line;

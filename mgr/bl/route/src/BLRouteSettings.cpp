@@ -220,11 +220,25 @@ std::vector<std::string> checkRouteSettings(LocalRouteSettings& settings) {
     return changed;
 }
 
+namespace {
+
+void logReplaced(common::BLLogContext& log, LocalRouteSettings& held) {
+    for (const std::string& name : checkRouteSettings(held)) {
+        log.warn("stored route setting %s out of range, the built-in value is used", name.c_str());
+    }
+}
+
+}  // namespace
+
 bool CheckedRouteSettings::fromProto(const Message& message) {
     if (!m_held.fromProto(message)) return false;
-    for (const std::string& name : checkRouteSettings(m_held)) {
-        m_log.warn("stored route setting %s out of range, the built-in value is used", name.c_str());
-    }
+    logReplaced(m_log, m_held);
+    return true;
+}
+
+bool CheckedRouteSettings::fromBytes(const void* data, std::size_t size, std::string& leftOut) {
+    if (!m_held.fromBytes(data, size, leftOut)) return false;
+    logReplaced(m_log, m_held);
     return true;
 }
 

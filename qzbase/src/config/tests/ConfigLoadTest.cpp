@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 
 namespace qz {
@@ -199,6 +201,49 @@ TEST(ConfigLoad, MissingFilesAreReportedAndTheIncludingFileGoesOn) {
     EXPECT_TRUE(log.has(detail::LOG_ERROR,
                         "Can't open configuration file '" + dir.file("absent.ini") + "'"))
         << log.all();
+}
+
+// Whatever stands in a configuration file's place, the load returns at once: only a regular file
+// within the bound is read (also through a link), anything else is named with what it is, and
+// the including file goes on.
+TEST(ConfigLoad, OnlyRegularFilesWithinTheBoundAreReadAndNothingElseHoldsTheLoad) {
+    qztest::TempDir dir;
+    dir.write("plain.ini", "plain = yes\n");
+    ASSERT_EQ(::mkfifo(dir.file("fifo.ini").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(dir.file("directory.ini").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(dir.file("plain.ini").c_str(), dir.file("link.ini").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("fifo.ini").c_str(), dir.file("link-to-fifo.ini").c_str()), 0);
+    {
+        const int fd = ::open(dir.file("sparse.ini").c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 1 << 30), 0);
+        ::close(fd);
+    }
+    const struct {
+        const char* file;
+        const char* problem;  // null: read
+    } cases[] = {
+        {"plain.ini", nullptr},
+        {"link.ini", nullptr},
+        {"fifo.ini", "is a FIFO, not a regular file"},
+        {"link-to-fifo.ini", "is a FIFO, not a regular file"},
+        {"directory.ini", "is a directory, not a regular file"},
+        {"sparse.ini", "is larger than 16777216 bytes (1073741824)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        dir.write("top.ini", std::string("include = ") + c.file + "\nafter = 1\n");
+        LogCapture log;
+        ConfigurationImpl configuration;
+        configuration.load(dir.file("top.ini"));
+        EXPECT_EQ("1", valueOf(configuration, "main", "after"));
+        EXPECT_EQ(c.problem == nullptr ? "yes" : "<missing>", valueOf(configuration, "main", "plain"));
+        if (c.problem != nullptr) {
+            const std::string path = dir.file(c.file);
+            EXPECT_TRUE(log.has(detail::LOG_ERROR, "configuration file '" + path + "' " + c.problem)) << log.all();
+            EXPECT_TRUE(log.has(detail::LOG_ERROR, "Can't open configuration file '" + path + "'")) << log.all();
+        }
+    }
 }
 
 struct SizeCase {

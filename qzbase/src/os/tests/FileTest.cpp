@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <dirent.h>
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 #include <string>
@@ -242,4 +246,74 @@ TEST(File, ReplaceDurablyFailingLeavesTheOldFileAndNoTemporary) {
     }
     EXPECT_EQ(qztest::readFile(kept), "kept");
     EXPECT_EQ(temporariesIn(dir.file("")), 0);
+}
+
+// Whatever stands at the path, the read returns at once: only a regular file within the bound is
+// read, and the outcome says what else was there.
+TEST(File, ReadRegularReadsOnlyARegularFileWithinItsBoundAndNeverWaits) {
+    qztest::TempDir dir;
+    const std::string file = dir.write("file", "12345678");
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(dir.file("directory").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(file.c_str(), dir.file("link").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("fifo").c_str(), dir.file("link-to-fifo").c_str()), 0);
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir.file("socket");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    {
+        // A sparse gigabyte: nothing of it is read.
+        const int fd = ::open(dir.file("sparse").c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 1 << 30), 0);
+        ::close(fd);
+    }
+    using Outcome = File::ReadOutcome;
+    const struct {
+        const char* name;
+        std::string path;
+        std::size_t bound;
+        File::Links links;
+        File::Beyond beyond;
+        Outcome outcome;
+        const char* bytes;
+        const char* problem;
+    } cases[] = {
+        {"a file", file, 8, File::Links::FOLLOW, File::Beyond::REFUSE, Outcome::READ, "12345678", ""},
+        {"a file beyond the bound", file, 7, File::Links::FOLLOW, File::Beyond::REFUSE, Outcome::TOO_LARGE, "",
+         "is larger than 7 bytes (8)"},
+        {"a file cut at the bound", file, 3, File::Links::FOLLOW, File::Beyond::CUT, Outcome::READ, "123", ""},
+        {"a sparse gigabyte", dir.file("sparse"), 4096, File::Links::FOLLOW, File::Beyond::REFUSE,
+         Outcome::TOO_LARGE, "", "is larger than 4096 bytes (1073741824)"},
+        {"a FIFO", dir.file("fifo"), 8, File::Links::FOLLOW, File::Beyond::REFUSE, Outcome::NOT_REGULAR, "",
+         "is a FIFO, not a regular file"},
+        {"a directory", dir.file("directory"), 8, File::Links::FOLLOW, File::Beyond::REFUSE, Outcome::NOT_REGULAR,
+         "", "is a directory, not a regular file"},
+        {"nothing", dir.file("none"), 8, File::Links::FOLLOW, File::Beyond::REFUSE, Outcome::MISSING, "",
+         "does not exist"},
+        {"no path", "", 8, File::Links::FOLLOW, File::Beyond::REFUSE, Outcome::MISSING, "", "does not exist"},
+        {"below a file", file + "/x", 8, File::Links::FOLLOW, File::Beyond::REFUSE, Outcome::MISSING, "",
+         "does not exist"},
+        {"a link to a file, followed", dir.file("link"), 8, File::Links::FOLLOW, File::Beyond::REFUSE,
+         Outcome::READ, "12345678", ""},
+        {"a link to a file, refused", dir.file("link"), 8, File::Links::REFUSE, File::Beyond::REFUSE,
+         Outcome::SYMLINK, "", "is a symbolic link, not a regular file"},
+        {"a link to a FIFO, followed", dir.file("link-to-fifo"), 8, File::Links::FOLLOW, File::Beyond::REFUSE,
+         Outcome::NOT_REGULAR, "", "is a FIFO, not a regular file"},
+        {"a socket", socketPath, 8, File::Links::FOLLOW, File::Beyond::REFUSE, Outcome::NOT_REGULAR, "",
+         "is a socket, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = "stale";
+        const File::ReadResult result = File::readRegular(c.path, c.bound, bytes, c.links, c.beyond);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.read(), c.outcome == Outcome::READ);
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_EQ(result.problem(), c.problem);
+    }
+    ::close(listening);
 }

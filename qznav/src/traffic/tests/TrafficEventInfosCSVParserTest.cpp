@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "config/Configuration.h"
+#include "qztest/LogCapture.h"
 #include "qztest/TempDir.h"
 #include "traffic/TrafficEventInfosCSVParser.h"
 
@@ -202,6 +208,48 @@ TEST_F(TrafficEventInfosCSV, MissingFileIteratesAsEmpty) {
     EXPECT_TRUE(parser.begin() == parser.end());
     std::streampos next = 0;
     EXPECT_FALSE(parser.readRecord(0, next));
+}
+
+// Whatever stands in the table's place, the parser is made at once: only a regular file within
+// the bound is read (also through a link); anything else is named in a warning and reads as
+// empty, as a missing table does.
+TEST_F(TrafficEventInfosCSV, OnlyARegularTableWithinTheBoundIsReadAndNothingElseHoldsTheStart) {
+    const std::string table = m_Dir.file("TrafficEventInfos.csv");
+    const std::string elsewhere = m_Dir.write("elsewhere.csv", "7;a;b;c;d;seven.png;e;f;g;1;h;k\n");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::vector<uint32_t> codes;
+        const char* problem;  // null: no warning
+    } cases[] = {
+        {"a link to a table", [&] { ASSERT_EQ(::symlink(elsewhere.c_str(), table.c_str()), 0); }, {7}, nullptr},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(table.c_str(), 0600), 0); }, {}, "is a FIFO, not a regular file"},
+        {"a directory", [&] { ASSERT_EQ(::mkdir(table.c_str(), 0700), 0); }, {}, "is a directory, not a regular file"},
+        {"a sparse gigabyte",
+         [&] {
+             const int fd = ::open(table.c_str(), O_WRONLY | O_CREAT, 0600);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::ftruncate(fd, 1 << 30), 0);
+             ::close(fd);
+         },
+         {},
+         "is larger than 4194304 bytes (1073741824)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(table.c_str());
+        ::rmdir(table.c_str());
+        c.make();
+        qztest::LogCapture log;
+        TrafficEventInfosCSVParser parser;
+        EXPECT_EQ(c.codes, codesOf(readAll(parser)));
+        const auto warnings = log.texts(base::log::LEVEL_WARN);
+        if (c.problem == nullptr) {
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            EXPECT_EQ(warnings, (std::vector<std::string>{"'" + table + "' " + c.problem + ": no traffic icons"}));
+        }
+    }
 }
 
 TEST_F(TrafficEventInfosCSV, IteratorsCompareByParserAndPosition) {

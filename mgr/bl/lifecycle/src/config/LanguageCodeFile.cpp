@@ -6,10 +6,6 @@
 #include "config/Configuration.h"
 #include "os/File.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -43,39 +39,29 @@ std::string BLConfigurationProviderImpl::languageCodePath() {
 int32_t BLConfigurationProviderImpl::readLanguageCode() const {
     m_log.debug("BLLifecycleController::readLanguageCode");
     const std::string path = languageCodePath();
-    // Non-blocking: a FIFO in the file's place must not hold the manager's start.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    // Never waiting on a FIFO in the file's place; a longer file is read no further.
+    std::string content;
+    using Outcome = qz::base::os::File::ReadOutcome;
+    const qz::base::os::File::ReadResult read = qz::base::os::File::readRegular(
+        path, READ_LIMIT, content, qz::base::os::File::Links::FOLLOW, qz::base::os::File::Beyond::CUT);
+    if (read.outcome == Outcome::MISSING || read.outcome == Outcome::UNOPENED) {
         m_log.debug("read can't open '%s'", path.c_str());
         return 0;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (read.outcome == Outcome::NOT_REGULAR) {
         m_log.warn("'%s' is not a file; the default language is used", path.c_str());
         return 0;
     }
-    char content[READ_LIMIT + 1] = {};
-    std::size_t length = 0;
-    while (length < READ_LIMIT) {
-        const ssize_t got = ::read(fd, content + length, READ_LIMIT - length);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            m_log.warn("read of '%s' failed: %s", path.c_str(), std::strerror(error));
-            return 0;
-        }
-        if (got == 0) break;
-        length += static_cast<std::size_t>(got);
+    if (!read.read()) {
+        m_log.warn("read of '%s' failed: %s", path.c_str(), std::strerror(read.error));
+        return 0;
     }
-    ::close(fd);
-    if (length == 0) return 0;
+    if (content.empty()) return 0;
 
     char* end = nullptr;
     errno = 0;
-    const long code = std::strtol(content, &end, 10);
-    if (end == content || errno != 0 || code < 0 || code > LAST_LANGUAGE_CODE) {
+    const long code = std::strtol(content.c_str(), &end, 10);
+    if (end == content.c_str() || errno != 0 || code < 0 || code > LAST_LANGUAGE_CODE) {
         m_log.warn("'%s' holds no language code; the default language is used", path.c_str());
         return 0;
     }

@@ -1,10 +1,7 @@
 #include "icon/BLIconLoader.h"
 
 #include "config/Configuration.h"
-
-#include <sys/stat.h>
-
-#include <fstream>
+#include "os/File.h"
 
 namespace bl {
 namespace mgr {
@@ -15,12 +12,6 @@ namespace {
 // A plain file name: nothing that leads out of the icon directory or names it.
 bool isPlainName(const std::string& name) {
     return name.find('/') == std::string::npos && name != "." && name != "..";
-}
-
-// Only a regular file: opening a FIFO for reading would hold the agent until a writer came.
-bool isRegularFile(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -64,38 +55,30 @@ std::vector<char> BLIconLoader::loadIconFile(const std::string& iconName) {
         return {};
     }
     const std::string path = m_iconDirectory + "/" + iconName;
-    if (!isRegularFile(path)) {
+    // Only a regular file: opening a FIFO for reading would hold the agent until a writer came.
+    using qz::base::os::File;
+    std::string content;
+    const File::ReadResult read = File::readRegular(path, MAX_ICON_SIZE, content);
+    switch (read.outcome) {
+    case File::ReadOutcome::READ:
+        break;
+    case File::ReadOutcome::MISSING:
+    case File::ReadOutcome::NOT_REGULAR:
+    case File::ReadOutcome::SYMLINK:
         m_log.debug("Loading the file does not exist, load file: %s", path.c_str());
         return {};
-    }
-    std::ifstream stream(path, std::ios::in | std::ios::binary);
-    if (!stream.is_open()) {
+    case File::ReadOutcome::UNOPENED:
         m_log.error("IconName: %s can't be opened", path.c_str());
         return {};
-    }
-    stream.seekg(0, std::ios::end);
-    const std::streamoff end = stream.tellg();
-    if (end < 0) {
+    case File::ReadOutcome::TOO_LARGE:
+        m_log.error("IconName: %s too large: %zu", path.c_str(), static_cast<std::size_t>(read.size));
+        return {};
+    case File::ReadOutcome::FAILED:
         m_log.error("IconName: %s can't be fully read", path.c_str());
         return {};
     }
-    const auto size = static_cast<std::size_t>(end);
-    if (size > MAX_ICON_SIZE) {
-        m_log.error("IconName: %s too large: %zu", path.c_str(), size);
-        return {};
-    }
-    stream.seekg(0, std::ios::beg);
-    std::vector<char> bytes(size, 0);
-    stream.read(bytes.data(), static_cast<std::streamsize>(size));
-    const bool failed = stream.fail();
-    if (failed && static_cast<std::size_t>(stream.gcount()) == size) {
-        m_log.error("IconName: %s was completely read, but stream reports error", path.c_str());
-    }
-    stream.close();
-    if (failed) {
-        m_log.error("IconName: %s can't be fully read", path.c_str());
-        return {};
-    }
+    const std::size_t size = content.size();
+    std::vector<char> bytes(content.begin(), content.end());
     m_log.debug("IconName: %s, iconSize: %zu", path.c_str(), size);
     return bytes;
 }

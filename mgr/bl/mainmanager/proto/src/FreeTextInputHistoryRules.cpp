@@ -37,9 +37,14 @@ std::string encodeInputHistory(const FreeTextInputHistory& history)
     return bytes;
 }
 
-bool loadInputHistory(const std::string& stored, FreeTextInputHistory& history, std::size_t maxEntries)
+bool loadInputHistory(const std::string& stored, FreeTextInputHistory& history, std::size_t maxEntries,
+                      std::size_t* leftOut)
 {
     history.Clear();
+    if (leftOut != nullptr) {
+        *leftOut = 0;
+    }
+    std::size_t dropped = 0;
     if (stored.empty()) {
         return true;
     }
@@ -49,17 +54,19 @@ bool loadInputHistory(const std::string& stored, FreeTextInputHistory& history, 
     FreeTextInputHistory kept;
     proto::settings::types::InputHistoryDetail entry;
     const bool decoded = proto::forEachStoredElement(
-        stored.data(), stored.size(), FreeTextInputHistory::kInputHistoryDetailsFieldNumber,
+        stored.data(), stored.size(), {FreeTextInputHistory::kInputHistoryDetailsFieldNumber},
         [&](const void* element, std::size_t length) {
             entry.Clear();
             if (!entry.ParseFromArray(element, static_cast<int>(length))) {
                 return false;
             }
             if (maxEntries == 0) {
+                ++dropped;
                 return true;
             }
             auto* details = kept.mutable_inputhistorydetails();
             if (static_cast<std::size_t>(details->size()) >= maxEntries) {
+                ++dropped;
                 const auto oldest = std::min_element(details->begin(), details->end(), [](const auto& a, const auto& b) {
                     return a.lastinputtime() < b.lastinputtime();
                 });
@@ -76,6 +83,9 @@ bool loadInputHistory(const std::string& stored, FreeTextInputHistory& history, 
         return false;
     }
     history.Swap(&kept);
+    if (leftOut != nullptr) {
+        *leftOut = dropped;
+    }
     return true;
 }
 

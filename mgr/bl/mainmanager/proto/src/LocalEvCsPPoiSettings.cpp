@@ -1,6 +1,7 @@
 #include "proto/LocalEvCsPPoiSettings.h"
 
 #include "proto/StoredElements.h"
+#include "qzgen/Bounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,69 +41,118 @@ bool LocalEvCsPPoiSettings::toProto(Message& message)
 
 namespace {
 
-// Appends the stored station when the controller would take it: not id 0, not an id already
-// read, on the earth.
-void keepStation(const pb::EvCsPPoi& stored, std::vector<LocalEvCsPPoiSettings::Station>& kept)
-{
-    const bool taken = std::any_of(kept.begin(), kept.end(), [&](const LocalEvCsPPoiSettings::Station& s) {
-        return s.uniqueId == stored.uniqueid();
-    });
-    if (stored.uniqueid() == 0 || taken ||
-        !LocalEvCsPPoiSettings::validPosition(stored.latitude(), stored.longitude())) {
-        return;
+using Station = LocalEvCsPPoiSettings::Station;
+using ChargingSpot = LocalEvCsPPoiSettings::ChargingSpot;
+
+// The stored stations as the controller keeps them, a station at a time, from a message or from
+// the stored bytes: no more than kMaxStations, each with no more charging spots than a caller may
+// hand in one list ([bounds] list_entries).
+struct StoredStations {
+    const std::size_t spotBound = qz::gen::limit(qz::gen::LIMIT_LIST);
+    std::vector<Station> kept;
+    std::size_t stationsLeftOut = 0;
+    std::size_t spotsLeftOut = 0;
+
+    bool full()
+    {
+        if (kept.size() < LocalEvCsPPoiSettings::kMaxStations) {
+            return false;
+        }
+        ++stationsLeftOut;
+        return true;
     }
-    LocalEvCsPPoiSettings::Station station;
-    station.uniqueId = stored.uniqueid();
-    station.name = stored.name();
-    station.address = stored.address();
-    station.latitude = stored.latitude();
-    station.longitude = stored.longitude();
-    station.phoneNumber = stored.phonenumber();
-    station.twentyFourHrsOpen = stored.twentyfourhrsopen();
-    for (const pb::ChargingSpot& s : stored.chargingspots()) {
-        station.chargingSpots.push_back({s.connectortype(), s.quickcharge(), s.freeofcharge()});
+
+    // Counted against a station that may yet be refused: spotsLeftOut only takes the count of
+    // one that is kept.
+    void takeSpot(const pb::ChargingSpot& s, std::vector<ChargingSpot>& spots, std::size_t& leftOut) const
+    {
+        if (spots.size() >= spotBound) {
+            ++leftOut;
+            return;
+        }
+        spots.push_back({s.connectortype(), s.quickcharge(), s.freeofcharge()});
     }
-    station.membershipIndex = stored.membershipindex();
-    station.membershipName = stored.membershipname();
-    kept.push_back(std::move(station));
-}
+
+    // Appends the stored station when the controller would take it: not id 0, not an id already
+    // read, on the earth.
+    void takeStation(const pb::EvCsPPoi& stored, std::vector<ChargingSpot> spots, std::size_t spotsBeyond)
+    {
+        const bool taken = std::any_of(kept.begin(), kept.end(),
+                                       [&](const Station& s) { return s.uniqueId == stored.uniqueid(); });
+        if (stored.uniqueid() == 0 || taken ||
+            !LocalEvCsPPoiSettings::validPosition(stored.latitude(), stored.longitude())) {
+            return;
+        }
+        Station station;
+        station.uniqueId = stored.uniqueid();
+        station.name = stored.name();
+        station.address = stored.address();
+        station.latitude = stored.latitude();
+        station.longitude = stored.longitude();
+        station.phoneNumber = stored.phonenumber();
+        station.twentyFourHrsOpen = stored.twentyfourhrsopen();
+        station.chargingSpots = std::move(spots);
+        station.membershipIndex = stored.membershipindex();
+        station.membershipName = stored.membershipname();
+        kept.push_back(std::move(station));
+        spotsLeftOut += spotsBeyond;
+    }
+};
 
 }  // namespace
 
 bool LocalEvCsPPoiSettings::fromProto(const Message& message)
 {
-    std::vector<Station> kept;
+    StoredStations stations;
     for (const pb::EvCsPPoi& stored : message.stations()) {
-        if (kept.size() >= kMaxStations) {
+        if (stations.full()) {
             break;
         }
-        keepStation(stored, kept);
+        std::vector<ChargingSpot> spots;
+        std::size_t beyond = 0;
+        for (const pb::ChargingSpot& spot : stored.chargingspots()) {
+            stations.takeSpot(spot, spots, beyond);
+        }
+        stations.takeStation(stored, std::move(spots), beyond);
     }
-    m_stations = std::move(kept);
+    m_stations = std::move(stations.kept);
     return true;
 }
 
-bool LocalEvCsPPoiSettings::fromBytes(const void* data, std::size_t size)
+bool LocalEvCsPPoiSettings::fromBytes(const void* data, std::size_t size, std::string& leftOut)
 {
-    // One station decoded at a time: a file of millions holds no more than the kept ones. The
-    // ones beyond are still decoded, so that bytes that do not decode fail as a whole.
-    std::vector<Station> kept;
+    // One station decoded at a time, and its charging spots one at a time: a file of millions
+    // holds no more than the kept ones. The ones beyond are still decoded, so that bytes that do
+    // not decode fail as a whole.
+    StoredStations stations;
     pb::EvCsPPoi stored;
+    pb::ChargingSpot spot;
+    std::string stationRest;
     const bool decoded = proto::forEachStoredElement(
-        data, size, Message::kStationsFieldNumber, [&](const void* element, std::size_t length) {
-            stored.Clear();
-            if (!stored.ParseFromArray(element, static_cast<int>(length))) {
+        data, size, {Message::kStationsFieldNumber}, [&](const void* element, std::size_t length) {
+            const bool full = stations.full();
+            std::vector<ChargingSpot> spots;
+            std::size_t beyond = 0;
+            if (!proto::forEachStoredElement(element, length, {pb::EvCsPPoi::kChargingSpotsFieldNumber},
+                                             proto::decodedElements(spot,
+                                                                    [&](const pb::ChargingSpot& s) {
+                                                                        if (!full) stations.takeSpot(s, spots, beyond);
+                                                                    }),
+                                             &stationRest) ||
+                !stored.ParseFromString(stationRest)) {
                 return false;
             }
-            if (kept.size() < kMaxStations) {
-                keepStation(stored, kept);
+            if (!full) {
+                stations.takeStation(stored, std::move(spots), beyond);
             }
             return true;
         });
     if (!decoded) {
         return false;
     }
-    m_stations = std::move(kept);
+    m_stations = std::move(stations.kept);
+    proto::noteLeftOut(leftOut, "stations", m_stations.size(), stations.stationsLeftOut);
+    proto::noteLeftOut(leftOut, "charging spots of a station", stations.spotBound, stations.spotsLeftOut);
     return true;
 }
 

@@ -1,5 +1,8 @@
 #include "proto/LocalMapSettings.h"
 
+#include "proto/StoredElements.h"
+#include "qzgen/Bounds.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -149,7 +152,173 @@ bool LocalMapSettings::toProto(Message& message)
     return true;
 }
 
+namespace {
+
+// The stored lists as the holder keeps them, an entry at a time, from a message or from the
+// stored bytes: the newest kMaxTrackDots tracking dots (the largest ring the tracker may be given
+// holds no more), and the first POI categories and avoid areas up to [bounds] list_entries each
+// (neither list has a bound of its own; both go out whole, to the HMI and to the engine, as no
+// list a caller hands in may be longer), each area with no more than the four corners of its square.
+struct StoredLists {
+    const std::size_t bound = qz::gen::limit(qz::gen::LIMIT_LIST);
+    // The newest dots, as a ring once it is full: the oldest at `oldest`.
+    std::vector<LocalMapSettings::TrackDot> dots;
+    std::size_t oldest = 0;
+    std::size_t dotsLeftOut = 0;
+    std::vector<int32_t> categories;
+    std::size_t categoriesLeftOut = 0;
+    std::vector<LocalMapSettings::AvoidAreaProtoInfo> areas;
+    std::size_t areasLeftOut = 0;
+    std::size_t cornersLeftOut = 0;
+
+    void takeDot(const pb::MapTrackDotType& dot)
+    {
+        const LocalMapSettings::TrackDot kept{dot.latitude(), dot.longitude(), dot.dotvalue()};
+        if (dots.size() < LocalMapSettings::kMaxTrackDots) {
+            dots.push_back(kept);
+            return;
+        }
+        dots[oldest] = kept;
+        oldest = (oldest + 1) % dots.size();
+        ++dotsLeftOut;
+    }
+
+    // Oldest first again.
+    std::vector<LocalMapSettings::TrackDot> takeDots()
+    {
+        std::rotate(dots.begin(), dots.begin() + static_cast<std::ptrdiff_t>(oldest), dots.end());
+        return std::move(dots);
+    }
+
+    void takeCategory(int32_t category)
+    {
+        if (categories.size() >= bound) {
+            ++categoriesLeftOut;
+            return;
+        }
+        categories.push_back(category);
+    }
+
+    // Whether one more area is kept; the corners of one that is are taken with takeCorner.
+    bool roomForArea()
+    {
+        if (areas.size() < bound) {
+            return true;
+        }
+        ++areasLeftOut;
+        return false;
+    }
+
+    void takeArea(const pb::AvoidAreaProtoInfo& stored, std::vector<LocalMapSettings::GeoPos2D> corners)
+    {
+        LocalMapSettings::AvoidAreaProtoInfo area;
+        area.name = stored.name();
+        area.id = stored.avoidareaid();
+        area.address = stored.address();
+        area.blockageId = stored.blockageid();
+        area.elementId = stored.polygonid();
+        if (fitsScaleId(stored.mapscaleid())) {
+            area.scaleId = static_cast<uint16_t>(stored.mapscaleid());
+        }
+        area.center = {stored.centerlatitude(), stored.centerlongitude()};
+        area.corners = std::move(corners);
+        areas.push_back(std::move(area));
+    }
+
+    void takeCorner(const pb::GeoPos2D& corner, std::vector<LocalMapSettings::GeoPos2D>& corners)
+    {
+        if (corners.size() >= LocalMapSettings::kAvoidAreaCorners) {
+            ++cornersLeftOut;
+            return;
+        }
+        corners.push_back({corner.latitude(), corner.longitude()});
+    }
+};
+
+}  // namespace
+
 bool LocalMapSettings::fromProto(const Message& message)
+{
+    StoredLists lists;
+    for (const pb::MapTrackDotType& dot : message.maptrackingdotssettings().trackingdots()) {
+        lists.takeDot(dot);
+    }
+    for (int category : message.mapiconsettings().enabledmappoicategories()) {
+        lists.takeCategory(category);
+    }
+    for (const pb::AvoidAreaProtoInfo& stored : message.avoidareaprotoinfolist().avoidareaprotoinfos()) {
+        if (!lists.roomForArea()) {
+            continue;
+        }
+        std::vector<GeoPos2D> corners;
+        for (const pb::GeoPos2D& corner : stored.cornerpositions()) {
+            lists.takeCorner(corner, corners);
+        }
+        lists.takeArea(stored, std::move(corners));
+    }
+    takeOver(message, lists.takeDots(), lists.categories, lists.areas);
+    return true;
+}
+
+bool LocalMapSettings::fromBytes(const void* data, std::size_t size, std::string& leftOut)
+{
+    StoredLists lists;
+    pb::MapTrackDotType dot;
+    pb::AvoidAreaProtoInfo area;
+    pb::GeoPos2D corner;
+    std::string areaRest;
+    // An area at a time, and its corners a corner at a time: a forged area of millions of
+    // corners holds four, and one beyond the bound none.
+    const proto::ElementTake takeArea = [&](const void* element, std::size_t length) {
+        const bool kept = lists.roomForArea();
+        std::vector<GeoPos2D> corners;
+        if (!proto::forEachStoredElement(element, length, {pb::AvoidAreaProtoInfo::kCornerPositionsFieldNumber},
+                                         proto::decodedElements(corner,
+                                                                [&](const pb::GeoPos2D& c) {
+                                                                    if (kept) lists.takeCorner(c, corners);
+                                                                }),
+                                         &areaRest) ||
+            !area.ParseFromString(areaRest)) {
+            return false;
+        }
+        if (kept) {
+            lists.takeArea(area, std::move(corners));
+        }
+        return true;
+    };
+    std::string withoutDots;
+    std::string withoutCategories;
+    std::string rest;
+    Message message;
+    if (!proto::forEachStoredElement(
+            data, size,
+            {Message::kMapTrackingDotsSettingsFieldNumber, pb::MapTrackingDotsSettings::kTrackingDotsFieldNumber},
+            proto::decodedElements(dot, [&](const pb::MapTrackDotType& d) { lists.takeDot(d); }), &withoutDots) ||
+        !proto::forEachStoredNumber(
+            withoutDots.data(), withoutDots.size(),
+            {Message::kMapIconSettingsFieldNumber, pb::MapIconSettings::kEnabledMapPOICategoriesFieldNumber},
+            [&](uint64_t category) {
+                lists.takeCategory(static_cast<int32_t>(category));
+                return true;
+            },
+            &withoutCategories) ||
+        !proto::forEachStoredElement(
+            withoutCategories.data(), withoutCategories.size(),
+            {Message::kAvoidAreaProtoInfoListFieldNumber, pb::AvoidAreaProtoInfoList::kAvoidAreaProtoInfosFieldNumber},
+            takeArea, &rest) ||
+        !message.ParseFromString(rest)) {
+        return false;
+    }
+    proto::noteLeftOut(leftOut, "tracking dots", lists.dots.size(), lists.dotsLeftOut, "newest");
+    proto::noteLeftOut(leftOut, "POI categories", lists.categories.size(), lists.categoriesLeftOut);
+    proto::noteLeftOut(leftOut, "avoid areas", lists.areas.size(), lists.areasLeftOut);
+    proto::noteLeftOut(leftOut, "corners of an avoid area", kAvoidAreaCorners, lists.cornersLeftOut);
+    takeOver(message, lists.takeDots(), lists.categories, lists.areas);
+    return true;
+}
+
+void LocalMapSettings::takeOver(const Message& message, std::vector<TrackDot> dots,
+                                std::vector<int32_t>& categories, std::vector<AvoidAreaProtoInfo>& areas)
 {
     if (message.has_mapsettings()) {
         readMapSettings(message.mapsettings(), mapSettings);
@@ -162,8 +331,7 @@ bool LocalMapSettings::fromProto(const Message& message)
         mapTextFilterSettings.intersectionNameFilter = filters.intersectionnamefilter();
     }
 
-    poiCategoryIds.assign(message.mapiconsettings().enabledmappoicategories().begin(),
-                          message.mapiconsettings().enabledmappoicategories().end());
+    poiCategoryIds = std::move(categories);
 
     if (message.has_mapdetailtriggersettings()) {
         const pb::MapDetailTriggerSettings& triggers = message.mapdetailtriggersettings();
@@ -183,35 +351,14 @@ bool LocalMapSettings::fromProto(const Message& message)
         const pb::MapTrackingDotsSettings& tracking = message.maptrackingdotssettings();
         isTrackingDotDisplayOnMapEnabled = tracking.istrackingdotdisplayonmapenabled();
         mapTrackingDotsDistance = tracking.maptrackingdotsdistance();
-        trackList.clear();
-        trackList.reserve(static_cast<std::size_t>(tracking.trackingdots_size()));
-        for (const pb::MapTrackDotType& dot : tracking.trackingdots()) {
-            trackList.push_back({dot.latitude(), dot.longitude(), dot.dotvalue()});
-        }
+        trackList = std::move(dots);
     }
 
     if (message.has_mapscale() && fitsScaleId(message.mapscale().scaleid())) {
         mapScaleId = static_cast<uint16_t>(message.mapscale().scaleid());
     }
 
-    m_avoidAreaProtoInfoList.clear();
-    for (const pb::AvoidAreaProtoInfo& stored : message.avoidareaprotoinfolist().avoidareaprotoinfos()) {
-        AvoidAreaProtoInfo area;
-        area.name = stored.name();
-        area.id = stored.avoidareaid();
-        area.address = stored.address();
-        area.blockageId = stored.blockageid();
-        area.elementId = stored.polygonid();
-        if (fitsScaleId(stored.mapscaleid())) {
-            area.scaleId = static_cast<uint16_t>(stored.mapscaleid());
-        }
-        area.center = {stored.centerlatitude(), stored.centerlongitude()};
-        for (const pb::GeoPos2D& corner : stored.cornerpositions()) {
-            area.corners.push_back({corner.latitude(), corner.longitude()});
-        }
-        m_avoidAreaProtoInfoList.push_back(std::move(area));
-    }
-    return true;
+    m_avoidAreaProtoInfoList = std::move(areas);
 }
 
 void LocalMapSettings::resetToDefaults()

@@ -1,5 +1,8 @@
 #include "proto/LocalRouteSettings.h"
 
+#include "proto/StoredElements.h"
+#include "qzgen/Bounds.h"
+
 #include <algorithm>
 
 namespace bl::mgr::route {
@@ -152,38 +155,31 @@ bool LocalRouteSettings::toProto(Message& message)
     return true;
 }
 
-bool LocalRouteSettings::fromProto(const Message& message)
-{
-    // Absent parts leave what the holder has; stored values never carry
-    // optionUseAutomaticGuidanceProposal, so it keeps the current value.
-    if (message.has_routeoptionssettings()) {
-        readOptions(message.routeoptionssettings(), routeOptions);
-    }
-    if (message.has_vehicleprofilesettings()) {
-        const pb::VehicleProfileSettingsType& profiles = message.vehicleprofilesettings();
-        if (profiles.has_defaultvehicleprofile()) {
-            vehicleProfileSettings.defaultVehicleProfile = readProfile(profiles.defaultvehicleprofile());
-        }
-        vehicleProfileSettings.vehicleProfileList.clear();
-        for (const pb::VehicleProfileType& profile : profiles.vehicleprofilelist()) {
-            vehicleProfileSettings.vehicleProfileList.push_back(readProfile(profile));
-        }
-        vehicleProfileSettings.configNumOfVehicleProfilesSupported =
-            profiles.confignumofvehicleprofilessupported();
-        vehicleProfileSettings.activeVehicleProfileType = profiles.activevehicleprofiletype();
-    }
+namespace {
 
-    routeCriterion = message.routecriterion();
-
-    avoidAreaInfos.clear();
+// The stored lists as the holder keeps them, an entry at a time, from a message or from the
+// stored bytes. Neither list has a bound of its own: each keeps no more entries than a caller may
+// hand in one list ([bounds] list_entries), which no user comes near.
+struct StoredLists {
+    const std::size_t bound = qz::gen::limit(qz::gen::LIMIT_LIST);
+    std::vector<LocalRouteSettings::AvoidAreaEntry> areas;
+    std::size_t areasLeftOut = 0;
     uint64_t highestId = 0;
-    for (const pb::AvoidAreaInfosType& area : message.avoidareas().avoidareainfos()) {
+    std::vector<LocalRouteSettings::VehicleProfile> profiles;
+    std::size_t profilesLeftOut = 0;
+
+    void takeArea(const pb::AvoidAreaInfosType& area)
+    {
         // The counter stays above every stored id, also that of an area dropped below.
         highestId = std::max(highestId, area.id());
         if (!area.has_centergeocoordinate()) {
-            continue;
+            return;
         }
-        AvoidAreaEntry entry;
+        if (areas.size() >= bound) {
+            ++areasLeftOut;
+            return;
+        }
+        LocalRouteSettings::AvoidAreaEntry entry;
         entry.info.id = area.id();
         entry.info.avoidAreaName = area.avoidareaname();
         entry.info.avoidAreaSize = area.avoidareasize();
@@ -193,11 +189,85 @@ bool LocalRouteSettings::fromProto(const Message& message)
         entry.info.centerGeoCoordinate.latitude = area.centergeocoordinate().latitude();
         entry.info.centerGeoCoordinate.longitude = area.centergeocoordinate().longitude();
         entry.blockageId = area.blockageid();
-        avoidAreaInfos.push_back(std::move(entry));
+        areas.push_back(std::move(entry));
     }
+
+    void takeProfile(const pb::VehicleProfileType& profile)
+    {
+        if (profiles.size() >= bound) {
+            ++profilesLeftOut;
+            return;
+        }
+        profiles.push_back(readProfile(profile));
+    }
+};
+
+}  // namespace
+
+bool LocalRouteSettings::fromProto(const Message& message)
+{
+    StoredLists lists;
+    for (const pb::AvoidAreaInfosType& area : message.avoidareas().avoidareainfos()) {
+        lists.takeArea(area);
+    }
+    for (const pb::VehicleProfileType& profile : message.vehicleprofilesettings().vehicleprofilelist()) {
+        lists.takeProfile(profile);
+    }
+    takeOver(message, lists.areas, lists.highestId, lists.profiles);
+    return true;
+}
+
+bool LocalRouteSettings::fromBytes(const void* data, std::size_t size, std::string& leftOut)
+{
+    StoredLists lists;
+    pb::AvoidAreaInfosType area;
+    pb::VehicleProfileType profile;
+    std::string withoutAreas;
+    std::string rest;
+    Message message;
+    if (!proto::forEachStoredElement(
+            data, size, {Message::kAvoidAreasFieldNumber, pb::AvoidAreasType::kAvoidAreaInfosFieldNumber},
+            proto::decodedElements(area, [&](const pb::AvoidAreaInfosType& a) { lists.takeArea(a); }),
+            &withoutAreas) ||
+        !proto::forEachStoredElement(
+            withoutAreas.data(), withoutAreas.size(),
+            {Message::kVehicleProfileSettingsFieldNumber,
+             pb::VehicleProfileSettingsType::kVehicleProfileListFieldNumber},
+            proto::decodedElements(profile, [&](const pb::VehicleProfileType& p) { lists.takeProfile(p); }),
+            &rest) ||
+        !message.ParseFromString(rest)) {
+        return false;
+    }
+    proto::noteLeftOut(leftOut, "avoid areas", lists.areas.size(), lists.areasLeftOut);
+    proto::noteLeftOut(leftOut, "vehicle profiles", lists.profiles.size(), lists.profilesLeftOut);
+    takeOver(message, lists.areas, lists.highestId, lists.profiles);
+    return true;
+}
+
+void LocalRouteSettings::takeOver(const Message& message, std::vector<AvoidAreaEntry>& areas,
+                                  uint64_t highestId, std::vector<VehicleProfile>& profiles)
+{
+    // Absent parts leave what the holder has; stored values never carry
+    // optionUseAutomaticGuidanceProposal, so it keeps the current value.
+    if (message.has_routeoptionssettings()) {
+        readOptions(message.routeoptionssettings(), routeOptions);
+    }
+    if (message.has_vehicleprofilesettings()) {
+        const pb::VehicleProfileSettingsType& stored = message.vehicleprofilesettings();
+        if (stored.has_defaultvehicleprofile()) {
+            vehicleProfileSettings.defaultVehicleProfile = readProfile(stored.defaultvehicleprofile());
+        }
+        vehicleProfileSettings.vehicleProfileList = std::move(profiles);
+        vehicleProfileSettings.configNumOfVehicleProfilesSupported =
+            stored.confignumofvehicleprofilessupported();
+        vehicleProfileSettings.activeVehicleProfileType = stored.activevehicleprofiletype();
+    }
+
+    routeCriterion = message.routecriterion();
+
+    avoidAreaInfos = std::move(areas);
     const uint64_t storedNext = message.avoidareas().nextavoidareaid();
     nextAvoidAreaId = storedNext > highestId ? storedNext : highestId + 1;
-    return true;
 }
 
 void LocalRouteSettings::resetToDefaults()

@@ -1,5 +1,7 @@
 #include "proto/LocalVicsSettings.h"
 
+#include "proto/StoredElements.h"
+
 namespace bl::mgr::vics {
 
 namespace pb = proto::settings::vics;
@@ -39,7 +41,53 @@ bool LocalVicsSettings::toProto(Message& message)
     return true;
 }
 
+namespace {
+
+// The history as the holder keeps it: the first kMaxFmInfoAreaHistory entries.
+struct StoredHistory {
+    std::vector<LocalVicsSettings::VicsFmInfoArea> entries;
+    std::size_t leftOut = 0;
+
+    void take(const pb::VicsFmInfoArea& stored)
+    {
+        if (entries.size() == LocalVicsSettings::kMaxFmInfoAreaHistory) {
+            ++leftOut;
+            return;
+        }
+        entries.push_back({stored.index(), stored.text()});
+    }
+};
+
+}  // namespace
+
 bool LocalVicsSettings::fromProto(const Message& message)
+{
+    StoredHistory history;
+    for (const pb::VicsFmInfoArea& stored : message.vicsfminfoareahistorylist()) {
+        history.take(stored);
+    }
+    takeOver(message, history.entries);
+    return true;
+}
+
+bool LocalVicsSettings::fromBytes(const void* data, std::size_t size, std::string& leftOut)
+{
+    StoredHistory history;
+    pb::VicsFmInfoArea area;
+    std::string rest;
+    Message message;
+    if (!proto::forEachStoredElement(
+            data, size, {Message::kVicsFmInfoAreaHistoryListFieldNumber},
+            proto::decodedElements(area, [&](const pb::VicsFmInfoArea& a) { history.take(a); }), &rest) ||
+        !message.ParseFromString(rest)) {
+        return false;
+    }
+    takeOver(message, history.entries);
+    proto::noteLeftOut(leftOut, "FM information areas of the history", kMaxFmInfoAreaHistory, history.leftOut);
+    return true;
+}
+
+void LocalVicsSettings::takeOver(const Message& message, std::vector<VicsFmInfoArea>& history)
 {
     VicsSettings& v = vicsSettings;
     v.etc20ReceivingSound = message.etc20receivingsound();
@@ -59,16 +107,9 @@ bool LocalVicsSettings::fromProto(const Message& message)
     }
     v.vicsTrafficInfoDownloadWhenDestinationIsSet = message.vicstrafficinfodownloadwhendestinationisset();
     v.vicsTrafficUpdateTimeInSeconds = message.vicstrafficupdatetimeinseconds();
-    v.vicsFmInfoAreaHistoryList.clear();
-    for (const pb::VicsFmInfoArea& stored : message.vicsfminfoareahistorylist()) {
-        if (v.vicsFmInfoAreaHistoryList.size() == kMaxFmInfoAreaHistory) {
-            break;
-        }
-        v.vicsFmInfoAreaHistoryList.push_back({stored.index(), stored.text()});
-    }
+    v.vicsFmInfoAreaHistoryList = std::move(history);
     masterSwitchTraffic = message.masterswitchtraffic();
     v.vicsRealTimeTrafficMap = message.vicsrealtimetrafficmap();
-    return true;
 }
 
 void LocalVicsSettings::resetToDefaults()

@@ -1174,6 +1174,19 @@ TEST_F(MapTrackingTest, TheRingKeepsTheNewestPointsFarEnoughApartAndRemovesTheOl
     EXPECT_EQ(destroyed().size(), 6u);
     EXPECT_EQ(mainViewRequests("DestroyElements", main()).size(), 1u);
     EXPECT_EQ(exported(), (std::vector<std::string>{"47.00/3", "47.00/4"}));
+    // A list longer than the ring: its newest three points stay, with the counters 8, 9 and 10
+    // that importing all five (counters 6 to 10) gives them. Only their dots are drawn, and only
+    // those of the two points held before (counters 4 and 5) are removed.
+    forgetRequests();
+    onMain([this] {
+        main().importTrackList(
+            {{46.0, 10.0, 1.0}, {46.1, 10.0, 2.0}, {46.2, 10.0, 3.0}, {46.3, 10.0, 4.0}, {46.4, 10.0, 5.0}});
+    });
+    EXPECT_EQ(exported(), (std::vector<std::string>{"46.20/3", "46.30/4", "46.40/5"}));
+    EXPECT_EQ(drawn(), (std::vector<std::string>{"abab000000000008 40", "abab000000000009 40",
+                                                 "abab010000000009 41", "abab00000000000a 40"}));
+    EXPECT_EQ(destroyed(), (std::vector<std::string>{"abab000000000004", "abab000000000005",
+                                                     "abab010000000005"}));
 }
 
 TEST_F(MapTrackingTest, SettingsReachTheTrackerWhenAppliedAndDeletingEmptiesTheStoredList) {

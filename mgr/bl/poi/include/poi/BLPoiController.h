@@ -93,8 +93,8 @@ public:
     // Half width of the corridor of an along-route search, default and reachable area.
     static constexpr std::uint32_t ROUTE_CORRIDOR_METRES = 2000;
     static constexpr std::uint32_t REACHABLE_CORRIDOR_METRES = 5000;
-    // Most shortcuts a context keeps.
-    static constexpr std::size_t MAX_SHORTCUTS = 20;
+    // Most shortcuts a context keeps (also the most its settings read from a file).
+    static constexpr std::size_t MAX_SHORTCUTS = LocalPoiSettings::kMaxShortcuts;
     // Longest keyword taken, bytes.
     static constexpr std::size_t MAX_KEYWORD_BYTES = 256;
     // Charging speed from which a station counts as quick charging, kW.

@@ -7,9 +7,14 @@
 #include "lifecycle/FakeConfiguration.h"
 #include "StandInEngine.h"
 
+#include "qztest/LogCapture.h"
 #include "qztest/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -114,16 +119,36 @@ TEST(PositionCarBodyAngles, SetCarGyroConfigSendsTheFilesAnglesOfThatCarBody) {
     const std::string ini = folder.write("qz_hmi.ini",
                                          "[gyro]\nSUV_YAW_GYRO=2.5\nSUV_PITCH_GYRO=-1\nSUV_YAW_GYRO=3\n"
                                          "SEDAN_ROLL_ACC=7.25\n SUV_ROLL_GYRO=9\nSUV_ROLL_ACC=x\n");
+    ASSERT_EQ(::symlink(ini.c_str(), folder.file("link.ini").c_str()), 0);
+    ASSERT_EQ(::mkfifo(folder.file("fifo.ini").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(folder.file("directory.ini").c_str(), 0700), 0);
+    {
+        const int fd = ::open(folder.file("sparse.ini").c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 1 << 30), 0);
+        ::close(fd);
+    }
+    const std::string link = folder.file("link.ini");
+    const std::string fifo = folder.file("fifo.ini");
+    const std::string directory = folder.file("directory.ini");
+    const std::string sparse = folder.file("sparse.ini");
+    const std::vector<std::string> usual = {"6", "1.6", "0", "8.6", "1.6", "0", "8.6"};
     struct Case {
         const char* path;
         std::int32_t carBody;
         std::vector<std::string> sent;
+        const char* problem;  // the warning that names what stands there, if any
     };
     const Case cases[] = {
         // The last of two lines wins; a key with a leading blank is no key; "x" reads as 0.
-        {ini.c_str(), 1, {"6", "3", "-1", "8.6", "1.6", "0", "0"}},
-        {ini.c_str(), 2, {"6", "1.6", "0", "8.6", "1.6", "0", "7.25"}},
-        {"/nonexistent/qz_hmi.ini", 1, {"6", "1.6", "0", "8.6", "1.6", "0", "8.6"}},
+        {ini.c_str(), 1, {"6", "3", "-1", "8.6", "1.6", "0", "0"}, nullptr},
+        {ini.c_str(), 2, {"6", "1.6", "0", "8.6", "1.6", "0", "7.25"}, nullptr},
+        {"/nonexistent/qz_hmi.ini", 1, usual, nullptr},
+        // Only a regular file is read, also through a link; nothing else holds the call.
+        {link.c_str(), 1, {"6", "3", "-1", "8.6", "1.6", "0", "0"}, nullptr},
+        {fifo.c_str(), 1, usual, "is a FIFO, not a regular file"},
+        {directory.c_str(), 1, usual, "is a directory, not a regular file"},
+        {sparse.c_str(), 1, usual, "is larger than 1048576 bytes (1073741824)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.carBody));
@@ -141,8 +166,16 @@ TEST(PositionCarBodyAngles, SetCarGyroConfigSendsTheFilesAnglesOfThatCarBody) {
             using Position = qz::iface::mgr::com::quellor::navigation::Position;
             Position::SetCarGyroConfigRecord record;
             record.m_Argument.carBody = c.carBody;
+            qztest::LogCapture log;
             static_cast<Position&>(controller).SetCarGyroConfig(
                 Position::Call<Position::SetCarGyroConfigRecord>(&record));
+            const auto warnings = log.texts(qz::base::log::LEVEL_WARN);
+            if (c.problem == nullptr) {
+                EXPECT_TRUE(warnings.empty());
+            } else {
+                EXPECT_EQ(warnings, (std::vector<std::string>{"'" + std::string(c.path) + "' " + c.problem +
+                                                             ": no mounting angles read from it"}));
+            }
             controller.stop(0);
         }
         std::vector<std::string> sent;

@@ -49,6 +49,8 @@ public:
 
     bool toProto(Message& message) override { return m_held.toProto(message); }
     bool fromProto(const Message& message) override;
+    // The held settings' own reading of the stored bytes (its lists an entry at a time), checked.
+    bool fromBytes(const void* data, std::size_t size, std::string& leftOut) override;
     void resetToDefaults() override { m_held.resetToDefaults(); }
     const char* getSettingsName() const override { return m_held.getSettingsName(); }
 

@@ -140,15 +140,24 @@ TEST(RouteSettingsCheck, StoredValuesOutsideTheirRangeFallBackAndTheRestIsKept) 
          {"avoidAreaInfos[0]", "avoidAreaInfos[1]"},
          [](const LocalRouteSettings& s) { EXPECT_TRUE(s.avoidAreaInfos.empty()); }},
     };
+    // The persistence client hands the stored bytes; the message form is checked alike.
+    for (const bool fromBytes : {true, false})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (fromBytes ? ", from the stored bytes" : ", from the message"));
         qztest::LogCapture capture;
         bl::mgr::common::BLLogContext log("test.route.settings");
         pb::RouteControllerSettings message = storedRecord();
         c.damage(message);
         LocalRouteSettings held;
         CheckedRouteSettings checked(held, log);
-        ASSERT_TRUE(checked.fromProto(message));
+        if (fromBytes) {
+            const std::string data = message.SerializeAsString();
+            std::string leftOut;
+            ASSERT_TRUE(checked.fromBytes(data.data(), data.size(), leftOut));
+            EXPECT_EQ(leftOut, "");
+        } else {
+            ASSERT_TRUE(checked.fromProto(message));
+        }
         c.expect(held);
         // Whatever was not damaged came back.
         EXPECT_EQ(held.routeOptions.numPassengersHOVLanes, 3u);

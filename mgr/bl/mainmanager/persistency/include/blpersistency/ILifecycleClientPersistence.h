@@ -463,7 +463,13 @@ private:
     }
 
     bool takeOver(const std::vector<std::uint8_t>& data) {
-        return m_settings != nullptr && m_settings->fromBytes(data.data(), data.size());
+        std::string leftOut;
+        if (m_settings == nullptr || !m_settings->fromBytes(data.data(), data.size(), leftOut)) return false;
+        // Lists stored longer than the holder keeps them (forged, or written by another build):
+        // read up to their bounds, the rest never held.
+        if (!leftOut.empty())
+            m_log.warn("settings %s read in part: %s", m_settings->getSettingsName(), leftOut.c_str());
+        return true;
     }
 
     void readFinished() {

@@ -28,8 +28,9 @@ std::string encodeInputHistory(const proto::fts::inputhistory::FreeTextInputHist
 // Replaces the history by the stored bytes, at most maxEntries of them: beyond it the entries
 // entered longest ago are left out (as a full history drops them) without ever being held.
 // Nothing stored (empty bytes) gives an empty history and true; bytes that do not decode give
-// an empty history and false, so a damaged value never leaves half a history behind.
+// an empty history and false, so a damaged value never leaves half a history behind. leftOut,
+// when given, receives how many entries the bound left out.
 bool loadInputHistory(const std::string& stored, proto::fts::inputhistory::FreeTextInputHistory& history,
-                      std::size_t maxEntries = SIZE_MAX);
+                      std::size_t maxEntries = SIZE_MAX, std::size_t* leftOut = nullptr);
 
 }  // namespace bl::mgr::fts

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace bl::mgr::proto {
 
@@ -21,10 +22,11 @@ public:
 
     // Takes over the stored bytes: false, and the holder untouched, when they do not decode or
     // fromProto refuses them. By default the whole message is decoded for fromProto; a holder
-    // that keeps a bounded list decodes it an entry at a time, so that entries beyond its bound
-    // are never held.
-    virtual bool fromBytes(const void* data, std::size_t size)
+    // that keeps bounded lists decodes them an entry at a time, so that entries beyond its bounds
+    // are never held, and tells in leftOut (one line for the reader's log) what it left out.
+    virtual bool fromBytes(const void* data, std::size_t size, std::string& leftOut)
     {
+        (void)leftOut;
         Settings message;
         return message.ParseFromArray(data, static_cast<int>(size)) && fromProto(message);
     }

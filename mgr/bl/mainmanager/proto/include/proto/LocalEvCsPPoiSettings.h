@@ -41,11 +41,12 @@ public:
 
     bool toProto(Message& message) override;
     // Takes the stored stations in their order, leaving out those the controller would not take:
-    // id 0, a position off the earth, an id already read, and any beyond kMaxStations.
+    // id 0, a position off the earth, an id already read, and any beyond kMaxStations; of a
+    // station's charging spots the first up to [bounds] list_entries.
     bool fromProto(const Message& message) override;
-    // The same from the stored bytes, a station at a time: stations beyond kMaxStations kept
-    // ones are decoded (the file must decode as a whole) but never held.
-    bool fromBytes(const void* data, std::size_t size) override;
+    // The same from the stored bytes, a station and a spot at a time: stations beyond kMaxStations
+    // kept ones are decoded (the file must decode as a whole) but never held.
+    bool fromBytes(const void* data, std::size_t size, std::string& leftOut) override;
     // No stations.
     void resetToDefaults() override { m_stations.clear(); }
     const char* getSettingsName() const override { return kSettingsName; }

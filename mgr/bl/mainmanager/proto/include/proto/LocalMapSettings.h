@@ -4,6 +4,7 @@
 
 #include "MapControllerSettings.pb.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -90,6 +91,11 @@ public:
     static constexpr const char* kSettingsName = "bl_mgr_map_settings";
     // Polygon element ids of avoid areas count upward from here.
     static constexpr uint64_t kFirstAvoidAreaPolygonId = 1118481;
+    // The most tracking dots kept: the largest ring the tracker may be configured with
+    // ([IVI] map_tracking_max_points) holds no more.
+    static constexpr std::size_t kMaxTrackDots = 100000;
+    // An avoid area is a square: top-left, top-right, bottom-right, bottom-left.
+    static constexpr std::size_t kAvoidAreaCorners = 4;
 
     LocalMapSettings();
     LocalMapSettings(const LocalMapSettings&) = delete;
@@ -102,8 +108,13 @@ public:
     // Takes over what is present. Absent map settings, text filters, detail triggers or map scale
     // leave the held values; absent categories or avoid areas empty the lists; absent split mode
     // or map view read as 0; absent tracking dots read as tracking off, distance 0, no dots. A
-    // scale id outside 0..65535 is not taken over.
+    // scale id outside 0..65535 is not taken over. Of longer lists the newest kMaxTrackDots
+    // dots are kept, the first POI categories and avoid areas up to [bounds] list_entries each,
+    // and the first kAvoidAreaCorners corners of an area.
     bool fromProto(const Message& message) override;
+    // The same from the stored bytes, an entry at a time: entries beyond the bounds are decoded
+    // (the file must decode as a whole) but never held.
+    bool fromBytes(const void* data, std::size_t size, std::string& leftOut) override;
     void resetToDefaults() override;
     const char* getSettingsName() const override;
 
@@ -142,6 +153,11 @@ public:
     std::vector<AvoidAreaProtoInfo> m_avoidAreaProtoInfoList;
 
 private:
+    // What fromProto and fromBytes share once the lists are read: the other values from the
+    // message (whose lists are not read here), the lists as given.
+    void takeOver(const Message& message, std::vector<TrackDot> dots, std::vector<int32_t>& categories,
+                  std::vector<AvoidAreaProtoInfo>& areas);
+
     std::vector<proto::ISettingsListener<LocalMapSettings>*> m_listeners;
     std::mutex m_trackingMutex;
 };

@@ -4,6 +4,7 @@
 
 #include "PoiControllerSettings.pb.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -45,11 +46,17 @@ public:
     };
 
     static constexpr const char* kSettingsName = "bl_mgr_poi_settings";
+    // Most shortcuts a context keeps.
+    static constexpr std::size_t kMaxShortcuts = 20;
 
     bool toProto(Message& message) override;
     // Forgets every list it had, then takes the stored ones; of two stored entries of the same
-    // context only the first counts.
+    // context only the first counts. Of longer lists the first kMaxShortcuts shortcuts of a
+    // context are kept, and the first contexts and membership names up to [bounds] list_entries.
     bool fromProto(const Message& message) override;
+    // The same from the stored bytes, an entry at a time: entries beyond the bounds are decoded
+    // (the file must decode as a whole) but never held.
+    bool fromBytes(const void* data, std::size_t size, std::string& leftOut) override;
     // Forgets every context and clears the filter; the factory shortcuts are the POI controller's to set.
     void resetToDefaults() override;
     const char* getSettingsName() const override;
@@ -72,6 +79,10 @@ public:
 
 private:
     ContextShortcuts* findEntry(int32_t hmiContext, int32_t appId);
+    // What fromProto and fromBytes share once the lists are read: the filter's flags from the
+    // message, the lists as given.
+    void takeOver(const Message& message, std::vector<ContextShortcuts>& contexts,
+                  std::vector<std::string>& names);
 
     std::vector<ContextShortcuts> m_contexts;
     EvCsFilter m_evCsFilter;

@@ -96,7 +96,11 @@ public:
     LocalRouteSettings();
 
     bool toProto(Message& message) override;
+    // Avoid areas and user profiles are kept up to [bounds] list_entries each, the first ones.
     bool fromProto(const Message& message) override;
+    // The same from the stored bytes, an avoid area and a profile at a time: those beyond the
+    // bound are decoded (the file must decode as a whole) but never held.
+    bool fromBytes(const void* data, std::size_t size, std::string& leftOut) override;
     // Avoid areas are emptied; nextAvoidAreaId keeps its value.
     void resetToDefaults() override;
     const char* getSettingsName() const override;
@@ -106,6 +110,12 @@ public:
     VehicleProfileSettings vehicleProfileSettings;
     std::vector<AvoidAreaEntry> avoidAreaInfos;
     uint64_t nextAvoidAreaId = 0;
+
+private:
+    // What fromProto and fromBytes share once the lists are read: the other values from the
+    // message (whose lists are not read here), the lists as given.
+    void takeOver(const Message& message, std::vector<AvoidAreaEntry>& areas, uint64_t highestId,
+                  std::vector<VehicleProfile>& profiles);
 };
 
 }  // namespace bl::mgr::route

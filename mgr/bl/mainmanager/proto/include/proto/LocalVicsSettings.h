@@ -49,11 +49,18 @@ public:
 
     bool toProto(Message& message) override;
     bool fromProto(const Message& message) override;
+    // The same from the stored bytes, a history entry at a time: entries beyond the kept ones are
+    // decoded (the file must decode as a whole) but never held.
+    bool fromBytes(const void* data, std::size_t size, std::string& leftOut) override;
     void resetToDefaults() override;
     const char* getSettingsName() const override;
 
     VicsSettings vicsSettings;
     bool masterSwitchTraffic = false;
+
+private:
+    // What fromProto and fromBytes share once the history is read.
+    void takeOver(const Message& message, std::vector<VicsFmInfoArea>& history);
 };
 
 }  // namespace bl::mgr::vics

@@ -21,14 +21,18 @@ bool encodeSettings(ISettings<Settings>& holder, std::string& bytes)
 
 // Takes stored bytes over into the holder (fromBytes). Empty bytes mean nothing is stored; bytes
 // that do not decode, or that the holder refuses, are reported as false, and a holder is only
-// touched by bytes that decoded completely.
+// touched by bytes that decoded completely. leftOut, when given, receives what the holder left
+// out of its bounded lists (empty when nothing).
 template <typename Settings>
-bool decodeSettings(const std::string& bytes, ISettings<Settings>& holder)
+bool decodeSettings(const std::string& bytes, ISettings<Settings>& holder, std::string* leftOut = nullptr)
 {
+    std::string unused;
+    std::string& said = leftOut != nullptr ? *leftOut : unused;
+    said.clear();
     if (bytes.empty()) {
         return false;
     }
-    return holder.fromBytes(bytes.data(), bytes.size());
+    return holder.fromBytes(bytes.data(), bytes.size(), said);
 }
 
 }  // namespace bl::mgr::proto
