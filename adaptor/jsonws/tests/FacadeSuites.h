@@ -21,6 +21,7 @@
 #include "comm/LocalProxy.h"
 #include "config/Configuration.h"
 #include "jsonws/DefaultCommunicationTask.h"
+#include "qztest/CaseName.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -57,6 +58,7 @@ struct JsonFacadeKind {
     using Facade = F;
     using Interface = Mgr;
     using Probe = P;
+    static const char* caseName() { return "Facade"; }
 };
 
 // A version result, printed as "major.minor text".
@@ -318,7 +320,8 @@ REGISTER_TYPED_TEST_SUITE_P(JsonFacade, WithoutPeerACallIsNotProcessedAndNothing
         static constexpr const char* NAME =                                              \
             com::quellor::module::Interface##Provider::INTERFACE_NAME;                   \
     };                                                                                   \
-    INSTANTIATE_TYPED_TEST_SUITE_P(Interface, JsonFacade, Interface##FacadeKind);        \
+    INSTANTIATE_TYPED_TEST_SUITE_P(Interface, JsonFacade, Interface##FacadeKind,         \
+                                   ::qztest::TypeName);                                  \
     }                                                                                    \
     static_assert(true, "")
 

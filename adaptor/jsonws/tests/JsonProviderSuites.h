@@ -10,6 +10,7 @@
 // Include it in one source of a test binary only (it defines the tests).
 
 #include "ProviderWorld.h"
+#include "qztest/CaseName.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -26,6 +27,7 @@ struct JsonProviderKind {
     using Wiring = W;
     using World = ProviderWorld<P, S>;
     using Mgr = typename P::Interface;
+    static const char* caseName() { return "JsonProvider"; }
 };
 
 template <class Kind>
@@ -250,6 +252,7 @@ REGISTER_TYPED_TEST_SUITE_P(JsonProvider, NameTableHoldsEveryOperationAndAttribu
         JsonProviderKind<::qz::iface::adaptor::jsonws::com::quellor::module::Interface##Provider, \
                          ::qz::iface::testing::com::quellor::module::Interface##FakeServer,      \
                          ::qz::iface::testing::com::quellor::module::Interface##Wiring>;         \
-    INSTANTIATE_TYPED_TEST_SUITE_P(Interface, JsonProvider, Interface##JsonProvider);            \
+    INSTANTIATE_TYPED_TEST_SUITE_P(Interface, JsonProvider, Interface##JsonProvider,             \
+                                   ::qztest::TypeName);                                          \
     }                                                                                            \
     static_assert(true, "")

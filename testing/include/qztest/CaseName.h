@@ -15,9 +15,17 @@
 //
 // QZ_CASE_PRINTS_NAME goes into the namespace of the type (an anonymous one too), so that
 // GoogleTest's printer finds it.
+//
+// A typed suite names each type by its words the same way, from a static `caseName()` (or
+// `name()`) of the type; without a name generator GoogleTest numbers the types and the test list
+// prints each whole type beside its number, and so does every CTest name made from that list.
+//
+//     struct Vics { static const char* caseName() { return "Vics"; } ... };
+//     TYPED_TEST_SUITE(TrafficControllerProxy, ::testing::Types<Vics, Tpeg>, qztest::TypeName);
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <ostream>
 #include <string>
@@ -77,6 +85,35 @@ struct TextName {
     }
 };
 inline constexpr TextName textName{};
+
+template <typename Type, typename = void>
+struct HasCaseName : std::false_type {};
+template <typename Type>
+struct HasCaseName<Type, std::void_t<decltype(Type::caseName())>> : std::true_type {};
+
+// The words that name a type of a typed suite: its `caseName()`, else its `name()`.
+template <typename Type>
+std::string typeWords() {
+    if constexpr (HasCaseName<Type>::value) {
+        return std::string(Type::caseName());
+    } else {
+        return std::string(Type::name());
+    }
+}
+
+// The name generator of typed suites (TYPED_TEST_SUITE, INSTANTIATE_TYPED_TEST_SUITE_P). Words
+// that are a C++ name already ("Favorite_Info", a record's own name) are kept as they stand.
+struct TypeName {
+    template <typename Type>
+    static std::string GetName(int) {
+        const std::string words = typeWords<Type>();
+        const bool identifier =
+            !words.empty() && std::all_of(words.begin(), words.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+            });
+        return identifier ? words : testName(words);
+    }
+};
 
 }  // namespace qztest
 

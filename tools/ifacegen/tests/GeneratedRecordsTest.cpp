@@ -5,6 +5,7 @@
 
 #include "fcallcpp/testing/RecordRoundTrip.h"
 #include "qzgen/Bounds.h"
+#include "qztest/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -57,15 +58,7 @@ using RecordTypes = testing::Types<
     RecordSides<sdk::Shapes::Defaults, mgr::Shapes::Defaults>,
     RecordSides<sdk::Kinds::Kinds, mgr::Kinds::Kinds>,
     RecordSides<sdk::Kinds::Empty, mgr::Kinds::Empty>>;
-struct RecordNames {
-    template <class T>
-    static std::string GetName(int index) {
-        static const char* const names[] = {"Lane",     "Holder", "Everything",
-                                            "Defaults", "Kinds",  "Empty"};
-        return names[index];
-    }
-};
-TYPED_TEST_SUITE(RoundTrip, RecordTypes, RecordNames);
+TYPED_TEST_SUITE(RoundTrip, RecordTypes, qztest::TypeName);
 
 TYPED_TEST(RoundTrip, SamplesConvertIntoEachOtherBothWays) {
     qz::iface::adaptor::fcallcpp::testing::expectSamplesConvertBothWays<TypeParam>({1, 2, 17, 9999});

@@ -18,6 +18,7 @@
 #include "application/Desire.h"
 #include "application/IManagerFactory.h"
 #include "deploy/Deploy.h"
+#include "qztest/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@ struct DeployedKind {
     using Wiring = W;
     using Mgr = typename P::ManagerInterface;
     static std::string name() { return *N; }
+    static const char* caseName() { return "Deployed"; }
 };
 
 // Serves the interface with the recording fake, answering every call with a result.
@@ -193,6 +195,7 @@ REGISTER_TYPED_TEST_SUITE_P(DeployedProvider,
         ::qz::iface::testing::com::quellor::module::Interface##FakeServer,                      \
         ::qz::iface::testing::com::quellor::module::Interface##RecordingListener,               \
         ::qz::iface::testing::com::quellor::module::Interface##Wiring, &Interface##DeployedName>; \
-    INSTANTIATE_TYPED_TEST_SUITE_P(Interface, DeployedProvider, Interface##Deployed);           \
+    INSTANTIATE_TYPED_TEST_SUITE_P(Interface, DeployedProvider, Interface##Deployed,            \
+                                   ::qztest::TypeName);                                         \
     }                                                                                           \
     static_assert(true, "")

@@ -34,6 +34,7 @@ struct InProcessKind {
     using Wiring = W;
     using World = AdaptorWorld<P, S, L>;
     using Mgr = typename P::ManagerInterface;
+    static const char* caseName() { return "InProcess"; }
 };
 
 // One row of an interface's wiring table as a test case of its own.
@@ -203,7 +204,8 @@ REGISTER_TYPED_TEST_SUITE_P(InProcessProvider,
                       ::qz::iface::testing::com::quellor::module::Interface##FakeServer,       \
                       ::qz::iface::testing::com::quellor::module::Interface##RecordingListener, \
                       ::qz::iface::testing::com::quellor::module::Interface##Wiring>;           \
-    INSTANTIATE_TYPED_TEST_SUITE_P(Interface, InProcessProvider, Interface##InProcess);        \
+    INSTANTIATE_TYPED_TEST_SUITE_P(Interface, InProcessProvider, Interface##InProcess,         \
+                                   ::qztest::TypeName);                                        \
     INSTANTIATE_TEST_SUITE_P(Interface, InProcessOperation,                                    \
                              ::testing::ValuesIn(operationRuns<Interface##InProcess>()),       \
                              wiringRunName);                                                   \

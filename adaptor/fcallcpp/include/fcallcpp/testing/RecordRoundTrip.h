@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <initializer_list>
+#include <string>
+#include <typeinfo>
 
 namespace qz {
 namespace iface {
@@ -14,11 +19,20 @@ namespace adaptor {
 namespace fcallcpp {
 namespace testing {
 
-// One record type on its two sides, a type parameter of a typed test.
+// One record type on its two sides, a type parameter of a typed test (qztest::TypeName names
+// it after the record: its last name, without namespaces).
 template <class S, class M>
 struct RecordSides {
     using Sdk = S;
     using Mgr = M;
+    static std::string caseName() {
+        int status = 0;
+        char* text = abi::__cxa_demangle(typeid(S).name(), nullptr, nullptr, &status);
+        std::string name = status == 0 && text ? text : typeid(S).name();
+        std::free(text);
+        const std::string::size_type colon = name.rfind("::");
+        return colon == std::string::npos ? name : name.substr(colon + 2);
+    }
 };
 
 // fillSample, toMgr and toSdk are found beside the record types.

@@ -12,34 +12,15 @@
 // a test binary only (it defines the tests).
 
 #include "fcallcpp/testing/RecordRoundTrip.h"
+#include "qztest/CaseName.h"
 
 #include <gtest/gtest.h>
-
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <string>
-#include <typeinfo>
 
 namespace qz {
 namespace iface {
 namespace adaptor {
 namespace fcallcpp {
 namespace testing {
-
-// Names each case after the record (its last name, without namespaces).
-struct RecordSidesNames {
-    template <class Sides>
-    static std::string GetName(int) {
-        int status = 0;
-        char* text = abi::__cxa_demangle(typeid(typename Sides::Sdk).name(), nullptr, nullptr,
-                                         &status);
-        std::string name = status == 0 && text ? text : typeid(typename Sides::Sdk).name();
-        std::free(text);
-        const std::string::size_type colon = name.rfind("::");
-        return colon == std::string::npos ? name : name.substr(colon + 2);
-    }
-};
 
 template <class Sides>
 class RecordRoundTrip : public ::testing::Test {};
@@ -63,6 +44,6 @@ REGISTER_TYPED_TEST_SUITE_P(RecordRoundTrip, EveryFieldSurvivesBothConversions);
     namespace mgr = ::qz::iface::mgr::com::quellor::module;                               \
     using Interface##Records = ::testing::Types<__VA_ARGS__>;                             \
     INSTANTIATE_TYPED_TEST_SUITE_P(Interface, RecordRoundTrip, Interface##Records,        \
-                                   RecordSidesNames);                                     \
+                                   ::qztest::TypeName);                                   \
     }                                                                                     \
     static_assert(true, "")

@@ -5,6 +5,7 @@
 #include "idl/testing/navigation/Guidance.h"
 
 #include "fcallcpp/testing/RecordRoundTrip.h"
+#include "qztest/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -177,15 +178,7 @@ using Records = testing::Types<
     RecordSides<sdk::GuidanceExtension::GuidanceExtensionSettings,
                 mgr::GuidanceExtension::GuidanceExtensionSettings>>;
 
-class RecordNames {
-public:
-    template <class T>
-    static std::string GetName(int index) {
-        return std::to_string(index);
-    }
-};
-
-TYPED_TEST_SUITE(GuidanceRoundTrip, Records, RecordNames);
+TYPED_TEST_SUITE(GuidanceRoundTrip, Records, qztest::TypeName);
 
 TYPED_TEST(GuidanceRoundTrip, EveryFieldSurvivesBothConversions) {
     qz::iface::adaptor::fcallcpp::testing::expectSamplesConvertBothWays<TypeParam>({1, 2, 3, 4});

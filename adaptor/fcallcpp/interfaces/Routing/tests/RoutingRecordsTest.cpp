@@ -6,6 +6,7 @@
 #include "idl/testing/navigation/Routing.h"
 
 #include "fcallcpp/testing/RecordRoundTrip.h"
+#include "qztest/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ using Records =
                      RecordSides<sdk::RouteInfos::TourElement, mgr::RouteInfos::TourElement>,
                      RecordSides<sdk::RouteSettings::VehicleProfileSettings,
                                  mgr::RouteSettings::VehicleProfileSettings>>;
-TYPED_TEST_SUITE(RoutingRoundTrip, Records);
+TYPED_TEST_SUITE(RoutingRoundTrip, Records, qztest::TypeName);
 
 TYPED_TEST(RoutingRoundTrip, EveryFieldSurvivesBothConversions) {
     qz::iface::adaptor::fcallcpp::testing::expectSamplesConvertBothWays<TypeParam>({1, 5, 250});

@@ -11,6 +11,7 @@
 #include "idl/fcallcpp/navigation/TrafficProvider.h"
 #include "idl/testing/navigation/TrafficInfoExtension.h"
 #include "idl/testing/navigation/Traffic.h"
+#include "qztest/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ template <class T>
 class TrafficControllerProxy : public ::testing::Test {};
 using Proxies = ::testing::Types<Traffic<bl::mgr::main::VicsControllerProxy>,
                                  Traffic<bl::mgr::main::TpegControllerProxy>>;
-TYPED_TEST_SUITE(TrafficControllerProxy, Proxies);
+TYPED_TEST_SUITE(TrafficControllerProxy, Proxies, qztest::TypeName);
 
 TYPED_TEST(TrafficControllerProxy, TrafficCallsAreGuardedAndReachTheTrafficController) {
     checkDualGuardedOperations<fake::TrafficWiring, typename TypeParam::Worlds, 0>(TypeParam::name());
