@@ -22,6 +22,8 @@ done_with() { if [ "${CI:-}" = "true" ]; then rm -rf "$1"; fi; }
 stage deps "$top/scripts/install-deps.sh"
 stage build "$top/scripts/build.sh"
 if [ "$full" = true ]; then beside asan-build "$top/scripts/sanitize.sh" --build asan; fi
+# The names first: listing them runs every executable's discovery, which the tests' own run shares.
+stage names "$top/scripts/test-names.sh" "$build"
 stage tests ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
 # Every test executable once more, each whole from a folder of its own (about a minute): a test
 # that passes only in a process of its own fails here.
