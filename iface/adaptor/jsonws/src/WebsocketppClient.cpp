@@ -118,7 +118,8 @@ void WebsocketppClient::run() {
     setState(STARTING);
     m_Log.debug("start websocket client for remote address %s", m_Url.c_str());
     Impl& impl = *m_Impl;
-    try {
+    // A failure is logged as the server's.
+    const bool ran = detail::startLogged(m_Log, [&] {
         impl.endpoint.clear_access_channels(websocketpp::log::alevel::all);
         impl.endpoint.clear_error_channels(websocketpp::log::elevel::all);
         impl.endpoint.init_asio(impl.io.get());
@@ -140,17 +141,8 @@ void WebsocketppClient::run() {
             });
         }
         m_Log.debug("stopped websocket client on URI %s", m_Url.c_str());
-        setState(STOPPED);
-    } catch (const websocketpp::exception& e) {
-        m_Log.error("failed to start websocket client (websocketpp error: %s)", e.what());
-        setState(FAILED);
-    } catch (const std::exception& e) {
-        m_Log.warn("failed to start websocket client (unexpected exception: %s)", e.what());
-        setState(FAILED);
-    } catch (...) {
-        m_Log.warn("failed to start websocket client (unknown unexpected exception)");
-        setState(FAILED);
-    }
+    });
+    setState(ran ? STOPPED : FAILED);
 }
 
 void WebsocketppClient::Impl::connect() {

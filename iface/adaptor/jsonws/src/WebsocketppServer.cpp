@@ -688,31 +688,12 @@ void WebsocketppServer::Impl::closeIdle(const Handle& handle, const char* reason
     connections.cutIfStillOpen(endpoint, owner.m_Log, handle);
 }
 
-namespace {
-// Runs the server from its start; false, with the line "failed to start websocket server (...)",
-// when that throws.
-template <class Body>
-bool startLogged(const base::log::Context& log, Body&& body) {
-    try {
-        body();
-        return true;
-    } catch (const websocketpp::exception& e) {
-        log.error("failed to start websocket server (websocketpp error: %s)", e.what());
-    } catch (const std::exception& e) {
-        log.warn("failed to start websocket server (unexpected exception: %s)", e.what());
-    } catch (...) {
-        log.warn("failed to start websocket server (unknown unexpected exception)");
-    }
-    return false;
-}
-}  // namespace
-
 bool WebsocketppServer::startOnLoop() {
     if (!m_Impl->loop) return false;
     auto body = [this] {
         setState(STARTING);
         m_Log.debug("start websocket server on port %u", static_cast<unsigned>(m_Port));
-        setState(startLogged(m_Log, [this] { m_Impl->begin(m_Port); }) ? RUNNING : FAILED);
+        setState(detail::startLogged(m_Log, [this] { m_Impl->begin(m_Port); }) ? RUNNING : FAILED);
     };
     // The task starts its endpoints on the loop; from elsewhere, waitForStart waits for this.
     if (m_Impl->loop->onLoopThread())
@@ -740,7 +721,7 @@ void WebsocketppServer::run() {
     setState(STARTING);
     m_Log.debug("start websocket server on port %u", static_cast<unsigned>(m_Port));
     Impl& impl = *m_Impl;
-    const bool ran = startLogged(m_Log, [&] {
+    const bool ran = detail::startLogged(m_Log, [&] {
         impl.begin(m_Port);
         impl.endpoint.set_timer(0, [this](const websocketpp::lib::error_code&) { enterRunning(); });
         markLoopReady();

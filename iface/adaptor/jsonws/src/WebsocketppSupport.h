@@ -102,6 +102,24 @@ bool guarded(const base::log::Context& log, const char* what, Call&& call) {
     return false;
 }
 
+// Runs an endpoint from its start (the server's and the client's alike); false, with the line
+// "failed to start websocket server (...)" (ERROR for the library's exception, else WARN),
+// when that throws.
+template <class Body>
+bool startLogged(const base::log::Context& log, Body&& body) {
+    try {
+        body();
+        return true;
+    } catch (const websocketpp::exception& e) {
+        log.error("failed to start websocket server (websocketpp error: %s)", e.what());
+    } catch (const std::exception& e) {
+        log.warn("failed to start websocket server (unexpected exception: %s)", e.what());
+    } catch (...) {
+        log.warn("failed to start websocket server (unknown unexpected exception)");
+    }
+    return false;
+}
+
 // Throws an error code as the library's exception, so that guarded() logs it.
 inline void check(const websocketpp::lib::error_code& ec) {
     if (ec) throw websocketpp::exception(ec);
