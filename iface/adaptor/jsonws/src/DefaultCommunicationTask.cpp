@@ -51,10 +51,10 @@ constexpr std::size_t KEPT_TEXT = 4096;
 // After a text this long the freed tree is handed back to the system: the allocator would keep
 // its pages for the process's lifetime (a frame of a million values takes about 100 MB).
 constexpr std::size_t TRIMMED_TEXT = std::size_t(1) << 20;
-// The freer hands the freed trees back to the system once no large text has been freed for
-// this long. Handing back merges every free block of every arena under that arena's lock
-// (a tree of a million values leaves a million): after each text, the threads sharing the
-// arena (the loop, the managers answering) waited 70 ms or more for it every half second.
+// The freed trees are handed back to the system once no large text has been freed for this
+// long. Handing back merges every free block of every arena under that arena's lock (a tree
+// of a million values leaves a million): after each text, the threads sharing the arena (the
+// loop, the managers answering) waited 70 ms or more for it every half second.
 constexpr std::chrono::milliseconds TRIM_QUIET{1000};
 // What a line (cut at 1023 characters) shows of a text that is not read.
 constexpr std::size_t SHOWN_TEXT = 900;
@@ -391,15 +391,11 @@ void DefaultCommunicationTask::onConnectionClosed(uint32_t connection) {
 // Reads large texts, or frees what they made, off the task's agent: jobs in their order.
 class DefaultCommunicationTask::TextReader {
 public:
-    // Once it has run jobs and then none came for `quiet`, it runs `whenQuiet`, once.
-    explicit TextReader(const char* name, std::function<void()> whenQuiet = nullptr,
-                        std::chrono::milliseconds quiet = std::chrono::milliseconds(0))
-        : m_WhenQuiet(std::move(whenQuiet)), m_Quiet(quiet), m_Thread([this] { run(); }) {
+    explicit TextReader(const char* name) : m_Thread([this] { run(); }) {
         // 15 characters at most for a thread name.
         pthread_setname_np(m_Thread.native_handle(), name);
     }
-    // Jobs not begun are dropped with what they hold; what is due when quiet runs before the
-    // thread ends.
+    // Jobs not begun are dropped with what they hold.
     ~TextReader() {
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
@@ -418,31 +414,19 @@ public:
 
 private:
     void run() {
-        bool quietDue = false;
         for (;;) {
             std::function<void()> job;
             {
                 std::unique_lock<std::mutex> lock(m_Mutex);
-                const auto woken = [this] { return m_Stop || !m_Jobs.empty(); };
-                if (!quietDue || !m_WhenQuiet) {
-                    m_Wake.wait(lock, woken);
-                } else if (!m_Wake.wait_for(lock, m_Quiet, woken) || m_Stop) {
-                    lock.unlock();
-                    quietDue = false;
-                    m_WhenQuiet();
-                    continue;
-                }
+                m_Wake.wait(lock, [this] { return m_Stop || !m_Jobs.empty(); });
                 if (m_Stop) return;
                 job = std::move(m_Jobs.front());
                 m_Jobs.pop_front();
             }
             job();
-            quietDue = true;
         }
     }
 
-    const std::function<void()> m_WhenQuiet;
-    const std::chrono::milliseconds m_Quiet;
     std::mutex m_Mutex;
     std::condition_variable m_Wake;
     std::deque<std::function<void()>> m_Jobs;
@@ -516,6 +500,16 @@ void DefaultCommunicationTask::apartFreed(std::size_t bytes) {
     }
 }
 
+DefaultCommunicationTask::TextReader& DefaultCommunicationTask::freer() {
+    if (!m_Freer) m_Freer = std::make_unique<TextReader>("JsonTextFreer");
+    return *m_Freer;
+}
+
+const std::shared_ptr<detail::HeapTrimmer>& DefaultCommunicationTask::trimmer() {
+    if (!m_Trimmer) m_Trimmer = detail::HeapTrimmer::shared();
+    return m_Trimmer;
+}
+
 void DefaultCommunicationTask::readApart(std::shared_ptr<const std::string> text,
                                          const core::AutoPtr<IMessageQueue>& queue,
                                          uint32_t connection, bool alreadyHeld) {
@@ -555,13 +549,11 @@ void DefaultCommunicationTask::readBack(const std::shared_ptr<Apart>& apart) {
     // kept here was the last one), and its memory goes back to the system once large texts
     // stop. Beside the reader, so that the next text is read meanwhile. The job holds the only
     // references.
-    if (!m_Freer)
-        m_Freer = std::make_unique<TextReader>("JsonTextFreer", [] { detail::trimHeap(); },
-                                               TRIM_QUIET);
-    m_Freer->post([this, message = std::move(apart->message), text = std::move(apart->text),
-                   bytes]() mutable {
+    freer().post([this, message = std::move(apart->message), text = std::move(apart->text),
+                  trim = trimmer(), bytes]() mutable {
         message.reset();
         text.reset();
+        trim->request(TRIM_QUIET);
         // Room for the next text only once this one's memory is free.
         postToTask([this, bytes] { apartFreed(bytes); });
     });
@@ -610,7 +602,7 @@ void DefaultCommunicationTask::processMessage(const std::string& text, uint32_t 
         ~Receiving() {
             task.m_Receiving = false;
             if (large) task.m_Received->release();
-            if (huge) detail::trimHeap();
+            if (huge) task.trimmer()->request(TRIM_QUIET);
         }
     } receiving{*this, text.size() > KEPT_TEXT, text.size() > TRIMMED_TEXT};
     m_Receiving = true;

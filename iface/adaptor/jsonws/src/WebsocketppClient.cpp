@@ -8,7 +8,6 @@
 #include <websocketpp/config/asio_no_tls_client.hpp>
 
 #include <boost/asio/io_service.hpp>
-#include <boost/asio/post.hpp>
 
 #include <map>
 #include <random>
@@ -54,6 +53,7 @@ struct WebsocketppClient::Impl {
     ClientEndpoint::connection_ptr current;
     detail::Connections connections;
     std::random_device maskingKeys;
+    std::shared_ptr<detail::HeapTrimmer> trimmer;
 };
 
 class WebsocketppClient::WebsocketppClientMessageQueue : public IMessageQueue {
@@ -180,7 +180,10 @@ void WebsocketppClient::Impl::onOpen(Handle handle) {
 void WebsocketppClient::Impl::onClose(Handle handle) {
     owner.m_Log.debug("disconnected from %s", owner.m_Url.c_str());
     // As the server's: the frames a peer left unread go back to the system after this handler.
-    if (connections.overflowed.count(handle)) boost::asio::post(*io, [] { detail::trimHeap(); });
+    if (connections.overflowed.count(handle)) {
+        if (!trimmer) trimmer = detail::HeapTrimmer::shared();
+        trimmer->request(detail::CLOSED_TRIM_QUIET);
+    }
     connections.closed(owner.m_Log, owner.m_Task, handle);
 }
 

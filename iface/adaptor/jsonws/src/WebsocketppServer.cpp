@@ -130,12 +130,8 @@ struct WebsocketppServer::Impl {
     // How soon the unfinished messages are looked at again while any grows.
     static constexpr long UNFINISHED_CHECK_MS = 10;
     // A connection that had much unsent at a time (detail::MUCH_UNSENT) has its memory handed
-    // back to the system once it is gone, once for the closes of a short while: peers that
-    // pinged without reading leave megabytes of small frames each.
-    static constexpr long TRIM_DELAY_MS = 50;
-    void trimSoon();
-    bool trimDue = false;
-    ServerEndpoint::timer_ptr trimTimer;
+    // back to the system once it is gone, beside the loop.
+    std::shared_ptr<detail::HeapTrimmer> trimmer;
 
     void install();
     // Accepts the next peer; the library's own loop would try again at once after a failed
@@ -851,23 +847,13 @@ void WebsocketppServer::Impl::onClose(Handle handle) {
     // connection, after this handler: then their memory goes back to the system, which the
     // allocator would keep for the process's lifetime.
     const bool unfinishedCut = cutForUnfinished.erase(handle) > 0;
-    if (unfinishedCut || connections.overflowed.count(handle) || connections.heldMuch.count(handle))
-        trimSoon();
+    if (unfinishedCut || connections.overflowed.count(handle) ||
+        connections.heldMuch.count(handle)) {
+        if (!trimmer) trimmer = detail::HeapTrimmer::shared();
+        trimmer->request(detail::CLOSED_TRIM_QUIET);
+    }
     connections.closed(owner.m_Log, owner.m_Task, handle);
     if (finished()) stopped();
-}
-
-void WebsocketppServer::Impl::trimSoon() {
-#ifdef __GLIBC__
-    if (trimDue) return;
-    trimDue = true;
-    // After the connections' own handlers, which free their frames.
-    trimTimer = endpoint.set_timer(TRIM_DELAY_MS, [this](const websocketpp::lib::error_code& ec) {
-        if (ec) return;
-        trimDue = false;
-        detail::trimHeap();
-    });
-#endif
 }
 
 void WebsocketppServer::Impl::onMessage(Handle handle, ServerEndpoint::message_ptr message) {
@@ -888,13 +874,6 @@ void WebsocketppServer::Impl::shutdown() {
     if (unfinishedTimer) {
         unfinishedTimer->cancel();
         unfinishedTimer.reset();
-    }
-    // What is still to hand back goes now: the loop may end before the timer would.
-    if (trimTimer) {
-        trimTimer->cancel();
-        trimTimer.reset();
-        trimDue = false;
-        detail::trimHeap();
     }
     detail::guarded(owner.m_Log, "failed stop_listening", [&] {
         websocketpp::lib::error_code ec;

@@ -59,8 +59,11 @@ constexpr long SHUTDOWN_CLOSE_GRACE_MS = 1000;
 // entries (a pong without payload took about 290 bytes).
 constexpr std::size_t QUEUED_FRAME_COST = 256;
 // A connection that had this much unsent at once leaves that memory to the allocator, which
-// keeps it for the process's lifetime: once the connection is gone it is handed back.
+// keeps it for the process's lifetime: once the connection is gone it is handed back, once for
+// the closes of a short while (peers that pinged without reading leave megabytes of small
+// frames each), after the handlers that free its frames.
 constexpr std::size_t MUCH_UNSENT = std::size_t(256) << 10;
+constexpr std::chrono::milliseconds CLOSED_TRIM_QUIET{50};
 
 // The library finds the byte order of 64-bit frame lengths on first use, in a static it writes
 // unguarded (two threads framing their first long frames at once race there): found at

@@ -32,6 +32,9 @@ namespace adaptor {
 namespace jsonws {
 
 class ReceivedMessage;
+namespace detail {
+class HeapTrimmer;
+}
 
 class DefaultCommunicationTask : public JsonWsCommunicationTask {
 public:
@@ -106,6 +109,8 @@ private:
     bool apartHasRoom(std::size_t bytes) const;
     // Once a text read apart is freed: the texts waiting for room, in their order.
     void apartFreed(std::size_t bytes);
+    TextReader& freer();
+    const std::shared_ptr<detail::HeapTrimmer>& trimmer();
     // On the agent, once the reader read it: dispatched, then what waited behind it.
     void readBack(const std::shared_ptr<Apart>& apart);
     // The VERBOSE line of every received text.
@@ -160,6 +165,8 @@ private:
     std::deque<WaitingText> m_WaitingForRoom;
     std::unique_ptr<TextReader> m_Reader;
     std::unique_ptr<TextReader> m_Freer;
+    // Hands freed memory back to the system, off the agent.
+    std::shared_ptr<detail::HeapTrimmer> m_Trimmer;
     // The library's writer for what results and signals leave to it (compact, no line feed).
     Json::FastWriter m_Member;
 };
