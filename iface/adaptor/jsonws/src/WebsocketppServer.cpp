@@ -11,6 +11,7 @@
 
 #include <boost/asio/io_service.hpp>
 #include <boost/asio/ip/address.hpp>
+#include <boost/asio/post.hpp>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -132,6 +133,9 @@ struct WebsocketppServer::Impl {
     // A connection that had much unsent at a time (detail::MUCH_UNSENT) has its memory handed
     // back to the system once it is gone, beside the loop.
     std::shared_ptr<detail::HeapTrimmer> trimmer;
+    // On the loop, from the task: whether the connection's peer left; it is then cut, after
+    // the handler that asked (a message handler of the library's, at times).
+    bool peerLeft(const Handle& handle, IMessageQueue& queue);
 
     void install();
     // Accepts the next peer; the library's own loop would try again at once after a failed
@@ -279,6 +283,19 @@ public:
 
     void resumeReading() override {
         m_Io->post([owner = m_Owner, handle = m_Handle] { owner->resume(handle); });
+    }
+
+    // The socket is the loop's: a server on a thread of its own is not asked.
+    bool peerLeft() override {
+        if (hasClosed()) return true;
+        if (!m_Owner->loop || !m_Owner->loop->onLoopThread()) return false;
+        return m_Owner->peerLeft(m_Handle, *this);
+    }
+    void askPeer() override {
+        if (hasClosed() || !m_Owner->loop || !m_Owner->loop->onLoopThread()) return;
+        detail::guarded(m_Owner->owner.m_Log, "failed sending message", [&] {
+            m_Owner->connections.askPeer(m_Owner->endpoint, m_Handle);
+        });
     }
 
 private:
@@ -854,6 +871,20 @@ void WebsocketppServer::Impl::onClose(Handle handle) {
     }
     connections.closed(owner.m_Log, owner.m_Task, handle);
     if (finished()) stopped();
+}
+
+bool WebsocketppServer::Impl::peerLeft(const Handle& handle, IMessageQueue& queue) {
+    // Closed here already: its close is on its way to the task.
+    if (!connections.queues.count(handle)) {
+        queue.markClosed();
+        return true;
+    }
+    if (!connections.peerLeft(endpoint, handle)) return false;
+    queue.markClosed();
+    boost::asio::post(*io, [this, handle, alive = std::weak_ptr<int>(lifetime)] {
+        if (!alive.expired()) connections.cut(endpoint, owner.m_Log, handle);
+    });
+    return true;
 }
 
 void WebsocketppServer::Impl::onMessage(Handle handle, ServerEndpoint::message_ptr message) {

@@ -22,6 +22,8 @@
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -452,8 +454,46 @@ struct Connections {
         if (queue.awaitSettling(static_cast<uint32_t>(limit / 2))) queue.resumeReading();
     }
 
+    // Endpoint thread: whether the connection's peer has left (its socket was reset: a socket
+    // closed answers what it is sent so), whatever it sent before is still unread. A
+    // connection that is not read learns of its close only once it has read everything before
+    // it. A peer that only shut its sending side still reads: it stays.
+    template <class Endpoint>
+    bool peerLeft(Endpoint& endpoint, const Handle& handle) {
+        websocketpp::lib::error_code ec;
+        auto connection = endpoint.get_con_from_hdl(handle, ec);
+        if (ec || !connection) return false;
+        pollfd watched{};
+        watched.fd = connection->get_raw_socket().native_handle();
+        return ::poll(&watched, 1, 0) == 1 && (watched.revents & (POLLHUP | POLLERR));
+    }
+
+    // Endpoint thread: a ping to the peer when nothing else is on its way to it, so that a
+    // peer that has left resets the connection (see peerLeft). The pong is not waited for.
+    template <class Endpoint>
+    void askPeer(Endpoint& endpoint, const Handle& handle) {
+        websocketpp::lib::error_code ec;
+        auto connection = endpoint.get_con_from_hdl(handle, ec);
+        if (ec || !connection || overflowed.count(handle)) return;
+        if (connection->get_buffered_amount() != 0 || unsentPongBytes(handle) != 0) return;
+        connection->ping(std::string(), ec);
+    }
+
+    // Endpoint thread, outside the connection's own handlers: ends a connection whose peer
+    // left, unread; its close reaches the task as any other.
+    template <class Endpoint>
+    void cut(Endpoint& endpoint, const base::log::Context& log, const Handle& handle) {
+        guarded(log, "failed closing connection", [&] {
+            websocketpp::lib::error_code ec;
+            auto connection = endpoint.get_con_from_hdl(handle, ec);
+            if (ec || !connection) return;
+            connection->terminate(websocketpp::lib::error_code());
+        });
+    }
+
     // On the endpoint thread, after the queue said enough settled: reads on, or waits again
-    // when more arrived meanwhile.
+    // when more arrived meanwhile. A connection whose peer left meanwhile is cut instead of
+    // read on.
     template <class Endpoint>
     void resume(const base::log::Context& log, std::size_t maxInFlight, Endpoint& endpoint,
                 const Handle& handle) {
@@ -461,6 +501,11 @@ struct Connections {
         auto it = queues.find(handle);
         if (it == queues.end()) {
             paused.erase(handle);
+            return;
+        }
+        if (it->second->hasClosed() || peerLeft(endpoint, handle)) {
+            it->second->markClosed();
+            cut(endpoint, log, handle);
             return;
         }
         const uint32_t resumeAt = static_cast<uint32_t>(maxInFlight / 2);

@@ -66,7 +66,8 @@ public:
 
     void processMessage(const std::string& text, uint32_t connection) override;
 
-    // Fails the connection's pending requests with 301 and ends its subscriptions.
+    // Fails the connection's pending requests with 301 and ends its subscriptions; its texts
+    // held for the reader are dropped unread.
     void onConnectionClosed(uint32_t connection) override;
 
     std::size_t getPendingRequestCount() const { return m_Pending.size(); }
@@ -109,6 +110,11 @@ private:
     bool apartHasRoom(std::size_t bytes) const;
     // Once a text read apart is freed: the texts waiting for room, in their order.
     void apartFreed(std::size_t bytes);
+    // Whether a held text of the connection may be taken up: still open, its peer still there.
+    bool stillOpen(uint32_t connection, const core::AutoPtr<IMessageQueue>& queue);
+    // Drops the connection's texts that wait for the reader or behind a text of it, unread
+    // (`dropped` more were dropped by the caller), their memory freed beside the agent.
+    void dropHeld(uint32_t connection, std::size_t dropped = 0);
     TextReader& freer();
     const std::shared_ptr<detail::HeapTrimmer>& trimmer();
     // On the agent, once the reader read it: dispatched, then what waited behind it.
