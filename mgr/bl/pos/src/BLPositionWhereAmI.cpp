@@ -146,16 +146,12 @@ void BLPositionController::updateExtAgentPosition(const WhereAmISummary& summary
     m_extAgentPosition.setValue(value);
 }
 
-void BLPositionController::slowUpdate() {
-    const WhereAmISummary summary =
-        m_whereAmIAddressReceived ? summarizeWhereAmI(m_whereAmIElements, m_log) : WhereAmISummary();
-    m_statusCountryCode = summary.isoCountryCode;
-    m_statusStateCode = summary.isoSubCountryCode;
+void BLPositionController::slowUpdate(const WhereAmISummary& summary) {
     updatePositionInfo(summary);
     m_log.debug("updatePositionStatusInfo");
     m_log.debug("onPosStatus: mode=%d, flags=0x%08x", static_cast<int>(m_posStatus.m_PosMode),
                 static_cast<unsigned>(m_posStatus.m_Flags));
-    updatePositionStatusInfo();
+    updatePositionStatusInfo(summary);
     updateCurrentSubcountry(summary);
     updateCurrentUpdateRegion(summary);
     updateTimeZoneInfo(summary);
