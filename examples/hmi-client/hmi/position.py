@@ -19,7 +19,8 @@
                                             --speed-port also reads as many
                                             velocities from the BL's speed socket (a plain TCP
                                             client on 127.0.0.1): the head unit's, 0 while the
-                                            vehicle stands, whatever a demo drives; --address
+                                            vehicle stands, whatever a demo drives (a heartbeat
+                                            first brings up the BL's link to it); --address
                                             waits for the address of the position
                                             (PositionInfo) and asks
                                             for it as the current location; --gnss for
@@ -31,7 +32,8 @@ import json
 import math
 
 from .session import COMPONENT, Failure
-from .interfaces import GUIDANCE, POSITION, ROUTING
+from .interfaces import GUIDANCE, MIDDLEWARE, POSITION, ROUTING
+from .middleware import heartbeat_linked
 from .routing import calculate_tour, start_guidance
 from .startup import INITIALIZE_ARGS, read_initialize_args, served_interfaces, startup
 from .arguments import add_place, add_switches
@@ -227,6 +229,11 @@ async def position(client, initialize_args, demo, count, speed_port=None, addres
     if demo and not route and len(set(seen)) < 2:
         raise Failure("the demo position did not move")
     if speed_port is not None:
+        # The velocities are the head unit's: its link comes up with the HMI's heartbeat.
+        connected = MIDDLEWARE + ".NotifyConnected"
+        await client.register(COMPONENT, connected, True)
+        await client.signal(connected)
+        await heartbeat_linked(client)
         for velocity in await speed_socket_velocities(speed_port, count, client.timeout):
             print("speed socket: %d" % velocity, flush=True)
     if address:

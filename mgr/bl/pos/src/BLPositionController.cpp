@@ -254,10 +254,6 @@ void BLPositionController::step(double seconds) {
         m_mpdConsumer->read(GNSS_SNAPSHOT_PATH, GNSS_SNAPSHOT_REQUEST, this);
     }
     // Before the first position status the zeroed record: 0/0, north, standing.
-    m_sample.latitude = m_posStatus.m_Latitude;
-    m_sample.longitude = m_posStatus.m_Longitude;
-    m_sample.heading = static_cast<double>(m_posStatus.m_Heading);
-    m_sample.speedKmh = static_cast<double>(m_posStatus.m_Speed);
     updateExtAgentPosition(summary);
     updateCurrentPosition();
     updateCurrentHeading();
@@ -380,7 +376,7 @@ void BLPositionController::applyPositionMode(const PosStatus& status, infos::Pos
 }
 
 void BLPositionController::updatePositionStatusInfo(const WhereAmISummary& summary) {
-    const PositionSample& s = m_sample;
+    const PositionSample s = currentSample();
     Position::PositionStatusInfoStatus status;
     infos::PositionStatusInfo& p = status.positionStatusInfo;
     applyPositionMode(m_posStatus, p);

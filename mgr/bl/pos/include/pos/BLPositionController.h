@@ -45,8 +45,7 @@ namespace bl {
 namespace mgr {
 namespace pos {
 
-// The vehicle as the last periodic step took it from the engine's position status (all zero
-// before the first status).
+// The vehicle as the engine's last position status gives it (all zero before the first).
 struct PositionSample {
     double latitude = 0.0;   // degrees
     double longitude = 0.0;  // degrees
@@ -130,7 +129,11 @@ public:
     std::uint16_t speedSocketPort() const { return m_speedSocket.port(); }
     std::size_t speedSocketClientCount() const { return m_speedSocket.clientCount(); }
 
-    const PositionSample& currentSample() const { return m_sample; }
+    // The engine's last position status, as it came (the periodic steps publish it).
+    PositionSample currentSample() const {
+        return {m_posStatus.m_Latitude, m_posStatus.m_Longitude, static_cast<double>(m_posStatus.m_Heading),
+                static_cast<double>(m_posStatus.m_Speed)};
+    }
     // True while the engine's demo drive runs (guidance then keeps guiding past the
     // destination); on the agent.
     bool getDemoStatus() const { return m_demoHandler.getDemoStatus(); }
@@ -347,7 +350,6 @@ private:
     common::BLLogContext m_log;
     qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
     ReadTimerSubscription* m_readTimer = nullptr;
-    PositionSample m_sample;
     // NO_FIX until a snapshot with a position tells another.
     std::int32_t m_gnssMode = 1;
     std::int32_t m_demoMode = 0;
