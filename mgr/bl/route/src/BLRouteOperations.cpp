@@ -698,7 +698,7 @@ void BLRouteController::fillWaypointData(bool isDestination, const common::BLRou
         {" getWaypointData getPoiPhoneNumberString = %s",
          &common::BLLocation::getPoiPhoneNumberString},
         {" getWaypointData getAddressString = %s", &common::BLLocation::getAddressString},
-        {" getWaypointData name = %s", &common::BLLocation::getDescription},
+        {" getWaypointData name = %s", &common::BLLocation::getAddressString},
     };
     if (m_logContext.isVerboseEnabled()) {
         for (const auto& text : TEXTS) {
@@ -744,7 +744,8 @@ void BLRouteController::fillWaypointData(bool isDestination, const common::BLRou
             m_logContext.debug(" getWaypointData via m_etaTime = %lld", static_cast<long long>(data.etaTime));
         }
     }
-    data.name = location.getDescription();
+    // The place as the user sees it named: its display text, not the text it was stored with.
+    data.name = location.getAddressString();
     data.addressString = location.getAddressString();
     data.country = location.getCountryString();
     data.city = location.getCityString();

@@ -816,6 +816,8 @@ TEST_F(RouteControllerTest, SettingsArePushedAtStartAndByAnApplyAfterAChange) {
     EXPECT_EQ(settingsPushes(), (std::vector<std::size_t>{2, 2, 2, 2}));
     applySettings(1);
     EXPECT_EQ(settingsPushes(), (std::vector<std::size_t>{3, 3, 3, 3}));
+    // The apply writes no line of its own.
+    EXPECT_FALSE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "applySettings"));
 }
 
 // A value no enumeration has is answered with an error, and nothing of that call is kept.
@@ -1681,6 +1683,14 @@ TEST_F(RouteControllerTest, ARerouteRecalculatesTheDrivenRouteAndReportsItsEnd) 
         });
     }
     EXPECT_EQ(engineCalls("DeleteRoute"), 0u);
+    // Reasons no table has, said in the words alone.
+    onMain([this] {
+        m_controller->onBlockageRemoved(9);
+        m_controller->recalculateRoute(5);
+    });
+    EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, " unknown the reason for blockage"), 2u);
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, "don't known rerouteReason"));
+    EXPECT_FALSE(m_capture.contains(qz::base::log::LEVEL_DEBUG, " unknown the reason for blockage "));
 }
 
 // A reroute the engine refuses or fails is reported failed for its reason, and the route
@@ -2681,6 +2691,37 @@ TEST_F(RouteControllerTest, AWaypointsRecordIsThatOfTheListedWaypointBesideAVIAP
             // No arrival values for a waypoint without arrival information.
             EXPECT_EQ(record.arriveTime, 0);
             records.clear();
+        });
+    }
+}
+
+// A waypoint's record is named as the user sees the place: its POI name over the text it was
+// stored with, its coordinates when it has no text at all.
+TEST_F(RouteControllerTest, AWaypointRecordIsNamedByThePlacesDisplayText) {
+    Probe<Routing::DestinationInfoRecord> records;
+    onMain([&] { m_controller->signInDestinationInfo(records.registration()); });
+    struct Case {
+        const char* description;
+        const char* poiName;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"stored as", "Café Rose", "Café Rose"},
+        {"stored as", "", "stored as"},
+        {"", "", "48.2500,11.6000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        onMain([&] {
+            bl::mgr::common::BLLocation place(c.description, 48.25, 11.6);
+            place.setPoiName(c.poiName);
+            m_controller->setCurrentLocation([place] { return place; }, {});
+        });
+        ASSERT_EQ(RESULT, call<Routing::StartRouteCalculationRecord>(&Routing::StartRouteCalculation));
+        call<Routing::RequestDestinationInfoRecord>(&Routing::RequestDestinationInfo);
+        onMain([&] {
+            ASSERT_FALSE(records.values().empty());
+            EXPECT_EQ(records.values().back().wayPointData.name, c.name);
         });
     }
 }
