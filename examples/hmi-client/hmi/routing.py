@@ -594,9 +594,10 @@ async def cancel_calculations(client):
     """A long calculation cancelled: a single route goes on (the cancel stops only the first
     route of a set of one route per criterion), then such a set to the same place is cancelled
     while the engine calculates its first route."""
-    # Far enough for each route to take a while.
+    # Far enough for each route to take a few seconds: time for the set's cancel to reach the
+    # engine while it calculates the first route, also on a busy machine.
     await client.request(COMPONENT, ROUTING + ".StartTourCalculation",
-                         {"tour": [tour_stop("far away", 52.52, 13.40)]})
+                         {"tour": [tour_stop("far away", 40.42, -3.70)]})
     await client.signal(ROUTING + ".RouteCalculationStatus",
                         lambda m: calculation_status(m) == "IN_PROGRESS")
     print("RouteCalculationStatus: IN_PROGRESS", flush=True)
@@ -615,7 +616,7 @@ async def cancel_calculations(client):
                         lambda m: calculation_status(m) == "IN_PROGRESS")
     print("set of routes: IN_PROGRESS", flush=True)
     # Not processed until the engine has made the set's first route.
-    for attempt in range(100):
+    for attempt in range(150):
         try:
             await client.request(COMPONENT, ROUTING + ".CancelRouteCalculation")
             break

@@ -606,12 +606,14 @@ TEST_F(RouteControllerTest, ASupersededCalculationIsDeletedAndItsStaleFailureIsN
 // engine has not created yet has nothing to cancel: the call is not answered.
 TEST_F(RouteControllerTest, CancelStopsOnlyTheFirstRouteOfASetByCriterion) {
     const int notProcessed = Routing::GetVersionRecord::STATUS_NOT_PROCESSED;
+    // Some 1500 km: each route takes the engine a few seconds, time enough for a cancel.
+    const Stop farther{40.42, -3.70};
     // With nothing in progress.
     EXPECT_EQ(RESULT, cancel());
     // A single calculation, before its route exists and while the engine calculates it.
     int answer = -1;
     onMain([&] {
-        callHere<Routing::StartTourCalculationRecord>(&Routing::StartTourCalculation, tour({kFar}));
+        callHere<Routing::StartTourCalculationRecord>(&Routing::StartTourCalculation, tour({farther}));
         answer = callHere<Routing::CancelRouteCalculationRecord>(&Routing::CancelRouteCalculation);
     });
     EXPECT_EQ(RESULT, answer);
