@@ -159,6 +159,9 @@ TEST_F(PositionControllerTest, BeforeAnyPositionStatusTheZeroedRecordIsPublished
     EXPECT_EQ(infos::PositionStatus::ON_ROAD, status.values().back().positionStatusInfo.positionStatusInfo);
     EXPECT_EQ(36.0, status.values().back().positionStatusInfo.speed);
     controller.deregisterObserver(&observer);
+    // The probes go before the fixture's controller, which would end a registration it still holds.
+    static_cast<ExtAgent&>(controller).signOutPosition(&agent.record);
+    controller.signOutPositionStatusInfo(&status.record);
 }
 
 // GnssDataInfo and the GNSS mode come from the engine's snapshot alone: positions handed in,
