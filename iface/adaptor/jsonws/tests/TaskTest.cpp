@@ -199,8 +199,13 @@ TEST_F(HeldTexts, AreNeverDispatchedOnceTheirConnectionClosedOrItsPeerLeft) {
             ASSERT_TRUE(settles(*second));
             EXPECT_EQ(std::vector<int>{1}, tokensSent(*first));
             EXPECT_EQ(std::vector<int>{1}, tokensSent(*second));
-            // Its peer was asked once a text before it had been read, before its turn.
-            if (c.gone == LEFT_AFTER) {
+            // Its peer was asked once a text before it had been read, before its turn. Unless
+            // the reader was through with the first text before this one came: the loop had
+            // that answer waiting, so this text came after its peer had left and was dropped
+            // on arrival, never held (the others' texts dropped with it then count apart).
+            const std::string onArrival =
+                "dropping 1 texts of connection " + std::to_string(leaving->getConnectionId()) + ",";
+            if (c.gone == LEFT_AFTER && log->count(base::log::LEVEL_DEBUG, onArrival) == 0) {
                 EXPECT_LT(0, leaving->asked.load());
             }
         }
