@@ -7,6 +7,7 @@
 #include "ControllerListeners.h"
 #include "dbu/UpdateMedia.h"
 #include "mainmanager/IInterfaceFactory.h"
+#include "os/File.h"
 
 #include <boost/filesystem.hpp>
 
@@ -788,14 +789,21 @@ void BLDataBaseUpdateController::setDatabaseStatus(bool clean) {
         // lock file the database is clean already.
         const fs::file_status status = fs::status(m_settings.lockFile, error);
         if (status.type() == fs::file_not_found) return;
-        if (!error && fs::is_regular_file(status)) fs::remove(m_settings.lockFile, error);
+        if (!error && fs::is_regular_file(status)) {
+            fs::remove(m_settings.lockFile, error);
+        } else if (!error) {
+            // It still counts as the lock: the next start recovers.
+            m_log.error("setDatabaseStatus: lock file not removed: %s %s", m_settings.lockFile.c_str(),
+                        qz::base::os::File::checkRegular(m_settings.lockFile).problem().c_str());
+        }
         if (error) m_log.error("setDatabaseStatus: lock file not removed: %s", error.message().c_str());
     } else {
-        std::FILE* file = std::fopen(m_settings.lockFile.c_str(), "w");
-        if (file == nullptr)
-            m_log.error("setDatabaseStatus: lock file %s not created", m_settings.lockFile.c_str());
-        else
-            std::fclose(file);
+        // Only a regular file, created private: a FIFO in its place would hold the agent, and a
+        // link would have another file emptied.
+        const qz::base::os::File::ReadResult made = qz::base::os::File::emptyRegular(m_settings.lockFile, 0600);
+        if (!made.read())
+            m_log.error("setDatabaseStatus: lock file %s not created: %s", m_settings.lockFile.c_str(),
+                        made.problem().c_str());
     }
 }
 

@@ -23,7 +23,12 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -272,6 +277,69 @@ TEST_F(DataBaseUpdateControllerTest, ALockFileLeftByAnUpdateAsksForRecovery) {
     fs::create_directories(root / "state/dbupdate.lock/keep");
     second.setDatabaseStatus(true);
     EXPECT_TRUE(fs::exists(root / "state/dbupdate.lock/keep"));
+}
+
+// Tainting creates the lock file only as a regular file: whatever else stands in its place is
+// named and left as it is, and the agent never waits on it. What stands there still counts as
+// the lock (the update then recovers, as after an interrupted one).
+TEST_F(DataBaseUpdateControllerTest, TheLockFileIsMadeOnlyAsARegularFileAndNothingElseHoldsTheAgent) {
+    const fs::path lock = root / "state/dbupdate.lock";
+    std::ofstream((root / "outside").string()) << "keep";
+    const struct {
+        const char* name;
+        std::function<void()> place;
+        const char* problem;
+    } cases[] = {
+        {"a FIFO being read",
+         [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+         "is a FIFO, not a regular file"},
+        {"a link to another file",
+         [&] { fs::create_symlink(root / "outside", lock); },
+         "is a symbolic link, not a regular file"},
+        {"a dangling link", [&] { fs::create_symlink(root / "gone", lock); },
+         "is a symbolic link, not a regular file"},
+        {"a FIFO nobody reads", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+         "is a FIFO, not a regular file"},
+    };
+    BLDataBaseUpdateController controller(qz::core::ResourcesBinder::getDefault(), nullptr, &lifecycle);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(lock);
+        c.place();
+        // A reader makes a FIFO open for writing at once, so that only the check tells it apart.
+        const int reader = std::string(c.name) == "a FIFO being read" ? ::open(lock.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        qztest::LogCapture log;
+        controller.setDatabaseStatus(false);
+        EXPECT_TRUE(log.has(qz::base::log::LEVEL_ERROR,
+                            "setDatabaseStatus: lock file " + lock.string() + " not created: " + c.problem));
+        if (reader >= 0) ::close(reader);
+        EXPECT_TRUE(fs::is_symlink(lock) || fs::status(lock).type() == fs::fifo_file);
+        EXPECT_FALSE(fs::exists(root / "gone"));
+        // An open that waited would have held the test at the last case; stop before it here.
+        ASSERT_FALSE(HasFailure());
+    }
+    std::ifstream outside((root / "outside").string());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(outside), {}), "keep");
+
+    // A lock file of an earlier update is emptied; a new one is private.
+    fs::remove(lock);
+    std::ofstream(lock.string()) << "left";
+    controller.setDatabaseStatus(false);
+    EXPECT_EQ(fs::file_size(lock), 0u);
+    fs::remove(lock);
+    controller.setDatabaseStatus(false);
+    EXPECT_EQ(fs::status(lock).permissions() & fs::all_all, fs::owner_read | fs::owner_write);
+    EXPECT_FALSE(controller.isDatabaseClean());
+
+    // Clean again: only the lock file itself goes; a FIFO in its place stays, and says so.
+    fs::remove(lock);
+    ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+    qztest::LogCapture log;
+    controller.setDatabaseStatus(true);
+    EXPECT_TRUE(log.has(qz::base::log::LEVEL_ERROR,
+                        "setDatabaseStatus: lock file not removed: " + lock.string() +
+                            " is a FIFO, not a regular file"));
+    EXPECT_FALSE(controller.isDatabaseClean());
 }
 
 TEST_F(DataBaseUpdateControllerTest, EveryVersionIsCompatibleAndTheCarMakerPathFailsWithoutItsLibrary) {
