@@ -8,6 +8,7 @@
 #include "dbu/UpdateMedia.h"
 #include "mainmanager/IInterfaceFactory.h"
 #include "os/File.h"
+#include "strings/StringUtils.h"
 
 #include <boost/filesystem.hpp>
 
@@ -623,8 +624,9 @@ void BLDataBaseUpdateController::devMediaInfoChanged(int mediaStatus, const std:
         std::string error;
         // The path is the peer's word: only an existing directory counts, by its real name.
         device.path = checkedMountPath(mountPath, error);
+        // The host's text: its controls escaped.
         m_log.debug("devMediaInfoChanged: New device: %u mounted at %s", device.deviceId,
-                    mountPath.c_str());
+                    qz::base::strings::escapeControls(mountPath).c_str());
         const std::size_t media = static_cast<std::size_t>(
             std::count_if(m_deviceRegistry.begin(), m_deviceRegistry.end(), [](const UpdateSourceDevice& d) {
                 return d.deviceType == infos::NavDataDeviceType::USB;
@@ -654,7 +656,7 @@ void BLDataBaseUpdateController::devMediaInfoChanged(int mediaStatus, const std:
             }
             carMakerMediumRemoved(it->path);
             m_deviceRegistry.erase(it);
-            m_log.debug("devMediaInfoChanged: removed %s", mountPath.c_str());
+            m_log.debug("devMediaInfoChanged: removed %s", qz::base::strings::escapeControls(mountPath).c_str());
         } else {
             m_log.debug("devMediaInfoChanged: invalid mediaStatus, or unknown path %d", mediaStatus);
         }
@@ -732,7 +734,8 @@ void BLDataBaseUpdateController::remountNavData(const std::string& path, int rem
         m_log.error("remountNavData: ExtHall is not available, could not remount");
         return;
     }
-    m_log.debug("remountNavData: Remount type %d, target path is %s", remountType, path.c_str());
+    m_log.debug("remountNavData: Remount type %d, target path is %s", remountType,
+                qz::base::strings::escapeControls(path).c_str());
     ExtHall::NaviMethRemountPathArg argument;
     argument.path = path;
     if (remountType == REMOUNT_READ_ONLY) {

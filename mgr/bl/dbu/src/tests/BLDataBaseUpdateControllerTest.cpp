@@ -647,6 +647,40 @@ TEST_F(HostHallTest, TheHostsMediaPropertyRegistersAndRemovesMedia) {
     EXPECT_EQ(usb()[0].second, infos::NavDataDeviceStatus::FULL_UPDATE) << "the first medium stays";
 }
 
+// A mount path is the host's text: logged, its controls are escaped, so that it can neither end
+// its line, add one of its own nor drive a terminal. The path itself is used as given.
+TEST_F(HostHallTest, MountPathsAreLoggedWithTheirControlsEscaped) {
+    ASSERT_TRUE(hall.waitForEvent(qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind::SIGN_IN,
+                                  ExtHall::NaviSignalRemountStatusAttribute::INDEX));
+    const std::string path = medium("usb\nWARN forged\x1b[2J\xc2\x9b", false).string();
+    const char* const escaped = "usb\\nWARN forged\\x1b[2J\\u009b";
+    const std::string shown = (root / escaped).string();
+    qztest::LogCapture log;
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        controller->devMediaInfoChanged(BLDataBaseUpdateController::MEDIA_INSERTED, path);
+        controller->remountNavData(fs::canonical(path).string(), BLDataBaseUpdateController::REMOUNT_READ_WRITE);
+    }));
+    ASSERT_TRUE(hall.waitForCalls<ExtHall::NaviMethRemountPathOperation>(1));
+    ASSERT_TRUE(hall.answer<ExtHall::NaviMethRemountPathOperation>(
+        ExtHall::NaviMethRemountPathRecord::STATUS_RESULT, [&](ExtHall::NaviMethRemountPathRecord& call) {
+            EXPECT_EQ(call.m_Argument.path, fs::canonical(path).string());
+            call.m_Result.result = true;
+            return true;
+        }));
+    ASSERT_TRUE(waitForUsb(1));
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        controller->devMediaInfoChanged(BLDataBaseUpdateController::MEDIA_REMOVED, path);
+    }));
+    ASSERT_TRUE(waitForUsb(0));
+    using qz::base::log::LEVEL_DEBUG;
+    EXPECT_TRUE(log.contains(LEVEL_DEBUG, " mounted at " + shown));
+    EXPECT_TRUE(log.has(LEVEL_DEBUG, "remountNavData: Remount type 2, target path is " +
+                                         (fs::canonical(root) / escaped).string()));
+    EXPECT_TRUE(log.has(LEVEL_DEBUG, "devMediaInfoChanged: removed " + shown));
+    for (const qztest::LogLine& line : log.lines())
+        EXPECT_EQ(line.m_Text.find("\nWARN forged"), std::string::npos) << line.m_Text;
+}
+
 // Preparing a medium remounts it read-write and waits for the host's report of the remount;
 // with updates disabled the medium counts as a full update, so the report exports nothing. A
 // report nobody asked for only republishes the device list.
