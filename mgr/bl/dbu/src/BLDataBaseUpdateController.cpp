@@ -13,7 +13,6 @@
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <variant>
 
 namespace bl {
