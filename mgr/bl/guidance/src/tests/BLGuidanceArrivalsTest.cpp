@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 namespace {
 
 using namespace guidancetest;
@@ -21,7 +24,10 @@ public:
         for (const auto& waypoint : route.getWaypoints()) latitudes.push_back(waypoint.location.getLatitude());
         routes.push_back(latitudes);
     }
-    void setNumberOfWaypointsReached(std::uint32_t count) override { reached.push_back(count); }
+    void setNumberOfWaypointsReached(std::uint32_t count) override {
+        reached.push_back(count);
+        if (onReached) onReached();
+    }
     bool getStoredDestination(std::uint64_t, bl::mgr::common::BLLocation&) override { return false; }
     bool getStoredRoutePoints(std::uint64_t, bl::mgr::common::BLRoute&, bl::mgr::route::LocalRouteSettings&, bool) override {
         return false;
@@ -36,6 +42,7 @@ public:
     void requestMapIconList(std::int32_t, std::int32_t, std::uint32_t, std::int32_t) override {}
     std::vector<std::vector<double>> routes;
     std::vector<std::uint32_t> reached;
+    std::function<void()> onReached;
 };
 
 // The vehicle creeps a few centimetres and stands (its drive held after one step): only the
@@ -51,13 +58,28 @@ protected:
     // Starts guidance and waits until the history has its first count and the route its arrival
     // list: the engine reports a waypoint reached only after that list, until then guidance
     // cannot tell the route's waypoints ahead from those behind.
-    void startGuidedWithArrivals(const TripHistory& history) {
+    // A guidance already running (the route controller starts one for a resumed route) counts
+    // for nothing: this start sets the history's count to 0 after it let go of the arrival
+    // state, so only an arrival list that comes after that count is this start's.
+    void startGuidedWithArrivals(TripHistory& history) {
+        std::size_t counts = 0;
+        std::size_t arrivalsBefore = std::numeric_limits<std::size_t>::max();
+        onMain([&] {
+            counts = history.reached.size();
+            history.onReached = [&] {
+                if (arrivalsBefore == std::numeric_limits<std::size_t>::max())
+                    arrivalsBefore = m_arrival.values().size();
+            };
+        });
         ASSERT_EQ(RESULT, startGuidance());
-        ASSERT_TRUE(waitOnMain([&] { return !history.reached.empty(); }));
-        ASSERT_TRUE(waitOnMain([&] {
-            const auto values = m_arrival.values();
-            return !values.empty() && !values.back().arrivalInfos.arrivalInfos.empty();
-        }));
+        const bool counted = waitOnMain([&] { return history.reached.size() > counts; });
+        const bool arrived = counted && waitOnMain([&] {
+            const auto& values = m_arrival.values();
+            return values.size() > arrivalsBefore && !values.back().arrivalInfos.arrivalInfos.empty();
+        });
+        onMain([&] { history.onReached = nullptr; });
+        ASSERT_TRUE(counted);
+        ASSERT_TRUE(arrived);
     }
 };
 
