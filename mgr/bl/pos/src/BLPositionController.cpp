@@ -259,7 +259,7 @@ void BLPositionController::step(double seconds) {
     updateCurrentHeading();
     updateCurrentPosMode(m_posStatus.m_PosMode);
     const double SLOW_UPDATE_SECONDS = 5.0;
-    if (m_sinceSlowUpdate < 0 || m_sinceSlowUpdate + seconds >= SLOW_UPDATE_SECONDS) {
+    if (m_sinceSlowUpdate + seconds >= SLOW_UPDATE_SECONDS) {
         m_sinceSlowUpdate = 0;
         slowUpdate(summary);
     } else {

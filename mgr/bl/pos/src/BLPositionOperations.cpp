@@ -37,6 +37,36 @@ void BLPositionController::GetVersion(Call<GetVersionRecord> call) {
     answer(call);
 }
 
+void BLPositionController::StartTripReplay(Call<StartTripReplayRecord> call) {
+    m_log.debug("ERROR: StartTripReplay not implemented");
+    answer(call);
+}
+
+void BLPositionController::StopTripReplay(Call<StopTripReplayRecord> call) {
+    m_log.debug("ERROR: StopTripReplay not implemented");
+    answer(call);
+}
+
+void BLPositionController::SeekTripReplay(Call<SeekTripReplayRecord> call) {
+    m_log.debug("ERROR: SeekTripReplay not implemented");
+    answer(call);
+}
+
+void BLPositionController::SetTripReplayMode(Call<SetTripReplayModeRecord> call) {
+    m_log.debug("ERROR: SetTripReplayMode not implemented");
+    answer(call);
+}
+
+void BLPositionController::WriteTripMarker(Call<WriteTripMarkerRecord> call) {
+    m_log.debug("ERROR: WriteTripMarker not implemented");
+    answer(call);
+}
+
+void BLPositionController::SetPositionSimulationMode(Call<SetPositionSimulationModeRecord> call) {
+    m_log.debug("ERROR: SetPositionSimulationMode not implemented");
+    answer(call);
+}
+
 void BLPositionController::SetPositionByCoordinates(Call<SetPositionByCoordinatesRecord> call) {
     const auto& a = call->m_Argument;
     m_log.debug("SetPositionByCoordinates - real position");

@@ -234,6 +234,13 @@ public:
     void SetPositionByCoordinates(Call<SetPositionByCoordinatesRecord> call) override;
     void EnableWhereAmIInfo(Call<EnableWhereAmIInfoRecord> call) override;
     void DisableWhereAmIInfo(Call<DisableWhereAmIInfoRecord> call) override;
+    // Not served: a line and a default result.
+    void StartTripReplay(Call<StartTripReplayRecord> call) override;
+    void StopTripReplay(Call<StopTripReplayRecord> call) override;
+    void SeekTripReplay(Call<SeekTripReplayRecord> call) override;
+    void SetTripReplayMode(Call<SetTripReplayModeRecord> call) override;
+    void WriteTripMarker(Call<WriteTripMarkerRecord> call) override;
+    void SetPositionSimulationMode(Call<SetPositionSimulationModeRecord> call) override;
     void ActivateDemoMode(Call<ActivateDemoModeRecord> call) override;
     void DeactivateDemoMode(Call<DeactivateDemoModeRecord> call) override;
     void SetDemoModeSpeed(Call<SetDemoModeSpeedRecord> call) override;
@@ -377,8 +384,8 @@ private:
     bool m_whereAmIAddressReceived = false;
     // Whole hours east of UTC of the address's time zone (without daylight saving).
     std::int32_t m_timezoneHours = 0;
-    // Step time since the last slow update; below 0 before the first one.
-    double m_sinceSlowUpdate = -1.0;
+    // Step time since the last slow update, or since construction before the first one.
+    double m_sinceSlowUpdate = 0.0;
     std::string m_subcountryName;
     std::string m_subcountryCode;
     qz::nav::geo::GeoPos m_currentPosition;

@@ -5,6 +5,7 @@
 
 #include "qztest/Agents.h"
 #include "qztest/AttributeProbe.h"
+#include "qztest/LogCapture.h"
 
 #include "core/Memory.h"
 
@@ -161,6 +162,20 @@ TEST_F(PositionControllerTest, BeforeAnyPositionStatusTheZeroedRecordIsPublished
     controller.deregisterObserver(&observer);
     // The probes go before the fixture's controller, which would end a registration it still holds.
     static_cast<ExtAgent&>(controller).signOutPosition(&agent.record);
+    controller.signOutPositionStatusInfo(&status.record);
+}
+
+// The five-second values are timed from the controller's construction: a status that came
+// before the first step is published by the step five seconds on, not by the first.
+TEST_F(PositionControllerTest, TheFirstFiveSecondStepComesFiveSecondsAfterConstruction) {
+    Probe<Position::PositionStatusInfoRecord> status;
+    controller.signInPositionStatusInfo(status.registration());
+    controller.onPosStatus(engineStatus(48.4, 9.99, 90.0F, 36.0F, 2));
+    for (int i = 0; i < 4; ++i) controller.step(1.0);
+    EXPECT_EQ(1u, status.values().size());
+    controller.step(1.0);
+    ASSERT_EQ(2u, status.values().size());
+    EXPECT_EQ(48.4, status.values().back().positionStatusInfo.latitude);
     controller.signOutPositionStatusInfo(&status.record);
 }
 
@@ -572,10 +587,33 @@ TEST_F(PositionControllerTest, ClientsAreToldWhenTheDemoDriveMayHaveChanged) {
     EXPECT_EQ(4u, client.seen.size());
 }
 
-// Operations the controller does not carry out are answered not processed by the base.
-TEST_F(PositionControllerTest, TripReplayIsNotServed) {
-    EXPECT_EQ(Position::StartTripReplayRecord::STATUS_NOT_PROCESSED,
-              answerOf<Position::StartTripReplayRecord>(&Position::StartTripReplay));
+// Operations the controller does not carry out write their line and answer with a default
+// result, changing nothing.
+TEST_F(PositionControllerTest, OperationsNotServedAnswerADefaultResult) {
+    struct Case {
+        const char* line;
+        std::function<int()> call;
+    };
+    const Case cases[] = {
+        {"ERROR: StartTripReplay not implemented",
+         [&] { return answerOf<Position::StartTripReplayRecord>(&Position::StartTripReplay); }},
+        {"ERROR: StopTripReplay not implemented",
+         [&] { return answerOf<Position::StopTripReplayRecord>(&Position::StopTripReplay); }},
+        {"ERROR: SeekTripReplay not implemented",
+         [&] { return answerOf<Position::SeekTripReplayRecord>(&Position::SeekTripReplay); }},
+        {"ERROR: SetTripReplayMode not implemented",
+         [&] { return answerOf<Position::SetTripReplayModeRecord>(&Position::SetTripReplayMode); }},
+        {"ERROR: WriteTripMarker not implemented",
+         [&] { return answerOf<Position::WriteTripMarkerRecord>(&Position::WriteTripMarker); }},
+        {"ERROR: SetPositionSimulationMode not implemented",
+         [&] { return answerOf<Position::SetPositionSimulationModeRecord>(&Position::SetPositionSimulationMode); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        qztest::LogCapture log;
+        EXPECT_EQ(RESULT, c.call());
+        EXPECT_EQ(std::vector<std::string>{c.line}, log.texts(qz::base::log::LEVEL_DEBUG));
+    }
 }
 
 }  // namespace
