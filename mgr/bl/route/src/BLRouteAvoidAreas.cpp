@@ -216,7 +216,7 @@ bool BLRouteAvoidAreas::deleteAvoidArea(std::uint64_t id) {
     removeBlockages({it->blockageId});
     list.erase(it);
     publishAvoidAreas();
-    m_observer.onBlockageRemoved(EREASONFORBLOCKAGE_AVOID_AREA_DELETED);
+    m_observer.onBlockageRemoved(EREASONFORBLOCKAGE_DELETEAVOIDAREA);
     showAllAvoidAreaInMap();
     return true;
 }
@@ -225,10 +225,10 @@ void BLRouteAvoidAreas::deleteAllAvoidAreas() {
     std::vector<std::uint32_t> blockages;
     for (const auto& entry : m_settings.avoidAreaInfos) blockages.push_back(entry.blockageId);
     removeBlockages(blockages);
-    hideAllAvoidAreaInMap();
+    hideAllAvoidAvreaInMap();
     m_settings.avoidAreaInfos.clear();
     publishAvoidAreas();
-    m_observer.onBlockageRemoved(EREASONFORBLOCKAGE_AVOID_AREA_DELETED);
+    m_observer.onBlockageRemoved(EREASONFORBLOCKAGE_DELETEAVOIDAREA);
 }
 
 void BLRouteAvoidAreas::showAllAvoidAreaInMap() {
@@ -240,7 +240,7 @@ void BLRouteAvoidAreas::showAllAvoidAreaInMap() {
     }
 }
 
-void BLRouteAvoidAreas::hideAllAvoidAreaInMap() {
+void BLRouteAvoidAreas::hideAllAvoidAvreaInMap() {
     m_log.debug("hideAllAvoidAvreaInMap");
     for (IRouteCtrlClient* client : m_clients) client->hideAvoidAreas();
 }
@@ -304,7 +304,7 @@ void BLRouteAvoidAreas::onAddRectangularArea(Ticket ticket, std::uint32_t blocka
         entry->blockageId = blockage;
     }
     publishAvoidAreas();
-    m_observer.onNewBlockage(EREASONFORBLOCKAGE_AVOID_AREA_ADDED);
+    m_observer.onNewBlockage(EREASONFORBLOCKAGE_ADDAVOIDAREA);
 }
 
 void BLRouteAvoidAreas::onAddRectangularAreaError(Ticket ticket) {

@@ -23,14 +23,14 @@ void BLRouteController::onNewBlockage(std::int32_t reason) {
         case EREASONFORBLOCKAGE_AVOIDROUTELISTELEMENTS:
             recalculateRoute(reason);
             return;
-        case EREASONFORBLOCKAGE_AVOID_AREA_ADDED:
-        case EREASONFORBLOCKAGE_AVOID_AREA_UPDATED:
+        case EREASONFORBLOCKAGE_ADDAVOIDAREA:
+        case EREASONFORBLOCKAGE_UPDATEAVOIDAREA:
             requestWrite();
             return;
         case EREASONFORBLOCKAGE_INVALID:
         case EREASONFORBLOCKAGE_CANCELJAMAHEADDETOUR:
         case EREASONFORBLOCKAGE_CANCELAVOIDROUTELISTELEMENTS:
-        case EREASONFORBLOCKAGE_AVOID_AREA_DELETED:
+        case EREASONFORBLOCKAGE_DELETEAVOIDAREA:
             m_logContext.debug(" the reason for blockage = %d should not happen in this",
                                static_cast<int>(reason));
             return;
@@ -46,14 +46,14 @@ void BLRouteController::onBlockageRemoved(std::int32_t reason) {
         case EREASONFORBLOCKAGE_CANCELAVOIDROUTELISTELEMENTS:
             recalculateRoute(reason);
             return;
-        case EREASONFORBLOCKAGE_AVOID_AREA_DELETED:
+        case EREASONFORBLOCKAGE_DELETEAVOIDAREA:
             requestWrite();
             return;
         case EREASONFORBLOCKAGE_INVALID:
         case EREASONFORBLOCKAGE_JAMAHEADDETOUR:
         case EREASONFORBLOCKAGE_AVOIDROUTELISTELEMENTS:
-        case EREASONFORBLOCKAGE_AVOID_AREA_ADDED:
-        case EREASONFORBLOCKAGE_AVOID_AREA_UPDATED:
+        case EREASONFORBLOCKAGE_ADDAVOIDAREA:
+        case EREASONFORBLOCKAGE_UPDATEAVOIDAREA:
             m_logContext.debug(" the reason for blockage = %d should not happen in this",
                                static_cast<int>(reason));
             return;

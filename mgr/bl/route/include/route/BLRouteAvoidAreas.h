@@ -39,9 +39,9 @@ enum EReasonForBlockage : std::int32_t {
     EREASONFORBLOCKAGE_CANCELJAMAHEADDETOUR = 2,
     EREASONFORBLOCKAGE_AVOIDROUTELISTELEMENTS = 3,
     EREASONFORBLOCKAGE_CANCELAVOIDROUTELISTELEMENTS = 4,
-    EREASONFORBLOCKAGE_AVOID_AREA_ADDED = 5,
-    EREASONFORBLOCKAGE_AVOID_AREA_UPDATED = 6,
-    EREASONFORBLOCKAGE_AVOID_AREA_DELETED = 7,
+    EREASONFORBLOCKAGE_ADDAVOIDAREA = 5,
+    EREASONFORBLOCKAGE_UPDATEAVOIDAREA = 6,
+    EREASONFORBLOCKAGE_DELETEAVOIDAREA = 7,
 };
 
 // What becomes of the blockings: the route controller recalculates or writes its settings;
@@ -101,7 +101,7 @@ public:
     bool deleteAvoidArea(std::uint64_t id);
     void deleteAllAvoidAreas();
     void showAllAvoidAreaInMap();
-    void hideAllAvoidAreaInMap();
+    void hideAllAvoidAvreaInMap();
     // The blockage ids of the avoid areas the map keeps itself.
     void onSetAvoidAreaInfoFromMap(const std::vector<std::uint32_t>& blockageIds);
     // The route option optionAvoidArea changed: every avoid-area blockage, the map's and the
