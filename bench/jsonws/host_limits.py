@@ -15,11 +15,15 @@ command starts it, JSON on a free port), beside a client that calls GetVersion i
   slowest wait while they offer and once they are cut;
 - refused: 2,000 handshakes from a page whose Origin is not allowed, then (idle time 1 s) 2,000
   peers past their handshake that never answer the closing frame; the lines the log grew by with
-  each.
+  each;
+- leave: `peers` big-text peers send for `seconds` (10 unless told), then all close their sockets
+  at once; the host's CPU in the 15 s after, how long it stayed busy, and a new client's
+  GetVersion once they left.
 
     bench/jsonws/host_limits.py <qz_host> <qz_vorel.ini> [peers [seconds]]
     ONLY=names,descriptors bench/jsonws/host_limits.py ...     # some of them
     ONLY=big RUNS=10 bench/jsonws/host_limits.py ...           # the big texts ten times
+    ONLY=leave RUNS=3 bench/jsonws/host_limits.py ... 16 10    # big-text peers that leave
     TIMES=1 ONLY=cut bench/jsonws/host_limits.py ...           # with the moments (monotonic)
 
 (The moments are those of `perf record -k mono` beside it.)
@@ -180,6 +184,45 @@ def big_texts(pid, port, peers, seconds):
              max(waits) * 1e3, len(waits), seconds, before // 1024, peak // 1024))
 
 
+def leaving(pid, port, peers, seconds):
+    import threading
+    frame = big_text_frame()
+    stop = [False]
+    threads = [threading.Thread(target=big_text_peer, args=(port, frame, stop)) for _ in range(peers)]
+    for thread in threads:
+        thread.start()
+    time.sleep(seconds)
+    sending = cpu_seconds(pid)
+    stop[0] = True
+    for thread in threads:
+        thread.join()  # each closes its socket as it ends
+    left = time.monotonic()
+    after = cpu_seconds(pid)
+    busy_until = left
+    last = after
+    # Busy: more than a tenth of a core over a half second.
+    while time.monotonic() - left < 15:
+        time.sleep(0.5)
+        now = cpu_seconds(pid)
+        if now - last > 0.05:
+            busy_until = time.monotonic()
+        last = now
+    used = last - after
+    started = time.monotonic()
+
+    async def served():
+        async with websockets.connect("ws://127.0.0.1:%d/" % port, ping_interval=None,
+                                      open_timeout=30) as client:
+            await client.send(json.dumps(dict(GET_VERSION, token=1)))
+            await client.recv()
+
+    asyncio.run(served())
+    print("leave: %d big-text peers sent %.1f MB texts for %d s and left; host CPU %.2f s in the "
+          "15 s after (%.2f s while they closed), busy until %.1f s after; a new client served "
+          "in %.3f s" % (peers, len(frame) / 1e6, seconds, used, after - sending, busy_until - left,
+                         time.monotonic() - started))
+
+
 async def names(port, count=80000):
     uri = "ws://127.0.0.1:%d/" % port
     done = asyncio.Event()
@@ -332,13 +375,16 @@ def descriptors(pid, port, log, count=2000):
 
 def main():
     host, config = sys.argv[1:3]
-    only = os.environ.get("ONLY", "big,names,descriptors,cut,refused").split(",")
+    only = os.environ.get("ONLY", "big,names,descriptors,cut,refused,leave").split(",")
     runs = int(os.environ.get("RUNS", "1"))
     peers = int(sys.argv[3]) if len(sys.argv) > 3 else 16
     seconds = int(sys.argv[4]) if len(sys.argv) > 4 else 20
     for _ in range(runs if "big" in only else 0):
         with hosting.running_host(host, config) as (process, port, _):
             big_texts(process.pid, port, peers, seconds)
+    for _ in range(runs if "leave" in only else 0):
+        with hosting.running_host(host, config) as (process, port, _):
+            leaving(process.pid, port, peers, int(sys.argv[4]) if len(sys.argv) > 4 else 10)
     if "names" in only:
         with hosting.running_host(host, config, ["--interface.json_framework_side=true"]) as \
                 (process, port, _):

@@ -115,9 +115,67 @@ struct RoutePlan {
 constexpr double FIXED_PLACE_LATITUDE = 48.3985;
 constexpr double FIXED_PLACE_LONGITUDE = 9.9919;
 
+// The demo control's own demo drive, while its simulation is on without a demo route: a closed
+// loop of town streets, a rectangle of 600 m ahead and 400 m to the right, driven clockwise from
+// where it begins, in the heading it begins with.
+class DemoLoop {
+public:
+    static constexpr double kAheadM = 600.0;
+    static constexpr double kAcrossM = 400.0;
+
+    void begin(const RoutePlan::Point& start, double heading) {
+        m_running = true;
+        m_start = start;
+        m_heading = std::fmod(heading, 360.0);
+        if (!(m_heading >= 0.0)) m_heading = m_heading < 0.0 ? m_heading + 360.0 : 0.0;
+        m_travelledM = 0.0;
+    }
+    void stop() { m_running = false; }
+    bool running() const { return m_running; }
+    // Moves on along the loop (a negative or unknown distance holds it).
+    void advance(double metres) {
+        if (!(metres > 0.0)) return;
+        m_travelledM = std::fmod(m_travelledM + metres, lengthM());
+    }
+    static double lengthM() { return 2.0 * (kAheadM + kAcrossM); }
+    // Where the vehicle is on the loop and its heading there (degrees clockwise from north).
+    RoutePlan::Point position(double& heading) const {
+        // Along the legs in the loop's own frame: metres ahead of and to the right of its start.
+        const double legs[4] = {kAheadM, kAcrossM, kAheadM, kAcrossM};
+        const double stepAhead[4] = {1.0, 0.0, -1.0, 0.0};
+        const double stepRight[4] = {0.0, 1.0, 0.0, -1.0};
+        double ahead = 0.0, right = 0.0, left = m_travelledM;
+        std::size_t leg = 0;
+        for (; leg < 3 && left >= legs[leg]; ++leg) {
+            ahead += stepAhead[leg] * legs[leg];
+            right += stepRight[leg] * legs[leg];
+            left -= legs[leg];
+        }
+        ahead += stepAhead[leg] * left;
+        right += stepRight[leg] * left;
+        heading = std::fmod(m_heading + 90.0 * static_cast<double>(leg), 360.0);
+        const double toRadians = M_PI / 180.0;
+        const double h = m_heading * toRadians;
+        const double north = ahead * std::cos(h) - right * std::sin(h);
+        const double east = ahead * std::sin(h) + right * std::cos(h);
+        const double metresPerDegree = 6371000.0 * toRadians;
+        const double latitude = m_start.latitude + north / metresPerDegree;
+        const double longitude =
+            m_start.longitude + east / (metresPerDegree * std::cos(m_start.latitude * toRadians));
+        return {latitude, longitude};
+    }
+
+private:
+    bool m_running = false;
+    RoutePlan::Point m_start;
+    double m_heading = 0.0;
+    double m_travelledM = 0.0;
+};
+
 // The demo drive of the position demo control: while enabled with a demo route, guidance drives
-// that route at the demo speed (a multiple of the start arguments' pace, 0 holding it);
-// while enabled without a drive, the vehicle stands at the demo position.
+// that route at the demo speed (a multiple of the start arguments' pace, 0 holding it); while
+// enabled without one, the demo control drives its loop at the town street's speed times the
+// demo speed, from the demo position when one was set for it, else from where the vehicle was.
 struct RealPosition {
     bool set = false;
     RoutePlan::Point position;
@@ -129,9 +187,14 @@ struct DemoSimulation {
     // The usual pace until a speed is set.
     float speed = 1.0F;
     uint8_t route = 0;
+    // A demo position for the next loop to begin at (a new one moves a running loop there).
     bool positioned = false;
     RoutePlan::Point position;
     float heading = 0.0F;
+    DemoLoop loop;
+    bool loops() const { return enabled && route == 0 && loop.running(); }
+    // The loop's speed as the positioning reports it.
+    double loopSpeedKmh() const { return roadKindInfo(RoadKind::TOWN).speedKmh * std::max(0.0F, speed); }
 };
 
 // Where the simulated vehicle is: the guided route and its distance to the route's end.
@@ -203,15 +266,12 @@ public:
         m_realPosition.heading = heading;
         m_realAfterDrive = true;
     }
-    // Engine thread only: where the vehicle is and its heading: on the guided route while a
-    // drive has one, at the demo position while the demo stands there, else where the BL put it
+    // Engine thread only: where the vehicle is and its heading: on the demo control's loop
+    // while it drives one, on the guided route while a drive has one, else where the BL put it
     // or at the fixed place. Routes start here and the positioning reports it.
     RoutePlan::Point vehiclePosition(double& heading) const {
         const auto plan = m_routePlans.find(m_drivePosition.route);
-        if (m_demoSimulation.enabled && m_demoSimulation.positioned && m_demoSimulation.route == 0) {
-            heading = m_demoSimulation.heading;
-            return m_demoSimulation.position;
-        }
+        if (m_demoSimulation.loops()) return m_demoSimulation.loop.position(heading);
         if (!m_realAfterDrive && m_drivePosition.route != 0 && plan != m_routePlans.end()) {
             return plan->second.pointAt(m_drivePosition.distanceToEndCm, heading);
         }
@@ -219,8 +279,32 @@ public:
         if (m_realPosition.set) return m_realPosition.position;
         return {FIXED_PLACE_LATITUDE, FIXED_PLACE_LONGITUDE};
     }
-    // Engine thread only: the road the vehicle is on, null off a route (a town street).
+    // Engine thread only: the vehicle's speed: the loop's, the drive's on its route, else 0.
+    double vehicleSpeedKmh() const {
+        if (m_demoSimulation.loops()) return m_demoSimulation.loopSpeedKmh();
+        if (m_realAfterDrive || m_drivePosition.route == 0) return 0.0;
+        return m_drivePosition.speedKmh;
+    }
+    // Engine thread only: after a change of the demo simulation, given where the vehicle was
+    // before it: the loop begins (at the demo position set for it, else there) or ends.
+    void followDemoLoop(const RoutePlan::Point& before, double heading) {
+        DemoSimulation& demo = m_demoSimulation;
+        if (!demo.enabled || demo.route != 0) {
+            demo.loop.stop();
+            return;
+        }
+        if (demo.loop.running()) return;
+        if (demo.positioned) {
+            demo.loop.begin(demo.position, demo.heading);
+            demo.positioned = false;
+        } else {
+            demo.loop.begin(before, heading);
+        }
+    }
+    // Engine thread only: the road the vehicle is on, null off a route (a town street, the
+    // demo loop's too).
     const RoutePlan::Segment* vehicleRoad() const {
+        if (m_demoSimulation.loops()) return nullptr;
         const auto plan = m_routePlans.find(m_drivePosition.route);
         if (m_realAfterDrive || m_drivePosition.route == 0 || plan == m_routePlans.end()) return nullptr;
         return plan->second.segmentAt(m_drivePosition.distanceToEndCm);
@@ -248,6 +332,8 @@ public:
     // (false without one), and repeats the last one.
     std::function<bool(const std::string&, bool)>& announcer() { return m_announcer; }
     std::function<bool()>& repeatAnnouncement() { return m_repeatAnnouncement; }
+    // Engine thread only: the drive ended; the vehicle stands where it did.
+    void endDrive() { m_drivePosition.speedKmh = 0.0F; }
     void setDrivePosition(const DrivePosition& position) {
         m_drivePosition = position;
         m_realAfterDrive = false;

@@ -407,11 +407,8 @@ void GuidanceStandIn::endDrive() {
     m_driving = false;
     ++m_drive;
     // The vehicle stands where the drive ended; the road book has its position already.
-    if (core().positionObserver()) {
-        DrivePosition position = core().drivePosition();
-        position.speedKmh = 0.0F;
-        core().positionObserver()(position);
-    }
+    core().endDrive();
+    if (core().positionObserver()) core().positionObserver()(core().drivePosition());
     // No view outlives the drive.
     if (core().viewObserver()) core().viewObserver()(DrivePosition());
 }

@@ -68,7 +68,7 @@ struct WhereAmIRoad {
 // Resolves the location ids the map viewer's picking hands out: a café at the centre of
 // Munich, the street it stands on and the place itself, and the roads the road book names. Any
 // other id answers an error. The
-// where-am-I address is that of the BL's fixed position in Ulm, in Central European time. Its
+// where-am-I address is that of the vehicle's fixed place in Ulm, in Central European time. Its
 // road is a town road; on a guided drive it is the road of the route's segment the vehicle is
 // on (RoadKind: its class and speed limit), reported to the subscribers as it changes.
 class LocationStandIn final : public ServiceStandIn<location::Location> {

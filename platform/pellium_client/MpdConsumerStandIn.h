@@ -2,12 +2,14 @@
 
 // Stand-in of the engine's command channel: every delegated command is answered with its own
 // content, which names the command as a real answer does. Its files: the map database's
-// information file, the positioning's GNSS snapshot (a 3D fix at the fixed place at the current
-// UTC time, made at each read) and whatever was written; reading any other file is an error.
+// information file, the positioning's GNSS snapshot (a 3D fix where the vehicle is, with its
+// heading and speed, at the current UTC time, made at each read) and whatever was written;
+// reading any other file is an error.
 
 #include "ServiceStandIn.h"
 #include "pellium/mpd/MpdConsumer.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -49,9 +51,12 @@ public:
     RequestId read(const std::string& name, std::int32_t requestType, Ticket ticket) override {
         return request(
             "read", {name, std::to_string(requestType)}, ticket,
-            [files = m_files, name, requestType] {
+            [this, files = m_files, name, requestType] {
                 if (name == GNSS_SNAPSHOT_PATH) {
-                    const std::string text = gnssSnapshot(std::time(nullptr));
+                    double heading = 0.0;
+                    const RoutePlan::Point at = core().vehiclePosition(heading);
+                    const std::string text = gnssSnapshot(std::time(nullptr), at.latitude, at.longitude,
+                                                          heading, core().vehicleSpeedKmh());
                     const Bytes content(text.begin(), text.end());
                     return Reply([content, requestType](Listener& l, Ticket t) { l.onRead(t, requestType, content); });
                 }
@@ -78,22 +83,24 @@ public:
 
     static constexpr const char* GNSS_SNAPSHOT_PATH = "\\qz_pellium\\mgr\\positioning\\gps.json";
 
-    // The snapshot as the positioning writes it: date "dd.mm.yyyy", time "hh:mm:ss.ffff" (UTC).
-    static std::string gnssSnapshot(std::time_t utc) {
+    // The snapshot as the positioning writes it: date "dd.mm.yyyy", time "hh:mm:ss.ffff" (UTC),
+    // the heading (degrees) and speed (km/h) in whole numbers.
+    static std::string gnssSnapshot(std::time_t utc, double latitude, double longitude, double heading,
+                                    double speedKmh) {
         std::tm t{};
         gmtime_r(&utc, &t);
         char text[640];
         std::snprintf(text, sizeof text,
                       "{\"Base\": [{\"date\": \"%02d.%02d.%04d\", \"time\": \"%02d:%02d:%02d.0000\", "
-                      "\"latitude\": %.6f, \"longitude\": %.6f, \"altitude\": 478, \"heading\": 0, "
-                      "\"speed\": 0, \"fixtype\": 3}],\n"
+                      "\"latitude\": %.6f, \"longitude\": %.6f, \"altitude\": 478, \"heading\": %ld, "
+                      "\"speed\": %ld, \"fixtype\": 3}],\n"
                       " \"Quality\": [{\"hdop\": 1, \"pdop\": 2}],\n"
                       " \"Satinfo\": [{\"systems\": \"5\", \"inview\": 11, \"inuse\": 8, "
                       "\"altitude\": 478, \"Satellites\": [[{\"id\": 5, \"elevation\": 61, "
                       "\"azimuth\": 112, \"snr\": 44, \"flags\": \"1\"}, {\"id\": 13, "
                       "\"elevation\": 37, \"azimuth\": 250, \"snr\": 39, \"flags\": \"1\"}]]}]}\n",
                       t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec,
-                      FIXED_PLACE_LATITUDE, FIXED_PLACE_LONGITUDE);
+                      latitude, longitude, std::lround(heading), std::lround(speedKmh));
         return text;
     }
 

@@ -12,10 +12,7 @@ namespace pellium = sdk::com::quellor::pellium;
 
 PositioningStandIn::PositioningStandIn(EngineCore& core) : ServiceStandIn(core, "pos::Positioning") {
     // Set before the engine thread runs any job; the services outlive the thread.
-    core.positionObserver() = [this](const DrivePosition& position) {
-        m_drive = position;
-        publish();
-    };
+    core.positionObserver() = [this](const DrivePosition&) { publish(); };
     if (const char* file = std::getenv("QZ_POS_REQUESTS"))
         m_reader = std::thread(&PositioningStandIn::readRequests, this, std::string(file));
 }
@@ -83,7 +80,7 @@ void PositioningStandIn::publish() {
     PosStatus status;
     place(status);
     status.m_Flags = m_wrongWay ? static_cast<uint32_t>(pellium::pos::POS_STATUS_FLAG_WRONG_WAY) : 0u;
-    status.m_Speed = m_drive.speedKmh;
+    status.m_Speed = static_cast<float>(core().vehicleSpeedKmh());
     broadcastEvent([status](Listener& l) { l.onPosStatus(status); });
 }
 

@@ -2,13 +2,12 @@
 
 // Stand-in of the engine's vehicle position: while subscribed, a position status on every step
 // of the simulated vehicle that guidance drives (its place and speed on the route, an ordinary
-// road), and one at once when a finding changes. Without a drive the vehicle stands at the demo
-// control's position while its simulation is on, else at the real position the BL gave the
-// sensor input, else at the fixed place. Subscriptions are
-// counted: the status goes on until every subscriber has unsubscribed. The wrong-way finding is scripted: through
-// setWrongWay, or a line "wrong_way on" / "wrong_way off" appended to the file that
-// QZ_POS_REQUESTS names; a line "off_route" there has the vehicle leave the guided route (the
-// guidance reports it).
+// road) or the demo control's loop, and one at once when a finding changes. Without either the
+// vehicle stands at the real position the BL gave the sensor input, else at the fixed place.
+// Subscriptions are counted: the status goes on until every subscriber has unsubscribed. The
+// wrong-way finding is scripted: through setWrongWay, or a line "wrong_way on" / "wrong_way off"
+// appended to the file that QZ_POS_REQUESTS names; a line "off_route" there has the vehicle
+// leave the guided route (the guidance reports it).
 
 #include "ServiceStandIn.h"
 #include "pellium/pos/Positioning.h"
@@ -46,7 +45,6 @@ private:
     // Engine thread only.
     int m_subscriptions = 0;
     bool m_wrongWay = false;
-    DrivePosition m_drive;
 
     std::mutex m_readerMutex;
     std::condition_variable m_readerWake;

@@ -167,8 +167,10 @@ async def guide(client, via, destination, stop, arrivals=False, views=False, cou
             kind = info.get("maneuverViewType", "NONE")
             if kind != "NONE":
                 shown_view = kind
-                print("guidance view: %s of maneuver %d" % (kind, info.get("maneuverId", 0)),
-                      flush=True)
+                maneuver = info.get("maneuverId", 0)
+                # 4294967295 (-1): the view names no maneuver of the engine's.
+                print("guidance view: %s%s" % (kind, "" if maneuver == 4294967295
+                                               else " of maneuver %d" % maneuver), flush=True)
             elif shown_view:
                 shown_view = None
                 print("guidance view: none", flush=True)

@@ -12,12 +12,17 @@
                                             mode is switched on during guidance instead
                                             (SetDemoMode, or ActivateDemoMode): the simulated
                                             vehicle takes over at the demo mode's speed, and
-                                            switching it off ends the demo guidance; outside
-                                            the demo the position is the engine's;
+                                            switching it off ends the demo guidance; the
+                                            position is always the engine's (--demo without
+                                            --route: its simulation's own demo drive), shown
+                                            once the engine has reported one;
                                             --speed-port also reads as many
                                             velocities from the BL's speed socket (a plain TCP
-                                            client on 127.0.0.1); --address waits for the
-                                            address of the position (PositionInfo) and asks
+                                            client on 127.0.0.1): the head unit's, 0 while the
+                                            vehicle stands, whatever a demo drives (a heartbeat
+                                            first brings up the BL's link to it); --address
+                                            waits for the address of the position
+                                            (PositionInfo) and asks
                                             for it as the current location; --gnss for
                                             the receiver's snapshot (GnssDataInfo, local time)
 """
@@ -27,7 +32,8 @@ import json
 import math
 
 from .session import COMPONENT, Failure
-from .interfaces import GUIDANCE, POSITION, ROUTING
+from .interfaces import GUIDANCE, MIDDLEWARE, POSITION, ROUTING
+from .middleware import heartbeat_linked
 from .routing import calculate_tour, start_guidance
 from .startup import INITIALIZE_ARGS, read_initialize_args, served_interfaces, startup
 from .arguments import add_place, add_switches
@@ -39,6 +45,15 @@ def position_of(message):
     return info.get("latitude", 0.0), info.get("longitude", 0.0)
 
 
+def has_position(message):
+    """A PositionStatusInfo value with a position: not the one of a BL that has heard no position
+    from the engine yet (no information, 0/0)."""
+    info = message.get("args", {}).get("positionStatusInfo", {})
+    return not message.get("invalid") and (
+        info.get("positionStatusInfo", "NO_INFO") != "NO_INFO"
+        or info.get("latitude", 0.0) != 0.0 or info.get("longitude", 0.0) != 0.0)
+
+
 async def guided_demo(client, destination):
     """Guides a route to the destination and starts the demo drive on it: the PositionStatusInfo
     signal's name (signed in) and where the vehicle stood."""
@@ -48,7 +63,7 @@ async def guided_demo(client, destination):
     await start_guidance(client)
     status = POSITION + ".PositionStatusInfo"
     await client.register(COMPONENT, status, True)
-    start = position_of(await client.signal(status, lambda m: not m.get("invalid")))
+    start = position_of(await client.signal(status, has_position))
     await client.request(COMPONENT, POSITION + ".StartDemo")
     return status, start
 
@@ -68,7 +83,7 @@ async def demo_along_route(client, destination, count):
 
     seen = [start]
     while len(seen) <= count:
-        latitude, longitude, info = where(await client.signal(status, lambda m: not m.get("invalid")))
+        latitude, longitude, info = where(await client.signal(status, has_position))
         if (latitude, longitude) == seen[-1]:
             continue
         if distance((latitude, longitude)) >= distance(seen[-1]):
@@ -202,7 +217,7 @@ async def position(client, initialize_args, demo, count, speed_port=None, addres
         await client.register(COMPONENT, status, True)
     seen = []
     while len(seen) < count and not along_route:
-        message = await client.signal(status, lambda m: not m.get("invalid"))
+        message = await client.signal(status, has_position)
         info = message.get("args", {}).get("positionStatusInfo", {})
         where = (info.get("latitude"), info.get("longitude"))
         if seen and where == seen[-1] and demo:
@@ -214,6 +229,11 @@ async def position(client, initialize_args, demo, count, speed_port=None, addres
     if demo and not route and len(set(seen)) < 2:
         raise Failure("the demo position did not move")
     if speed_port is not None:
+        # The velocities are the head unit's: its link comes up with the HMI's heartbeat.
+        connected = MIDDLEWARE + ".NotifyConnected"
+        await client.register(COMPONENT, connected, True)
+        await client.signal(connected)
+        await heartbeat_linked(client)
         for velocity in await speed_socket_velocities(speed_port, count, client.timeout):
             print("speed socket: %d" % velocity, flush=True)
     if address:

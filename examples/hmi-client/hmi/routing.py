@@ -6,18 +6,22 @@ the jam-ahead detour, and the motorway entries and exits (RouteInfosExtension).
                                             to COMPLETED, the waypoint list and the distance and
                                             arrival time; --unreachable also calculates one to a
                                             place without roads (fails with its code); --cancel
-                                            starts a long one and cancels it
+                                            starts a long one and cancels it (it goes on: only
+                                            the first route of a set by criterion is cancelled),
+                                            then cancels such a set to the same place
     hmi_client.py --port 22529 route --alternatives
                                             after the route, a set of routes for its waypoints
-                                            (as the more-routes option says: one per criterion,
-                                            or the engine's alternatives), with its status up to
-                                            COMPLETED and the number of routes listed; then the
-                                            unused routes are removed
+                                            as the main view's route overview asks for it (Map
+                                            ShowRouteOverview, of the kind the more-routes option
+                                            says: one per criterion, or the engine's
+                                            alternatives), with its status up to COMPLETED and
+                                            the number of routes listed; then the unused routes
+                                            are removed
     hmi_client.py --port 22529 route --alternatives --select 2
                                             the same, with route 2 of the set highlighted in the
-                                            main view and chosen (Map HighlightRoute, Routing
-                                            ActivateHighlightedRoute): its distance, then
-                                            guidance on it
+                                            main view and chosen (Map HighlightRoute,
+                                            SelectHighlightedRoute): its distance, then guidance
+                                            on it
     hmi_client.py --port 22529 route --toll | --toll-list
                                             --toll: the route's toll fee in its arrival
                                             information and its arrival item with the toll, then
@@ -63,6 +67,7 @@ the jam-ahead detour, and the motorway entries and exits (RouteInfosExtension).
                                             when it ends
 """
 
+import asyncio
 import json
 import time
 
@@ -161,6 +166,7 @@ async def route_settings(client, criterion, toll_roads, hov_passengers, more_rou
     current_options = (await client.signal(ROUTING + ".RouteOptionsSettings"))["args"][
         "routeOptionsSettings"]
     print(route_settings_text(current_criterion, current_options), flush=True)
+    client.route_options = dict(current_options)
     if criterion is None and toll_roads is None and hov_passengers is None and more_routes is None:
         return
     if criterion is not None:
@@ -184,6 +190,7 @@ async def route_settings(client, criterion, toll_roads, hov_passengers, more_rou
     applied_criterion = await client.signal(
         ROUTING + ".RouteCriteriaSettings",
         lambda m: m.get("args", {}).get("routeCriteriaSettings") == current_criterion)
+    client.route_options = applied_options["args"]["routeOptionsSettings"]
     print("applied " + route_settings_text(applied_criterion["args"]["routeCriteriaSettings"],
                                            applied_options["args"]["routeOptionsSettings"]),
           flush=True)
@@ -227,18 +234,14 @@ async def avoid_areas(client, area):
     return current
 
 
-async def choose_route(client, index, by_routing=False):
+async def choose_route(client, index):
     """The route of the set at index highlighted in the main view (Map HighlightRoute) and
-    adopted (Map SelectHighlightedRoute, or Routing ActivateHighlightedRoute); prints its
-    distance to the destination."""
+    adopted (Map SelectHighlightedRoute); prints its distance to the destination."""
     await client.register(COMPONENT, ROUTING + ".DistanceETAChanged", False)
     client.drop(ROUTING + ".DistanceETAChanged")
     await client.request(COMPONENT, MAP + ".HighlightRoute",
                          {"mapViewId": "PRIMARY", "routeIndex": index})
-    if by_routing:
-        await client.request(COMPONENT, ROUTING + ".ActivateHighlightedRoute")
-    else:
-        await client.request(COMPONENT, MAP + ".SelectHighlightedRoute", {"mapViewId": "PRIMARY"})
+    await client.request(COMPONENT, MAP + ".SelectHighlightedRoute", {"mapViewId": "PRIMARY"})
     # Pushed as the route is adopted, before the answer; without the route's overview yet its
     # distance follows.
     eta = client.latest(ROUTING + ".DistanceETAChanged")
@@ -250,10 +253,30 @@ async def choose_route(client, index, by_routing=False):
     return metres
 
 
-async def more_routes(client, select=None, by_routing=False):
+async def more_routes_type(client):
+    """The more-routes option the route settings hold now (MULTIPLE or ALTERNATIVE)."""
+    name = ROUTING + ".RouteOptionsSettings"
+    if (COMPONENT, name) not in client.registered:
+        await client.register(COMPONENT, name, True)
+        client.route_options = (await client.signal(name))["args"]["routeOptionsSettings"]
+    latest = client.latest(name)
+    if latest is not None:
+        client.route_options = latest["args"]["routeOptionsSettings"]
+    return getattr(client, "route_options", {}).get("moreRoutesType", "MULTIPLE")
+
+
+async def ask_for_more_routes(client):
+    """A set of routes for the calculated route's waypoints, asked for as the main view's route
+    overview with its alternatives does (Routing CalculateMoreRoutes is not served)."""
+    await client.request(COMPONENT, MAP + ".ShowRouteOverview", {
+        "mapViewId": "PRIMARY", "showAlternatives": "ALL",
+        "moreRouteTypesValue": await more_routes_type(client), "destinationPreference": "CURRENT"})
+
+
+async def more_routes(client, select=None):
     """A set of routes for the calculated route's waypoints (with select, the route at that
     index of the set chosen), then the unused ones removed."""
-    await client.request(COMPONENT, ROUTING + ".CalculateMoreRoutes")
+    await ask_for_more_routes(client)
     await client.signal(ROUTING + ".RouteCalculationStatus",
                         lambda m: calculation_status(m) == "IN_PROGRESS")
     final = await client.signal(ROUTING + ".RouteCalculationStatus",
@@ -267,7 +290,7 @@ async def more_routes(client, select=None, by_routing=False):
     if select is not None:
         if select >= listed:
             raise Failure("the set has no route %d" % select)
-        await choose_route(client, select, by_routing)
+        await choose_route(client, select)
     await client.request(COMPONENT, ROUTING + ".RemoveUnusedRoutes")
 
 
@@ -398,7 +421,7 @@ async def route_toll_list(client):
     every route of the set has its toll, then the unused routes removed; the caller signed in
     to ArrivalInfosAlternatives."""
     client.drop(GUIDANCE + ".ArrivalInfosAlternatives")
-    await client.request(COMPONENT, ROUTING + ".CalculateMoreRoutes")
+    await ask_for_more_routes(client)
     final = await client.signal(ROUTING + ".RouteCalculationStatus",
                                 lambda m: calculation_status(m) not in ("IN_PROGRESS", None))
     info = (await client.signal(ROUTING + ".RouteCalculationInfo",
@@ -558,7 +581,7 @@ async def route(client, destination, unreachable, cancel, alternatives=False, re
     if reverse:
         await recalculate_route(client, "ReverseRoute", "reverse route")
     if alternatives:
-        await more_routes(client, select, by_routing=True)
+        await more_routes(client, select)
         if select is not None:
             # Guidance on the route chosen from the set.
             await client.guidance_active()
@@ -571,18 +594,48 @@ async def route(client, destination, unreachable, cancel, alternatives=False, re
         if status != "COMPLETED" or info != "STATUS_ERROR" or code != "UNREACHABLE_DESTINATION":
             raise Failure("the calculation without roads did not fail as unreachable")
     if cancel:
-        # Far enough for the calculation to take a while.
-        await client.request(COMPONENT, ROUTING + ".StartTourCalculation",
-                             {"tour": [tour_stop("far away", 52.52, 13.40)]})
-        await client.signal(ROUTING + ".RouteCalculationStatus",
-                            lambda m: calculation_status(m) == "IN_PROGRESS")
-        print("RouteCalculationStatus: IN_PROGRESS", flush=True)
-        await client.request(COMPONENT, ROUTING + ".CancelRouteCalculation")
-        final = await client.signal(ROUTING + ".RouteCalculationStatus")
-        info = await client.signal(ROUTING + ".RouteCalculationInfo")
-        print("cancelled: %s %s" % (calculation_status(final), calculation_info(info)), flush=True)
-        if calculation_status(final) != "UNDEFINED" or calculation_info(info) != "NOT_STARTED":
-            raise Failure("the calculation did not end as cancelled")
+        await cancel_calculations(client)
+
+
+async def cancel_calculations(client):
+    """A long calculation cancelled: a single route goes on (the cancel stops only the first
+    route of a set of one route per criterion), then such a set to the same place is cancelled
+    while the engine calculates its first route."""
+    # Far enough for each route to take a few seconds: time for the set's cancel to reach the
+    # engine while it calculates the first route, also on a busy machine.
+    await client.request(COMPONENT, ROUTING + ".StartTourCalculation",
+                         {"tour": [tour_stop("far away", 40.42, -3.70)]})
+    await client.signal(ROUTING + ".RouteCalculationStatus",
+                        lambda m: calculation_status(m) == "IN_PROGRESS")
+    print("RouteCalculationStatus: IN_PROGRESS", flush=True)
+    await client.request(COMPONENT, ROUTING + ".CancelRouteCalculation")
+    final = await client.signal(ROUTING + ".RouteCalculationStatus",
+                                lambda m: calculation_status(m) != "IN_PROGRESS")
+    info = await calculation_outcome(client)
+    print("a single route cancelled goes on: %s %s" % (calculation_status(final),
+                                                        calculation_info(info)), flush=True)
+    if calculation_status(final) != "COMPLETED" or calculation_info(info) != "ROUTE_AVAILABLE":
+        raise Failure("the single calculation did not go on to its route")
+    await client.request(COMPONENT, MAP + ".ShowRouteOverview", {
+        "mapViewId": "PRIMARY", "showAlternatives": "ALL", "moreRouteTypesValue": "MULTIPLE",
+        "destinationPreference": "CURRENT"})
+    await client.signal(ROUTING + ".RouteCalculationStatus",
+                        lambda m: calculation_status(m) == "IN_PROGRESS")
+    print("set of routes: IN_PROGRESS", flush=True)
+    # Not processed until the engine has made the set's first route.
+    for attempt in range(150):
+        try:
+            await client.request(COMPONENT, ROUTING + ".CancelRouteCalculation")
+            break
+        except Failure:
+            await asyncio.sleep(0.02)
+    else:
+        raise Failure("CancelRouteCalculation was never answered for the set's first route")
+    final = await client.signal(ROUTING + ".RouteCalculationStatus",
+                                lambda m: calculation_status(m) != "IN_PROGRESS")
+    info = await calculation_outcome(client)
+    print("cancelled: %s %s" % (calculation_status(final), calculation_info(info)), flush=True)
+    await client.request(COMPONENT, ROUTING + ".RemoveUnusedRoutes")
 
 
 HIGHWAY_DIRECTIONS = (("entries", "HIGHWAY_INTERCHANGE_DIRECTION_TYPE_ENTRY"),
@@ -667,8 +720,8 @@ def add_route(sub):
     routing.add_argument("--alternatives", action="store_true",
                          help="after the route, a set of routes for its waypoints")
     routing.add_argument("--select", type=int, metavar="N",
-                         help="with --alternatives: highlight route N of the set, activate it "
-                              "(Routing ActivateHighlightedRoute) and guide it")
+                         help="with --alternatives: highlight route N of the set, choose it "
+                              "(Map SelectHighlightedRoute) and guide it")
     add_switches(routing,
         ("--toll", "the route's toll fee, then guidance and the toll to destination"),
         ("--toll-list", "a set of routes, each route's arrival with its toll"),

@@ -22,11 +22,12 @@ def main():
         drive = session(host, config, client, state, [["guide", "--views"]],
                         ["--pellium.demo_speed=100"])[-1]
     views = [line for line in drive.splitlines() if line.startswith("guidance view: ")]
-    # The turns (maneuvers 0 and 3) and the roundabouts (1 and 4); the waypoint has none.
-    wanted = ["guidance view: JUNCTION_VIEW of maneuver 0", "guidance view: none",
-              "guidance view: INTERSECTION_MAP of maneuver 1", "guidance view: none",
-              "guidance view: JUNCTION_VIEW of maneuver 3", "guidance view: none",
-              "guidance view: INTERSECTION_MAP of maneuver 4", "guidance view: none"]
+    # The turns and the roundabouts, in turn; the waypoint has none. The view names no
+    # maneuver of the engine's (its maneuverId is 4294967295).
+    wanted = ["guidance view: JUNCTION_VIEW", "guidance view: none",
+              "guidance view: INTERSECTION_MAP", "guidance view: none",
+              "guidance view: JUNCTION_VIEW", "guidance view: none",
+              "guidance view: INTERSECTION_MAP", "guidance view: none"]
     if views != wanted:
         raise SystemExit("the guidance views were %r" % views)
     if "guidance active: false" not in drive:

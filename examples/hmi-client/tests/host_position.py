@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """The position through the host: the shipped configuration with the speed socket on a free port
-([IVI] speed_socket_port), demo mode switched on over JSON, and the example client, as a plain
-TCP client on 127.0.0.1, reads the demo drive's velocities from the socket while the position
-moves; it sees the address of the position from the engine's where-am-I address and the GNSS
-receiver's snapshot shifted by that place's time zone (Central European time, an hour ahead of
-UTC: daylight saving is not added).
+([IVI] speed_socket_port), demo mode switched on over JSON: the engine's simulation drives its
+own demo, whose positions the client sees move; as a plain TCP client on 127.0.0.1 it reads the
+velocities the head unit reports from the socket (the stand-in's, every second: 0, the vehicle
+stands, whatever the demo drives); it sees the address of the position from the engine's
+where-am-I address and the GNSS receiver's snapshot shifted by that place's time zone (Central
+European time, an hour ahead of UTC: daylight saving is not added).
 
     host_position.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -35,10 +36,15 @@ def main():
     utc = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None)
     velocities = [int(line.split(":")[1]) for line in shown.splitlines()
                   if line.startswith("speed socket:")]
-    # The demo drive's default speed, in km/h.
-    if velocities != [50, 50, 50]:
-        raise SystemExit("the speed socket sent %r, not the demo drive's speed" % velocities)
-    print("the speed socket sent the demo drive's velocities")
+    positions = [line for line in shown.splitlines() if line.startswith("position:")]
+    # The first may still be where the vehicle stood before demo mode.
+    if len(positions) != 3 or len(set(positions)) != 3 or " speed 40.000000" not in positions[-1]:
+        raise SystemExit("the engine's demo did not move at the town street's pace: %r" % positions)
+    print("the engine's own demo moved")
+    # The head unit's velocity, not the demo's speed.
+    if velocities != [0, 0, 0]:
+        raise SystemExit("the speed socket sent %r, not the head unit's velocities" % velocities)
+    print("the speed socket sent the head unit's velocities")
     if "address: Neue Strasse , 89073 Ulm, Baden-Wuerttemberg, Germany" not in shown:
         raise SystemExit("the position's address is not the where-am-I address: %r" % shown)
     located = [line for line in shown.splitlines() if line.startswith("current location:")]

@@ -2,8 +2,9 @@
 """A route through the host with the stand-in engine: the example client walks the start-up road,
 calculates a route to given coordinates over JSON and sees its status up to COMPLETED, the
 waypoint list, guidance's destination list and the distance and arrival time; a set of routes (one per criterion) is listed
-for it; a route to a place without roads fails as unreachable; a long calculation is cancelled
-and ends as cancelled. With a display time offset set over JSON (Lifecycle SetDisplayTimeOffset)
+for it; a route to a place without roads fails as unreachable; a long calculation goes on when
+cancelled, and a set of routes by criterion to the same place, cancelled while the engine makes
+its first route, fails. With a display time offset set over JSON (Lifecycle SetDisplayTimeOffset)
 the arrival time is the display time, the BL clock's time plus that offset.
 
     host_route.py <qz_host> <qz_vorel.ini> <hmi_client.py>
@@ -31,11 +32,12 @@ def main():
                  "destinations: 48.20000 11.65000\n", "distance: ",
                  "more routes: COMPLETED ROUTE_AVAILABLE, 4 routes listed",
                  "unreachable: COMPLETED STATUS_ERROR UNREACHABLE_DESTINATION",
-                 "cancelled: UNDEFINED NOT_STARTED"):
+                 "a single route cancelled goes on: COMPLETED ROUTE_AVAILABLE",
+                 "cancelled: COMPLETED STATUS_ERROR"):
         if line not in output:
             raise SystemExit("the client's output lacks %r" % line)
-    print("a route was calculated with a set of routes, one failed as unreachable and one was "
-          "cancelled")
+    print("a route was calculated with a set of routes, one failed as unreachable, one went on "
+          "when cancelled and a set's first route was cancelled")
     display_time(host, config, client)
 
 

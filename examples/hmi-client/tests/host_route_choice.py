@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A route chosen from a set through the host with the stand-in engine: the example client
 calculates a route, asks for the engine's alternatives to it, highlights one in the main map
-view and activates it (Map HighlightRoute, Routing ActivateHighlightedRoute), and guidance runs
+view and chooses it (Map HighlightRoute, SelectHighlightedRoute), and guidance runs
 on it; then from an entered address the set of routes asked for by Guidance
 StartRouteCalculationAndGuidance, and by Guidance StartGuidance while there is no route yet
 (answered once the route is chosen), one chosen by Map SelectHighlightedRoute and guided.

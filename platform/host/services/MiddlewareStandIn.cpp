@@ -1,6 +1,7 @@
 #include "MiddlewareStandIn.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -14,9 +15,12 @@ namespace qzhost {
 namespace {
 
 const std::int32_t SET_CONNECTED = 275;
+const std::int32_t SET_VELOCITY = 272;
 const std::size_t HEADER = 8;
 // Every so often the request file is looked at.
 const int REQUEST_POLL_MS = 100;
+// How often the head unit reports the vehicle's velocity.
+const auto VELOCITY_INTERVAL = std::chrono::seconds(1);
 
 void putInt32(std::string& out, std::int32_t value) {
     const std::uint32_t bits = static_cast<std::uint32_t>(value);
@@ -66,6 +70,7 @@ std::string MiddlewareStandIn::requestFrame(const std::string& line) {
         {"StopNavi", {266, false}},
         {"SetConnected", {SET_CONNECTED, false}},
         {"RequestGPSDatetime", {273, false}},
+        {"SetVelocity", {SET_VELOCITY, true}},
     };
     std::istringstream in(line);
     std::string name;
@@ -102,6 +107,8 @@ bool MiddlewareStandIn::sendRequests(int client) {
         }
         if (!sendAll(client, bytes)) return false;
         journal("sent " + line);
+        // The velocity it reports from now on.
+        if (int32At(bytes, 4) == SET_VELOCITY) m_velocity = int32At(bytes, HEADER);
     }
     return true;
 }
@@ -116,12 +123,19 @@ bool MiddlewareStandIn::serve(int client) {
     }
     if (!sendAll(client, frame(SET_CONNECTED, std::string()))) return true;
     std::string pending;
+    auto nextVelocity = std::chrono::steady_clock::now() + VELOCITY_INTERVAL;
     for (;;) {
         pollfd fds[2] = {{client, POLLIN, 0}, {wakeDescriptor(), POLLIN, 0}};
         const int ready = ::poll(fds, 2, REQUEST_POLL_MS);
         if (ready < 0 && errno != EINTR) return true;
         if (fds[1].revents != 0) return false;
         if (!sendRequests(client)) return true;
+        if (std::chrono::steady_clock::now() >= nextVelocity) {
+            nextVelocity = std::chrono::steady_clock::now() + VELOCITY_INTERVAL;
+            std::string payload;
+            putInt32(payload, m_velocity);
+            if (!sendAll(client, frame(SET_VELOCITY, payload))) return true;
+        }
         if (ready <= 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
         char buffer[4096];
         const ssize_t got = ::recv(client, buffer, sizeof(buffer), 0);

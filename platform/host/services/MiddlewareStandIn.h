@@ -3,11 +3,13 @@
 // The head unit's middleware as the stand-in host offers it: a TCP server on the loopback
 // address that takes the BL's frames (int32 total length, int32 message id, payload, little-
 // endian), journals each as "message <id>" (QZ_MIDDLEWARE_JOURNAL), and reports itself connected
-// (SetConnected, 275) to every new connection ("connection" in the journal). What the head unit
-// would report besides comes from a request file (QZ_MIDDLEWARE_REQUESTS): every line appended
-// to it, "<name> [value]" with a name of StartNavi, StopNavi, SetSystemLanguage, SetIllumiSwitch,
-// SetConnected or RequestGPSDatetime, is sent as that message ("sent <name>"); a line it does not know is journaled
-// and skipped.
+// (SetConnected, 275) to every new connection ("connection" in the journal). Every second it
+// reports the vehicle's velocity (SetVelocity, 272; not journaled): 0, the vehicle stands, until
+// a request line gives another. What the head unit would report besides comes from a request
+// file (QZ_MIDDLEWARE_REQUESTS): every line appended to it, "<name> [value]" with a name of
+// StartNavi, StopNavi, SetSystemLanguage, SetIllumiSwitch, SetConnected, RequestGPSDatetime or
+// SetVelocity, is sent as that message ("sent <name>"); a line it does not know is journaled and
+// skipped.
 
 #include "LoopbackStandIn.h"
 
@@ -42,6 +44,8 @@ private:
     // How far the request file has been read, and a line not yet complete.
     std::size_t m_requestsRead = 0;
     std::string m_pendingRequest;
+    // The velocity it reports every second (the serving thread's own).
+    std::int32_t m_velocity = 0;
 };
 
 }  // namespace qzhost

@@ -1046,12 +1046,14 @@ TEST_F(DemoControlStandInTest, TheDemoRouteIsDrivenAtTheDemoSpeedAndThePositionF
     positioning->subscribePosStatus();
     calculate();
 
-    // Switched on at a position of its own, the vehicle stands there.
+    // Switched on at a position of its own, the simulation's own demo drive begins there, in
+    // the heading given.
     const pellium::pos::DemoCoordinate at{52.5, 13.4};
     demo->enable(true, nullptr);
     demo->setPosition(&at, 45.0F, nullptr);
     EXPECT_TRUE(recorder.waitFor([](const pellium::pos::PosStatus& s) {
-        return s.m_Latitude == 52.5 && s.m_Longitude == 13.4 && s.m_Heading == 45.0F;
+        return std::abs(s.m_Latitude - 52.5) < 0.01 && std::abs(s.m_Longitude - 13.4) < 0.01 &&
+               s.m_Heading == 45.0F && s.m_Speed == 40.0F;
     }));
     // An unknown route is refused; the calculated one is driven, held at speed 0.
     demo->setDemoRoute(9, nullptr);
@@ -1075,6 +1077,94 @@ TEST_F(DemoControlStandInTest, TheDemoRouteIsDrivenAtTheDemoSpeedAndThePositionF
                s.m_Heading < 90.0F && std::abs(s.m_Speed - 60 * 40.0F) < 60 * 2.0F;
     }));
     positioning->unsubscribePosStatus();
+    demo->removeListener(&recorder);
+    positioning->removeListener(&recorder);
+}
+
+// The GNSS snapshot of the command channel's file reads.
+class SnapshotReader : public pellium::mpd::MpdConsumer::IListener {
+public:
+    void onRead(Ticket, int32_t, const pellium::Bytes& content) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_text.assign(content.begin(), content.end());
+    }
+    void onEventsPending(pellium::mpd::MpdConsumer* service) override {
+        while (service->dispatchEvents(this)) {
+        }
+    }
+    // The number after the key ("latitude") in the last snapshot (20 s at most).
+    double number(const std::string& key) {
+        for (int i = 0; i < 400; ++i) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                const std::size_t at = m_text.find("\"" + key + "\": ");
+                if (at != std::string::npos) return std::atof(m_text.c_str() + at + key.size() + 4);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1000.0;
+    }
+    void clear() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_text.clear();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_text;
+};
+
+// Switched on without a demo route the simulation drives its own demo: a loop of town streets,
+// begun where the vehicle was in its heading (north here), 600 m ahead, then 400 m to the right
+// (east), back and home, at 40 km/h times the demo speed; the GNSS snapshot follows it. Switched
+// off, the vehicle stands where the BL put it.
+TEST_F(DemoControlStandInTest, WithoutADemoRouteTheSimulationDrivesALoopOfItsOwn) {
+    control::setAvailability<Positioning>(control::Availability::AVAILABLE);
+    control::setAvailability<DemoControl>(control::Availability::AVAILABLE);
+    control::setAvailability<pellium::mpd::MpdConsumer>(control::Availability::AVAILABLE);
+    DemoRecorder recorder;
+    SnapshotReader snapshot;
+    Positioning* positioning = m_client->getPositioning();
+    DemoControl* demo = m_client->getPositionDemoControl();
+    pellium::mpd::MpdConsumer* files = m_client->getMpdConsumer();
+    ASSERT_TRUE(positioning->addListener(&recorder));
+    ASSERT_TRUE(demo->addListener(&recorder));
+    ASSERT_TRUE(files->addListener(&snapshot));
+    positioning->subscribePosStatus();
+    const char* const gps = "\\qz_pellium\\mgr\\positioning\\gps.json";
+    files->read(gps, 2, nullptr);
+    EXPECT_NEAR(48.137154, snapshot.number("latitude"), 1e-6);
+    EXPECT_EQ(0.0, snapshot.number("speed"));
+
+    // A tenth of the loop a second: the legs' headings in turn, every place within the loop's
+    // rectangle north-east of the start.
+    demo->setSpeed(30.0F, nullptr);
+    demo->enable(true, nullptr);
+    const double metresPerDegree = 6371000.0 * M_PI / 180.0;
+    const double north = 600.0 / metresPerDegree;
+    const double east = 400.0 / (metresPerDegree * std::cos(48.137154 * M_PI / 180.0));
+    for (float heading : {0.0F, 90.0F, 180.0F, 270.0F, 0.0F}) {
+        SCOPED_TRACE(heading);
+        EXPECT_TRUE(recorder.waitFor([heading](const pellium::pos::PosStatus& s) {
+            return std::abs(s.m_Heading - heading) < 1e-3F && s.m_Speed == 1200.0F;
+        }));
+        const pellium::pos::PosStatus s = recorder.last();
+        EXPECT_GE(s.m_Latitude, 48.137154 - 1e-9);
+        EXPECT_LE(s.m_Latitude, 48.137154 + north + 1e-9);
+        EXPECT_GE(s.m_Longitude, 11.576124 - 1e-9);
+        EXPECT_LE(s.m_Longitude, 11.576124 + east + 1e-9);
+    }
+    snapshot.clear();
+    files->read(gps, 2, nullptr);
+    EXPECT_NEAR(recorder.last().m_Latitude, snapshot.number("latitude"), 0.01);
+    EXPECT_EQ(1200.0, snapshot.number("speed"));
+
+    demo->enable(false, nullptr);
+    EXPECT_TRUE(recorder.waitFor([](const pellium::pos::PosStatus& s) {
+        return s.m_Latitude == 48.137154 && s.m_Longitude == 11.576124 && s.m_Speed == 0.0F;
+    }));
+    positioning->unsubscribePosStatus();
+    files->removeListener(&snapshot);
     demo->removeListener(&recorder);
     positioning->removeListener(&recorder);
 }

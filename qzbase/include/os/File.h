@@ -70,10 +70,11 @@ public:
         unsigned kind = 0;        // the st_mode file type bits of what was found
         std::uint64_t size = 0;   // the size fstat gave
         std::size_t limit = 0;    // the maxBytes asked for
+        bool writing = false;     // the outcome of a write: UNOPENED and FAILED say "written"
         bool read() const { return outcome == ReadOutcome::READ; }
         // What is wrong with the file, to follow its name in a log line: "is a FIFO, not a
         // regular file", "is larger than 1048576 bytes (1073741824)", "cannot be read:
-        // Permission denied"; empty for READ.
+        // Permission denied" ("cannot be written: ..." for a write); empty for READ.
         std::string problem() const;
     };
     enum class Links { FOLLOW, REFUSE };
@@ -87,6 +88,19 @@ public:
     // (Beyond::CUT). With Links::REFUSE a symbolic link at the path is not followed.
     static ReadResult readRegular(const std::string& path, std::size_t maxBytes, std::string& bytes,
                                   Links links = Links::FOLLOW, Beyond beyond = Beyond::REFUSE);
+
+    // What readRegular would find at the path, without reading it: READ when a regular file
+    // stands there that can be opened for reading (opened non-blocking, fstat on that
+    // descriptor, closed). For a reader that opens the file by its name itself (a database
+    // library), so that nothing else is handed to it.
+    static ReadResult checkRegular(const std::string& path, Links links = Links::FOLLOW);
+
+    // Leaves an empty regular file at the path: the one there emptied, or a new one created
+    // with mode (less the umask). Only a regular file is opened, never through a symbolic
+    // link in its place, and never waited on (a FIFO is opened non-blocking, checked with fstat
+    // on the descriptor before anything is truncated): READ when done, else what stands there
+    // (NOT_REGULAR, SYMLINK, MISSING for a missing directory, UNOPENED, FAILED), untouched.
+    static ReadResult emptyRegular(const std::string& path, unsigned mode = 0600);
 };
 
 }  // namespace os

@@ -234,45 +234,65 @@ bool File::syncDirectoryOf(const std::string& path) {
     return ok;
 }
 
-File::ReadResult File::readRegular(const std::string& path, std::size_t maxBytes, std::string& bytes,
-                                   Links links, Beyond beyond) {
-    ReadResult result;
-    result.limit = maxBytes;
-    bytes.clear();
-    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (links == Links::REFUSE ? O_NOFOLLOW : 0);
-    const int fd = path.empty() ? -1 : ::open(path.c_str(), flags);
+namespace {
+
+// Opens path with flags (O_NONBLOCK among them, so that a FIFO is never waited on) and checks
+// with fstat on the descriptor that it is a regular file. The descriptor, or -1 with the outcome
+// of what stands there in result. With O_NOFOLLOW a symbolic link at the path is SYMLINK; with
+// O_CREAT a missing file is created with mode.
+int openRegular(const std::string& path, int flags, File::ReadResult& result, mode_t mode = 0) {
+    using Outcome = File::ReadOutcome;
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), flags, mode);
     if (fd < 0) {
         const int error = path.empty() ? ENOENT : errno;
         struct stat st {};
+        const bool refuseLinks = (flags & O_NOFOLLOW) != 0;
         if (error == ENOENT || error == ENOTDIR) {
-            result.outcome = ReadOutcome::MISSING;
-        } else if (error == ELOOP && links == Links::REFUSE && ::lstat(path.c_str(), &st) == 0 &&
-                   S_ISLNK(st.st_mode)) {
-            result.outcome = ReadOutcome::SYMLINK;
+            result.outcome = Outcome::MISSING;
+        } else if (error == ELOOP && refuseLinks && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            result.outcome = Outcome::SYMLINK;
             result.kind = st.st_mode & S_IFMT;
-        } else if (error == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
-            // A socket cannot be opened at all.
-            result.outcome = ReadOutcome::NOT_REGULAR;
+        } else if ((error == ENXIO || error == EISDIR) &&
+                   (refuseLinks ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st)) == 0 &&
+                   !S_ISREG(st.st_mode)) {
+            // A socket cannot be opened at all, a directory not for writing, and a FIFO not for
+            // writing without waiting while nobody reads it.
+            result.outcome = Outcome::NOT_REGULAR;
             result.kind = st.st_mode & S_IFMT;
         } else {
-            result.outcome = ReadOutcome::UNOPENED;
+            result.outcome = Outcome::UNOPENED;
             result.error = error;
         }
-        return result;
+        return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
+        result.outcome = Outcome::FAILED;
         result.error = errno;
         ::close(fd);
-        return result;
+        return -1;
     }
     result.kind = st.st_mode & S_IFMT;
     result.size = static_cast<std::uint64_t>(st.st_size);
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        result.outcome = ReadOutcome::NOT_REGULAR;
-        return result;
+        result.outcome = Outcome::NOT_REGULAR;
+        return -1;
     }
+    return fd;
+}
+
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+}  // namespace
+
+File::ReadResult File::readRegular(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                                   Links links, Beyond beyond) {
+    ReadResult result;
+    result.limit = maxBytes;
+    bytes.clear();
+    const int fd = openRegular(path, kReadFlags | (links == Links::REFUSE ? O_NOFOLLOW : 0), result);
+    if (fd < 0) return result;
     if (result.size > maxBytes && beyond == Beyond::REFUSE) {
         ::close(fd);
         result.outcome = ReadOutcome::TOO_LARGE;
@@ -311,6 +331,35 @@ File::ReadResult File::readRegular(const std::string& path, std::size_t maxBytes
     return result;
 }
 
+File::ReadResult File::checkRegular(const std::string& path, Links links) {
+    ReadResult result;
+    const int fd = openRegular(path, kReadFlags | (links == Links::REFUSE ? O_NOFOLLOW : 0), result);
+    if (fd < 0) return result;
+    ::close(fd);
+    result.outcome = ReadOutcome::READ;
+    return result;
+}
+
+File::ReadResult File::emptyRegular(const std::string& path, unsigned mode) {
+    ReadResult result;
+    result.writing = true;
+    // Not O_TRUNC: nothing is changed before fstat has told what was opened.
+    const int fd = openRegular(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, result,
+                               static_cast<mode_t>(mode));
+    if (fd < 0) return result;
+    result.outcome = ReadOutcome::READ;
+    if (result.size != 0 && ::ftruncate(fd, 0) != 0) {
+        result.outcome = ReadOutcome::FAILED;
+        result.error = errno;
+    }
+    result.size = 0;
+    if (::close(fd) != 0 && result.read()) {
+        result.outcome = ReadOutcome::FAILED;
+        result.error = errno;
+    }
+    return result;
+}
+
 std::string File::ReadResult::problem() const {
     switch (outcome) {
     case ReadOutcome::READ:
@@ -323,7 +372,7 @@ std::string File::ReadResult::problem() const {
         return "is larger than " + std::to_string(limit) + " bytes (" + std::to_string(size) + ")";
     case ReadOutcome::UNOPENED:
     case ReadOutcome::FAILED:
-        return std::string("cannot be read: ") + std::strerror(error);
+        return std::string(writing ? "cannot be written: " : "cannot be read: ") + std::strerror(error);
     case ReadOutcome::NOT_REGULAR:
         break;
     }

@@ -51,10 +51,10 @@ constexpr std::size_t KEPT_TEXT = 4096;
 // After a text this long the freed tree is handed back to the system: the allocator would keep
 // its pages for the process's lifetime (a frame of a million values takes about 100 MB).
 constexpr std::size_t TRIMMED_TEXT = std::size_t(1) << 20;
-// The freer hands the freed trees back to the system once no large text has been freed for
-// this long. Handing back merges every free block of every arena under that arena's lock
-// (a tree of a million values leaves a million): after each text, the threads sharing the
-// arena (the loop, the managers answering) waited 70 ms or more for it every half second.
+// The freed trees are handed back to the system once no large text has been freed for this
+// long. Handing back merges every free block of every arena under that arena's lock (a tree
+// of a million values leaves a million): after each text, the threads sharing the arena (the
+// loop, the managers answering) waited 70 ms or more for it every half second.
 constexpr std::chrono::milliseconds TRIM_QUIET{1000};
 // What a line (cut at 1023 characters) shows of a text that is not read.
 constexpr std::size_t SHOWN_TEXT = 900;
@@ -365,6 +365,8 @@ bool DefaultCommunicationTask::unregisterSignal(const MessageAddress& address, u
 }
 
 void DefaultCommunicationTask::onConnectionClosed(uint32_t connection) {
+    // Its texts held for the reader are never read.
+    dropHeld(connection);
     JsonWsCommunicationTask::onConnectionClosed(connection);
     std::vector<core::AutoPtr<IMethodCallResultHandler>> requests;
     for (auto it = m_Pending.begin(); it != m_Pending.end();) {
@@ -391,15 +393,11 @@ void DefaultCommunicationTask::onConnectionClosed(uint32_t connection) {
 // Reads large texts, or frees what they made, off the task's agent: jobs in their order.
 class DefaultCommunicationTask::TextReader {
 public:
-    // Once it has run jobs and then none came for `quiet`, it runs `whenQuiet`, once.
-    explicit TextReader(const char* name, std::function<void()> whenQuiet = nullptr,
-                        std::chrono::milliseconds quiet = std::chrono::milliseconds(0))
-        : m_WhenQuiet(std::move(whenQuiet)), m_Quiet(quiet), m_Thread([this] { run(); }) {
+    explicit TextReader(const char* name) : m_Thread([this] { run(); }) {
         // 15 characters at most for a thread name.
         pthread_setname_np(m_Thread.native_handle(), name);
     }
-    // Jobs not begun are dropped with what they hold; what is due when quiet runs before the
-    // thread ends.
+    // Jobs not begun are dropped with what they hold.
     ~TextReader() {
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
@@ -418,31 +416,19 @@ public:
 
 private:
     void run() {
-        bool quietDue = false;
         for (;;) {
             std::function<void()> job;
             {
                 std::unique_lock<std::mutex> lock(m_Mutex);
-                const auto woken = [this] { return m_Stop || !m_Jobs.empty(); };
-                if (!quietDue || !m_WhenQuiet) {
-                    m_Wake.wait(lock, woken);
-                } else if (!m_Wake.wait_for(lock, m_Quiet, woken) || m_Stop) {
-                    lock.unlock();
-                    quietDue = false;
-                    m_WhenQuiet();
-                    continue;
-                }
+                m_Wake.wait(lock, [this] { return m_Stop || !m_Jobs.empty(); });
                 if (m_Stop) return;
                 job = std::move(m_Jobs.front());
                 m_Jobs.pop_front();
             }
             job();
-            quietDue = true;
         }
     }
 
-    const std::function<void()> m_WhenQuiet;
-    const std::chrono::milliseconds m_Quiet;
     std::mutex m_Mutex;
     std::condition_variable m_Wake;
     std::deque<std::function<void()>> m_Jobs;
@@ -457,6 +443,7 @@ struct DefaultCommunicationTask::Apart {
     uint32_t connection = 0;
     std::shared_ptr<ReceivedMessage> message;
     bool read = false;
+    bool skipped = false;  // its connection closed before the reader came to it
 };
 
 namespace {
@@ -479,6 +466,12 @@ bool DefaultCommunicationTask::takesApart(const std::string& text,
     // Only a loop reads for every connection: elsewhere the endpoint's own thread does.
     if (!onLoop() || m_Receiving || text.size() < READ_APART_TEXT) return false;
     logIn(text, id);
+    if (!stillOpen(id, queue)) {
+        // Its peer sent it and left: half a second of the reader for nobody.
+        dropHeld(id, 1);
+        queue->messageSettled();
+        return true;
+    }
     auto shared = std::make_shared<const std::string>(text);
     if (!apartHasRoom(text.size())) {
         // Read neither on the loop nor beside it for now: the connection waits with it.
@@ -496,24 +489,74 @@ bool DefaultCommunicationTask::apartHasRoom(std::size_t bytes) const {
     return m_ApartTexts < APART_TEXTS && m_ApartBytes + bytes <= APART_BYTES;
 }
 
+bool DefaultCommunicationTask::stillOpen(uint32_t connection,
+                                         const core::AutoPtr<IMessageQueue>& queue) {
+    if (findConnection(connection).get() != queue.get()) return false;
+    if (!queue->peerLeft()) return true;
+    // Nothing it sent later is read either.
+    queue->markClosed();
+    return false;
+}
+
 void DefaultCommunicationTask::apartFreed(std::size_t bytes) {
     m_ApartBytes -= bytes;
     --m_ApartTexts;
     while (!m_WaitingForRoom.empty() && apartHasRoom(m_WaitingForRoom.front().text->size())) {
         WaitingText next = std::move(m_WaitingForRoom.front());
         m_WaitingForRoom.pop_front();
-        if (findConnection(next.connection).get() == next.queue.get()) {
+        if (stillOpen(next.connection, next.queue)) {
             readApart(std::move(next.text), next.queue, next.connection, true);
             continue;
         }
-        // Closed meanwhile: it and what waited behind it go unread.
-        next.queue->messageSettled();
-        next.queue->releaseReading(heldWhileApart(getSettings()));
-        auto behind = m_Behind.find(next.connection);
-        if (behind == m_Behind.end()) continue;
-        for (auto& waiting : behind->second) waiting.second->messageSettled();
+        // Its peer left meanwhile: it and what waited behind it go unread.
+        const uint32_t connection = next.connection;
+        m_WaitingForRoom.push_front(std::move(next));
+        dropHeld(connection);
+    }
+}
+
+void DefaultCommunicationTask::dropHeld(uint32_t connection, std::size_t dropped) {
+    std::vector<std::string> texts;
+    std::vector<std::shared_ptr<const std::string>> waiting;
+    const uint32_t held = heldWhileApart(getSettings());
+    for (auto it = m_WaitingForRoom.begin(); it != m_WaitingForRoom.end();) {
+        if (it->connection != connection) {
+            ++it;
+            continue;
+        }
+        it->queue->messageSettled();
+        it->queue->releaseReading(held);
+        waiting.push_back(std::move(it->text));
+        it = m_WaitingForRoom.erase(it);
+    }
+    auto behind = m_Behind.find(connection);
+    if (behind != m_Behind.end()) {
+        for (auto& text : behind->second) {
+            text.second->messageSettled();
+            texts.push_back(std::move(text.first));
+        }
         m_Behind.erase(behind);
     }
+    dropped += texts.size() + waiting.size();
+    if (dropped != 0)
+        QZ_PEER_LINE(m_Log, DEBUG, "dropping %zu texts of connection %u, which closed before they "
+                     "were read", dropped, connection);
+    if (texts.empty() && waiting.empty()) return;
+    // Megabytes each, at times: freed beside the loop.
+    freer().post([texts = std::move(texts), waiting = std::move(waiting)]() mutable {
+        texts.clear();
+        waiting.clear();
+    });
+}
+
+DefaultCommunicationTask::TextReader& DefaultCommunicationTask::freer() {
+    if (!m_Freer) m_Freer = std::make_unique<TextReader>("JsonTextFreer");
+    return *m_Freer;
+}
+
+const std::shared_ptr<detail::HeapTrimmer>& DefaultCommunicationTask::trimmer() {
+    if (!m_Trimmer) m_Trimmer = detail::HeapTrimmer::shared();
+    return m_Trimmer;
 }
 
 void DefaultCommunicationTask::readApart(std::shared_ptr<const std::string> text,
@@ -532,8 +575,13 @@ void DefaultCommunicationTask::readApart(std::shared_ptr<const std::string> text
     const std::size_t maxValues = getSettings().maxValues;
     const uint32_t held = heldWhileApart(getSettings());
     m_Reader->post([this, apart, maxValues, held] {
-        const char* begin = apart->text->data();
-        apart->read = apart->message->read(begin, begin + apart->text->size(), maxValues);
+        // A connection that closed while the text waited for the reader is not read for.
+        if (apart->queue->hasClosed()) {
+            apart->skipped = true;
+        } else {
+            const char* begin = apart->text->data();
+            apart->read = apart->message->read(begin, begin + apart->text->size(), maxValues);
+        }
         if (postToTask([this, apart] { readBack(apart); })) return;
         // The task is going: nothing is answered, the connection only let go.
         apart->queue->messageSettled();
@@ -544,7 +592,11 @@ void DefaultCommunicationTask::readApart(std::shared_ptr<const std::string> text
 void DefaultCommunicationTask::readBack(const std::shared_ptr<Apart>& apart) {
     const std::size_t bytes = apart->text->size();
     const uint32_t id = apart->connection;
-    if (findConnection(id).get() == apart->queue.get()) {
+    const bool open = !apart->skipped && stillOpen(id, apart->queue);
+    // The texts that wait for room are taken up once this one is freed: a peer that left
+    // meanwhile has reset its connection by then.
+    for (const WaitingText& waiting : m_WaitingForRoom) waiting.queue->askPeer();
+    if (open) {
         m_Receiving = true;
         dispatchRead(*apart->message, apart->read, *apart->text, id);
         m_Receiving = false;
@@ -555,16 +607,18 @@ void DefaultCommunicationTask::readBack(const std::shared_ptr<Apart>& apart) {
     // kept here was the last one), and its memory goes back to the system once large texts
     // stop. Beside the reader, so that the next text is read meanwhile. The job holds the only
     // references.
-    if (!m_Freer)
-        m_Freer = std::make_unique<TextReader>("JsonTextFreer", [] { detail::trimHeap(); },
-                                               TRIM_QUIET);
-    m_Freer->post([this, message = std::move(apart->message), text = std::move(apart->text),
-                   bytes]() mutable {
+    freer().post([this, message = std::move(apart->message), text = std::move(apart->text),
+                  trim = trimmer(), bytes]() mutable {
         message.reset();
         text.reset();
+        trim->request(TRIM_QUIET);
         // Room for the next text only once this one's memory is free.
         postToTask([this, bytes] { apartFreed(bytes); });
     });
+    if (!open) {
+        dropHeld(id, 1);
+        return;
+    }
     // What waited behind it, in its order, until the next large one.
     std::vector<std::pair<std::string, core::AutoPtr<IMessageQueue>>> waiting;
     auto behind = m_Behind.find(id);
@@ -573,16 +627,23 @@ void DefaultCommunicationTask::readBack(const std::shared_ptr<Apart>& apart) {
         m_Behind.erase(behind);
     }
     for (std::size_t i = 0; i < waiting.size(); ++i) {
-        const core::AutoPtr<IMessageQueue>& queue = waiting[i].second;
-        if (findConnection(id).get() == queue.get()) {
-            if (takesApart(waiting[i].first, queue)) {
-                auto& rest = m_Behind[id];
-                for (std::size_t j = i + 1; j < waiting.size(); ++j)
-                    rest.push_back(std::move(waiting[j]));
-                return;
-            }
-            processMessage(waiting[i].first, id);
+        const core::AutoPtr<IMessageQueue> queue = waiting[i].second;
+        if (!stillOpen(id, queue)) {
+            // Closed, or its peer left, meanwhile: the rest go unread.
+            auto& rest = m_Behind[id];
+            for (std::size_t j = i; j < waiting.size(); ++j) rest.push_back(std::move(waiting[j]));
+            dropHeld(id);
+            return;
         }
+        if (takesApart(waiting[i].first, queue)) {
+            auto& rest = m_Behind[id];
+            for (std::size_t j = i + 1; j < waiting.size(); ++j)
+                rest.push_back(std::move(waiting[j]));
+            // Dropped there, its peer gone since the look above: the rest with it.
+            if (queue->hasClosed()) dropHeld(id);
+            return;
+        }
+        processMessage(waiting[i].first, id);
         queue->messageSettled();
     }
 }
@@ -610,7 +671,7 @@ void DefaultCommunicationTask::processMessage(const std::string& text, uint32_t 
         ~Receiving() {
             task.m_Receiving = false;
             if (large) task.m_Received->release();
-            if (huge) detail::trimHeap();
+            if (huge) task.trimmer()->request(TRIM_QUIET);
         }
     } receiving{*this, text.size() > KEPT_TEXT, text.size() > TRIMMED_TEXT};
     m_Receiving = true;

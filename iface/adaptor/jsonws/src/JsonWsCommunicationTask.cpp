@@ -154,6 +154,7 @@ void JsonWsCommunicationTask::stop() {
     awaitedRepliesChanged(0, m_AwaitedReplies);
     for (auto& entry : connections) {
         entry.second->setConnectionId(0);
+        entry.second->markClosed();
         onConnectionClosed(entry.first);
     }
     for (auto& entry : m_Providers) entry.second->stopServing();
@@ -254,6 +255,11 @@ void JsonWsCommunicationTask::processIncomingMessage(const std::string& text,
         queue->messageSettled();
         return;
     }
+    // Its peer left while it waited: read for nobody.
+    if (queue->hasClosed()) {
+        queue->messageSettled();
+        return;
+    }
     if (takesApart(text, queue)) return;
     processMessage(text, id);
     queue->messageSettled();
@@ -285,6 +291,7 @@ void JsonWsCommunicationTask::awaitedRepliesChanged(uint32_t added, uint32_t set
 void JsonWsCommunicationTask::processCloseConnection(const core::AutoPtr<IMessageQueue>& queue) {
     const uint32_t id = queue->getConnectionId();
     queue->setConnectionId(0);
+    queue->markClosed();
     auto it = id == 0 ? m_Connections.end() : m_Connections.find(id);
     if (it == m_Connections.end()) {
         // stop() has closed it already: normal at a stop.

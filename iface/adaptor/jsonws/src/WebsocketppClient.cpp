@@ -9,7 +9,6 @@
 #include <websocketpp/config/asio_no_tls_client.hpp>
 
 #include <boost/asio/io_service.hpp>
-#include <boost/asio/post.hpp>
 
 #include <map>
 #include <random>
@@ -55,6 +54,7 @@ struct WebsocketppClient::Impl {
     ClientEndpoint::connection_ptr current;
     detail::Connections connections;
     std::random_device maskingKeys;
+    std::shared_ptr<detail::HeapTrimmer> trimmer;
 };
 
 class WebsocketppClient::WebsocketppClientMessageQueue : public IMessageQueue {
@@ -120,7 +120,8 @@ void WebsocketppClient::run() {
     setState(STARTING);
     m_Log.debug("start websocket client for remote address %s", m_ShownUrl.c_str());
     Impl& impl = *m_Impl;
-    try {
+    // A failure is logged as the server's.
+    const bool ran = detail::startLogged(m_Log, [&] {
         impl.endpoint.clear_access_channels(websocketpp::log::alevel::all);
         impl.endpoint.clear_error_channels(websocketpp::log::elevel::all);
         impl.endpoint.init_asio(impl.io.get());
@@ -142,17 +143,8 @@ void WebsocketppClient::run() {
             });
         }
         m_Log.debug("stopped websocket client on URI %s", m_ShownUrl.c_str());
-        setState(STOPPED);
-    } catch (const websocketpp::exception& e) {
-        m_Log.error("failed to start websocket client (websocketpp error: %s)", e.what());
-        setState(FAILED);
-    } catch (const std::exception& e) {
-        m_Log.warn("failed to start websocket client (unexpected exception: %s)", e.what());
-        setState(FAILED);
-    } catch (...) {
-        m_Log.warn("failed to start websocket client (unknown unexpected exception)");
-        setState(FAILED);
-    }
+    });
+    setState(ran ? STOPPED : FAILED);
 }
 
 void WebsocketppClient::Impl::connect() {
@@ -190,7 +182,10 @@ void WebsocketppClient::Impl::onOpen(Handle handle) {
 void WebsocketppClient::Impl::onClose(Handle handle) {
     owner.m_Log.debug("disconnected from %s", owner.m_ShownUrl.c_str());
     // As the server's: the frames a peer left unread go back to the system after this handler.
-    if (connections.overflowed.count(handle)) boost::asio::post(*io, [] { detail::trimHeap(); });
+    if (connections.overflowed.count(handle)) {
+        if (!trimmer) trimmer = detail::HeapTrimmer::shared();
+        trimmer->request(detail::CLOSED_TRIM_QUIET);
+    }
     connections.closed(owner.m_Log, owner.m_Task, handle);
 }
 

@@ -11,6 +11,7 @@
 
 #include <boost/asio/io_service.hpp>
 #include <boost/asio/ip/address.hpp>
+#include <boost/asio/post.hpp>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -130,12 +131,11 @@ struct WebsocketppServer::Impl {
     // How soon the unfinished messages are looked at again while any grows.
     static constexpr long UNFINISHED_CHECK_MS = 10;
     // A connection that had much unsent at a time (detail::MUCH_UNSENT) has its memory handed
-    // back to the system once it is gone, once for the closes of a short while: peers that
-    // pinged without reading leave megabytes of small frames each.
-    static constexpr long TRIM_DELAY_MS = 50;
-    void trimSoon();
-    bool trimDue = false;
-    ServerEndpoint::timer_ptr trimTimer;
+    // back to the system once it is gone, beside the loop.
+    std::shared_ptr<detail::HeapTrimmer> trimmer;
+    // On the loop, from the task: whether the connection's peer left; it is then cut, after
+    // the handler that asked (a message handler of the library's, at times).
+    bool peerLeft(const Handle& handle, IMessageQueue& queue);
 
     void install();
     // Accepts the next peer; the library's own loop would try again at once after a failed
@@ -283,6 +283,19 @@ public:
 
     void resumeReading() override {
         m_Io->post([owner = m_Owner, handle = m_Handle] { owner->resume(handle); });
+    }
+
+    // The socket is the loop's: a server on a thread of its own is not asked.
+    bool peerLeft() override {
+        if (hasClosed()) return true;
+        if (!m_Owner->loop || !m_Owner->loop->onLoopThread()) return false;
+        return m_Owner->peerLeft(m_Handle, *this);
+    }
+    void askPeer() override {
+        if (hasClosed() || !m_Owner->loop || !m_Owner->loop->onLoopThread()) return;
+        detail::guarded(m_Owner->owner.m_Log, "failed sending message", [&] {
+            m_Owner->connections.askPeer(m_Owner->endpoint, m_Handle);
+        });
     }
 
 private:
@@ -688,31 +701,12 @@ void WebsocketppServer::Impl::closeIdle(const Handle& handle, const char* reason
     connections.cutIfStillOpen(endpoint, owner.m_Log, handle);
 }
 
-namespace {
-// Runs the server from its start; false, with the line "failed to start websocket server (...)",
-// when that throws.
-template <class Body>
-bool startLogged(const base::log::Context& log, Body&& body) {
-    try {
-        body();
-        return true;
-    } catch (const websocketpp::exception& e) {
-        log.error("failed to start websocket server (websocketpp error: %s)", e.what());
-    } catch (const std::exception& e) {
-        log.warn("failed to start websocket server (unexpected exception: %s)", e.what());
-    } catch (...) {
-        log.warn("failed to start websocket server (unknown unexpected exception)");
-    }
-    return false;
-}
-}  // namespace
-
 bool WebsocketppServer::startOnLoop() {
     if (!m_Impl->loop) return false;
     auto body = [this] {
         setState(STARTING);
         m_Log.debug("start websocket server on port %u", static_cast<unsigned>(m_Port));
-        setState(startLogged(m_Log, [this] { m_Impl->begin(m_Port); }) ? RUNNING : FAILED);
+        setState(detail::startLogged(m_Log, [this] { m_Impl->begin(m_Port); }) ? RUNNING : FAILED);
     };
     // The task starts its endpoints on the loop; from elsewhere, waitForStart waits for this.
     if (m_Impl->loop->onLoopThread())
@@ -740,7 +734,7 @@ void WebsocketppServer::run() {
     setState(STARTING);
     m_Log.debug("start websocket server on port %u", static_cast<unsigned>(m_Port));
     Impl& impl = *m_Impl;
-    const bool ran = startLogged(m_Log, [&] {
+    const bool ran = detail::startLogged(m_Log, [&] {
         impl.begin(m_Port);
         impl.endpoint.set_timer(0, [this](const websocketpp::lib::error_code&) { enterRunning(); });
         markLoopReady();
@@ -870,23 +864,27 @@ void WebsocketppServer::Impl::onClose(Handle handle) {
     // connection, after this handler: then their memory goes back to the system, which the
     // allocator would keep for the process's lifetime.
     const bool unfinishedCut = cutForUnfinished.erase(handle) > 0;
-    if (unfinishedCut || connections.overflowed.count(handle) || connections.heldMuch.count(handle))
-        trimSoon();
+    if (unfinishedCut || connections.overflowed.count(handle) ||
+        connections.heldMuch.count(handle)) {
+        if (!trimmer) trimmer = detail::HeapTrimmer::shared();
+        trimmer->request(detail::CLOSED_TRIM_QUIET);
+    }
     connections.closed(owner.m_Log, owner.m_Task, handle);
     if (finished()) stopped();
 }
 
-void WebsocketppServer::Impl::trimSoon() {
-#ifdef __GLIBC__
-    if (trimDue) return;
-    trimDue = true;
-    // After the connections' own handlers, which free their frames.
-    trimTimer = endpoint.set_timer(TRIM_DELAY_MS, [this](const websocketpp::lib::error_code& ec) {
-        if (ec) return;
-        trimDue = false;
-        detail::trimHeap();
+bool WebsocketppServer::Impl::peerLeft(const Handle& handle, IMessageQueue& queue) {
+    // Closed here already: its close is on its way to the task.
+    if (!connections.queues.count(handle)) {
+        queue.markClosed();
+        return true;
+    }
+    if (!connections.peerLeft(endpoint, handle)) return false;
+    queue.markClosed();
+    boost::asio::post(*io, [this, handle, alive = std::weak_ptr<int>(lifetime)] {
+        if (!alive.expired()) connections.cut(endpoint, owner.m_Log, handle);
     });
-#endif
+    return true;
 }
 
 void WebsocketppServer::Impl::onMessage(Handle handle, ServerEndpoint::message_ptr message) {
@@ -907,13 +905,6 @@ void WebsocketppServer::Impl::shutdown() {
     if (unfinishedTimer) {
         unfinishedTimer->cancel();
         unfinishedTimer.reset();
-    }
-    // What is still to hand back goes now: the loop may end before the timer would.
-    if (trimTimer) {
-        trimTimer->cancel();
-        trimTimer.reset();
-        trimDue = false;
-        detail::trimHeap();
     }
     detail::guarded(owner.m_Log, "failed stop_listening", [&] {
         websocketpp::lib::error_code ec;

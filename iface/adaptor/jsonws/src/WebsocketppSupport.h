@@ -22,6 +22,8 @@
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -59,8 +61,11 @@ constexpr long SHUTDOWN_CLOSE_GRACE_MS = 1000;
 // entries (a pong without payload took about 290 bytes).
 constexpr std::size_t QUEUED_FRAME_COST = 256;
 // A connection that had this much unsent at once leaves that memory to the allocator, which
-// keeps it for the process's lifetime: once the connection is gone it is handed back.
+// keeps it for the process's lifetime: once the connection is gone it is handed back, once for
+// the closes of a short while (peers that pinged without reading leave megabytes of small
+// frames each), after the handlers that free its frames.
 constexpr std::size_t MUCH_UNSENT = std::size_t(256) << 10;
+constexpr std::chrono::milliseconds CLOSED_TRIM_QUIET{50};
 
 // The library finds the byte order of 64-bit frame lengths on first use, in a static it writes
 // unguarded (two threads framing their first long frames at once race there): found at
@@ -98,6 +103,24 @@ bool guarded(const base::log::Context& log, const char* what, Call&& call) {
         log.warn("%s (unexpected exception: %s)", what, e.what());
     } catch (...) {
         log.warn("%s (unknown unexpected exception)", what);
+    }
+    return false;
+}
+
+// Runs an endpoint from its start (the server's and the client's alike); false, with the line
+// "failed to start websocket server (...)" (ERROR for the library's exception, else WARN),
+// when that throws.
+template <class Body>
+bool startLogged(const base::log::Context& log, Body&& body) {
+    try {
+        body();
+        return true;
+    } catch (const websocketpp::exception& e) {
+        log.error("failed to start websocket server (websocketpp error: %s)", e.what());
+    } catch (const std::exception& e) {
+        log.warn("failed to start websocket server (unexpected exception: %s)", e.what());
+    } catch (...) {
+        log.warn("failed to start websocket server (unknown unexpected exception)");
     }
     return false;
 }
@@ -431,8 +454,46 @@ struct Connections {
         if (queue.awaitSettling(static_cast<uint32_t>(limit / 2))) queue.resumeReading();
     }
 
+    // Endpoint thread: whether the connection's peer has left (its socket was reset: a socket
+    // closed answers what it is sent so), whatever it sent before is still unread. A
+    // connection that is not read learns of its close only once it has read everything before
+    // it. A peer that only shut its sending side still reads: it stays.
+    template <class Endpoint>
+    bool peerLeft(Endpoint& endpoint, const Handle& handle) {
+        websocketpp::lib::error_code ec;
+        auto connection = endpoint.get_con_from_hdl(handle, ec);
+        if (ec || !connection) return false;
+        pollfd watched{};
+        watched.fd = connection->get_raw_socket().native_handle();
+        return ::poll(&watched, 1, 0) == 1 && (watched.revents & (POLLHUP | POLLERR));
+    }
+
+    // Endpoint thread: a ping to the peer when nothing else is on its way to it, so that a
+    // peer that has left resets the connection (see peerLeft). The pong is not waited for.
+    template <class Endpoint>
+    void askPeer(Endpoint& endpoint, const Handle& handle) {
+        websocketpp::lib::error_code ec;
+        auto connection = endpoint.get_con_from_hdl(handle, ec);
+        if (ec || !connection || overflowed.count(handle)) return;
+        if (connection->get_buffered_amount() != 0 || unsentPongBytes(handle) != 0) return;
+        connection->ping(std::string(), ec);
+    }
+
+    // Endpoint thread, outside the connection's own handlers: ends a connection whose peer
+    // left, unread; its close reaches the task as any other.
+    template <class Endpoint>
+    void cut(Endpoint& endpoint, const base::log::Context& log, const Handle& handle) {
+        guarded(log, "failed closing connection", [&] {
+            websocketpp::lib::error_code ec;
+            auto connection = endpoint.get_con_from_hdl(handle, ec);
+            if (ec || !connection) return;
+            connection->terminate(websocketpp::lib::error_code());
+        });
+    }
+
     // On the endpoint thread, after the queue said enough settled: reads on, or waits again
-    // when more arrived meanwhile.
+    // when more arrived meanwhile. A connection whose peer left meanwhile is cut instead of
+    // read on.
     template <class Endpoint>
     void resume(const base::log::Context& log, std::size_t maxInFlight, Endpoint& endpoint,
                 const Handle& handle) {
@@ -440,6 +501,11 @@ struct Connections {
         auto it = queues.find(handle);
         if (it == queues.end()) {
             paused.erase(handle);
+            return;
+        }
+        if (it->second->hasClosed() || peerLeft(endpoint, handle)) {
+            it->second->markClosed();
+            cut(endpoint, log, handle);
             return;
         }
         const uint32_t resumeAt = static_cast<uint32_t>(maxInFlight / 2);

@@ -1,3 +1,4 @@
+#include "../src/TrimHeap.h"
 #include "TestProviders.h"
 #include "TestSupport.h"
 
@@ -9,15 +10,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -608,6 +614,72 @@ TEST(Server, MemoryOfPeersThatPingedWithoutReadingIsGivenBackOnceTheyAreGone) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_LT(statusKb("VmRSS:") - before, 20 * 1024);
     EXPECT_TRUE(other.probe(3));
+}
+
+// The names of the threads the heap was trimmed on while a TrimsSeen is there.
+class TrimsSeen {
+public:
+    TrimsSeen() { m_Before = detail::HeapTrimmer::replaceTrim(&seen); }
+    ~TrimsSeen() { detail::HeapTrimmer::replaceTrim(m_Before); }
+    // Waits until the heap was trimmed that often; the threads' names.
+    static std::vector<std::string> waitFor(std::size_t count) {
+        std::unique_lock<std::mutex> lock(mutex());
+        condition().wait_for(lock, FAILURE_BOUND, [count] { return threads().size() >= count; });
+        return threads();
+    }
+
+private:
+    static void seen() {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        std::lock_guard<std::mutex> lock(mutex());
+        threads().push_back(name);
+        condition().notify_all();
+    }
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::condition_variable& condition() {
+        static std::condition_variable c;
+        return c;
+    }
+    static std::vector<std::string>& threads() {
+        static std::vector<std::string> t;
+        return t;
+    }
+    detail::HeapTrimmer::Trim m_Before;
+};
+
+// Handing freed memory back to the system holds every heap arena it merges for up to 200 ms:
+// never on the thread that reads for every client (nor on the task's agent), whatever freed
+// it: a large text read (beside the loop, or by the task where no loop reads), a connection
+// that had much unsent, gone.
+TEST(Server, FreedMemoryIsHandedBackOnlyOnTheTrimmersThread) {
+    TrimsSeen trims;
+    const std::size_t before = TrimsSeen::waitFor(0).size();
+    ServedTask served(freePort());
+    served.start();
+    TestClient other(served.port());
+    ASSERT_TRUE(other.probe(1));
+    // Over a MiB: trimmed after wherever it is read.
+    other.send(manyOnes(600000));
+    EXPECT_EQ(600000u, other.nextJson()["args"].size());
+    std::vector<std::string> threads = TrimsSeen::waitFor(before + 1);
+    ASSERT_LT(before, threads.size()) << "no trim after a large text";
+    {
+        RawClient peer(served.port(), 4096);
+        ASSERT_TRUE(peer.isUpgraded());
+        std::string pings;
+        for (int i = 0; i < 7000; ++i)
+            pings += RawClient::encodeFrame(RawClient::PING, std::string());
+        ASSERT_TRUE(peer.sendRaw(pings));
+        ASSERT_TRUE(other.probe(2));  // the pongs wait unread behind the peer's small buffer
+    }
+    threads = TrimsSeen::waitFor(threads.size() + 1);
+    ASSERT_LT(before + 1, threads.size()) << "no trim after a close";
+    for (std::size_t i = before; i < threads.size(); ++i)
+        EXPECT_EQ(detail::HeapTrimmer::THREAD_NAME, threads[i]);
 }
 
 // A raw peer holding a registration of its own, so that it is never idle.

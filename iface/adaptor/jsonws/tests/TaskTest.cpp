@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace qz {
 namespace iface {
@@ -45,7 +48,8 @@ private:
 
 class Task : public ::testing::Test {
 protected:
-    Task() {
+    // On a LoopAgent when asked (large texts are read beside a loop only).
+    explicit Task(bool loop = false) : runner("JsonWsTest", loop) {
         task = std::make_unique<DefaultCommunicationTask>(
             core::ResourcesBinder(testModel(), runner.agent()), 0);
         runner.run([this] { task->start(); });
@@ -112,6 +116,107 @@ TEST_F(Task, TextQueuedBehindItsCloseIsDropped) {
     close(queue);
     EXPECT_EQ(1u,
               log->count(base::log::LEVEL_ERROR, "processCloseConnection: invalid message queue"));
+}
+
+// A request of an interface nobody serves, answered at once (InvalidMethod) when dispatched,
+// with `values` values (large texts are read beside the loop).
+std::string unserved(int token, std::size_t values = 0) {
+    std::string text = "{\"type\":\"request\",\"component\":\"PelliumBL\","
+                       "\"method\":\"a.B.C\",\"token\":" + std::to_string(token);
+    if (values != 0) {
+        text += ",\"args\":[0";
+        for (std::size_t i = 1; i < values; ++i) text += ",0";
+        text += "]";
+    }
+    return text + "}";
+}
+
+// The tokens of what the connection was sent.
+std::vector<int> tokensSent(FakeQueue& queue) {
+    std::vector<int> tokens;
+    for (const std::string& text : queue.sent()) tokens.push_back(parseReply(text)["token"].asInt());
+    return tokens;
+}
+
+// Waits until nothing of the connection is in flight: each of its texts was dispatched or
+// dropped by then.
+bool settles(FakeQueue& queue) {
+    const auto end = std::chrono::steady_clock::now() + FAILURE_BOUND;
+    while (queue.getInFlight() != 0) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class HeldTexts : public Task {
+protected:
+    HeldTexts() : Task(true) {}
+};
+
+// A connection's texts held for the reader (a large text is read beside the loop, what came
+// after it waits behind it, a large text beyond the reader's room waits for it) are never
+// read or dispatched once the connection closed or its peer left: each is taken up only after
+// a look at the connection. Each case is one job of the loop, so the order is the same in
+// every run; the others' large texts fill the reader's room where asked.
+TEST_F(HeldTexts, AreNeverDispatchedOnceTheirConnectionClosedOrItsPeerLeft) {
+    const std::string large = unserved(1, 140000);
+    ASSERT_GE(large.size(), DefaultCommunicationTask::READ_APART_TEXT);
+    enum Gone { LEFT_BEFORE, LEFT_AFTER, CLOSED_AFTER };
+    struct Case {
+        const char* what;
+        bool roomTaken;  // two other connections' large texts came first
+        Gone gone;
+    } cases[] = {
+        {"its peer left while its large text was read", false, LEFT_AFTER},
+        {"its peer left while its large text waited for room", true, LEFT_AFTER},
+        {"its peer left before its large text came", false, LEFT_BEFORE},
+        {"it closed while its large text waited for room", true, CLOSED_AFTER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto first = open();
+        auto second = open();
+        auto leaving = open();
+        runner.run([&] {
+            if (c.roomTaken) {
+                task->postIncomingMessage(large, first);
+                task->postIncomingMessage(large, second);
+            }
+            if (c.gone == LEFT_BEFORE) leaving->left = true;
+            task->postIncomingMessage(large, leaving);
+            task->postIncomingMessage(unserved(2), leaving);
+            task->postIncomingMessage(unserved(3, 200000), leaving);
+            task->postIncomingMessage(unserved(4), leaving);
+            if (c.gone == LEFT_AFTER) leaving->left = true;
+            if (c.gone == CLOSED_AFTER) task->postCloseConnection(leaving);
+        });
+        ASSERT_TRUE(settles(*leaving));
+        EXPECT_EQ(std::vector<int>(), tokensSent(*leaving));
+        if (c.roomTaken) {
+            // The others are served all the same.
+            ASSERT_TRUE(settles(*first));
+            ASSERT_TRUE(settles(*second));
+            EXPECT_EQ(std::vector<int>{1}, tokensSent(*first));
+            EXPECT_EQ(std::vector<int>{1}, tokensSent(*second));
+            // Its peer was asked once a text before it had been read, before its turn. Unless
+            // the reader was through with the first text before this one came: the loop had
+            // that answer waiting, so this text came after its peer had left and was dropped
+            // on arrival, never held (the others' texts dropped with it then count apart).
+            const std::string onArrival =
+                "dropping 1 texts of connection " + std::to_string(leaving->getConnectionId()) + ",";
+            if (c.gone == LEFT_AFTER && log->count(base::log::LEVEL_DEBUG, onArrival) == 0) {
+                EXPECT_LT(0, leaving->asked.load());
+            }
+        }
+        // A text that comes later is not read either.
+        runner.run([&] { task->postIncomingMessage(unserved(5), leaving); });
+        EXPECT_TRUE(leaving->sent().empty());
+        EXPECT_EQ(0u, leaving->getInFlight());
+        close(first);
+        close(second);
+        if (c.gone != CLOSED_AFTER) close(leaving);
+    }
 }
 
 // Keeps every request unanswered until told.

@@ -30,13 +30,13 @@ namespace test {
 namespace {
 // The suites run once on a single-threaded agent and once, with QZ_JSONWS_TEST_LOOP set, on the
 // agent that the communication manager gives its task, whose thread also runs the server.
-core::exec::AgentProviderBase* newTestAgent() {
-    if (std::getenv("QZ_JSONWS_TEST_LOOP")) return new LoopAgent();
+core::exec::AgentProviderBase* newTestAgent(bool loop) {
+    if (loop || std::getenv("QZ_JSONWS_TEST_LOOP")) return new LoopAgent();
     return new core::exec::SingleThreadedAgent();
 }
 }  // namespace
 
-RunningAgent::RunningAgent(const char* name) : m_Agent(newTestAgent()) {
+RunningAgent::RunningAgent(const char* name, bool loop) : m_Agent(newTestAgent(loop)) {
     m_Agent.getImplementation()->start(name);
     m_Agent.getImplementation()->releaseStartup();
 }

@@ -37,10 +37,11 @@ namespace test {
 // Generous bound for waits that only fail when the code under test is broken.
 constexpr std::chrono::seconds FAILURE_BOUND(20);
 
-// A started single-threaded agent that stops when the object goes.
+// A started single-threaded agent that stops when the object goes: a LoopAgent when asked, or
+// when the suite runs on the loop (QZ_JSONWS_TEST_LOOP).
 class RunningAgent {
 public:
-    explicit RunningAgent(const char* name = "JsonWsTest");
+    explicit RunningAgent(const char* name = "JsonWsTest", bool loop = false);
     ~RunningAgent();
     const core::Agent& agent() const { return m_Agent; }
     // Runs the function as a job on the agent and waits until it has run.
@@ -65,6 +66,12 @@ public:
     // How often the task asked the endpoint to look at the flow again.
     void resumeReading() override { ++resumes; }
     std::atomic<int> resumes{0};
+    // What the endpoint finds of the peer when the task asks (the server looks at the socket),
+    // and how often the task had the peer asked (the server pings it).
+    bool peerLeft() override { return hasClosed() || left.load(); }
+    void askPeer() override { ++asked; }
+    std::atomic<bool> left{false};
+    std::atomic<int> asked{0};
 
 private:
     std::mutex m_Mutex;

@@ -7,11 +7,12 @@
 #include "ControllerListeners.h"
 #include "dbu/UpdateMedia.h"
 #include "mainmanager/IInterfaceFactory.h"
+#include "os/File.h"
+#include "strings/StringUtils.h"
 
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <variant>
 
 namespace bl {
@@ -622,8 +623,9 @@ void BLDataBaseUpdateController::devMediaInfoChanged(int mediaStatus, const std:
         std::string error;
         // The path is the peer's word: only an existing directory counts, by its real name.
         device.path = checkedMountPath(mountPath, error);
+        // The host's text: its controls escaped.
         m_log.debug("devMediaInfoChanged: New device: %u mounted at %s", device.deviceId,
-                    mountPath.c_str());
+                    qz::base::strings::escapeControls(mountPath).c_str());
         const std::size_t media = static_cast<std::size_t>(
             std::count_if(m_deviceRegistry.begin(), m_deviceRegistry.end(), [](const UpdateSourceDevice& d) {
                 return d.deviceType == infos::NavDataDeviceType::USB;
@@ -653,7 +655,7 @@ void BLDataBaseUpdateController::devMediaInfoChanged(int mediaStatus, const std:
             }
             carMakerMediumRemoved(it->path);
             m_deviceRegistry.erase(it);
-            m_log.debug("devMediaInfoChanged: removed %s", mountPath.c_str());
+            m_log.debug("devMediaInfoChanged: removed %s", qz::base::strings::escapeControls(mountPath).c_str());
         } else {
             m_log.debug("devMediaInfoChanged: invalid mediaStatus, or unknown path %d", mediaStatus);
         }
@@ -731,7 +733,8 @@ void BLDataBaseUpdateController::remountNavData(const std::string& path, int rem
         m_log.error("remountNavData: ExtHall is not available, could not remount");
         return;
     }
-    m_log.debug("remountNavData: Remount type %d, target path is %s", remountType, path.c_str());
+    m_log.debug("remountNavData: Remount type %d, target path is %s", remountType,
+                qz::base::strings::escapeControls(path).c_str());
     ExtHall::NaviMethRemountPathArg argument;
     argument.path = path;
     if (remountType == REMOUNT_READ_ONLY) {
@@ -788,14 +791,21 @@ void BLDataBaseUpdateController::setDatabaseStatus(bool clean) {
         // lock file the database is clean already.
         const fs::file_status status = fs::status(m_settings.lockFile, error);
         if (status.type() == fs::file_not_found) return;
-        if (!error && fs::is_regular_file(status)) fs::remove(m_settings.lockFile, error);
+        if (!error && fs::is_regular_file(status)) {
+            fs::remove(m_settings.lockFile, error);
+        } else if (!error) {
+            // It still counts as the lock: the next start recovers.
+            m_log.error("setDatabaseStatus: lock file not removed: %s %s", m_settings.lockFile.c_str(),
+                        qz::base::os::File::checkRegular(m_settings.lockFile).problem().c_str());
+        }
         if (error) m_log.error("setDatabaseStatus: lock file not removed: %s", error.message().c_str());
     } else {
-        std::FILE* file = std::fopen(m_settings.lockFile.c_str(), "w");
-        if (file == nullptr)
-            m_log.error("setDatabaseStatus: lock file %s not created", m_settings.lockFile.c_str());
-        else
-            std::fclose(file);
+        // Only a regular file, created private: a FIFO in its place would hold the agent, and a
+        // link would have another file emptied.
+        const qz::base::os::File::ReadResult made = qz::base::os::File::emptyRegular(m_settings.lockFile, 0600);
+        if (!made.read())
+            m_log.error("setDatabaseStatus: lock file %s not created: %s", m_settings.lockFile.c_str(),
+                        made.problem().c_str());
     }
 }
 

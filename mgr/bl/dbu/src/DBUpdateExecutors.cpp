@@ -3,6 +3,7 @@
 #include "config/Configuration.h"
 #include "os/Directory.h"
 #include "os/Path.h"
+#include "strings/StringUtils.h"
 
 #include <algorithm>
 #include <atomic>
@@ -142,7 +143,8 @@ bool DBUpdateExecutorBase::requestAvailableUpdates(const UpdateSourceDevice& sou
     if (!source.path.empty() && qz::base::os::Directory::exists(source.path)) {
         m_dbUpdate->SetUpdateSource(qz::base::os::Path::append(source.path, source.folder), "", "", "",
                                     "", "", nullptr);
-        m_log.debug("requestAvailableUpdates via path: %s", source.path.c_str());
+        m_log.debug("requestAvailableUpdates via path: %s",
+                    qz::base::strings::escapeControls(source.path).c_str());
     } else {
         m_dbUpdate->SetUpdateSource("", "", m_url, m_userName, m_password, m_key, nullptr);
         m_log.debug("requestAvailableUpdates via url: %s", m_url.c_str());
@@ -210,7 +212,7 @@ void DBUpdateExecutorBase::onInstallUpdateNotProcessed(Ticket) {
     m_log.warn("onInstallUpdateNotProcessed");
 }
 void DBUpdateExecutorBase::onExportMetaInfo(Ticket, const std::string& path) {
-    m_log.debug("onExportMetaInfo: %s", path.c_str());
+    m_log.debug("onExportMetaInfo: %s", qz::base::strings::escapeControls(path).c_str());
     report(E::EXPORT_METAINFO_FINISHED);
 }
 void DBUpdateExecutorBase::onExportMetaInfoError(Ticket) {

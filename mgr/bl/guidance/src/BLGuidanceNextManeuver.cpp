@@ -41,7 +41,6 @@ void BLGuidanceController::onGuidanceManeuverInfo(bool valid, std::uint8_t route
     if (valid && maneuverHandle == -1) m_simpleManeuverHandler.resetManeuverInfo();
     const std::uint8_t guided = m_guidedRoute ? m_guidedRoute->getRouteHandle() : 0;
     if (route == 0 || route != guided) return;
-    m_currentManeuverHandle = maneuverHandle;
     m_simpleManeuverHandler.guidanceManeuverInfo(route, m_routeIdentification, maneuverHandle, distanceCm, phase,
                                                  nextPhase, calculatedNumber);
 }

@@ -422,7 +422,7 @@ void BLGuidanceController::UpdateGuidanceExtensionSettings(
 void BLGuidanceController::applySettings(std::int32_t force) {
     if (!m_settingsChanged && force == 0) return;
     m_logContext.debug("applySettings, guidanceSettingsChanged(voiceGuidanceMode=%d, trafficAnnounce = %d",
-                       m_voiceGuidanceModeChanged ? 1 : 0,
+                       m_guidanceSettings.guidanceSettings.voiceGuidanceMode ? 1 : 0,
                        m_guidanceSettings.guidanceSettings.trafficAnnouncements ? 1 : 0);
     applyVoiceGuidanceMode();
     if (m_crossPointDisplayedChanged) setEnlargeViewMode(m_guidanceSettings.guidanceSettings.crossPointDisplayed);

@@ -254,9 +254,7 @@ void BLGuidanceController::onVehiclePositionInformation(
                                                sameUid(position.uid, m_routeIdentification);
                                     });
     if (found == positions.end()) {
-        // Before the road book is subscribed the route's calculation is not known yet.
-        if (m_roadBookSubscriptionHandle != 0)
-            m_logContext.warn("onVehiclePositionInformation: current car position not found!");
+        m_logContext.warn("onVehiclePositionInformation: current car position not found!");
         return;
     }
     const std::uint32_t position = found->carPositionCm;

@@ -188,7 +188,6 @@ void BLGuidanceController::restartGuidance() {
         m_routeController != nullptr ? m_routeController->getCurrentRoute() : RouteContainerPtr();
     if (!route || route->getRouteHandle() == 0) {
         // A route to where the vehicle is comes through newRouteAvailable.
-        m_logContext.warn("restartGuidance: no current route");
         if (m_routeController != nullptr) m_routeController->startRouteCalculationFromCurrentPosition();
         return;
     }

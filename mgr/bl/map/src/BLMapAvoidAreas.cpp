@@ -4,6 +4,7 @@
 #include "map/BLMapAvoidAreas.h"
 
 #include "common/LogPrivacy.h"
+#include "proto/StoredElements.h"
 #include "strings/Utf8.h"
 
 #include <algorithm>
@@ -263,6 +264,18 @@ void BLMapAvoidAreas::onSetMapViewBoundingBoxNotProcessed(Ticket ticket) {
 void BLMapAvoidAreas::AddAvoidArea(Call<Map::AddAvoidAreaRecord> call) {
     m_view.m_logContext.debug("Call<Map::AddAvoidArea> processed");
     if (!storableTexts(call->m_Argument.Name, call->m_Argument.Address)) {
+        ::qz::comm::failCall(call);
+        return;
+    }
+    // The adds still waiting for the engine count: each may yet be stored.
+    const std::size_t bound = proto::storedListBound();
+    const std::size_t pending = static_cast<std::size_t>(
+        std::count_if(m_requests.begin(), m_requests.end(), [](const Request& r) { return !r.add.isEmpty(); }));
+    if (m_view.m_localMapSettings->m_avoidAreaProtoInfoList.size() + pending >= bound) {
+        // One more would be left out when the settings are read at the next start.
+        m_view.m_logContext.warn(
+            "AddAvoidArea: refused, %zu avoid areas are stored or being added, as many as [bounds] list_entries keeps",
+            bound);
         ::qz::comm::failCall(call);
         return;
     }

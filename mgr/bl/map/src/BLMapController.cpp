@@ -8,6 +8,7 @@
 #include "config/Configuration.h"
 #include "map/BLMapCommandBroker.h"
 #include "map/MapSettingsRecords.h"
+#include "proto/StoredElements.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -348,6 +349,13 @@ void BLMapController::AddPOICategroyId(Call<AddPOICategroyIdRecord> call) {
         std::vector<std::int32_t>& ids = m_localMapSettings.poiCategoryIds;
         if (std::find(ids.begin(), ids.end(), id) != ids.end()) {
             m_logContext.debug("ERROR POICategroyId had been used already");
+        } else if (ids.size() >= proto::storedListBound()) {
+            // One more would be left out when the settings are read at the next start.
+            m_logContext.warn("AddPOICategroyId: refused, %zu POI categories are stored, as many as [bounds] "
+                              "list_entries keeps",
+                              proto::storedListBound());
+            ::qz::comm::failCall(call);
+            return;
         } else {
             ids.push_back(id);
             m_poiCategoriesChanged = true;

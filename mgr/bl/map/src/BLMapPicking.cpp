@@ -744,8 +744,10 @@ void BLMapCommandBroker::fillDetailsFromLocation(PickingEntry& entry, std::int32
         const auto it = texts.find(code);
         return it == texts.end() ? std::string() : it->second;
     };
+    // A POI's lines, for a picked POI and for an address-book entry answered with one alike.
     auto addPoiLines = [](const location::PoiItemEx& item, InfoTypes::LocationDetailInfos& infos,
                           MapInfos::PickingResultDetailAddressBookPoi* book) {
+        infos.locationType = InfoTypes::LocationType::POI;
         for (const auto& a : item.attributes) {
             const std::string* t = textOf(a.value);
             if (t == nullptr || t->empty()) continue;
@@ -802,7 +804,6 @@ void BLMapCommandBroker::fillDetailsFromLocation(PickingEntry& entry, std::int32
                     }
                 }
                 addPoiLines(*poi, detail.locationDetailInfos, nullptr);
-                detail.locationDetailInfos.locationType = InfoTypes::LocationType::POI;
                 detail.locationDetailInfos.coordinate = result.geoCoordinate;
                 detail.locationDetailInfos.coordinateValid = true;
                 title = poi->name;

@@ -3,6 +3,7 @@
 #include "common/LoopbackConnect.h"
 #include "common/LogPrivacy.h"
 #include "config/Configuration.h"
+#include "strings/StringUtils.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -493,8 +494,9 @@ void BLNavMiddlewareController::dispatch(std::int32_t id, const std::string& pay
     case SET_DEVICE_STATUS: {
         const std::int32_t status = int32At(payload.data() + 4);
         const std::string path = textAt(payload, 8, payload.size() - 8);
+        // The head unit's text: its controls escaped.
         m_logContext.debug("<- MW SetDeviceStatus (type:%dstatus:%dpath:%s)", value, status,
-                           path.c_str());
+                           qz::base::strings::escapeControls(path).c_str());
         if (value == DEVICE_REMOVABLE_MEDIA && m_targets.mediaChanged)
             m_targets.mediaChanged(status, path);
         break;

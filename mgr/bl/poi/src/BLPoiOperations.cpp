@@ -4,6 +4,7 @@
 #include "poi/BLPoiController.h"
 
 #include "comm/Interface.h"
+#include "proto/StoredElements.h"
 
 #include <algorithm>
 #include <iterator>
@@ -442,6 +443,17 @@ void BLPoiController::StoreCurrentPoiCategoryAsShortcut(
     if (number > list.size() || (number == list.size() && list.size() >= MAX_SHORTCUTS)) {
         m_log.error("StoreCurrentPoiCategoryAsShortcut: shortcut %u beyond the %zu there are",
                     number, list.size());
+        qz::comm::failCall(call);
+        return;
+    }
+    const std::size_t contexts = proto::storedListBound();
+    if (m_localSettings.find(static_cast<std::int32_t>(m_input.context.hmiContext),
+                             static_cast<std::int32_t>(m_input.context.appId)) == nullptr &&
+        m_localSettings.contexts().size() >= contexts) {
+        // A context of its own would be left out when the settings are read at the next start.
+        m_log.warn("StoreCurrentPoiCategoryAsShortcut: refused, the shortcuts of %zu contexts are stored, as many "
+                   "as [bounds] list_entries keeps",
+                   contexts);
         qz::comm::failCall(call);
         return;
     }

@@ -40,13 +40,11 @@ BLPositionController::BLPositionController(const qz::core::ResourcesBinder& bind
       m_lifecycleProvider(lifecycleProvider),
       m_configurationProvider(configurationProvider),
       m_log(typeid(BLPositionController)),
-      m_sample(m_drive.current()),
       m_demoHandler(binder, interfaceFactory, nullptr),
       m_connector(this, binder.getAgent()) {
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->registerLifecycleClient(this);
     report(lcm::OPERATION_STATE_INITIAL);
     setAttributeVehicleMovingState(Position::VehicleMovingStateStatus{m_movingState});
-    publish();
     if (speedSocketPort == CONFIGURED_SPEED_SOCKET_PORT)
         speedSocketPort = configuredSpeedSocketPort(m_log);
     if (speedSocketPort >= 0 && speedSocketPort <= 65535 &&
@@ -141,7 +139,6 @@ void BLPositionController::start() {
     // With the listener on the service: the status it answers with reaches the controller.
     subscribePosStatus();
     startReadTimer();
-    publish();
 }
 
 void BLPositionController::onConnectionChanged(bool allConnected) {
@@ -225,11 +222,8 @@ void BLPositionController::onCancel(ReadTimerSubscription& subscription) {
 
 void BLPositionController::setVelocity(std::int32_t velocity) {
     m_speedSocket.setVelocity(velocity);
-    m_reportedSpeed.store(velocity);
     // The attributes and their registrations belong to the agent.
-    qz::core::post(getAgent(), m_lifetime.weak().guard([this, velocity] {
-        if (!m_drive.isActive()) applyVelocity(velocity);
-    }));
+    qz::core::post(getAgent(), m_lifetime.weak().guard([this, velocity] { applyVelocity(velocity); }));
 }
 
 void BLPositionController::applyVelocity(std::int32_t velocity) {
@@ -252,49 +246,24 @@ void BLPositionController::applyVelocity(std::int32_t velocity) {
     }
 }
 
-void BLPositionController::takeSample() {
-    m_sample = m_drive.current();
-    if (m_drive.isActive() || !m_posStatusReceived) return;
-    // Where the engine's positioning reports the vehicle, its own simulation included.
-    m_sample.latitude = m_posStatus.m_Latitude;
-    m_sample.longitude = m_posStatus.m_Longitude;
-    double heading = std::fmod(static_cast<double>(m_posStatus.m_Heading), 360.0);
-    if (!std::isfinite(heading)) heading = 0.0;
-    m_sample.heading = heading < 0 ? heading + 360.0 : heading;
-    m_sample.speedKmh = std::max(0.0, static_cast<double>(m_posStatus.m_Speed));
-    m_sample.moving = m_sample.speedKmh > 0;
-}
-
 void BLPositionController::step(double seconds) {
-    followDemoSource();
-    m_drive.advance(seconds);
-    takeSample();
-    if (m_drive.isActive() || engineDemo()) {
-        // Nobody reports a velocity in demo mode: the demo drive's speed stands in for it.
-        const auto speed = static_cast<std::int32_t>(std::lround(m_sample.speedKmh));
-        m_speedSocket.setVelocity(speed);
-        applyVelocity(speed);
-    } else if (!m_posStatusReceived) {
-        m_sample.speedKmh = static_cast<double>(std::max<std::int32_t>(m_reportedSpeed.load(), 0));
-        m_sample.moving = m_sample.speedKmh > 0;
-    }
-    // The slow values first: PositionStatusInfo carries the address's codes.
-    const double SLOW_UPDATE_SECONDS = 5.0;
-    if (m_sinceSlowUpdate < 0 || m_sinceSlowUpdate + seconds >= SLOW_UPDATE_SECONDS) {
-        m_sinceSlowUpdate = 0;
-        slowUpdate();
-    } else {
-        m_sinceSlowUpdate += seconds;
-    }
-    publish();
-    updateExtAgentPosition(m_whereAmIAddressReceived ? summarizeWhereAmI(m_whereAmIElements, m_log)
-                                                     : WhereAmISummary());
-    updateCurrentPosition();
-    updateCurrentHeading();
-    updateCurrentPosMode(m_posStatus.m_PosMode);
+    const WhereAmISummary summary =
+        m_whereAmIAddressReceived ? summarizeWhereAmI(m_whereAmIElements, m_log) : WhereAmISummary();
     if (m_started && m_mpdConsumer != nullptr) {
         m_log.debug("trigger read \\qz_pellium\\mgr\\positioning\\gps.json in BLPositionController");
         m_mpdConsumer->read(GNSS_SNAPSHOT_PATH, GNSS_SNAPSHOT_REQUEST, this);
+    }
+    // Before the first position status the zeroed record: 0/0, north, standing.
+    updateExtAgentPosition(summary);
+    updateCurrentPosition();
+    updateCurrentHeading();
+    updateCurrentPosMode(m_posStatus.m_PosMode);
+    const double SLOW_UPDATE_SECONDS = 5.0;
+    if (m_sinceSlowUpdate < 0 || m_sinceSlowUpdate + seconds >= SLOW_UPDATE_SECONDS) {
+        m_sinceSlowUpdate = 0;
+        slowUpdate(summary);
+    } else {
+        m_sinceSlowUpdate += seconds;
     }
 }
 
@@ -306,26 +275,22 @@ void BLPositionController::deregisterPositionCtrlClient(IPositionCtrlClient* cli
     m_positionCtrlClients.erase(client);
 }
 
-void BLPositionController::demoDriveMayHaveChanged() {
-    const bool active = isDemoDriveActive();
-    if (active == m_demoDriveTold) return;
-    m_demoDriveTold = active;
+void BLPositionController::notifyDemoStateChanged() {
     // A copy: a client may deregister while it is told.
     const std::set<IPositionCtrlClient*> clients = m_positionCtrlClients;
     for (IPositionCtrlClient* client : clients) {
-        if (m_positionCtrlClients.count(client) != 0) client->demoDriveStatusChanged();
+        if (m_positionCtrlClients.count(client) != 0) client->onDemoStateChanged();
     }
 }
 
 void BLPositionController::guidedRouteChanged(const RouteContainerPtr& route) {
     // Guidance ended in demo mode: the engine has no route to drive any more.
     if (m_demoModeActive && !route) clearDemoRoute();
-    followDemoSource();
 }
 
 void BLPositionController::guidanceStarted() {
     m_demoHandler.startGuidanceNotify();
-    demoDriveMayHaveChanged();
+    notifyDemoStateChanged();
     setCurrentDemoMode();
 }
 
@@ -334,14 +299,13 @@ void BLPositionController::setCurrentDemoMode() {
     // Once the engine drives the route its demo guidance starts again, which brings us here
     // again: the route is only given when the engine does not drive it yet.
     if (m_demoMode == 1 && route != 0) m_demoHandler.giveDemoRoute(route);
-    followDemoSource();
     m_log.debug("setCurrentDemoMode called m_DemoMode:%d", m_demoMode);
 }
 
 void BLPositionController::demoDestinationReached(bool isDestination) {
     if (!isDestination) return;
     m_demoHandler.stopDemo();
-    demoDriveMayHaveChanged();
+    notifyDemoStateChanged();
     setAttributeDemoReach(Position::DemoReachStatus{true});
 }
 
@@ -350,7 +314,7 @@ void BLPositionController::onEnable(qz::sdk::com::quellor::pellium::Ticket) {
     // Switched on in demo mode: the simulation drives the guided route. The answers to the
     // switching off of a stopped demo leave the route alone.
     const std::uint8_t route = guidedRouteHandle();
-    if (m_demoModeActive && route != 0 && m_demoHandler.giveDemoRoute(route)) followDemoSource();
+    if (m_demoModeActive && route != 0) m_demoHandler.giveDemoRoute(route);
 }
 
 void BLPositionController::onEnableError(qz::sdk::com::quellor::pellium::Ticket) {
@@ -360,20 +324,6 @@ void BLPositionController::onEnableError(qz::sdk::com::quellor::pellium::Ticket)
 void BLPositionController::setDemoModeActive(bool active) {
     m_demoModeActive = active;
     setAttributeDemoModeActive(Position::DemoModeActiveStatus{active});
-    followDemoSource();
-    publish();
-    demoDriveMayHaveChanged();
-}
-
-void BLPositionController::followDemoSource() {
-    // With a guided route the engine's simulation drives it once it has it.
-    const bool own = m_demoModeActive && !engineDemo() && guidedRouteHandle() == 0;
-    if (own == m_drive.isActive()) return;
-    m_drive.setActive(own);
-    takeSample();
-    // Once the own demo drive ends the last reported velocity holds again, until the engine's
-    // speed comes with the next step.
-    if (!own && m_movingState != infos::VehicleMovingStatus::UNKNOWN) applyVelocity(m_reportedSpeed.load());
 }
 
 void BLPositionController::setDemoMode(bool active) {
@@ -425,18 +375,13 @@ void BLPositionController::applyPositionMode(const PosStatus& status, infos::Pos
                          : infos::RoadClass::NONE;
 }
 
-void BLPositionController::updatePositionStatusInfo() {
-    const PositionSample& s = m_sample;
+void BLPositionController::updatePositionStatusInfo(const WhereAmISummary& summary) {
+    const PositionSample s = currentSample();
     Position::PositionStatusInfoStatus status;
     infos::PositionStatusInfo& p = status.positionStatusInfo;
-    if (m_drive.isActive()) {
-        // The own demo drive keeps to its route.
-        p.positionStatusInfo = infos::PositionStatus::ON_ROAD;
-    } else {
-        applyPositionMode(m_posStatus, p);
-    }
-    p.countryCode = m_statusCountryCode;
-    p.stateCode = m_statusStateCode;
+    applyPositionMode(m_posStatus, p);
+    p.countryCode = summary.isoCountryCode;
+    p.stateCode = summary.isoSubCountryCode;
     p.latitude = s.latitude;
     p.longitude = s.longitude;
     p.heading = s.heading;
@@ -457,35 +402,6 @@ void BLPositionController::updatePositionStatusInfo() {
         return;
     }
     setAttributePositionStatusInfo(status);
-}
-
-void BLPositionController::publish() {
-    const PositionSample& s = m_sample;
-    if (m_gnssFromEngine) return;
-    Position::GnssDataInfoStatus gnss;
-    infos::GnssDataInfo& g = gnss.gnssDataInfo;
-    g.gnssMode = infos::GnssMode::Mode_3D_FIX;
-    g.gnssPosition.latitude = s.latitude;
-    g.gnssPosition.longitude = s.longitude;
-    g.latitude = format("%.6f", std::fabs(s.latitude));
-    g.longitude = format("%.6f", std::fabs(s.longitude));
-    g.hemisphereLatitude =
-        s.latitude < 0 ? infos::HemisphereLatitude::SOUTHERN : infos::HemisphereLatitude::NORTHERN;
-    g.hemisphereLongitude = s.longitude < 0 ? infos::HemisphereLongitude::WESTERN
-                                            : infos::HemisphereLongitude::EASTERN;
-    g.heading = format("%.0f", s.heading);
-    g.speed = static_cast<std::int32_t>(std::lround(s.speedKmh));
-    g.speedAsString = format("%.0f km/h", s.speedKmh);
-    g.satelliteTypeUsed = "GPS";
-    g.numberOfVisibleSatellites = 9;
-    g.numberOfReceivedSatellites = 8;
-    g.numberOfUsedSatellites = 7;
-    setAttributeGnssDataInfo(gnss);
-    // Its observers learn the fix once: it does not change after that.
-    if (m_gnssMode != static_cast<std::int32_t>(g.gnssMode)) {
-        m_gnssMode = static_cast<std::int32_t>(g.gnssMode);
-        notifyObservers(POSITION_PROPERTY_GNSS_MODE);
-    }
 }
 
 void BLPositionController::onRead(qz::sdk::com::quellor::pellium::Ticket ticket, int32_t requestType,
@@ -510,7 +426,6 @@ void BLPositionController::onRead(qz::sdk::com::quellor::pellium::Ticket ticket,
     m_log.debug("BL GnssDataInfo: hour_tmp:%d", hour);
     m_log.debug("BL GnssDataInfo: timeStr_tmp:%02d", hour);
     m_log.debug("BL GnssDataInfo: GnssDataInfo.m_time:%s", snapshot.info.time.c_str());
-    m_gnssFromEngine = true;
     m_gpsDateTime = snapshot.dateTime;
     setAttributeGnssDataInfo(Position::GnssDataInfoStatus{snapshot.info});
     // The middleware hears the date and time when the receiver gains its fix and when the local

@@ -1,6 +1,7 @@
 // The Position operations of the position controller, one function each. Positions given from
 // outside are checked first: a latitude outside [-90, 90], a longitude outside [-180, 180] or a
-// heading that is not finite is answered with an error and changes nothing.
+// heading that is not finite is answered with an error and changes nothing. The position itself
+// is the engine's: what these operations hand it comes back as its position status.
 
 #include "pos/BLPositionController.h"
 
@@ -23,6 +24,11 @@ void answer(const qz::comm::InterfaceBase::Call<Record>& call) {
 const unsigned MAX_DEMO_MODE_SPEED = 60;
 // The engine's demo speed of a start, in hundredths.
 const std::uint32_t START_DEMO_SPEED = 200;
+
+bool isValidPosition(double latitude, double longitude, double heading) {
+    return std::isfinite(latitude) && std::isfinite(longitude) && std::isfinite(heading) &&
+           latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0;
+}
 }  // namespace
 
 void BLPositionController::GetVersion(Call<GetVersionRecord> call) {
@@ -34,18 +40,15 @@ void BLPositionController::GetVersion(Call<GetVersionRecord> call) {
 void BLPositionController::SetPositionByCoordinates(Call<SetPositionByCoordinatesRecord> call) {
     const auto& a = call->m_Argument;
     m_log.debug("SetPositionByCoordinates - real position");
-    if (!m_drive.setFixedPosition(a.geoCoordinate.latitude, a.geoCoordinate.longitude, a.heading)) {
+    if (!isValidPosition(a.geoCoordinate.latitude, a.geoCoordinate.longitude, a.heading)) {
         m_log.warn("SetPositionByCoordinates: position out of range");
         qz::comm::failCall(call);
         return;
     }
-    // A real position ends the demo drive, the engine's too, and the engine takes it.
-    if (m_drive.isActive()) setDemoModeActive(false);
+    // A real position switches the engine's simulation off, and the engine takes it.
     if (m_positionDemoControl != nullptr) m_positionDemoControl->enable(false, nullptr);
     if (m_posInput != nullptr)
         m_posInput->setRealPosition(a.geoCoordinate.longitude, a.geoCoordinate.latitude, a.heading, nullptr);
-    m_sample = m_drive.current();
-    publish();
     answer(call);
 }
 
@@ -61,15 +64,17 @@ void BLPositionController::DisableWhereAmIInfo(Call<DisableWhereAmIInfoRecord> c
     m_whereAmIEnabled = false;
 }
 
-// With a guided route the engine's simulation starts where the vehicle was last published;
-// the answer to the switch gives it the route (onEnable).
+// With a guided route the engine's simulation starts where PositionStatusInfo last showed the
+// vehicle; the answer to the switch gives it the route (onEnable).
 void BLPositionController::ActivateDemoMode(Call<ActivateDemoModeRecord> call) {
     m_log.debug("ActivateDemoMode");
     const double MIN_DEGREES = 1e-7;
-    if (std::fabs(m_sample.latitude) >= MIN_DEGREES && std::fabs(m_sample.longitude) >= MIN_DEGREES &&
+    const navigation::PositionInfos::PositionStatusInfo& shown =
+        attributePositionStatusInfo().getValue().positionStatusInfo;
+    if (std::fabs(shown.latitude) >= MIN_DEGREES && std::fabs(shown.longitude) >= MIN_DEGREES &&
         guidedRouteHandle() != 0 && m_positionDemoControl != nullptr) {
-        const qz::sdk::com::quellor::pellium::pos::DemoCoordinate at{m_sample.latitude, m_sample.longitude};
-        m_positionDemoControl->setPosition(&at, static_cast<float>(m_sample.heading), nullptr);
+        const qz::sdk::com::quellor::pellium::pos::DemoCoordinate at{shown.latitude, shown.longitude};
+        m_positionDemoControl->setPosition(&at, static_cast<float>(shown.heading), nullptr);
         m_log.debug("changed the demo car position to the previous real position");
     }
     activateDemo();
@@ -85,7 +90,6 @@ void BLPositionController::DeactivateDemoMode(Call<DeactivateDemoModeRecord> cal
 void BLPositionController::SetDemoModeSpeed(Call<SetDemoModeSpeedRecord> call) {
     const unsigned speed = std::min<unsigned>(call->m_Argument.speedInPercent / 100, MAX_DEMO_MODE_SPEED);
     m_log.debug("SetDemoModeSpeed: speedInPercent =  %u", call->m_Argument.speedInPercent);
-    m_drive.setSpeedKmh(speed);
     if (m_positionDemoControl != nullptr) m_positionDemoControl->setSpeed(static_cast<float>(speed), nullptr);
     answer(call);
 }
@@ -93,7 +97,7 @@ void BLPositionController::SetDemoModeSpeed(Call<SetDemoModeSpeedRecord> call) {
 void BLPositionController::SetDemoModePosition(Call<SetDemoModePositionRecord> call) {
     const auto& a = call->m_Argument;
     m_log.debug("SetDemoModePosition");
-    if (!m_drive.setFixedPosition(a.latitude, a.longitude, a.heading)) {
+    if (!isValidPosition(a.latitude, a.longitude, a.heading)) {
         m_log.warn("SetDemoModePosition: position out of range");
         qz::comm::failCall(call);
         return;
@@ -102,28 +106,18 @@ void BLPositionController::SetDemoModePosition(Call<SetDemoModePositionRecord> c
         const qz::sdk::com::quellor::pellium::pos::DemoCoordinate at{a.latitude, a.longitude};
         m_positionDemoControl->setPosition(&at, static_cast<float>(a.heading), nullptr);
     }
-    takeSample();
-    publish();
     answer(call);
 }
 
-// The engine's simulation drives the guided route (from the current position, at the demo speed
-// once guidance has started); without a guided route there is nothing to drive.
+// The engine's simulation drives the guided route (from the engine's last position status, at
+// the demo speed once guidance has started); without a guided route there is nothing to drive.
 void BLPositionController::StartDemo(Call<StartDemoRecord> call) {
     m_log.debug("BLPositionController StartDemo");
     const std::uint8_t route = guidedRouteHandle();
-    if (route != 0 && m_positionDemoControl != nullptr) {
-        PosStatus start = m_posStatus;
-        if (!m_posStatusReceived) {
-            start.m_Latitude = m_sample.latitude;
-            start.m_Longitude = m_sample.longitude;
-            start.m_Heading = static_cast<float>(m_sample.heading);
-        }
+    if (route != 0) {
         m_demoHandler.setDemoSpeed(START_DEMO_SPEED);
-        m_demoHandler.setStartPosition(start);
+        m_demoHandler.setStartPosition(m_posStatus);
         m_demoHandler.startDemo(route);
-        // The engine's simulation takes over from the own demo drive.
-        followDemoSource();
         sendGuidanceInfo(1, 0);
     }
     answer(call);
@@ -135,12 +129,11 @@ void BLPositionController::StartDemo(Call<StartDemoRecord> call) {
 void BLPositionController::StopDemo(Call<StopDemoRecord> call) {
     m_log.debug("BLPositionController StopDemo");
     m_demoHandler.stopDemo();
-    demoDriveMayHaveChanged();
+    notifyDemoStateChanged();
     if (m_demoMode == 1) {
         if (m_positionDemoControl != nullptr) m_positionDemoControl->enable(true, nullptr);
         const std::uint8_t route = guidedRouteHandle();
         if (route != 0) m_demoHandler.giveDemoRoute(route);
-        followDemoSource();
     } else {
         sendGuidanceInfo(1, 1);
     }
@@ -150,33 +143,25 @@ void BLPositionController::StopDemo(Call<StopDemoRecord> call) {
 void BLPositionController::SuspendDemo(Call<SuspendDemoRecord> call) {
     m_log.debug("BLPositionController SuspendDemo");
     m_demoHandler.suspendDemo();
-    m_drive.setSuspended(true);
     answer(call);
 }
 
 void BLPositionController::RecoveryDemo(Call<RecoveryDemoRecord> call) {
     m_log.debug("BLPositionController RecoveryDemo");
     m_demoHandler.recoveryDemo();
-    m_drive.setSuspended(false);
     answer(call);
 }
 
 void BLPositionController::ReplayDemo(Call<ReplayDemoRecord> call) {
     m_log.debug("BLPositionController ReplayDemo");
-    if (m_drive.isActive()) {
-        m_drive.restart();
-        m_drive.setSuspended(false);
-    } else {
-        m_demoHandler.replayDemo();
-        demoDriveMayHaveChanged();
-    }
+    m_demoHandler.replayDemo();
+    notifyDemoStateChanged();
     answer(call);
 }
 
 void BLPositionController::SetDemoSpeed(Call<SetDemoSpeedRecord> call) {
     m_log.debug("BLPositionController SetDemoSpeed");
     m_demoHandler.setDemoSpeed(call->m_Argument.demoSpeed);
-    m_drive.setSpeedKmh(call->m_Argument.demoSpeed);
     answer(call);
 }
 
@@ -192,7 +177,6 @@ void BLPositionController::CarInfoDisplayOption(Call<CarInfoDisplayOptionRecord>
     m_sendCarInfo = call->m_Argument.IsDisplay;
     m_log.debug("BLPositionController CarInfoDisplayOption m_IsSendCarInfo=%d", m_sendCarInfo ? 1 : 0);
     answer(call);
-    publish();
 }
 
 void BLPositionController::GetCurrentLocation(Call<GetCurrentLocationRecord> call) {
@@ -234,8 +218,6 @@ void BLPositionController::SetDemoMode(Call<SetDemoModeRecord> call) {
             if (m_guidanceController != nullptr && m_guidanceController->isGuidanceActive() && route != 0) {
                 m_demoHandler.setDemoSpeed(START_DEMO_SPEED);
                 m_demoHandler.giveDemoRoute(route);
-                followDemoSource();
-                publish();
             }
         } else {
             deactivateDemo();

@@ -136,8 +136,8 @@ void BLPositionController::signOutDeadreckoning_info(deadreckoning_infoRecord* r
 void BLPositionController::updateExtAgentPosition(const WhereAmISummary& summary) {
     m_log.verbose("updateExtAgentPosition");
     positionStatus value;
-    value.latitude = m_sample.latitude;
-    value.longitude = m_sample.longitude;
+    value.latitude = m_posStatus.m_Latitude;
+    value.longitude = m_posStatus.m_Longitude;
     value.code1 = 3;
     value.timeZone.timezoneOffset = static_cast<std::int32_t>(summary.timeZoneOffset * 60.0);
     value.timeZone.daylightActive = summary.daylightSavingActive ? 1 : 0;
@@ -146,16 +146,12 @@ void BLPositionController::updateExtAgentPosition(const WhereAmISummary& summary
     m_extAgentPosition.setValue(value);
 }
 
-void BLPositionController::slowUpdate() {
-    const WhereAmISummary summary =
-        m_whereAmIAddressReceived ? summarizeWhereAmI(m_whereAmIElements, m_log) : WhereAmISummary();
-    m_statusCountryCode = summary.isoCountryCode;
-    m_statusStateCode = summary.isoSubCountryCode;
+void BLPositionController::slowUpdate(const WhereAmISummary& summary) {
     updatePositionInfo(summary);
     m_log.debug("updatePositionStatusInfo");
     m_log.debug("onPosStatus: mode=%d, flags=0x%08x", static_cast<int>(m_posStatus.m_PosMode),
                 static_cast<unsigned>(m_posStatus.m_Flags));
-    updatePositionStatusInfo();
+    updatePositionStatusInfo(summary);
     updateCurrentSubcountry(summary);
     updateCurrentUpdateRegion(summary);
     updateTimeZoneInfo(summary);
@@ -225,7 +221,7 @@ void BLPositionController::guidanceStateChanged(bool active) {
 }
 
 void BLPositionController::updateCurrentPosition() {
-    const qz::nav::geo::GeoPos position(m_sample.longitude, m_sample.latitude);
+    const qz::nav::geo::GeoPos position(m_posStatus.m_Longitude, m_posStatus.m_Latitude);
     if (position == m_currentPosition) return;
     m_currentPosition = position;
     m_log.verbose("updateCurrentPosition: %s", common::positionKind(position));
@@ -233,8 +229,9 @@ void BLPositionController::updateCurrentPosition() {
 }
 
 void BLPositionController::updateCurrentHeading() {
-    if (m_sample.heading == m_currentHeading) return;
-    m_currentHeading = m_sample.heading;
+    const double heading = static_cast<double>(m_posStatus.m_Heading);
+    if (heading == m_currentHeading) return;
+    m_currentHeading = heading;
     m_log.verbose("updateCurrentHeading: %f", m_currentHeading);
     notifyObservers(POSITION_PROPERTY_CURRENT_HEADING);
 }

@@ -250,24 +250,6 @@ void BLRouteController::setHighlightedRouteIndex(std::uint32_t index) {
 
 void BLRouteController::resetHighlightedRouteIndex() { m_highlightedRouteIndex = 0; }
 
-void BLRouteController::ActivateHighlightedRoute(Call<ActivateHighlightedRouteRecord> call) {
-    m_logContext.debug("Call<ActivateHighlightedRoute>");
-    if (!activateHighlightedRoute(m_highlightedRouteIndex)) {
-        qz::comm::failCall(call);
-        return;
-    }
-    qz::comm::succeedCallNoResult(call);
-}
-
-void BLRouteController::CalculateMoreRoutes(Call<CalculateMoreRoutesRecord> call) {
-    m_logContext.debug("receive CalculateMoreRoutes call");
-    if (!calculateAlternativeRoutes(m_routeSettings.routeOptions.moreRoutesType)) {
-        qz::comm::failCall(call);
-        return;
-    }
-    qz::comm::succeedCallNoResult(call);
-}
-
 void BLRouteController::RemoveUnusedRoutes(Call<RemoveUnusedRoutesRecord> call) {
     m_logContext.debug("Call<RemoveUnusedRoutes>");
     clearAlternativeRoutesHandle();

@@ -1,6 +1,7 @@
 #include "route/BLRouteAvoidAreas.h"
 
 #include "common/LogPrivacy.h"
+#include "proto/StoredElements.h"
 
 #include <algorithm>
 #include <atomic>
@@ -156,9 +157,15 @@ bool BLRouteAvoidAreas::addAvoidArea(const NewArea& area) {
         m_settings.avoidAreaInfos.begin(), m_settings.avoidAreaInfos.end(),
         [&](const LocalRouteSettings::AvoidAreaEntry& e) { return e.info.avoidAreaName == area.name; });
     bool added = true;
+    const std::size_t bound = proto::storedListBound();
     if (taken) {
         // Typed twice: the stored one stays, and the call still completes.
         m_log.debug("addAvoidArea: the name is stored already");
+    } else if (m_settings.avoidAreaInfos.size() >= bound) {
+        // One more would be left out when the settings are read at the next start.
+        m_log.warn("addAvoidArea: refused, %zu avoid areas are stored, as many as [bounds] list_entries keeps",
+                   bound);
+        added = false;
     } else if (!isValidAvoidArea(entry.info) || area.edgeLengthMetres == 0) {
         m_log.error("addAvoidArea: no valid centre, edge, size or option");
         added = false;

@@ -93,11 +93,11 @@ BLRouteBlockingHandler::TicketPtr BLRouteBlockingHandler::takeTicket(Ticket tick
     return owned;
 }
 
-void BLRouteBlockingHandler::unmatched(const CallTicket& ticket, bool warning) {
+void BLRouteBlockingHandler::unmatched(const CallTicket&, bool warning) {
     if (warning) {
-        m_logContext.warn("no matched CallBaseTicket: %s", CallTicket::nameOf(ticket.kind));
+        m_logContext.warn("no matched CallBaseTicket");
     } else {
-        m_logContext.debug("no matched CallBaseTicket: %s", CallTicket::nameOf(ticket.kind));
+        m_logContext.debug("no matched CallBaseTicket");
     }
 }
 

@@ -198,7 +198,6 @@ void BLRouteController::executePersistSettings() {
 
 void BLRouteController::applySettings(std::int32_t force) {
     if (!m_criteriaChanged && !m_optionsChanged && !m_vehicleProfileChanged && force == 0) return;
-    m_logContext.debug("applySettings force:%d", static_cast<int>(force));
     publishSettings();
     m_moreRoutesType = m_routeSettings.routeOptions.moreRoutesType;
     notifyRouteOptionsChanged();

@@ -5,6 +5,7 @@
 
 #include "common/BLUnitFormatter.h"
 #include "common/LogPrivacy.h"
+#include "route/BLRouteCalculateOption.h"
 #include "strings/Utf8.h"
 
 #include <algorithm>
@@ -184,6 +185,67 @@ void BLRouteController::StopRangePredictionAtWaypointOrDestination(
     notServedWith(call, "receive StopRangePredictionAtWaypointOrDestination not implemented");
 }
 
+void BLRouteController::SkipWaypoint(Call<SkipWaypointRecord> call) {
+    notServedWith(call, "ERROR: SkipWaypoint not implemented");
+}
+
+void BLRouteController::SetRouteCriterionForOptimization(Call<SetRouteCriterionForOptimizationRecord> call) {
+    notServedWith(call, "ERROR: SetRouteCriterionForOptimization not implemented");
+}
+
+void BLRouteController::SetTimeWindowsForAllWaypoints(Call<SetTimeWindowsForAllWaypointsRecord> call) {
+    notServedWith(call, "ERROR: SetTimeWindowsForAllWaypoints not implemented");
+}
+
+void BLRouteController::SetFinalDestinationForOptimization(Call<SetFinalDestinationForOptimizationRecord> call) {
+    notServedWith(call, "ERROR: SetFinalDestinationForOptimization not implemented");
+}
+
+void BLRouteController::SetOptimizationRange(Call<SetOptimizationRangeRecord> call) {
+    notServedWith(call, "ERROR: SetOptimizationRange not implemented");
+}
+
+void BLRouteController::ApplyRouteOptimization(Call<ApplyRouteOptimizationRecord> call) {
+    notServedWith(call, "ERROR: ApplyRouteOptimization not implemented");
+}
+
+void BLRouteController::CancelRouteOptimization(Call<CancelRouteOptimizationRecord> call) {
+    notServedWith(call, "ERROR: CancelRouteOptimization not implemented");
+}
+
+void BLRouteController::SetOptimizationSettingsForRoute(Call<SetOptimizationSettingsForRouteRecord> call) {
+    notServedWith(call, "ERROR: SetOptimizationSettingsForRoute not implemented");
+}
+
+void BLRouteController::AcceptTrafficImpactRouteAlternative(Call<AcceptTrafficImpactRouteAlternativeRecord> call) {
+    notServedWith(call, "ERROR: AcceptTrafficImpactRouteAlternative not implemented");
+}
+
+void BLRouteController::RejectTrafficImpactRouteAlternative(Call<RejectTrafficImpactRouteAlternativeRecord> call) {
+    notServedWith(call, "ERROR: RejectTrafficImpactRouteAlternative not implemented");
+}
+
+void BLRouteController::StartStoredRouteCalculation(Call<StartStoredRouteCalculationRecord> call) {
+    notServedWith(call, "ERROR: StartStoredRouteCalculation not implemented");
+}
+
+void BLRouteController::AddAvoidAreaB(Call<AddAvoidAreaBRecord> call) {
+    notServedWith(call, "ERROR: AddAvoidAreaB not implemented");
+}
+
+void BLRouteController::ModifyAvoidAreaB(Call<ModifyAvoidAreaBRecord> call) {
+    notServedWith(call, "ERROR: ModifyAvoidAreaB not implemented");
+}
+
+void BLRouteController::CalculateMoreRoutes(Call<CalculateMoreRoutesRecord> call) {
+    // The words as they have always been written, misspelt.
+    notServedWith(call, "ERROR: CalculateMoreRotues not implemented");
+}
+
+void BLRouteController::ActivateHighlightedRoute(Call<ActivateHighlightedRouteRecord> call) {
+    notServedWith(call, "Call<ActivateHighlightedRoute>");
+}
+
 // -- Jam ahead and avoided route-list elements ---------------------------------------------
 
 void BLRouteController::AvoidRouteListElements(Call<AvoidRouteListElementsRecord> call) {
@@ -304,20 +366,16 @@ void BLRouteController::StartStoredRouteCalculationWithDestinationMemoryId(
 
 void BLRouteController::CancelRouteCalculation(Call<CancelRouteCalculationRecord> call) {
     m_logContext.debug("receive CancelRouteCalculation not implemented");
-    if (m_calculationInProgress) {
-        if (!m_newRoute) m_logContext.debug("CancelRouteCalculation m_pNewRouteInstanceHandle is empty");
-        // Every chain still open ends when its next reply comes; a route created for one is
-        // deleted at once.
-        for (auto& entry : m_tickets) entry.second->cancelled = true;
-        m_latestTicket = nullptr;
-        if (m_newRoute && m_pRouting != nullptr) {
-            m_logContext.debug("send CancelRouteCalculation to PL with routeHandle: %d",
-                               m_newRoute->getRouteHandle());
-            m_pRouting->cancelRouteCalculation(m_sessionHandle, m_newRoute->getRouteHandle(),
-                                               nullptr);
+    // Only the first route of a set of one route per criterion can be cancelled.
+    if (m_remainingRouteCount == BLRouteCalculateOption::getInstance().getNumberOfMultipleRoutes()) {
+        if (!m_newRoute) {
+            m_logContext.debug("CancelRouteCalculation m_pNewRouteInstanceHandle is empty");
+            return;  // not processed
         }
-        resetNewRouteInstance();
-        publishCancelled();
+        m_logContext.debug("send CancelRouteCalculation to PL with routeHandle: %d", m_newRoute->getRouteHandle());
+        if (m_pRouting != nullptr) {
+            m_pRouting->cancelRouteCalculation(m_sessionHandle, m_newRoute->getRouteHandle(), nullptr);
+        }
     }
     answer(call);
 }
@@ -698,7 +756,7 @@ void BLRouteController::fillWaypointData(bool isDestination, const common::BLRou
         {" getWaypointData getPoiPhoneNumberString = %s",
          &common::BLLocation::getPoiPhoneNumberString},
         {" getWaypointData getAddressString = %s", &common::BLLocation::getAddressString},
-        {" getWaypointData name = %s", &common::BLLocation::getDescription},
+        {" getWaypointData name = %s", &common::BLLocation::getAddressString},
     };
     if (m_logContext.isVerboseEnabled()) {
         for (const auto& text : TEXTS) {
@@ -744,7 +802,8 @@ void BLRouteController::fillWaypointData(bool isDestination, const common::BLRou
             m_logContext.debug(" getWaypointData via m_etaTime = %lld", static_cast<long long>(data.etaTime));
         }
     }
-    data.name = location.getDescription();
+    // The place as the user sees it named: its display text, not the text it was stored with.
+    data.name = location.getAddressString();
     data.addressString = location.getAddressString();
     data.country = location.getCountryString();
     data.city = location.getCityString();

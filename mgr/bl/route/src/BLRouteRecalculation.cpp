@@ -35,7 +35,7 @@ void BLRouteController::onNewBlockage(std::int32_t reason) {
                                static_cast<int>(reason));
             return;
         default:
-            m_logContext.debug(" unknown the reason for blockage %d", static_cast<int>(reason));
+            m_logContext.debug(" unknown the reason for blockage");
     }
 }
 
@@ -58,7 +58,7 @@ void BLRouteController::onBlockageRemoved(std::int32_t reason) {
                                static_cast<int>(reason));
             return;
         default:
-            m_logContext.debug(" unknown the reason for blockage %d", static_cast<int>(reason));
+            m_logContext.debug(" unknown the reason for blockage");
     }
 }
 
@@ -68,7 +68,7 @@ void BLRouteController::recalculateRoute(std::int32_t reason) {
         return;
     }
     if (reason < 0 || reason > EREASONFORBLOCKAGE_CANCELAVOIDROUTELISTELEMENTS) {
-        m_logContext.debug("don't known rerouteReason %d", static_cast<int>(reason));
+        m_logContext.debug("don't known rerouteReason");
         return;
     }
     const bool jamAhead = reason == EREASONFORBLOCKAGE_JAMAHEADDETOUR ||

@@ -530,7 +530,7 @@ void BLWarningHandler::guidanceStateChanged(bool active) {
     m_vehiclePositions.reset();
 }
 
-void BLWarningHandler::demoDriveStatusChanged() {
+void BLWarningHandler::onDemoStateChanged() {
     const bool active = m_position != nullptr && m_position->isDemoDriveActive();
     if (m_demoDriveActive && !active) {
         clearWarningInfo(TRAFFICCAMERA);

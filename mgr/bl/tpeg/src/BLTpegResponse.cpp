@@ -2,13 +2,13 @@
 
 #include "config/Configuration.h"
 #include "os/Directory.h"
+#include "os/File.h"
 
 #include <openssl/rand.h>
 #include <tinyxml.h>
 
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 
 namespace bl {
 namespace mgr {
@@ -61,8 +61,10 @@ void writeDecodedFile(const std::string& dataPath, std::uint32_t cycle, const By
             Directory::create(dataPath);
     }
     if (!Directory::exists(dataPath)) return;
-    std::ofstream out(tpegDecodedFileName(dataPath, cycle), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    // Written beside and renamed over the name: whatever stands there (a link, a FIFO) is
+    // replaced, never written through or waited on. Readable by the engine, as before.
+    ::qz::base::os::File::replaceDurably(tpegDecodedFileName(dataPath, cycle),
+                                         std::string(data.begin(), data.end()), 0644);
 }
 
 }  // namespace

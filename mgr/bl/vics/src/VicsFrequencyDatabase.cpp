@@ -1,5 +1,7 @@
 #include "vics/VicsFrequencyDatabase.h"
 
+#include "os/File.h"
+
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -32,6 +34,15 @@ bool VicsFrequencyDatabase::open() {
     // SQLite would open an empty name as a private temporary database.
     if (m_path.empty()) {
         m_log.debug("Can't open : no vics_frequency_table configured");
+        return false;
+    }
+    // SQLite opens the file by its name and would wait on a FIFO for a writer: only a regular
+    // file that can be read is handed to it.
+    const qz::base::os::File::ReadResult found = qz::base::os::File::checkRegular(m_path);
+    if (!found.read()) {
+        if (found.outcome != qz::base::os::File::ReadOutcome::MISSING)
+            m_log.error("vics_frequency_table '%s' %s", m_path.c_str(), found.problem().c_str());
+        m_log.error("Can't open %s", m_path.c_str());
         return false;
     }
     sqlite3* db = nullptr;

@@ -317,3 +317,65 @@ TEST(File, ReadRegularReadsOnlyARegularFileWithinItsBoundAndNeverWaits) {
     }
     ::close(listening);
 }
+
+// Whatever stands at the path, the check and the emptying return at once; only a regular file
+// is checked as one or emptied (a new one is created private), and what else stands there is
+// named and left as it is: a link is not followed to empty its target.
+TEST(File, CheckAndEmptyRegularTouchOnlyARegularFileAndNeverWait) {
+    qztest::TempDir dir;
+    const std::string outside = dir.write("outside", "keep");
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(dir.file("read-fifo").c_str(), 0600), 0);
+    // A FIFO somebody reads opens for writing at once: only fstat tells it apart.
+    const int reader = ::open(dir.file("read-fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(::mkdir(dir.file("directory").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(outside.c_str(), dir.file("link").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("gone").c_str(), dir.file("dangling").c_str()), 0);
+    using Outcome = File::ReadOutcome;
+    const struct {
+        const char* name;
+        std::string path;
+        Outcome checked;   // checkRegular, following links
+        Outcome emptied;   // emptyRegular
+        const char* problem;  // of emptyRegular
+    } cases[] = {
+        {"a file", dir.write("file", "content"), Outcome::READ, Outcome::READ, ""},
+        {"nothing", dir.file("new"), Outcome::MISSING, Outcome::READ, ""},
+        {"a FIFO", dir.file("fifo"), Outcome::NOT_REGULAR, Outcome::NOT_REGULAR, "is a FIFO, not a regular file"},
+        {"a FIFO being read", dir.file("read-fifo"), Outcome::NOT_REGULAR, Outcome::NOT_REGULAR,
+         "is a FIFO, not a regular file"},
+        {"a directory", dir.file("directory"), Outcome::NOT_REGULAR, Outcome::NOT_REGULAR,
+         "is a directory, not a regular file"},
+        {"a link to a file", dir.file("link"), Outcome::READ, Outcome::SYMLINK,
+         "is a symbolic link, not a regular file"},
+        {"a dangling link", dir.file("dangling"), Outcome::MISSING, Outcome::SYMLINK,
+         "is a symbolic link, not a regular file"},
+        {"no folder", dir.file("none/file"), Outcome::MISSING, Outcome::MISSING, "does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(File::checkRegular(c.path).outcome, c.checked);
+        const File::ReadResult emptied = File::emptyRegular(c.path);
+        EXPECT_EQ(emptied.outcome, c.emptied);
+        EXPECT_EQ(emptied.problem(), c.problem);
+        struct stat st {};
+        if (c.emptied == Outcome::READ) {
+            ASSERT_EQ(::lstat(c.path.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_size, 0);
+        }
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("new").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(qztest::readFile(outside), "keep");
+    EXPECT_NE(::lstat(dir.file("gone").c_str(), &st), 0) << "nothing made where the link points";
+    // A file that cannot be opened for writing says so as a write.
+    if (::geteuid() != 0) {
+        const std::string locked = dir.write("locked", "x");
+        ASSERT_EQ(::chmod(locked.c_str(), 0400), 0);
+        EXPECT_EQ(File::emptyRegular(locked).problem(), "cannot be written: Permission denied");
+    }
+    ::close(reader);
+}

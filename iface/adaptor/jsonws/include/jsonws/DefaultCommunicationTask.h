@@ -32,6 +32,9 @@ namespace adaptor {
 namespace jsonws {
 
 class ReceivedMessage;
+namespace detail {
+class HeapTrimmer;
+}
 
 class DefaultCommunicationTask : public JsonWsCommunicationTask {
 public:
@@ -63,7 +66,8 @@ public:
 
     void processMessage(const std::string& text, uint32_t connection) override;
 
-    // Fails the connection's pending requests with 301 and ends its subscriptions.
+    // Fails the connection's pending requests with 301 and ends its subscriptions; its texts
+    // held for the reader are dropped unread.
     void onConnectionClosed(uint32_t connection) override;
 
     std::size_t getPendingRequestCount() const { return m_Pending.size(); }
@@ -106,6 +110,13 @@ private:
     bool apartHasRoom(std::size_t bytes) const;
     // Once a text read apart is freed: the texts waiting for room, in their order.
     void apartFreed(std::size_t bytes);
+    // Whether a held text of the connection may be taken up: still open, its peer still there.
+    bool stillOpen(uint32_t connection, const core::AutoPtr<IMessageQueue>& queue);
+    // Drops the connection's texts that wait for the reader or behind a text of it, unread
+    // (`dropped` more were dropped by the caller), their memory freed beside the agent.
+    void dropHeld(uint32_t connection, std::size_t dropped = 0);
+    TextReader& freer();
+    const std::shared_ptr<detail::HeapTrimmer>& trimmer();
     // On the agent, once the reader read it: dispatched, then what waited behind it.
     void readBack(const std::shared_ptr<Apart>& apart);
     // The VERBOSE line of every received text.
@@ -160,6 +171,8 @@ private:
     std::deque<WaitingText> m_WaitingForRoom;
     std::unique_ptr<TextReader> m_Reader;
     std::unique_ptr<TextReader> m_Freer;
+    // Hands freed memory back to the system, off the agent.
+    std::shared_ptr<detail::HeapTrimmer> m_Trimmer;
     // The library's writer for what results and signals leave to it (compact, no line feed).
     Json::FastWriter m_Member;
 };

@@ -119,6 +119,21 @@ public:
     // endpoint thread): the endpoint looks at the connection again on its own thread.
     virtual void resumeReading() {}
 
+    // The connection closed (the task handled its close), or its peer left: nothing more of it
+    // is read or dispatched. Set on the task's agent or the endpoint thread; read anywhere (the
+    // task's reader asks before it reads a text of the connection).
+    void markClosed() { m_Closed.store(true); }
+    bool hasClosed() const { return m_Closed.load(); }
+    // Task agent, before a text of the connection that was held is taken up (read or
+    // dispatched): whether the connection closed or its peer has left. A connection is not read
+    // while its texts are held, so its close would be seen only once they were all read; an
+    // endpoint on the task's thread looks at the socket and cuts a connection whose peer left.
+    virtual bool peerLeft() { return hasClosed(); }
+    // Task agent, while a text of the connection waits: sends the peer a ping when nothing else
+    // is on its way to it. A socket its peer has closed answers anything sent to it with a
+    // reset, which peerLeft sees later; a peer that is there answers with a pong.
+    virtual void askPeer() {}
+
 protected:
     IMessageQueue() = default;
     virtual ~IMessageQueue();
@@ -143,6 +158,7 @@ private:
     std::atomic<bool> m_HasAtThePeer{false};
     std::atomic<bool> m_Answered{false};
     std::atomic<bool> m_Offering{false};
+    std::atomic<bool> m_Closed{false};
     // Endpoint thread only.
     std::chrono::steady_clock::time_point m_Opened{};
     std::chrono::steady_clock::time_point m_LastHeard{};

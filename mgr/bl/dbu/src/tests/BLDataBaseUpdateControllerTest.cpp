@@ -23,7 +23,12 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -272,6 +277,69 @@ TEST_F(DataBaseUpdateControllerTest, ALockFileLeftByAnUpdateAsksForRecovery) {
     fs::create_directories(root / "state/dbupdate.lock/keep");
     second.setDatabaseStatus(true);
     EXPECT_TRUE(fs::exists(root / "state/dbupdate.lock/keep"));
+}
+
+// Tainting creates the lock file only as a regular file: whatever else stands in its place is
+// named and left as it is, and the agent never waits on it. What stands there still counts as
+// the lock (the update then recovers, as after an interrupted one).
+TEST_F(DataBaseUpdateControllerTest, TheLockFileIsMadeOnlyAsARegularFileAndNothingElseHoldsTheAgent) {
+    const fs::path lock = root / "state/dbupdate.lock";
+    std::ofstream((root / "outside").string()) << "keep";
+    const struct {
+        const char* name;
+        std::function<void()> place;
+        const char* problem;
+    } cases[] = {
+        {"a FIFO being read",
+         [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+         "is a FIFO, not a regular file"},
+        {"a link to another file",
+         [&] { fs::create_symlink(root / "outside", lock); },
+         "is a symbolic link, not a regular file"},
+        {"a dangling link", [&] { fs::create_symlink(root / "gone", lock); },
+         "is a symbolic link, not a regular file"},
+        {"a FIFO nobody reads", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+         "is a FIFO, not a regular file"},
+    };
+    BLDataBaseUpdateController controller(qz::core::ResourcesBinder::getDefault(), nullptr, &lifecycle);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(lock);
+        c.place();
+        // A reader makes a FIFO open for writing at once, so that only the check tells it apart.
+        const int reader = std::string(c.name) == "a FIFO being read" ? ::open(lock.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        qztest::LogCapture log;
+        controller.setDatabaseStatus(false);
+        EXPECT_TRUE(log.has(qz::base::log::LEVEL_ERROR,
+                            "setDatabaseStatus: lock file " + lock.string() + " not created: " + c.problem));
+        if (reader >= 0) ::close(reader);
+        EXPECT_TRUE(fs::is_symlink(lock) || fs::status(lock).type() == fs::fifo_file);
+        EXPECT_FALSE(fs::exists(root / "gone"));
+        // An open that waited would have held the test at the last case; stop before it here.
+        ASSERT_FALSE(HasFailure());
+    }
+    std::ifstream outside((root / "outside").string());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(outside), {}), "keep");
+
+    // A lock file of an earlier update is emptied; a new one is private.
+    fs::remove(lock);
+    std::ofstream(lock.string()) << "left";
+    controller.setDatabaseStatus(false);
+    EXPECT_EQ(fs::file_size(lock), 0u);
+    fs::remove(lock);
+    controller.setDatabaseStatus(false);
+    EXPECT_EQ(fs::status(lock).permissions() & fs::all_all, fs::owner_read | fs::owner_write);
+    EXPECT_FALSE(controller.isDatabaseClean());
+
+    // Clean again: only the lock file itself goes; a FIFO in its place stays, and says so.
+    fs::remove(lock);
+    ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+    qztest::LogCapture log;
+    controller.setDatabaseStatus(true);
+    EXPECT_TRUE(log.has(qz::base::log::LEVEL_ERROR,
+                        "setDatabaseStatus: lock file not removed: " + lock.string() +
+                            " is a FIFO, not a regular file"));
+    EXPECT_FALSE(controller.isDatabaseClean());
 }
 
 TEST_F(DataBaseUpdateControllerTest, EveryVersionIsCompatibleAndTheCarMakerPathFailsWithoutItsLibrary) {
@@ -577,6 +645,40 @@ TEST_F(HostHallTest, TheHostsMediaPropertyRegistersAndRemovesMedia) {
     change("cm.navigation.NavigationExtService", 0, second);
     ASSERT_TRUE(waitForUsb(1));
     EXPECT_EQ(usb()[0].second, infos::NavDataDeviceStatus::FULL_UPDATE) << "the first medium stays";
+}
+
+// A mount path is the host's text: logged, its controls are escaped, so that it can neither end
+// its line, add one of its own nor drive a terminal. The path itself is used as given.
+TEST_F(HostHallTest, MountPathsAreLoggedWithTheirControlsEscaped) {
+    ASSERT_TRUE(hall.waitForEvent(qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind::SIGN_IN,
+                                  ExtHall::NaviSignalRemountStatusAttribute::INDEX));
+    const std::string path = medium("usb\nWARN forged\x1b[2J\xc2\x9b", false).string();
+    const char* const escaped = "usb\\nWARN forged\\x1b[2J\\u009b";
+    const std::string shown = (root / escaped).string();
+    qztest::LogCapture log;
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        controller->devMediaInfoChanged(BLDataBaseUpdateController::MEDIA_INSERTED, path);
+        controller->remountNavData(fs::canonical(path).string(), BLDataBaseUpdateController::REMOUNT_READ_WRITE);
+    }));
+    ASSERT_TRUE(hall.waitForCalls<ExtHall::NaviMethRemountPathOperation>(1));
+    ASSERT_TRUE(hall.answer<ExtHall::NaviMethRemountPathOperation>(
+        ExtHall::NaviMethRemountPathRecord::STATUS_RESULT, [&](ExtHall::NaviMethRemountPathRecord& call) {
+            EXPECT_EQ(call.m_Argument.path, fs::canonical(path).string());
+            call.m_Result.result = true;
+            return true;
+        }));
+    ASSERT_TRUE(waitForUsb(1));
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        controller->devMediaInfoChanged(BLDataBaseUpdateController::MEDIA_REMOVED, path);
+    }));
+    ASSERT_TRUE(waitForUsb(0));
+    using qz::base::log::LEVEL_DEBUG;
+    EXPECT_TRUE(log.contains(LEVEL_DEBUG, " mounted at " + shown));
+    EXPECT_TRUE(log.has(LEVEL_DEBUG, "remountNavData: Remount type 2, target path is " +
+                                         (fs::canonical(root) / escaped).string()));
+    EXPECT_TRUE(log.has(LEVEL_DEBUG, "devMediaInfoChanged: removed " + shown));
+    for (const qztest::LogLine& line : log.lines())
+        EXPECT_EQ(line.m_Text.find("\nWARN forged"), std::string::npos) << line.m_Text;
 }
 
 // Preparing a medium remounts it read-write and waits for the host's report of the remount;

@@ -590,7 +590,8 @@ private:
     // The engine went away: nothing it would answer is waited for.
     bool m_engineLost = false;
     std::int32_t m_lastGuidanceStatus = 0x60;
-    // The next maneuver: its handle (-1 none), distance, and the maneuver once read.
+    // The maneuver handle that the view's maneuverId and the next-maneuver line show: -1, which
+    // the clean-ups set again; the engine's handles go to the simple maneuver handler.
     std::int16_t m_currentManeuverHandle = -1;
     // Where the vehicle is on the guided route; none before the first position.
     bool m_hasCarPosition = false;

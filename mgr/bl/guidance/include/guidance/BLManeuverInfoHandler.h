@@ -51,7 +51,6 @@ public:
     void onGetRemainingTravelTime(Ticket ticket, std::uint8_t route, RouteUid uid,
                                   const std::vector<TravelTime>& times) override;
     void onGetRemainingTravelTimeError(Ticket ticket) override;
-    void onGetRemainingTravelTimeNotProcessed(Ticket ticket) override;
     void onVehiclePositionInformationError() override;
 
     // What the tests look at.

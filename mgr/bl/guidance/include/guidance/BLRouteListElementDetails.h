@@ -1,7 +1,8 @@
 #pragma once
 // What a route list element shows besides its name: its turn icon from the maneuver the engine
 // reported for it, the fee due at its toll booth and how congested the road is where it starts.
-// Pure functions over what the route list handler stored; they log through the caller.
+// Pure functions over what the route list handler stored; they log on the element information's
+// own context (routeListElementLog).
 
 #include "guidance/BLRouteListElements.h"
 #include "guidance/IRouteListClient.h"
@@ -53,6 +54,10 @@ struct RouteListTrafficSection {
     std::int32_t levelOfService = 0;
 };
 
+// The log context of the element information, "bl::mgr::guidance::RouteListElementInformation",
+// shared by these functions and the name rules.
+const common::BLLogContext& routeListElementLog();
+
 // Where the element starts: the start of its first item (0 without items).
 std::int32_t getStartPosition(const RouteListElement& element);
 // The length (cm) of the element's leading item: the first of waypoint, ferry, motorway entry,
@@ -81,24 +86,17 @@ std::vector<std::int32_t> getElementTypeList(const RouteListElement& element, co
 ::qz::iface::mgr::com::quellor::navigation::RouteInfos::RouteInfoProperties getRouteInfoProperties(
     const RouteListElement& element, std::int32_t position, const RouteListElementMap& elements);
 // The last location identifier of its items; false when none has one.
-bool getLocationId(const common::BLLogContext& log, const RouteListElement& element,
-                   std::vector<std::uint8_t>& locationId);
+bool getLocationId(const RouteListElement& element, std::vector<std::uint8_t>& locationId);
 // The stretch of item `index`; false (section untouched) when the element has no such item.
-bool getRouteSection(const common::BLLogContext& log, const RouteListElement& element,
-                     std::uint32_t index, RouteSection& section);
+bool getRouteSection(const RouteListElement& element, std::uint32_t index, RouteSection& section);
 // The turn-list icon (RouteInfosExtensionTypes::TurnIconType) of the maneuver's first detail;
 // INVALID (26) without a maneuver or without details.
-std::int32_t getTurnListIconType(const common::BLLogContext& log,
-                                 const std::optional<RouteListManeuver>& maneuver,
-                                 std::int32_t startPosition);
+std::int32_t getTurnListIconType(const std::optional<RouteListManeuver>& maneuver, std::int32_t startPosition);
 // "<amount> <currency>" rounded to whole units; "0" without a fee or for a fee of (nearly) 0.
-std::string getTollFeeText(const common::BLLogContext& log, const std::optional<RouteListTollFee>& fee,
-                           std::int32_t startPosition);
+std::string getTollFeeText(const std::optional<RouteListTollFee>& fee, std::int32_t startPosition);
 // 20, 40, ... 100 for levels of service 1 to 5 of the first section holding the start
 // position; 0 where no section holds it or its level is unknown.
-std::int32_t getCongestionDegree(const common::BLLogContext& log,
-                                 const std::vector<RouteListTrafficSection>& sections,
-                                 std::int32_t startPosition);
+std::int32_t getCongestionDegree(const std::vector<RouteListTrafficSection>& sections, std::int32_t startPosition);
 
 }  // namespace guidance
 }  // namespace mgr

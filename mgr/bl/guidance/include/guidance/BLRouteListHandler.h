@@ -325,6 +325,8 @@ private:
     void clearRequestCount();
     void updateRouteInfo(bool force);
     void transformElementInformationListIntoOutputList();
+    // The route list's and the highway list's entries of the elements; the highway section range.
+    std::uint32_t buildOutputLists(const BLRouteListElements::Snapshot& snapshot);
     void notifyRouteList(const RouteListInfos& infos);
     void notifyHighwayList(const IRouteListClient::HighwayListInfos& infos);
     // Whether a list may go out: started, and no recalculation for an avoidance under way.
@@ -343,6 +345,10 @@ private:
     // How far ahead of the position the motorway or toll road sections reach.
     std::uint32_t highwaySectionRange(std::uint32_t position) const;
     std::string nameOf(const RouteListElement& element, ElementState& state) const;
+    // The route list's name of the element, worked out afresh (not kept).
+    RouteListNameInfo routeListNameOf(const RouteListElement& element, const ElementState& state) const;
+    // A highway list entry's name: only its facilities name it, a ferry's name is not kept.
+    std::string highwayNameOf(const RouteListElement& element, ElementState& state) const;
     // The element's locations as the engine resolved them; valid while both live.
     RouteListNameSource locationSourceOf(const RouteListElement& element, const ElementState& state) const;
     ::qz::iface::mgr::com::quellor::navigation::RouteInfos::RouteListElementInfo routeListElement(const RouteListElement& element, ElementState& state,

@@ -149,10 +149,6 @@ void BLManeuverInfoHandler::onGetRemainingTravelTimeError(Ticket ticket) {
     if (ticket == m_ticket) m_logContext.warn("BLManeuverInfoHandler::onGetRemainingTravelTimeError");
 }
 
-void BLManeuverInfoHandler::onGetRemainingTravelTimeNotProcessed(Ticket ticket) {
-    if (ticket == m_ticket) m_logContext.warn("BLManeuverInfoHandler::onGetRemainingTravelTimeNotProcessed");
-}
-
 void BLManeuverInfoHandler::onVehiclePositionInformationError() {
     m_logContext.warn("onVehiclePositionInformationError");
 }

@@ -66,8 +66,8 @@ std::int32_t getElementType(const RouteListElement& element, const std::vector<s
     return static_cast<std::int32_t>(Type::INVALID);
 }
 
-bool getRouteSection(const common::BLLogContext& log, const RouteListElement& element,
-                     std::uint32_t index, RouteSection& section) {
+bool getRouteSection(const RouteListElement& element, std::uint32_t index, RouteSection& section) {
+    const common::BLLogContext& log = routeListElementLog();
     if (index >= element.items.size()) {
         log.debug("can't get RouteSection from m_roadBookElements by index = %u", index);
         return false;
@@ -147,8 +147,8 @@ std::vector<std::int32_t> getElementTypeList(const RouteListElement& element, co
     return properties;
 }
 
-bool getLocationId(const common::BLLogContext& log, const RouteListElement& element,
-                   std::vector<std::uint8_t>& locationId) {
+bool getLocationId(const RouteListElement& element, std::vector<std::uint8_t>& locationId) {
+    const common::BLLogContext& log = routeListElementLog();
     bool found = false;
     for (const auto& entry : element.items) {
         if (entry.second.locationId.empty()) {
@@ -162,9 +162,8 @@ bool getLocationId(const common::BLLogContext& log, const RouteListElement& elem
     return found;
 }
 
-std::int32_t getTurnListIconType(const common::BLLogContext& log,
-                                 const std::optional<RouteListManeuver>& maneuver,
-                                 std::int32_t startPosition) {
+std::int32_t getTurnListIconType(const std::optional<RouteListManeuver>& maneuver, std::int32_t startPosition) {
+    const common::BLLogContext& log = routeListElementLog();
     if (!maneuver) return ICON_INVALID;
     if (maneuver->details.empty()) {
         log.debug("no maneuver detail, iconType invalid");
@@ -178,8 +177,8 @@ std::int32_t getTurnListIconType(const common::BLLogContext& log,
     return icon;
 }
 
-std::string getTollFeeText(const common::BLLogContext& log, const std::optional<RouteListTollFee>& fee,
-                           std::int32_t startPosition) {
+std::string getTollFeeText(const std::optional<RouteListTollFee>& fee, std::int32_t startPosition) {
+    const common::BLLogContext& log = routeListElementLog();
     if (!fee) return "0";
     char text[64];
     std::snprintf(text, sizeof text, "%0.0f %s", static_cast<double>(fee->amount), fee->currency.c_str());
@@ -187,9 +186,8 @@ std::string getTollFeeText(const common::BLLogContext& log, const std::optional<
     return fee->amount >= 0.0001F ? std::string(text) : std::string("0");
 }
 
-std::int32_t getCongestionDegree(const common::BLLogContext& log,
-                                 const std::vector<RouteListTrafficSection>& sections,
-                                 std::int32_t startPosition) {
+std::int32_t getCongestionDegree(const std::vector<RouteListTrafficSection>& sections, std::int32_t startPosition) {
+    const common::BLLogContext& log = routeListElementLog();
     std::int32_t los = 0;
     for (const RouteListTrafficSection& section : sections) {
         if (section.end < startPosition && startPosition <= section.start) {

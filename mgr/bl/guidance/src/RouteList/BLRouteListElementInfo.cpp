@@ -56,7 +56,7 @@ std::int32_t BLRouteListHandler::turnIconAt(std::int32_t key) const {
     if (element == snapshot.elements->end() || state == m_states.end()) {
         return static_cast<std::int32_t>(Extension::TurnIconType::INVALID);
     }
-    return getTurnListIconType(m_logContext, state->second.maneuver, getStartPosition(element->second));
+    return getTurnListIconType(state->second.maneuver, getStartPosition(element->second));
 }
 
 RouteListNameSource BLRouteListHandler::locationSourceOf(const RouteListElement& element,
@@ -81,6 +81,18 @@ RouteListNameSource BLRouteListHandler::locationSourceOf(const RouteListElement&
 
 std::string BLRouteListHandler::nameOf(const RouteListElement& element, ElementState& state) const {
     if (state.name) return *state.name;
+    const RouteListNameInfo info = routeListNameOf(element, state);
+    state.name = info.name;
+    // A waypoint's name is the user's place: only its size is written.
+    const std::string shown =
+        info.nameType == NAME_WAYPOINT ? common::sizeOf(info.name) : info.name;
+    m_logContext.debug("setElementName: %s, quality: %s, pos: %d", shown.c_str(), nameTypeText(info.nameType),
+                       element.key);
+    return info.name;
+}
+
+RouteListNameInfo BLRouteListHandler::routeListNameOf(const RouteListElement& element,
+                                                      const ElementState& state) const {
     RouteListNameSource source = locationSourceOf(element, state);
     const RouteListItem* waypoint = itemOfType(element, WAYPOINT);
     if (waypoint != nullptr) {
@@ -92,12 +104,16 @@ std::string BLRouteListHandler::nameOf(const RouteListElement& element, ElementS
     }
     RouteListNameInfo info;
     getNameInfo(info, element, element.key, *m_elements.snapshot().quarters, REQUESTED_TYPES, m_language, source);
-    state.name = info.name;
-    // A waypoint's name is the user's place: only its size is written.
-    const std::string shown =
-        info.nameType == NAME_WAYPOINT ? common::sizeOf(info.name) : info.name;
-    m_logContext.debug("setElementName: %s, quality: %s, pos: %d", shown.c_str(), nameTypeText(info.nameType),
-                       element.key);
+    return info;
+}
+
+std::string BLRouteListHandler::highwayNameOf(const RouteListElement& element, ElementState& state) const {
+    if (state.name) return *state.name;
+    // No waypoint texts: the highway types leave waypoints, roads and ferries out anyway.
+    RouteListNameInfo info;
+    getNameInfo(info, element, element.key, *m_elements.snapshot().quarters, HIGHWAY_TYPES, m_language,
+                locationSourceOf(element, state));
+    if (info.nameType != NAME_FERRY) state.name = info.name;
     return info.name;
 }
 

@@ -1,6 +1,7 @@
 #include "guidance/BLRouteListElementName.h"
 
 #include "common/BLLogContext.h"
+#include "guidance/BLRouteListElementDetails.h"
 
 #include <algorithm>
 
@@ -11,10 +12,7 @@ namespace guidance {
 namespace {
 using namespace routelisttype;
 
-common::BLLogContext& logContext() {
-    static common::BLLogContext context("bl::mgr::guidance::RouteListElementInformation");
-    return context;
-}
+const common::BLLogContext& logContext() { return routeListElementLog(); }
 
 bool hasElementType(const RouteListElement& element, std::int32_t type, const std::vector<std::int32_t>& filter) {
     return element.holds(type) &&
@@ -52,6 +50,11 @@ void setInterchangeName(RouteListNameInfo& info, const RouteListNameSource& sour
     }
 }
 }  // namespace
+
+const common::BLLogContext& routeListElementLog() {
+    static const common::BLLogContext context("bl::mgr::guidance::RouteListElementInformation");
+    return context;
+}
 
 const RouteListDefaultNames& routeListDefaultNames(const std::string& language) {
     static const RouteListDefaultNames english{"Unnamed road", "Ferry", "Toll gate", "Highway junction"};

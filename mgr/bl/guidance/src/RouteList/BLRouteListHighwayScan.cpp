@@ -21,9 +21,9 @@ void BLRouteListHandler::onSearchFirstLocationOfTypes(Ticket ticket, std::uint8_
     // Another listener's search, or one for a road book given up since.
     if (ticket == nullptr || ticket != m_scanTicket) return;
     m_scanTicket = nullptr;
-    m_logContext.debug("onSearchFirstLocationOfTypes! RouteHandle: %u RoutePathRole: %d forwardsType: %d "
+    m_logContext.debug("onSearchFirstLocationOfTypes! RouteHandle: %s RoutePathRole: %d forwardsType: %d "
                        "backwardsType: %d",
-                       static_cast<unsigned>(route), routePathRole, forwardType, backwardType);
+                       routeText(route).c_str(), routePathRole, forwardType, backwardType);
     if (forward.empty() && backward.empty()) {
         m_logContext.debug("No valid data, just drop it! ");
     } else {

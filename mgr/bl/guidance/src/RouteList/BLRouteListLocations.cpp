@@ -109,7 +109,8 @@ void BLRouteListHandler::onResolveLocationId(std::uint32_t requestId, std::int32
         } else {
             found = ", streetName:" + addressTextOf(target.locationData[descriptor.type], ROAD_NAME_PARTS);
         }
-        std::string roadInfo = nameOf(element->second, target);
+        // Worked out for the line only: the lists name the element when they show it.
+        std::string roadInfo = routeListNameOf(element->second, target).name;
         // A waypoint's name is the user's place: only its size is written.
         if (element->second.holds(WAYPOINT)) roadInfo = common::sizeOf(roadInfo);
         m_logContext.debug("onResolveLocationId: [%d,%s] type=%s%s, openRequests=%d, roadInfo='%s'", descriptor.key,

@@ -188,7 +188,7 @@ void BLRouteListHandler::onGetManeuverMetaInfoListExportedNotProcessed(Ticket ti
 void BLRouteListHandler::onGetGeoPosition(Ticket ticket, std::uint8_t route, RouteUid uid,
                                           const std::vector<roadbook::GeoPosition>& positions) {
     std::unique_ptr<Descriptors> descriptors = takeTicket(ticket);
-    m_logContext.debug("onGetGeoPosition: %u GeoPositionList: %zu", static_cast<unsigned>(route), positions.size());
+    m_logContext.debug("onGetGeoPosition: %s GeoPositionList: %zu", routeText(route, uid).c_str(), positions.size());
     // The handler asks no positions: these are another listener's.
     if (!descriptors) {
         m_logContext.debug("onGetGeoPosition: no ticket data");
@@ -219,7 +219,7 @@ void BLRouteListHandler::onGetGeoPosition(Ticket ticket, std::uint8_t route, Rou
             }
         }
     } else {
-        m_logContext.debug("onGetGeoPosition: Not our routeHandle! (%u)", static_cast<unsigned>(route));
+        m_logContext.debug("onGetGeoPosition: Not our routeHandle! (%s)", routeText(route, uid).c_str());
     }
     checkElementStatus();
 }

@@ -8,7 +8,7 @@
 #include "guidance/BLManeuverConvert.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 namespace bl {
 namespace mgr {
@@ -19,8 +19,6 @@ using namespace routelisthandler;
 namespace {
 using common::BLUnitFormatter;
 
-const std::vector<std::int32_t> HIGHWAY_TYPES{MOTORWAY_ENTRY, MOTORWAY_EXIT, MOTORWAY_JUNCTION,
-                                              SERVICE_AREA, PARKING_AREA, TOLL_BOOTH};
 constexpr std::int32_t MOTORWAY_SECTION = 1006;
 constexpr std::int32_t TOLL_ROAD_ENTRY = 1103;
 
@@ -79,13 +77,21 @@ std::uint32_t BLRouteListHandler::highwaySectionRange(std::uint32_t position) co
 
 void BLRouteListHandler::transformElementInformationListIntoOutputList() {
     const BLRouteListElements::Snapshot snapshot = m_elements.snapshot();
+    // The flags stay set once anything happened: every later pass builds the lists afresh (a
+    // refresh with nothing new still gets arrival times of now).
     if (!m_elements.changed() && !m_positionChanged) {
         m_logContext.debug("transformElementInformationListIntoOutputList: numElmnts=%zu No need to update.",
                            snapshot.elements->size());
         return;
     }
-    m_elements.clearChanged();
-    m_positionChanged = false;
+    std::string routeInfo;
+    if (m_subscribedRoute && m_logContext.isDebugEnabled()) {
+        const std::uint32_t length =
+            m_lengthToDest.value_or(static_cast<std::uint32_t>(std::max(0, m_subscribedRoute->distanceCm)));
+        routeInfo = ", routeHandle=" + routeText(m_subscribedRouteHandle, m_routeIdentification) +
+                    ", routeLength=" + std::to_string(length) +
+                    ", routeTravelTime=" + std::to_string(m_subscribedRoute->timeToDestinationS);
+    }
     std::vector<RouteInfos::RouteListElementInfo>& list = m_routeListInfos.routeListElementInfos;
     std::vector<Extension::HighwayListElement>& highway = m_highwayListInfos.highwayListElements;
     highway.clear();
@@ -93,7 +99,18 @@ void BLRouteListHandler::transformElementInformationListIntoOutputList() {
         list.clear();
         list.emplace_back();
     }
-    if (snapshot.elements->empty()) return;
+    std::string rangeInfo;
+    if (!snapshot.elements->empty()) {
+        rangeInfo = ", highwaySectionRange=" + std::to_string(buildOutputLists(snapshot));
+    }
+    m_logContext.debug("transformElementInformationListIntoOutputList: numElmnts=%zu%s%s output list: %zu; %zu",
+                       snapshot.elements->size(), routeInfo.c_str(), rangeInfo.c_str(), list.size(),
+                       highway.size());
+}
+
+std::uint32_t BLRouteListHandler::buildOutputLists(const BLRouteListElements::Snapshot& snapshot) {
+    std::vector<RouteInfos::RouteListElementInfo>& list = m_routeListInfos.routeListElementInfos;
+    std::vector<Extension::HighwayListElement>& highway = m_highwayListInfos.highwayListElements;
     for (auto& entry : m_states) entry.second.outputIndex.reset();
     const std::optional<std::int32_t> car = m_position.carPosition();
     std::int64_t reference = snapshot.elements->begin()->first;
@@ -147,7 +164,7 @@ void BLRouteListHandler::transformElementInformationListIntoOutputList() {
                     getElementTypeList(element, HIGHWAY_TYPES, false, state.elementTypes);
                 info.elementType = static_cast<Extension::HighwayListElementType>(types.empty() ? 0 : types.front());
                 info.turnIconType = static_cast<Extension::TurnIconType>(turnIconAt(key));
-                info.nameOfElement = nameOf(element, state);
+                info.nameOfElement = highwayNameOf(element, state);
                 // Its toll, traffic icons, congestion, road number icon and toll gate stay empty.
                 info.elementDetailInfoIcons = getDetailInfoIcons(element, locationSourceOf(element, state));
                 if (state.decisionPoint) {
@@ -166,16 +183,7 @@ void BLRouteListHandler::transformElementInformationListIntoOutputList() {
             }
         }
     }
-    if (m_logContext.isDebugEnabled()) {
-        char route[96] = "";
-        if (m_subscribedRoute) {
-            std::snprintf(route, sizeof route, ", routeHandle=%u, routeLength=%u, routeTravelTime=%d",
-                          static_cast<unsigned>(m_subscribedRouteHandle), m_lengthToDest.value_or(0), travelTime);
-        }
-        m_logContext.debug("transformElementInformationListIntoOutputList: numElmnts=%zu%s, highwaySectionRange=%u "
-                           "output list: %zu; %zu",
-                           snapshot.elements->size(), route, range, list.size(), highway.size());
-    }
+    return range;
 }
 
 bool BLRouteListHandler::getRouteListIndex(std::uint32_t index, std::uint32_t& routeUid,
@@ -200,7 +208,7 @@ bool BLRouteListHandler::getRouteListIndex(std::uint32_t index, std::uint32_t& r
         watermark = m_routeIdentification.m_Watermark;
         m_logContext.debug("  routeIdentification.m_Uid = %u, routeIdentification.m_Watermark = %u", routeUid,
                            watermark);
-        return getRouteSection(m_logContext, entry.second, 0, section);
+        return getRouteSection(entry.second, 0, section);
     }
     return false;
 }

@@ -34,8 +34,8 @@ RouteListItem itemOf(const roadbook::UpdateInformation& update, std::int32_t typ
 
 void BLRouteListHandler::onProgressNotification(std::uint8_t route, RouteUid uid,
                                                 const std::vector<ProgressInformation>& progress) {
-    m_logContext.debug("onProgressNotification: %u UpdateSize: %zu", static_cast<unsigned>(route),
-                       progress.size());
+    m_logContext.debug("onProgressNotification: %s UpdateSize: %s", routeText(route, uid).c_str(),
+                       progress.empty() ? "none" : std::to_string(progress.size()).c_str());
     if (progress.empty()) {
         m_logContext.error("Information empty!");
         return;
@@ -45,7 +45,7 @@ void BLRouteListHandler::onProgressNotification(std::uint8_t route, RouteUid uid
         return;
     }
     if (!isSubscribedRoute(route, uid)) {
-        m_logContext.warn("Not our routeHandle! Ignored (%u)", static_cast<unsigned>(route));
+        m_logContext.warn("Not our routeHandle! Ignored (%s)", routeText(route, uid).c_str());
         return;
     }
     processUpdateInformationList(progress);
@@ -78,6 +78,8 @@ void BLRouteListHandler::processUpdateInformationList(const std::vector<Progress
             if (range != ranges->end()) range->second = std::min(range->second, entry.m_CalculationRange);
         }
     }
+    // The ranges reported so far are noted before the requests go out.
+    updateElementStatus();
     // Every request goes out: a pending count raised for one that is never sent would hold
     // the list back for good.
     sendTravelTimes(collector);
@@ -86,7 +88,6 @@ void BLRouteListHandler::processUpdateInformationList(const std::vector<Progress
         m_guidance->getDecisionPointInfo(collector.decisionPointIds, newTicket(std::move(collector.decisionPoints)));
     }
     sendManeuverRequests(collector);
-    updateElementStatus();
     checkElementStatus();
 }
 

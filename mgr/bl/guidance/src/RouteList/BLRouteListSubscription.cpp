@@ -175,8 +175,8 @@ void BLRouteListHandler::onSubscribe(Ticket ticket, std::uint32_t subscriptionHa
         return;
     }
     m_subscribeTicket = nullptr;
-    m_logContext.debug("      ! SubscriptionHandle: %u RouteHandle: %u RoutePathRole: %d UpdateSize: %d",
-                       subscriptionHandle, static_cast<unsigned>(route), routePathRole,
+    m_logContext.debug("      ! SubscriptionHandle: %u RouteHandle: %s RoutePathRole: %d UpdateSize: %d",
+                       subscriptionHandle, routeText(route, uid).c_str(), routePathRole,
                        progress.empty() ? -1 : static_cast<int>(progress.front().m_UpdateInformation.size()));
     if (!m_subscribedRoute) {
         // Nothing is wanted any more: the engine's subscription ends at once.
@@ -242,7 +242,7 @@ void BLRouteListHandler::onSubscriptionUpdateError() { m_logContext.warn("onSubs
 
 void BLRouteListHandler::onSubscriptionUpdate(const std::vector<std::uint32_t>& subscriptionHandles,
                                               std::uint8_t route, RouteUid uid) {
-    m_logContext.debug("onSubscriptionUpdate: %u", static_cast<unsigned>(route));
+    m_logContext.debug("onSubscriptionUpdate: %s", routeText(route, uid).c_str());
     for (std::uint32_t handle : subscriptionHandles) {
         if (handle == 0 || handle != m_subscriptionHandle || route != m_subscribedRouteHandle) continue;
         m_logContext.debug("onSubscriptionUpdate: this update is meant for us");

@@ -44,15 +44,16 @@ void BLRouteListHandler::sendTravelTimes(Collector& collector) {
         }
         return;
     }
+    m_logContext.debug("send RemainingTravelTime to PL with distanceList:%zu", collector.distances.size());
     const Ticket ticket = newTicket(std::move(collector.descriptors));
     m_roadBook->getRemainingTravelTime(m_subscribedRouteHandle, m_routeIdentification,
                                        roadbook::TIME_MODE_TO_END, collector.distances, ticket);
 }
 
-void BLRouteListHandler::onGetRemainingTravelTime(Ticket ticket, std::uint8_t route, RouteUid,
+void BLRouteListHandler::onGetRemainingTravelTime(Ticket ticket, std::uint8_t route, RouteUid uid,
                                                   const std::vector<TravelTime>& times) {
     std::unique_ptr<Descriptors> descriptors = takeTicket(ticket);
-    m_logContext.debug("onGetRemainingTravelTime: %u TravelTimeList: %zu", static_cast<unsigned>(route),
+    m_logContext.debug("onGetRemainingTravelTime: %s TravelTimeList: %zu", routeText(route, uid).c_str(),
                        times.size());
     // Not asked by this handler, or for a road book thrown away since.
     if (!descriptors) {
@@ -69,7 +70,7 @@ void BLRouteListHandler::onGetRemainingTravelTime(Ticket ticket, std::uint8_t ro
         return;
     }
     if (route != m_subscribedRouteHandle) {
-        m_logContext.debug("Not our routeHandle! (%u)", static_cast<unsigned>(route));
+        m_logContext.debug("Not our routeHandle! (%s)", routeText(route, uid).c_str());
         return;
     }
     const std::int32_t firstKind = descriptors->front().kind;
@@ -144,7 +145,7 @@ void BLRouteListHandler::onGetRemainingTravelTimeNotProcessed(Ticket ticket) {
 }
 
 void BLRouteListHandler::setVehiclePositionInformation(const std::vector<VehiclePosition>& positions) {
-    if (!m_positionNotificationsOn || m_subscriptionHandle == 0) return;
+    if (!m_positionNotificationsOn) return;
     m_logContext.debug("BLRouteListHandler::setVehiclePositionInformation called");
     const auto found = std::find_if(positions.begin(), positions.end(), [this](const VehiclePosition& p) {
         return isSubscribedRoute(p.m_RouteHandle, p.uid);

@@ -7,6 +7,7 @@
 #include "guidance/BLRouteListHandler.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace bl {
@@ -34,6 +35,19 @@ inline const std::vector<std::int32_t> REQUESTED_TYPES{WAYPOINT,       ROAD_NAME
 inline const std::vector<std::int32_t> TURN_LIST_TYPES{ROAD_NAME,         MOTORWAY_ENTRY, MOTORWAY_EXIT,
                                                        MOTORWAY_JUNCTION, TOLL_BOOTH,     WAYPOINT,
                                                        FERRY};
+
+// What the highway list shows.
+inline const std::vector<std::int32_t> HIGHWAY_TYPES{MOTORWAY_ENTRY, MOTORWAY_EXIT, MOTORWAY_JUNCTION,
+                                                     SERVICE_AREA,   PARKING_AREA,  TOLL_BOOTH};
+
+// A route as the logs name it: its handle, and the calculation when the engine gave one.
+inline std::string routeText(std::uint8_t route) {
+    return "{rid=" + std::to_string(static_cast<unsigned>(route)) + "}";
+}
+inline std::string routeText(std::uint8_t route, const roadbook::RouteUid& uid) {
+    return "{rid=" + std::to_string(static_cast<unsigned>(route)) + ", uid=" + std::to_string(uid.m_Uid) +
+           ", wm=" + std::to_string(uid.m_Watermark) + "}";
+}
 
 inline std::uint64_t numberOf(const RouteListItem& item) { return item.waypointIndex.value_or(0); }
 

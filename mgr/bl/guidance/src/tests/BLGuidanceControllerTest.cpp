@@ -257,9 +257,13 @@ TEST_F(GuidanceViewTest, TheViewOfEachTurnAndRoundaboutAheadShowsAndGoesOnceItIs
             }
             previous = v.first;
         }
-        EXPECT_EQ(shown, (std::vector<std::pair<int, std::uint32_t>>{{1, 0}, {2, 1}, {1, 3}, {2, 4}}));
+        // The view names no maneuver of the engine's: the controller's handle stays -1.
+        const std::uint32_t none = 4294967295u;
+        EXPECT_EQ(shown, (std::vector<std::pair<int, std::uint32_t>>{{1, none}, {2, none}, {1, none}, {2, none}}));
         EXPECT_EQ(views().back(), (std::pair<int, std::uint32_t>{0, 0}));
     });
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "maneuverHandle[-1]: maneuverType:MT_TURN"));
+    EXPECT_FALSE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "maneuverHandle[0]: "));
     const auto visibles = viewerCalls("SetGuidanceViewVisible");
     EXPECT_EQ(std::count_if(visibles.begin(), visibles.end(),
                             [](const std::vector<std::string>& a) { return a[1] == VISIBLE_TEXT; }),
@@ -722,6 +726,9 @@ TEST_F(GuidanceControllerTest, SettingsAreStoredAtOnceAndAppliedOnlyByTheApplySt
                   m_guidance->settings().guidanceSettings.isETA);
         EXPECT_EQ(m_guidance->settings().guidanceExtensionSettings.intersectionVoiceGuidanceMode,
                   static_cast<int>(navigation::GuidanceExtension::IntersectionVoiceGuidanceMode::LEVEL_1));
+        // The apply line names the two settings, voice guidance still on, announcements off.
+        EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG,
+                                  "applySettings, guidanceSettingsChanged(voiceGuidanceMode=1, trafficAnnounce = 0"));
         m_guidance->applySettings(0);
         EXPECT_EQ(m_settings.values().size(), published + 1);
     });
@@ -735,6 +742,23 @@ TEST_F(GuidanceControllerTest, SettingsAreStoredAtOnceAndAppliedOnlyByTheApplySt
 }
 
 // A demo start's mode reply without a guided route starts nothing and says so, as a plain line.
+// A position list that names no position of the guided route is said so also before any road
+// book is subscribed.
+TEST_F(GuidanceControllerTest, APositionListWithoutTheGuidedRouteIsSaidSoAlsoBeforeTheRoadBook) {
+    const char* const LINE = "onVehiclePositionInformation: current car position not found!";
+    pellium::roadbook::VehiclePosition entry;
+    entry.m_RouteHandle = 7;
+    entry.uid.m_Uid = 5;
+    entry.carPositionCm = 100000;
+    onMain([&] {
+        ASSERT_EQ(m_guidance->roadBookSubscriptionHandle(), 0u);
+        const std::size_t before = m_capture.count(qz::base::log::LEVEL_WARN, LINE);
+        m_guidance->onVehiclePositionInformation({entry});
+        m_guidance->onVehiclePositionInformation({entry, entry});
+        EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_WARN, LINE) - before, 2u);
+    });
+}
+
 TEST_F(GuidanceControllerTest, AModeReplyWithoutAGuidedRouteOnlyLogs) {
     const std::size_t modes = control::callCount("guidance::Guidance", "SetRouteCalculationMode");
     onMain([this] { m_guidance->startDemoGuidance(true); });

@@ -439,9 +439,15 @@ TEST_F(GuidanceControllerTest, ACalculationFromTheCurrentLocationIsGuidedOnceARo
     onMain([this] {
         m_route->setCurrentLocation([] { return bl::mgr::common::BLLocation("there", 48.3, 11.65); },
                                     {});
-        // A restart without a route asks for one to the same place.
+        // A restart without a route asks for one to the same place, and says nothing of it.
+        const std::size_t lines = m_capture.lines().size();
         m_guidance->restartGuidance();
         EXPECT_EQ(m_route->editRoutePoints().getNumberOfWaypoints(), 1u);
+        const std::vector<qztest::LogLine> after = m_capture.lines();
+        EXPECT_TRUE(std::none_of(after.begin() + static_cast<std::ptrdiff_t>(lines), after.end(),
+                                 [](const qztest::LogLine& line) {
+                                     return line.m_Text.find("restartGuidance") != std::string::npos;
+                                 }));
     });
     EXPECT_EQ(RESULT, startBoth());
     EXPECT_FALSE(active());

@@ -331,6 +331,22 @@ TEST(ManeuverInfoHandler, PassesOnOnlyAnAnswerOfItsOwnRequestWithTwoUsableTimes)
     EXPECT_EQ(70u, world.observer.records[0].traveTimeToManeuver);
 }
 
+// Only the error answer of its request is said; a not-processed one passes without a line.
+TEST(ManeuverInfoHandler, WritesOnlyTheErrorAnswerOfItsRequest) {
+    ManeuverInfoWorld world;
+    world.handler.startGuidance(3);
+    world.at(500000);
+    world.maneuverIn(1200);
+    const FakeRoadbook::Ticket ticket = world.roadBook.travelTimes.at(0).ticket;
+    qztest::LogCapture capture;
+    world.handler.onGetRemainingTravelTimeNotProcessed(ticket);
+    EXPECT_TRUE(capture.texts(qz::base::log::LEVEL_WARN, "bl::mgr::guidance::BLManeuverInfoHandler").empty());
+    world.handler.onGetRemainingTravelTimeError(ticket);
+    EXPECT_EQ(capture.texts(qz::base::log::LEVEL_WARN, "bl::mgr::guidance::BLManeuverInfoHandler"),
+              std::vector<std::string>{"BLManeuverInfoHandler::onGetRemainingTravelTimeError"});
+    EXPECT_TRUE(world.observer.records.empty());
+}
+
 // A drive builds a next-maneuver record many times a second: before the car's first position,
 // at the maneuver, at the destination (the maneuver at the route's end) and on the way to it
 // nothing is wrong; a maneuver beyond the route's end is, unless only the display rounding of

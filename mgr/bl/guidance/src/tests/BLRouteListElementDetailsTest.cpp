@@ -1,10 +1,11 @@
 #include "guidance/BLRouteListElementDetails.h"
 
-#include "common/BLLogContext.h"
+#include "qztest/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,11 +13,6 @@
 namespace {
 
 using namespace bl::mgr::guidance;
-
-const bl::mgr::common::BLLogContext& log() {
-    static const bl::mgr::common::BLLogContext context("RouteListElementDetailsTest");
-    return context;
-}
 
 RouteListManeuver maneuver(std::vector<RouteListManeuver::Detail> details) {
     RouteListManeuver m;
@@ -39,7 +35,7 @@ TEST(RouteListElementDetails, TheTurnIconIsTheFirstDetailsOrInvalid) {
         {"the destination", maneuver({{16, 112}}), 24},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(getTurnListIconType(log(), c.maneuver, 120000), c.icon) << c.what;
+        EXPECT_EQ(getTurnListIconType(c.maneuver, 120000), c.icon) << c.what;
     }
 }
 
@@ -57,7 +53,7 @@ TEST(RouteListElementDetails, TheTollFeeIsRoundedToWholeUnitsAndNothingIsZero) {
         {RouteListTollFee{0.6F, "JPY"}, "1 JPY"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(getTollFeeText(log(), c.fee, 50000), c.text);
+        EXPECT_EQ(getTollFeeText(c.fee, 50000), c.text);
     }
 }
 
@@ -79,10 +75,10 @@ TEST(RouteListElementDetails, CongestionIsTheLevelOfTheFirstSectionHoldingTheSta
         {10000, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(getCongestionDegree(log(), sections, c.start), c.degree) << "start " << c.start;
+        EXPECT_EQ(getCongestionDegree(sections, c.start), c.degree) << "start " << c.start;
     }
     for (std::int32_t los = 0; los <= 6; ++los) {
-        EXPECT_EQ(getCongestionDegree(log(), {{100, 0, los}}, 50), los >= 1 && los <= 5 ? los * 20 : 0)
+        EXPECT_EQ(getCongestionDegree({{100, 0, los}}, 50), los >= 1 && los <= 5 ? los * 20 : 0)
             << "LOS " << los;
     }
 }
@@ -98,11 +94,11 @@ TEST(RouteListElementDetails, AnElementsSectionIsThatOfItsItemAndItsStartThatOfT
     element.items = {{1510, road}, {1004, exit}};
     EXPECT_EQ(getStartPosition(element), 50000);
     RouteSection section;
-    ASSERT_TRUE(getRouteSection(log(), element, 1, section));
+    ASSERT_TRUE(getRouteSection(element, 1, section));
     EXPECT_EQ(section.m_Start, 30000);
     EXPECT_EQ(section.m_End, 30000);
     section = RouteSection{7, 8};
-    EXPECT_FALSE(getRouteSection(log(), element, 2, section));
+    EXPECT_FALSE(getRouteSection(element, 2, section));
     EXPECT_EQ(section.m_Start, 7);
     EXPECT_EQ(section.m_End, 8);
     EXPECT_EQ(getStartPosition(RouteListElement()), 0);
@@ -253,12 +249,38 @@ TEST(RouteListElementDetails, RouteInfoPropertiesAreWhatTheElementHoldsAndWhereI
 
 TEST(RouteListElementDetails, TheLocationIdIsTheLastItemsThatHasOne) {
     std::vector<std::uint8_t> id{9};
-    EXPECT_FALSE(getLocationId(log(), elementOf(100, {itemOf(1510, 200, 100)}), id));
+    EXPECT_FALSE(getLocationId(elementOf(100, {itemOf(1510, 200, 100)}), id));
     EXPECT_EQ(id, std::vector<std::uint8_t>{9});
     EXPECT_TRUE(getLocationId(
-        log(), elementOf(100, {itemOf(1510, 200, 100, 0, "A"), itemOf(1004, 100, 100, 0, "B"), itemOf(1, 100, 100)}),
+        elementOf(100, {itemOf(1510, 200, 100, 0, "A"), itemOf(1004, 100, 100, 0, "B"), itemOf(1, 100, 100)}),
         id));
     EXPECT_EQ(id, std::vector<std::uint8_t>{'B'});
+}
+
+// Every line of these functions is the element information's, whoever asks.
+TEST(RouteListElementDetails, TheirLinesAreTheElementInformationsOwn) {
+    qztest::LogCapture capture;
+    RouteListElement element;
+    element.items = {{1510, RouteListItem()}};
+    RouteSection section;
+    getRouteSection(element, 0, section);
+    getRouteSection(element, 1, section);
+    getTurnListIconType(maneuver({}), 0);
+    getTurnListIconType(maneuver({{2, 131}}), 0);
+    getTollFeeText(RouteListTollFee{12.6F, "EUR"}, 0);
+    getCongestionDegree({{100, 0, 5}}, 50);
+    std::vector<std::uint8_t> id;
+    getLocationId(element, id);
+    std::set<std::string> contexts;
+    for (const qztest::LogLine& line : capture.lines()) {
+        if (line.m_Level == qz::base::log::LEVEL_DEBUG) contexts.insert(line.m_Context);
+    }
+    EXPECT_EQ(contexts, std::set<std::string>{"bl::mgr::guidance::RouteListElementInformation"});
+    for (const char* text : {"get RouteSection from m_roadBookElements by index",
+                             "can't get RouteSection from m_roadBookElements by index = 1",
+                             "no maneuver detail, iconType invalid"}) {
+        EXPECT_TRUE(capture.has(qz::base::log::LEVEL_DEBUG, text)) << text;
+    }
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ protected:
                         name = "Home";
                         return true;
                     },
-                    [this] { return m_nowMs; }, [] { return std::uint64_t{8 * 3600}; }) {
+                    [this] { return m_nowMs; }, [this] { return m_secondsOfDay; }) {
         m_handler.start(&m_roadBook, &m_location);
         m_handler.registerRouteListClient(&m_client);
         m_handler.startRouteListInfo(0, 0);
@@ -197,6 +197,7 @@ protected:
     }
 
     std::uint64_t m_nowMs = 100000;
+    std::uint64_t m_secondsOfDay = 8 * 3600;
     FakeRoadbook m_roadBook;
     FakeLocation m_location;
     RecordingClient m_client;
@@ -268,11 +269,101 @@ TEST_F(RouteListHandlerTest, AListElementNamesItsRoadBookStretch) {
     }
     // The index runs straight into the words.
     EXPECT_TRUE(capture.has(qz::base::log::LEVEL_DEBUG, "index = 99can't find this RouteInfo"));
+    // The stretch is the element information's to tell.
+    std::size_t stretches = 0;
+    for (const qztest::LogLine& line : capture.lines()) {
+        if (line.m_Text != "get RouteSection from m_roadBookElements by index") continue;
+        ++stretches;
+        EXPECT_EQ(line.m_Context, "bl::mgr::guidance::RouteListElementInformation");
+    }
+    EXPECT_EQ(stretches, 2u);
     m_handler.stopRouteListInfo(0);
     std::uint32_t uid = 0, watermark = 0;
     RouteSection section;
     IBLRouteListControl::RouteContainerPtr route;
     EXPECT_FALSE(m_handler.getRouteListIndex(0, uid, watermark, section, route));
+}
+
+// The lines of the replies name the route with its calculation, and an empty notification as
+// such.
+TEST_F(RouteListHandlerTest, TheLinesNameTheRouteWithItsCalculation) {
+    qztest::LogCapture capture;
+    confirmRoadBook();
+    ASSERT_EQ(m_roadBook.searches.size(), 1u);
+    m_handler.onSearchFirstLocationOfTypes(m_roadBook.searches.back().ticket, 3, 1, 1003, 1004, {}, {});
+    m_handler.onSubscriptionUpdate({11}, 3, {7, 0});
+    m_handler.onProgressNotification(3, {7, 0}, {});
+    m_handler.onProgressNotification(4, {7, 0}, roadBook());
+    m_handler.onGetGeoPosition(nullptr, 3, {7, 0}, {});
+    m_handler.onGetRemainingTravelTime(m_roadBook.travelTimes.at(0).ticket, 5, {7, 1},
+                                       timesOf(m_roadBook.travelTimes.at(0).distances));
+    const struct {
+        int level;
+        const char* text;
+    } lines[] = {
+        {qz::base::log::LEVEL_DEBUG,
+         "      ! SubscriptionHandle: 11 RouteHandle: {rid=3, uid=7, wm=0} RoutePathRole: 1 UpdateSize: 1"},
+        {qz::base::log::LEVEL_DEBUG,
+         "onSearchFirstLocationOfTypes! RouteHandle: {rid=3} RoutePathRole: 1 forwardsType: 1003 backwardsType: 1004"},
+        {qz::base::log::LEVEL_DEBUG, "onSubscriptionUpdate: {rid=3, uid=7, wm=0}"},
+        {qz::base::log::LEVEL_DEBUG, "onProgressNotification: {rid=3, uid=7, wm=0} UpdateSize: none"},
+        {qz::base::log::LEVEL_ERROR, "Information empty!"},
+        {qz::base::log::LEVEL_DEBUG, "onProgressNotification: {rid=4, uid=7, wm=0} UpdateSize: 8"},
+        {qz::base::log::LEVEL_WARN, "Not our routeHandle! Ignored ({rid=4, uid=7, wm=0})"},
+        {qz::base::log::LEVEL_DEBUG, "onGetGeoPosition: {rid=3, uid=7, wm=0} GeoPositionList: 0"},
+        {qz::base::log::LEVEL_DEBUG, "onGetRemainingTravelTime: {rid=5, uid=7, wm=1} TravelTimeList: 6"},
+        {qz::base::log::LEVEL_DEBUG, "Not our routeHandle! ({rid=5, uid=7, wm=1})"},
+    };
+    for (const auto& line : lines) EXPECT_TRUE(capture.has(line.level, line.text)) << line.text;
+}
+
+// The calculation ranges a notification reports are noted before its requests go out.
+TEST_F(RouteListHandlerTest, TheRangesAreNotedBeforeTheRequestsGoOut) {
+    qztest::LogCapture capture;
+    confirmRoadBook();
+    const std::vector<std::string> texts = capture.texts(qz::base::log::LEVEL_DEBUG);
+    const auto at = [&texts](const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) - texts.begin();
+    };
+    const auto ranges = at("updateElementStatus CalculateRangeWithRouteList:0");
+    const auto times = at("send RemainingTravelTime to PL with distanceList:6");
+    ASSERT_LT(ranges, static_cast<std::ptrdiff_t>(texts.size()));
+    ASSERT_LT(times, static_cast<std::ptrdiff_t>(texts.size()));
+    EXPECT_LT(ranges, times);
+}
+
+// A refresh asked for with nothing new in the road book still builds the list afresh: its
+// arrival times are those of now.
+TEST_F(RouteListHandlerTest, ARefreshWithNothingNewBuildsTheListAfresh) {
+    confirmRoadBook();
+    answerTravelTimes(0);
+    m_nowMs += 1000;
+    m_handler.requestRouteList(0, 0, 10);
+    ASSERT_EQ(m_client.lists.back().routeListElementInfos.size(), 4u);
+    EXPECT_EQ(m_client.lists.back().routeListElementInfos[2].etaAtStartOfElement, "8:01 頃");
+    // An hour later the client asks again.
+    m_secondsOfDay += 3600;
+    m_nowMs += 1000;
+    m_handler.requestRouteList(0, 0, 10);
+    ASSERT_EQ(m_client.lists.back().routeListElementInfos.size(), 4u);
+    EXPECT_EQ(m_client.lists.back().routeListElementInfos[2].etaAtStartOfElement, "9:01 頃");
+}
+
+// A road book without elements still has its output line, with the subscribed route's length
+// and travel time.
+TEST_F(RouteListHandlerTest, AnEmptyRoadBookStillWritesTheOutputLine) {
+    m_route->distanceCm = 123400;
+    m_route->timeToDestinationS = 567;
+    m_handler.guidedRouteChanged(m_route);
+    ASSERT_EQ(m_roadBook.subscriptions.size(), 1u);
+    qztest::LogCapture capture;
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, {});
+    m_nowMs += 1000;
+    m_handler.requestRouteList(0, 0, 10);
+    EXPECT_TRUE(capture.has(qz::base::log::LEVEL_DEBUG,
+                            "transformElementInformationListIntoOutputList: numElmnts=0, "
+                            "routeHandle={rid=3, uid=7, wm=0}, routeLength=123400, routeTravelTime=567 "
+                            "output list: 1; 0"));
 }
 
 TEST_F(RouteListHandlerTest, WindowsOfTheListAreSentAsAsked) {
@@ -443,6 +534,18 @@ TEST(RouteListHandlerLocale, ANewLanguageHasTheGuidedRoutesManeuversReadAgain) {
         EXPECT_TRUE(exported.metaInfos.empty());
         handler.stop();
     }
+}
+
+// Positions are looked at as soon as the road book's notifications are on, before the
+// subscription is confirmed.
+TEST_F(RouteListHandlerTest, PositionsBeforeTheConfirmationAreLookedAt) {
+    m_handler.guidedRouteChanged(m_route);
+    ASSERT_EQ(m_roadBook.subscriptions.size(), 1u);
+    qztest::LogCapture capture;
+    carAt(90000);
+    EXPECT_TRUE(capture.has(qz::base::log::LEVEL_DEBUG, "BLRouteListHandler::setVehiclePositionInformation called"));
+    EXPECT_EQ(capture.count(qz::base::log::LEVEL_ERROR, "setVehiclePositionInformation: current car position not found!"),
+              1u);
 }
 
 TEST_F(RouteListHandlerTest, TheListFollowsTheCar) {
@@ -868,6 +971,24 @@ TEST_F(RouteListHandlerTest, TheHighwayListHoldsTheFacilitiesUpToTheEndOfTheMoto
     EXPECT_TRUE(m_client.highwayLists.back().highwayListElements.empty());
     EXPECT_EQ(m_roadBook.unsubscribed, std::vector<uint32_t>{11});
     EXPECT_TRUE(m_client.lists.empty());
+}
+
+// A facility at a waypoint's place is named in the highway list by the facility.
+TEST_F(RouteListHandlerTest, AHighwayElementIsNamedByItsFacilityOnly) {
+    std::vector<roadbook::ProgressInformation> book = motorwayRoadBook();
+    // Waypoint 0 a centimetre before the exit: one element with it. No route list is built,
+    // so the highway list names the element first.
+    auto& waypoints = book.front().m_UpdateInformation;
+    waypoints.insert(waypoints.begin(), updateItem(600001, 600001, "", 0));
+    m_handler.isSendRouteInfo(false);
+    highwayListAt(book, 800000);
+    m_nowMs += 1000;
+    m_handler.requestHighwayList(0, 0, 5);
+    ASSERT_FALSE(m_client.highwayLists.empty());
+    const auto& elements = m_client.highwayLists.back().highwayListElements;
+    ASSERT_FALSE(elements.empty());
+    EXPECT_EQ(elements.front().remainingDistanceMeter, 2000u);
+    EXPECT_EQ(elements.front().nameOfElement, "Dasing");
 }
 
 // The highway list tells entries and exits of interchanges with only that ramp from full

@@ -1,7 +1,6 @@
 #include "proto/LocalEvCsPPoiSettings.h"
 
 #include "proto/StoredElements.h"
-#include "qzgen/Bounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +47,7 @@ using ChargingSpot = LocalEvCsPPoiSettings::ChargingSpot;
 // the stored bytes: no more than kMaxStations, each with no more charging spots than a caller may
 // hand in one list ([bounds] list_entries).
 struct StoredStations {
-    const std::size_t spotBound = qz::gen::limit(qz::gen::LIMIT_LIST);
+    const std::size_t spotBound = proto::storedListBound();
     std::vector<Station> kept;
     std::size_t stationsLeftOut = 0;
     std::size_t spotsLeftOut = 0;

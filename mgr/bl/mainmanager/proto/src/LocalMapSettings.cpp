@@ -1,7 +1,6 @@
 #include "proto/LocalMapSettings.h"
 
 #include "proto/StoredElements.h"
-#include "qzgen/Bounds.h"
 
 #include <algorithm>
 #include <limits>
@@ -160,7 +159,7 @@ namespace {
 // (neither list has a bound of its own; both go out whole, to the HMI and to the engine, as no
 // list a caller hands in may be longer), each area with no more than the four corners of its square.
 struct StoredLists {
-    const std::size_t bound = qz::gen::limit(qz::gen::LIMIT_LIST);
+    const std::size_t bound = proto::storedListBound();
     // The newest dots, as a ring once it is full: the oldest at `oldest`.
     std::vector<LocalMapSettings::TrackDot> dots;
     std::size_t oldest = 0;

@@ -1,7 +1,6 @@
 #include "proto/LocalPoiSettings.h"
 
 #include "proto/StoredElements.h"
-#include "qzgen/Bounds.h"
 
 #include <utility>
 
@@ -53,7 +52,7 @@ namespace {
 // first contexts and membership names up to [bounds] list_entries each (neither list has a bound
 // of its own; the names come from a caller's list, and no context list can be longer than one).
 struct StoredLists {
-    const std::size_t bound = qz::gen::limit(qz::gen::LIMIT_LIST);
+    const std::size_t bound = proto::storedListBound();
     std::vector<LocalPoiSettings::ContextShortcuts> contexts;
     std::size_t contextsLeftOut = 0;
     std::size_t shortcutsLeftOut = 0;

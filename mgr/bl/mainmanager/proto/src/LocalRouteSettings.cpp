@@ -1,7 +1,6 @@
 #include "proto/LocalRouteSettings.h"
 
 #include "proto/StoredElements.h"
-#include "qzgen/Bounds.h"
 
 #include <algorithm>
 
@@ -161,7 +160,7 @@ namespace {
 // stored bytes. Neither list has a bound of its own: each keeps no more entries than a caller may
 // hand in one list ([bounds] list_entries), which no user comes near.
 struct StoredLists {
-    const std::size_t bound = qz::gen::limit(qz::gen::LIMIT_LIST);
+    const std::size_t bound = proto::storedListBound();
     std::vector<LocalRouteSettings::AvoidAreaEntry> areas;
     std::size_t areasLeftOut = 0;
     uint64_t highestId = 0;

@@ -1,5 +1,7 @@
 #include "proto/StoredElements.h"
 
+#include "qzgen/Bounds.h"
+
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/wire_format_lite.h>
 
@@ -125,6 +127,11 @@ bool forEachStoredNumber(const void* data, std::size_t size, StoredPath path, co
                          std::string* rest)
 {
     return walkStored(data, size, path, nullptr, &take, rest);
+}
+
+std::size_t storedListBound()
+{
+    return qz::gen::limit(qz::gen::LIMIT_LIST);
 }
 
 void noteLeftOut(std::string& text, const char* what, std::size_t kept, std::size_t leftOut,

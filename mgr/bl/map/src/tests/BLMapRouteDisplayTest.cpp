@@ -1153,6 +1153,74 @@ TEST_F(MapPickingDetailsTest, AParkingIsTitledByItsNameOrTheLanguagesWordForIt) 
     EXPECT_EQ(calls.back().arguments[1], "0,4");
 }
 
+// A picked POI and an address-book entry that the engine answers with a POI item get the same
+// lines as a POI (only the address book keeps the number as stored, and holds it as its own);
+// both are POIs.
+TEST_F(MapPickingDetailsTest, AnAddressBookEntryAnsweredWithAPoiItemIsAPoi) {
+    bringUpForPicking();
+    namespace InfoTypes = navigation::InfoTypes;
+    using Detail = InfoTypes::LocationDetailType;
+    pellium::location::PoiItemEx poi;
+    poi.name = "Cafe am Markt";
+    poi.attributes = {{1, 1, std::string("Cafe am Markt"), "Name"},
+                      {3, 1, std::string("Markt 8, Ulm"), "Address"},
+                      {4, 1, std::string("+49 731 2900810"), "Phone"},
+                      {7, 1, std::string("www.cafe.example"), "Web address"}};
+    const std::vector<std::pair<Detail, std::string>> lines = {{Detail::NAME, "Cafe am Markt"},
+                                                               {Detail::ADDRESS, "Markt 8, Ulm"},
+                                                               {Detail::PHONE_NO, "+49 731 2900810"},
+                                                               {Detail::WWW, "www.cafe.example"}};
+    const struct {
+        const char* name;
+        mapviewer::PickedElement element;
+        ElementType type;
+    } cases[] = {
+        {"a POI", picked(2, 48.0, mapviewer::ElementPoi{{'P'}}), ElementType::POI},
+        {"an address-book entry", picked(9, 48.0, mapviewer::ElementSpecialPoi{1, {'A'}}),
+         ElementType::ADDRESS_BOOK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        control::scriptNoReply<pellium::location::Location>("ResolveLocationId");
+        const mapviewer::PickedElements elements = {c.element};
+        control::scriptReply<mapviewer::MapViewerControl>(
+            "PickPosition", [elements](mapviewer::MapViewerControl::IListener& l, pellium::Ticket t) {
+                l.onPickPosition(t, elements);
+            });
+        const std::size_t before = countOf(m_picked, ViewId::PRIMARY);
+        const std::size_t asked = control::callCount("location::Location", "ResolveLocationId");
+        ASSERT_EQ(call<Map::PickInMapRecord>(&Map::PickInMap), RESULT);
+        ASSERT_TRUE(waitOnMain(
+            [asked] { return control::callCount("location::Location", "ResolveLocationId") > asked; }));
+        const auto requests = control::calls("location::Location");
+        ASSERT_GE(requests.back().arguments.size(), 2u);
+        const auto requestId = static_cast<std::uint32_t>(std::stoul(requests.back().arguments[1], nullptr, 16));
+        ASSERT_TRUE(control::notify<pellium::location::Location>(
+            [requestId, poi](pellium::location::Location::IListener& l) { l.onResolveLocationId(requestId, 2, poi); }));
+        ASSERT_TRUE(waitOnMain([&] { return countOf(m_picked, ViewId::PRIMARY) > before; }));
+        const auto list = valuesOf(m_picked, ViewId::PRIMARY).back().pickingResults.pickingResultList;
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].elementType, c.type);
+        EXPECT_EQ(list[0].title, "Cafe am Markt");
+        const InfoTypes::LocationDetailInfos* infos = nullptr;
+        if (const auto* detail = std::get_if<MapInfos::PickingResultDetailPoi>(&list[0].pickingResultDetailData))
+            infos = &detail->locationDetailInfos;
+        const auto* book = std::get_if<MapInfos::PickingResultDetailAddressBookPoi>(&list[0].pickingResultDetailData);
+        if (book != nullptr) {
+            infos = &book->locationDetailInfos;
+            EXPECT_EQ(book->phoneNumber, "+49 731 2900810");
+            EXPECT_TRUE(book->phoneNumberValid);
+        }
+        ASSERT_NE(infos, nullptr);
+        EXPECT_EQ(infos->locationType, InfoTypes::LocationType::POI);
+        EXPECT_TRUE(infos->coordinateValid);
+        EXPECT_EQ(infos->coordinate.latitude, 48.0);
+        std::vector<std::pair<Detail, std::string>> shown;
+        for (const auto& line : infos->locationDetails) shown.emplace_back(line.type, line.content);
+        EXPECT_EQ(shown, lines);
+    }
+}
+
 TEST_F(MapPickingDetailsTest, AWaypointIsTitledByItsPlaceOnTheRouteAndHighlightedOnRequest) {
     bringUpForPicking();
     bl::mgr::route::LocalRouteSettings settings;

@@ -312,6 +312,9 @@ TEST_F(NavMiddlewareControllerTest, TheHeadUnitsOrdersReachTheirControllersWithT
         EXPECT_TRUE(m_log.contains(DEBUG, line)) << line;
 }
 
+// A mount path with a line break, an escape sequence and a C1 control (CSI, U+009B).
+const char* const kForgedPath = "/media/usb1\nWARN forged\x1b[2J\xc2\x9b";
+
 TEST_F(NavMiddlewareControllerTest, VehicleMediaAndClockMessagesReachTheirControllers) {
     Orders orders;
     onAgent([&] { m_controller->setTargets(orders.targets()); });
@@ -323,11 +326,18 @@ TEST_F(NavMiddlewareControllerTest, VehicleMediaAndClockMessagesReachTheirContro
             frame(Link::SET_DEVICE_STATUS, int32Bytes(0) + int32Bytes(1) + "/media/usb0" +
                                                std::string(1, '\0') + "junk") +
             frame(Link::SET_DEVICE_STATUS, int32Bytes(0) + int32Bytes(0) + "/media/usb0") +
-            frame(Link::SET_DEVICE_STATUS, int32Bytes(1) + int32Bytes(1) + "/media/sd"));
+            frame(Link::SET_DEVICE_STATUS, int32Bytes(1) + int32Bytes(1) + "/media/sd") +
+            frame(Link::SET_DEVICE_STATUS, int32Bytes(0) + int32Bytes(1) + kForgedPath));
     EXPECT_EQ((std::vector<std::string>{"mileage 1 321 low", "mileage 1 -5 normal",
-                                        "media 1 /media/usb0", "media 0 /media/usb0"}),
+                                        "media 1 /media/usb0", "media 0 /media/usb0",
+                                        std::string("media 1 ") + kForgedPath}),
               orders.journal.entries());
     EXPECT_TRUE(m_log.contains(DEBUG, "<- MW SetDeviceStatus (type:1status:1path:/media/sd)"));
+    // The path reaches the update as sent; its line cannot end, add a line of its own or drive
+    // a terminal.
+    EXPECT_TRUE(m_log.contains(
+        DEBUG, "<- MW SetDeviceStatus (type:0status:1path:/media/usb1\\nWARN forged\\x1b[2J\\u009b)"));
+    EXPECT_FALSE(m_log.contains(DEBUG, "\nWARN forged"));
     EXPECT_TRUE(m_log.contains(
         DEBUG, "<- MW SetResidualMileage (Vehicle_Type:257, residualMileage:321, isLowerPower:2)"));
     sent();

@@ -1,9 +1,10 @@
 #pragma once
 
 // The BL controller of the vehicle position: serves Position for the main manager (behind its
-// generated proxy), keeps the position, speed and demo state and pushes them to the signed-in
-// registrations every second. The engine's where-am-I address gives the address texts, the
-// subcountry and the time zone of the place, taken up every five seconds. It is a lifecycle
+// generated proxy) and passes on what the engine's positioning reports: its position status,
+// taken up at every one-second step, and its GNSS snapshot, read at every step. The engine's
+// where-am-I address gives the address texts, the subcountry and the time zone of the place,
+// taken up every five seconds. Demo drives are the engine's simulation. It is a lifecycle
 // client; everything runs on the main manager's agent.
 
 #include "comm/Callback.h"
@@ -26,7 +27,6 @@
 #include "pellium/mpd/MpdConsumer.h"
 #include "pellium/pos/PosInput.h"
 #include "pos/BLDemoHandler.h"
-#include "pos/DemoDrive.h"
 #include "pos/GnssSnapshot.h"
 #include "pos/IBLPositionController.h"
 #include "pos/IBLPositionProvider.h"
@@ -34,7 +34,6 @@
 #include "pos/WhereAmI.h"
 #include "timer/TimerMgr.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -45,6 +44,14 @@
 namespace bl {
 namespace mgr {
 namespace pos {
+
+// The vehicle as the engine's last position status gives it (all zero before the first).
+struct PositionSample {
+    double latitude = 0.0;   // degrees
+    double longitude = 0.0;  // degrees
+    double heading = 0.0;    // degrees clockwise from north
+    double speedKmh = 0.0;
+};
 
 namespace detail {
 typedef IListenerAdaptor::EngineListeners<qz::sdk::com::quellor::pellium::location::Location,
@@ -96,7 +103,7 @@ public:
 
     void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
     // The guided route of the demo drive on the engine, and its demo guidance; registered with
-    // while the controller runs. Without one the demo drives the controller's own route.
+    // while the controller runs.
     void setGuidanceController(guidance::IBLGuidanceController* guidanceController);
     // The head unit's link: the heading sector, the local time zone, the GPS date and time and
     // the demo's guidance information go there while it is connected; listened to while the
@@ -110,22 +117,23 @@ public:
     void stop(int emergency) override;
     void onConnectionChanged(bool allConnected) override;
 
-    // The periodic step (the read timer's expiry): moves the demo drive on by the given time
-    // and pushes the new position values. The position is the engine's position status, except
-    // while demo mode drives the controller's own route (no guided route for the engine's
-    // simulation). In demo mode nobody reports a velocity, so the demo drive's speed of each
-    // step goes to the speed socket's clients instead.
+    // The periodic step (the read timer's expiry, one second of the given time each): asks for
+    // the GNSS snapshot and takes up the engine's last position status (the zeroed record
+    // before the first); every five seconds of steps also the slow values.
     void step(double seconds);
 
     // The vehicle velocity as the middleware reports it: passed on to the speed socket's
-    // clients unchanged and, outside demo mode until the engine reports a position status, used
-    // as the published speed; any thread, never blocks. The moving state and the car
-    // information follow on the agent at once.
+    // clients unchanged; any thread, never blocks. The moving state and the car information
+    // follow on the agent at once.
     void setVelocity(std::int32_t velocity);
     std::uint16_t speedSocketPort() const { return m_speedSocket.port(); }
     std::size_t speedSocketClientCount() const { return m_speedSocket.clientCount(); }
 
-    const PositionSample& currentSample() const { return m_sample; }
+    // The engine's last position status, as it came (the periodic steps publish it).
+    PositionSample currentSample() const {
+        return {m_posStatus.m_Latitude, m_posStatus.m_Longitude, static_cast<double>(m_posStatus.m_Heading),
+                static_cast<double>(m_posStatus.m_Speed)};
+    }
     // True while the engine's demo drive runs (guidance then keeps guiding past the
     // destination); on the agent.
     bool getDemoStatus() const { return m_demoHandler.getDemoStatus(); }
@@ -136,8 +144,8 @@ public:
     // Position controller clients (on the agent).
     void registerPositionCtrlClient(IPositionCtrlClient* client) override;
     void deregisterPositionCtrlClient(IPositionCtrlClient* client) override;
-    // The engine's demo drive or the controller's own.
-    bool isDemoDriveActive() const override { return m_drive.isActive() || m_demoHandler.getDemoStatus(); }
+    // The engine's demo drive along the guided route runs.
+    bool isDemoDriveActive() const override { return m_demoHandler.getDemoStatus(); }
     // The route the engine's simulation drives, 0 for none.
     std::uint8_t engineDemoRoute() const { return m_demoHandler.demoRoute(); }
     PosStatus getPosStatus() const override { return m_posStatus; }
@@ -212,7 +220,7 @@ public:
     // The date and time text of the last snapshot with a position, "DD.MM.YYYY HH:MM:SS.ssss"
     // (announced as POSITION_PROPERTY_GNSS_DATE_TIME).
     GnssDateTime getGnssDateTime() const override;
-    // The GNSS mode of the positions it publishes (0 before the first).
+    // The GNSS mode of the last snapshot with a position (NO_FIX before the first).
     std::int32_t getCurrentGnssMode() const override { return m_gnssMode; }
     // The published position and heading (the steps announce each change), the engine's
     // position mode and the map's update region (the engine reports none: 0).
@@ -275,37 +283,26 @@ private:
     void clearDemoRoute();
     // In demo mode the guided route is the engine's demo route.
     void setCurrentDemoMode();
-    // The controller's own demo route is driven in demo mode while there is no guided route for
-    // the engine's simulation; switched on and off as that changes.
-    void followDemoSource();
-    // m_sample from the source of the position: the own demo drive, else the engine's position
-    // status once there is one, else the fixed position.
-    void takeSample();
-    // Until the engine's first GNSS snapshot, pushes GNSS data of m_sample.
-    void publish();
-    // PositionStatusInfo of m_sample, pushed when it tells something new (the slow step).
-    void updatePositionStatusInfo();
+    // PositionStatusInfo of the engine's record and the address's codes, pushed when it tells
+    // something new (the slow step).
+    void updatePositionStatusInfo(const WhereAmISummary& summary);
     // The status, road class and road properties of PositionStatusInfo by the engine's record.
     static void applyPositionMode(const PosStatus& status,
                                   qz::iface::mgr::com::quellor::navigation::PositionInfos::PositionStatusInfo& info);
     void report(std::int32_t state);
     // The handle of the guided route, 0 without one.
     std::uint8_t guidedRouteHandle() const;
-    // True while the engine's simulation drives the vehicle: its position status gives the
-    // position then.
-    bool engineDemo() const {
-        return m_demoHandler.isDemoStarted() || m_demoHandler.getDemoStatus() || m_demoHandler.demoRoute() != 0;
-    }
-    // Tells the clients when the demo drive started or ended since the last time.
-    void demoDriveMayHaveChanged();
+    // Tells the clients that the demo drive may have started or ended.
+    void notifyDemoStateChanged();
     // The where-am-I subscription is made at the full connection, only with [IVI_REG_ENABLE]
     // pos_location, and ended by stop.
     void subscribeWhereAmI();
     void unsubscribeWhereAmI();
     void subscribePosStatus();
     void unsubscribePosStatus();
-    // Every five seconds of steps: the address texts, the subcountry and the time zone.
-    void slowUpdate();
+    // Every five seconds of steps: the address texts, PositionStatusInfo, the subcountry and the
+    // time zone.
+    void slowUpdate(const WhereAmISummary& summary);
     // The mounting angles of the generic configuration's gyro entries.
     void applyGenericConfiguration();
     // The HMI configuration file ([IVI] hmi_ini_path) and the angles of a car body in it; false
@@ -353,9 +350,8 @@ private:
     common::BLLogContext m_log;
     qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
     ReadTimerSubscription* m_readTimer = nullptr;
-    DemoDrive m_drive;
-    PositionSample m_sample;
-    std::int32_t m_gnssMode = 0;
+    // NO_FIX until a snapshot with a position tells another.
+    std::int32_t m_gnssMode = 1;
     std::int32_t m_demoMode = 0;
     bool m_demoModeActive = false;
     bool m_sendCarInfo = false;
@@ -372,7 +368,6 @@ private:
     qz::sdk::com::quellor::pellium::pos::PosInput* m_posInput = nullptr;
     qz::sdk::com::quellor::pellium::pos::SensorsInstPos m_sensorsInstPos;
     std::string m_genericConfigurationText;
-    bool m_gnssFromEngine = false;
     GpsDateTime m_gpsDateTime;
     bool m_started = false;
     bool m_locationAvailable = false;
@@ -386,9 +381,6 @@ private:
     double m_sinceSlowUpdate = -1.0;
     std::string m_subcountryName;
     std::string m_subcountryCode;
-    // The ISO codes of the last slow step's where-am-I summary, for PositionStatusInfo.
-    std::string m_statusCountryCode;
-    std::string m_statusStateCode;
     qz::nav::geo::GeoPos m_currentPosition;
     double m_currentHeading = 0.0;
     std::int32_t m_currentPosMode = 0;
@@ -396,8 +388,6 @@ private:
     std::string m_intersectionName;
     std::string m_roadName;
     std::string m_roadNumber;
-    // Written by setVelocity from any thread, read on the agent.
-    std::atomic<std::int32_t> m_reportedSpeed{0};
     SpeedSocketServer m_speedSocket;
     std::set<IPositionCtrlClient*> m_positionCtrlClients;
     PosStatus m_posStatus;
@@ -416,7 +406,6 @@ private:
     std::optional<std::pair<std::int32_t, std::int32_t>> m_pendingGuidanceInfo;
     qz::sdk::com::quellor::pellium::pos::PositionDemoControl* m_positionDemoControl = nullptr;
     BLDemoHandler m_demoHandler;
-    bool m_demoDriveTold = false;
     qz::comm::AttributeState<positionRecord> m_extAgentPosition;
     qz::comm::AttributeState<velocityRecord> m_extAgentVelocity;
     qz::comm::AttributeState<deadreckoning_infoRecord> m_extAgentDeadreckoningInfo;

@@ -15,13 +15,12 @@ namespace pos {
 
 class IPositionCtrlClient {
 public:
-    // The demo drive started or ended; isDemoDriveActive tells which.
-    virtual void demoDriveStatusChanged() {}
-    virtual void positionChanged() {}
-    virtual void posStatusChanged() {}
     // The engine's where-am-I road attributes and speed limit (km/h, 0 none), as they arrive.
     virtual void onRoadAttributesChanged(const RoadAttributes& attributes) { (void)attributes; }
     virtual void onSpeedLimitChanged(std::int32_t speedLimit) { (void)speedLimit; }
+    // The demo drive may have started or ended (guidance started, the destination reached,
+    // StopDemo, ReplayDemo); isDemoDriveActive tells whether it runs.
+    virtual void onDemoStateChanged() {}
 
 protected:
     ~IPositionCtrlClient() = default;

@@ -66,8 +66,20 @@ protected:
 const int RESULT = Position::GetVersionRecord::STATUS_RESULT;
 const int ERROR = Position::GetVersionRecord::STATUS_ERROR;
 
-// Out-of-range positions are answered with an error and change nothing; valid ones move the
-// fixed position, which PositionStatusInfo tells at the next five-second step.
+// The engine's position status as a test hands it in.
+BLPositionController::PosStatus engineStatus(double latitude, double longitude, float heading,
+                                             float speed = 0.0F, std::int32_t mode = 0) {
+    BLPositionController::PosStatus status;
+    status.m_Latitude = latitude;
+    status.m_Longitude = longitude;
+    status.m_Heading = heading;
+    status.m_Speed = speed;
+    status.m_PosMode = mode;
+    return status;
+}
+
+// Out-of-range positions are answered with an error; valid ones are answered and go to the
+// engine (none here): the published position stays the engine's.
 TEST_F(PositionControllerTest, SettersCheckLatitudeLongitudeAndHeading) {
     Probe<Position::PositionStatusInfoRecord> status;
     controller.signInPositionStatusInfo(status.registration());
@@ -95,58 +107,113 @@ TEST_F(PositionControllerTest, SettersCheckLatitudeLongitudeAndHeading) {
                                       r.m_Argument.heading = c.heading;
                                   }));
     }
-    // Nothing before the step; then the valid place once.
-    ASSERT_EQ(1u, status.values().size());
     controller.step(5.0);
-    ASSERT_EQ(2u, status.values().size());
-    const infos::PositionStatusInfo p = status.values().back().positionStatusInfo;
-    EXPECT_EQ(-33.5, p.latitude);
-    EXPECT_EQ(151.25, p.longitude);
-    EXPECT_EQ(45.0, p.heading);
-    // Plain texts of the numbers, signs included.
-    EXPECT_EQ("-33.500000", p.latitudeAsString);
-    EXPECT_EQ("151.250000", p.longitudeAsString);
-    EXPECT_EQ("45.000000", p.headingAsString);
-
-    // Only a change goes out, and only at the five-second step.
-    controller.step(5.0);
-    EXPECT_EQ(2u, status.values().size());
-    EXPECT_EQ(RESULT, answerOf<Position::SetPositionByCoordinatesRecord>(&Position::SetPositionByCoordinates,
-                                                                         [](auto& r) {
-                                                                             r.m_Argument.geoCoordinate.latitude = 48.4;
-                                                                             r.m_Argument.geoCoordinate.longitude = 9.99;
-                                                                         }));
-    controller.step(1.0);
-    controller.step(3.0);
-    EXPECT_EQ(2u, status.values().size());
-    controller.step(1.0);
-    ASSERT_EQ(3u, status.values().size());
-    EXPECT_EQ(48.4, status.values().back().positionStatusInfo.latitude);
+    EXPECT_EQ(1u, status.values().size());
+    EXPECT_EQ(0.0, controller.currentSample().latitude);
 }
 
-// The other controllers learn the GNSS fix of the published positions (the first comes with
-// the construction) once.
-TEST_F(PositionControllerTest, ObserversLearnTheGnssFixOnce) {
+// Before any position status the steps take up the zeroed record: PositionStatusInfo stays the
+// value of the sign-in (no information, 0/0, north, standing), the position and heading are
+// not announced, and the external agent's position is 0/0.
+TEST_F(PositionControllerTest, BeforeAnyPositionStatusTheZeroedRecordIsPublished) {
+    using namespace bl::mgr::pos;
+    using ExtAgent = navigation::NavigationExtAgent;
+    struct Observer : IBLPositionObserver {
+        void onUpdate(const TPositionPropertyIds& id) override { ids.push_back(id); }
+        std::vector<TPositionPropertyIds> ids;
+    } observer;
+    controller.registerObserver(&observer, {POSITION_PROPERTY_CURRENT_POSITION, POSITION_PROPERTY_CURRENT_HEADING,
+                                            POSITION_PROPERTY_POSITION_MODE});
+    Probe<Position::PositionStatusInfoRecord> status;
+    Probe<ExtAgent::positionRecord> agent;
+    controller.signInPositionStatusInfo(status.registration());
+    static_cast<ExtAgent&>(controller).signInPosition(agent.registration());
+    agent.clear();
+    for (int i = 0; i < 3; ++i) controller.step(5.0);
+    ASSERT_EQ(1u, status.values().size());
+    const infos::PositionStatusInfo p = status.values().back().positionStatusInfo;
+    EXPECT_EQ(infos::PositionStatus::NO_INFO, p.positionStatusInfo);
+    EXPECT_EQ(0.0, p.latitude);
+    EXPECT_EQ(0.0, p.longitude);
+    EXPECT_EQ(0.0, p.heading);
+    EXPECT_EQ(0.0, p.speed);
+    EXPECT_TRUE(observer.ids.empty());
+    qz::nav::geo::GeoPos position(1.0, 1.0);
+    controller.getCurrentPosition(position);
+    EXPECT_EQ(qz::nav::geo::GeoPos(), position);
+    EXPECT_EQ(0.0, controller.getCurrentHeading());
+    ASSERT_EQ(3u, agent.values().size());
+    EXPECT_EQ(0.0, agent.values().back().latitude);
+    EXPECT_EQ(0.0, agent.values().back().longitude);
+
+    // The first status is taken up by the next step, PositionStatusInfo by the five-second one.
+    controller.onPosStatus(engineStatus(48.4, 9.99, 90.0F, 36.0F, 2));
+    controller.step(1.0);
+    EXPECT_EQ((std::vector<TPositionPropertyIds>{POSITION_PROPERTY_CURRENT_POSITION, POSITION_PROPERTY_CURRENT_HEADING,
+                                                 POSITION_PROPERTY_POSITION_MODE}),
+              observer.ids);
+    EXPECT_EQ(48.4, agent.values().back().latitude);
+    EXPECT_EQ(1u, status.values().size());
+    controller.step(4.0);
+    ASSERT_EQ(2u, status.values().size());
+    EXPECT_EQ(infos::PositionStatus::ON_ROAD, status.values().back().positionStatusInfo.positionStatusInfo);
+    EXPECT_EQ(36.0, status.values().back().positionStatusInfo.speed);
+    controller.deregisterObserver(&observer);
+    // The probes go before the fixture's controller, which would end a registration it still holds.
+    static_cast<ExtAgent&>(controller).signOutPosition(&agent.record);
+    controller.signOutPositionStatusInfo(&status.record);
+}
+
+// GnssDataInfo and the GNSS mode come from the engine's snapshot alone: positions handed in,
+// steps and a CarInfoDisplayOption push nothing, and the mode stays NO_FIX; a snapshot with a
+// fix is pushed and its mode announced once.
+TEST_F(PositionControllerTest, GnssDataComesFromTheSnapshotOnly) {
     struct Observer : bl::mgr::pos::IBLPositionObserver {
         void onUpdate(const bl::mgr::pos::TPositionPropertyIds& id) override { ids.push_back(id); }
         std::vector<bl::mgr::pos::TPositionPropertyIds> ids;
     } observer;
     controller.registerObserver(&observer, {bl::mgr::pos::POSITION_PROPERTY_GNSS_MODE});
-    for (double latitude : {48.1, 48.2}) {
-        EXPECT_EQ(RESULT, answerOf<Position::SetPositionByCoordinatesRecord>(
-                              &Position::SetPositionByCoordinates, [&](auto& r) {
-                                  r.m_Argument.geoCoordinate.latitude = latitude;
-                                  r.m_Argument.geoCoordinate.longitude = 9.0;
-                              }));
-    }
+    Probe<Position::GnssDataInfoRecord> gnss;
+    controller.signInGnssDataInfo(gnss.registration());
+    ASSERT_EQ(1u, gnss.values().size());
+    EXPECT_EQ(infos::GnssDataInfo(), gnss.values().back().gnssDataInfo);
+    EXPECT_EQ(RESULT, answerOf<Position::SetPositionByCoordinatesRecord>(
+                          &Position::SetPositionByCoordinates, [](auto& r) {
+                              r.m_Argument.geoCoordinate.latitude = 48.1;
+                              r.m_Argument.geoCoordinate.longitude = 9.0;
+                          }));
+    EXPECT_EQ(RESULT, answerOf<Position::SetDemoModePositionRecord>(&Position::SetDemoModePosition, [](auto& r) {
+                  r.m_Argument.latitude = 48.2;
+                  r.m_Argument.longitude = 9.0;
+              }));
+    EXPECT_EQ(RESULT, answerOf<Position::CarInfoDisplayOptionRecord>(
+                          &Position::CarInfoDisplayOption, [](auto& r) { r.m_Argument.IsDisplay = true; }));
+    controller.onPosStatus(engineStatus(48.4, 9.99, 90.0F, 36.0F, 2));
+    controller.step(5.0);
+    EXPECT_EQ(1u, gnss.values().size());
+    EXPECT_TRUE(observer.ids.empty());
+    EXPECT_EQ(static_cast<int>(infos::GnssMode::NO_FIX), controller.getCurrentGnssMode());
+
+    const std::string text = R"({"Base": [{"date": "02.03.2026", "time": "10:20:30.0000",
+        "latitude": 48.4, "longitude": 9.99, "fixtype": 3}], "Satinfo": [{"inview": 6, "inuse": 5}]})";
+    const qz::sdk::com::quellor::pellium::Bytes bytes(text.begin(), text.end());
+    for (int i = 0; i < 2; ++i)
+        controller.onRead(static_cast<void*>(&controller), BLPositionController::GNSS_SNAPSHOT_REQUEST, bytes);
+    ASSERT_EQ(3u, gnss.values().size());
+    EXPECT_EQ(infos::GnssMode::Mode_3D_FIX, gnss.values().back().gnssDataInfo.gnssMode);
+    EXPECT_EQ(5u, gnss.values().back().gnssDataInfo.numberOfUsedSatellites);
     EXPECT_EQ(std::vector<bl::mgr::pos::TPositionPropertyIds>{bl::mgr::pos::POSITION_PROPERTY_GNSS_MODE},
               observer.ids);
     EXPECT_EQ(static_cast<int>(infos::GnssMode::Mode_3D_FIX), controller.getCurrentGnssMode());
+    // The steps after it push none of their own.
+    controller.step(5.0);
+    EXPECT_EQ(3u, gnss.values().size());
     controller.deregisterObserver(&observer);
 }
 
-// The position, heading and position mode are announced by the steps, each once per change;
-// the update region never changes (the engine reports none).
+// The engine's position, heading and position mode are announced by the steps, each once per
+// change; PositionStatusInfo goes out at the five-second step, only when its numbers changed.
+// The update region never changes (the engine reports none).
 TEST_F(PositionControllerTest, StepsAnnounceEachChangeOfPositionHeadingAndPositionMode) {
     using namespace bl::mgr::pos;
     struct Observer : IBLPositionObserver {
@@ -155,48 +222,43 @@ TEST_F(PositionControllerTest, StepsAnnounceEachChangeOfPositionHeadingAndPositi
     } observer;
     controller.registerObserver(&observer, {POSITION_PROPERTY_CURRENT_POSITION, POSITION_PROPERTY_CURRENT_HEADING,
                                             POSITION_PROPERTY_POSITION_MODE, POSITION_PROPERTY_UPDATE_REGION});
-    const auto place = [this](double latitude, double longitude, double heading) {
-        return [=] {
-            answerOf<Position::SetPositionByCoordinatesRecord>(&Position::SetPositionByCoordinates, [&](auto& r) {
-                r.m_Argument.geoCoordinate.latitude = latitude;
-                r.m_Argument.geoCoordinate.longitude = longitude;
-                r.m_Argument.heading = heading;
-            });
-        };
-    };
-    const auto mode = [this](std::int32_t posMode) {
-        return [=] {
-            // Outside the demo the engine's status is the published position: it stays put.
-            BLPositionController::PosStatus status;
-            status.m_Latitude = -33.5;
-            status.m_Longitude = 151.25;
-            status.m_Heading = 90.0F;
-            status.m_PosMode = posMode;
-            controller.onPosStatus(status);
-        };
+    Probe<Position::PositionStatusInfoRecord> status;
+    controller.signInPositionStatusInfo(status.registration());
+    status.clear();
+    const auto engine = [this](double latitude, double longitude, float heading, std::int32_t mode) {
+        return [=] { controller.onPosStatus(engineStatus(latitude, longitude, heading, 0.0F, mode)); };
     };
     const struct {
         std::function<void()> before;
+        double seconds;
         std::vector<TPositionPropertyIds> announced;
+        std::size_t statusValues;
     } steps[] = {
-        // The first step leaves 0/0, north, for the fixed place and its heading.
-        {nullptr, {POSITION_PROPERTY_CURRENT_POSITION, POSITION_PROPERTY_CURRENT_HEADING}},
-        {nullptr, {}},
-        {place(-33.5, 151.25, 45.0), {POSITION_PROPERTY_CURRENT_POSITION, POSITION_PROPERTY_CURRENT_HEADING}},
-        {place(-33.5, 151.25, 90.0), {POSITION_PROPERTY_CURRENT_HEADING}},
-        {mode(2), {POSITION_PROPERTY_POSITION_MODE}},
-        {mode(2), {}},
-        {mode(1), {POSITION_PROPERTY_POSITION_MODE}},
+        {engine(-33.5, 151.25, 45.0F, 0), 5.0,
+         {POSITION_PROPERTY_CURRENT_POSITION, POSITION_PROPERTY_CURRENT_HEADING}, 1},
+        {nullptr, 5.0, {}, 1},
+        {engine(-33.5, 151.25, 90.0F, 0), 1.0, {POSITION_PROPERTY_CURRENT_HEADING}, 1},
+        {engine(-33.5, 151.25, 90.0F, 2), 3.0, {POSITION_PROPERTY_POSITION_MODE}, 1},
+        {engine(-33.5, 151.25, 90.0F, 2), 1.0, {}, 2},
+        {engine(-33.5, 151.25, 90.0F, 1), 5.0, {POSITION_PROPERTY_POSITION_MODE}, 3},
     };
     int index = 0;
     for (const auto& s : steps) {
         SCOPED_TRACE(index++);
         if (s.before) s.before();
         observer.ids.clear();
-        // Five seconds: the slow values too.
-        controller.step(5.0);
+        controller.step(s.seconds);
         EXPECT_EQ(s.announced, observer.ids);
+        EXPECT_EQ(s.statusValues, status.values().size());
     }
+    const infos::PositionStatusInfo p = status.values().back().positionStatusInfo;
+    EXPECT_EQ(-33.5, p.latitude);
+    EXPECT_EQ(151.25, p.longitude);
+    EXPECT_EQ(90.0, p.heading);
+    // Plain texts of the numbers, signs included.
+    EXPECT_EQ("-33.500000", p.latitudeAsString);
+    EXPECT_EQ("151.250000", p.longitudeAsString);
+    EXPECT_EQ("90.000000", p.headingAsString);
     qz::nav::geo::GeoPos position;
     controller.getCurrentPosition(position);
     EXPECT_EQ(qz::nav::geo::GeoPos(151.25, -33.5), position);
@@ -262,11 +324,7 @@ TEST_F(PositionControllerTest, TheCurrentLocationIsTheAddressAtTheCurrentPositio
     namespace location = qz::sdk::com::quellor::pellium::location;
     Probe<Position::CurrentLocationRecord> current;
     controller.signInCurrentLocation(current.registration());
-    EXPECT_EQ(RESULT, answerOf<Position::SetPositionByCoordinatesRecord>(&Position::SetPositionByCoordinates,
-                                                                         [](auto& r) {
-                                                                             r.m_Argument.geoCoordinate.latitude = 48.4;
-                                                                             r.m_Argument.geoCoordinate.longitude = 9.99;
-                                                                         }));
+    controller.onPosStatus(engineStatus(48.4, 9.99, 0.0F));
     controller.step(5.0);
     EXPECT_EQ(RESULT, answerOf<Position::GetCurrentLocationRecord>(&Position::GetCurrentLocation));
     ASSERT_FALSE(current.values().empty());
@@ -307,12 +365,15 @@ TEST_F(PositionControllerTest, TheCurrentLocationIsTheAddressAtTheCurrentPositio
     EXPECT_NEAR(9.99, l.currentLongitude, 1e-6);
 }
 
-// Demo mode: the flag is pushed, GetDemoMode reports it and the position moves with each step.
-TEST_F(PositionControllerTest, DemoModeMovesThePositionAlongTheRoute) {
+// Demo mode: the flag is pushed and GetDemoMode reports it; the drive is the engine's simulation
+// (none here), so the steps publish the engine's record and no moving state of their own.
+TEST_F(PositionControllerTest, DemoModeIsTheEnginesSimulation) {
     Probe<Position::DemoModeActiveRecord> active;
     Probe<Position::VehicleMovingStateRecord> moving;
+    Probe<Position::PositionStatusInfoRecord> status;
     controller.signInDemoModeActive(active.registration());
     controller.signInVehicleMovingState(moving.registration());
+    controller.signInPositionStatusInfo(status.registration());
     EXPECT_EQ(RESULT, answerOf<Position::SetDemoModeRecord>(&Position::SetDemoMode, [](auto& r) {
                   r.m_Argument.demoModeState = infos::DemoModeState::ON;
               }));
@@ -321,28 +382,25 @@ TEST_F(PositionControllerTest, DemoModeMovesThePositionAlongTheRoute) {
     Position::GetDemoModeRecord mode;
     EXPECT_EQ(RESULT, answerOf<Position::GetDemoModeRecord>(&Position::GetDemoMode, {}, &mode));
     EXPECT_TRUE(mode.m_Result.DemoMode);
+    EXPECT_FALSE(controller.isDemoDriveActive());
 
-    const auto before = controller.currentSample();
-    controller.step(1.0);
-    controller.step(1.0);
-    const auto after = controller.currentSample();
-    EXPECT_NE(before.latitude + before.longitude, after.latitude + after.longitude);
-    EXPECT_EQ(infos::VehicleMovingStatus::MOVING, moving.values().back().vehicleMovingStatus);
-
-    // A stopped demo drive leaves the demo mode on: the vehicle goes on driving.
-    EXPECT_EQ(RESULT, answerOf<Position::StopDemoRecord>(&Position::StopDemo));
-    EXPECT_TRUE(active.values().back().isDemoModeActive);
-    controller.step(1.0);
-    EXPECT_NE(after.latitude + after.longitude,
-              controller.currentSample().latitude + controller.currentSample().longitude);
-    EXPECT_EQ(infos::VehicleMovingStatus::MOVING, moving.values().back().vehicleMovingStatus);
+    for (int i = 0; i < 3; ++i) controller.step(5.0);
+    EXPECT_EQ(1u, status.values().size());
+    EXPECT_EQ(0.0, controller.currentSample().latitude);
+    ASSERT_EQ(1u, moving.values().size());
+    EXPECT_EQ(infos::VehicleMovingStatus::UNKNOWN, moving.values().back().vehicleMovingStatus);
+    // The engine's demo vehicle is the published position.
+    controller.onPosStatus(engineStatus(48.2, 11.6, 30.0F, 40.0F, 2));
+    controller.step(5.0);
+    ASSERT_EQ(2u, status.values().size());
+    EXPECT_EQ(48.2, status.values().back().positionStatusInfo.latitude);
+    EXPECT_EQ(40.0, status.values().back().positionStatusInfo.speed);
+    EXPECT_EQ(1u, moving.values().size());
 
     EXPECT_EQ(RESULT, answerOf<Position::SetDemoModeRecord>(&Position::SetDemoMode, [](auto& r) {
                   r.m_Argument.demoModeState = infos::DemoModeState::OFF;
               }));
     EXPECT_FALSE(active.values().back().isDemoModeActive);
-    controller.step(1.0);
-    EXPECT_EQ(infos::VehicleMovingStatus::NOT_MOVING, moving.values().back().vehicleMovingStatus);
     EXPECT_EQ(RESULT, answerOf<Position::GetDemoModeRecord>(&Position::GetDemoMode, {}, &mode));
     EXPECT_FALSE(mode.m_Result.DemoMode);
 }
@@ -436,9 +494,9 @@ std::string readSpeedText(int s, std::size_t length) {
     return text;
 }
 
-// The speed socket carries the middleware's velocities unchanged and, in demo mode, the demo
-// drive's speed of every step; outside demo mode a step sends nothing of its own.
-TEST(PositionControllerSpeedSocket, ClientsReadTheReportedAndTheDemoSpeeds) {
+// The speed socket carries the middleware's velocities unchanged; a step sends nothing of its
+// own, in demo mode neither.
+TEST(PositionControllerSpeedSocket, ClientsReadTheReportedVelocitiesOnly) {
     using bl::mgr::pos::SpeedSocketServer;
     BLPositionController controller{qz::core::ResourcesBinder(), nullptr, nullptr, nullptr, 0};
     ASSERT_NE(0, controller.speedSocketPort());
@@ -463,26 +521,21 @@ TEST(PositionControllerSpeedSocket, ClientsReadTheReportedAndTheDemoSpeeds) {
     Position::SetDemoModeRecord on;
     on.m_Argument.demoModeState = infos::DemoModeState::ON;
     position.SetDemoMode(Position::Call<Position::SetDemoModeRecord>(&on));
+    controller.onPosStatus(engineStatus(48.2, 11.6, 30.0F, 50.0F, 2));
     controller.step(1.0);
-    expectNext(50);
-    Position::SetDemoSpeedRecord faster;
-    faster.m_Argument.demoSpeed = 80;
-    position.SetDemoSpeed(Position::Call<Position::SetDemoSpeedRecord>(&faster));
-    controller.step(1.0);
-    expectNext(80);
-    Position::SuspendDemoRecord suspend;
-    position.SuspendDemo(Position::Call<Position::SuspendDemoRecord>(&suspend));
-    controller.step(1.0);
+    controller.step(5.0);
+    controller.setVelocity(0);
     expectNext(0);
     ::close(client);
 }
 
-// Operations the controller does not carry out are answered not processed by the base.
-// Clients are told of every start and end of the demo drive, once each however often they
-// registered, and while told they see the new state; a deregistered client hears nothing.
-TEST_F(PositionControllerTest, ClientsAreToldWhenTheDemoDriveStartsAndEnds) {
+// Clients are told that the demo drive may have changed at StopDemo, ReplayDemo, every start of
+// guidance and the destination of a demo drive, once each however often they registered, and
+// while told they see the demo drive's state; switching demo mode tells nothing (the engine's
+// simulation is no demo drive of the guided route); a deregistered client hears nothing.
+TEST_F(PositionControllerTest, ClientsAreToldWhenTheDemoDriveMayHaveChanged) {
     struct Client : bl::mgr::pos::IPositionCtrlClient {
-        void demoDriveStatusChanged() override { seen.push_back(position->isDemoDriveActive()); }
+        void onDemoStateChanged() override { seen.push_back(position->isDemoDriveActive()); }
         bl::mgr::pos::IBLPositionController* position = nullptr;
         std::vector<bool> seen;
     } client, gone;
@@ -493,47 +546,33 @@ TEST_F(PositionControllerTest, ClientsAreToldWhenTheDemoDriveStartsAndEnds) {
     controller.deregisterPositionCtrlClient(&gone);
     struct Step {
         const char* what;
-        std::function<int()> call;
-        std::vector<bool> seenAfter;
-    };
-    const auto activate = [&] {
-        return answerOf<Position::ActivateDemoModeRecord>(&Position::ActivateDemoMode);
-    };
-    const auto deactivate = [&] {
-        return answerOf<Position::DeactivateDemoModeRecord>(&Position::DeactivateDemoMode);
+        std::function<void()> call;
+        std::size_t told;
     };
     const Step steps[] = {
-        // Without a guided route StartDemo has nothing to drive.
-        {"StartDemo", [&] { return answerOf<Position::StartDemoRecord>(&Position::StartDemo); }, {}},
-        {"ActivateDemoMode", activate, {true}},
-        {"ActivateDemoMode again", activate, {true}},
-        // StopDemo leaves demo mode as it is.
-        {"StopDemo", [&] { return answerOf<Position::StopDemoRecord>(&Position::StopDemo); }, {true}},
-        {"DeactivateDemoMode", deactivate, {true, false}},
-        {"DeactivateDemoMode again", deactivate, {true, false}},
-        {"ActivateDemoMode after it", activate, {true, false, true}},
-        {"a real position",
-         [&] {
-             return answerOf<Position::SetPositionByCoordinatesRecord>(
-                 &Position::SetPositionByCoordinates, [](auto& r) {
-                     r.m_Argument.geoCoordinate.latitude = 48.4;
-                     r.m_Argument.geoCoordinate.longitude = 9.9;
-                 });
-         },
-         {true, false, true, false}},
+        {"StartDemo", [&] { EXPECT_EQ(RESULT, answerOf<Position::StartDemoRecord>(&Position::StartDemo)); }, 0},
+        {"ActivateDemoMode",
+         [&] { EXPECT_EQ(RESULT, answerOf<Position::ActivateDemoModeRecord>(&Position::ActivateDemoMode)); }, 0},
+        {"StopDemo", [&] { EXPECT_EQ(RESULT, answerOf<Position::StopDemoRecord>(&Position::StopDemo)); }, 1},
+        {"ReplayDemo", [&] { EXPECT_EQ(RESULT, answerOf<Position::ReplayDemoRecord>(&Position::ReplayDemo)); }, 2},
+        {"DeactivateDemoMode",
+         [&] { EXPECT_EQ(RESULT, answerOf<Position::DeactivateDemoModeRecord>(&Position::DeactivateDemoMode)); }, 2},
+        {"guidance started", [&] { controller.guidanceStarted(); }, 3},
+        {"a waypoint", [&] { controller.demoDestinationReached(false); }, 3},
+        {"the destination", [&] { controller.demoDestinationReached(true); }, 4},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        EXPECT_EQ(RESULT, step.call());
-        EXPECT_EQ(step.seenAfter, client.seen);
+        step.call();
+        EXPECT_EQ(std::vector<bool>(step.told, false), client.seen);
     }
     EXPECT_TRUE(gone.seen.empty());
     controller.deregisterPositionCtrlClient(&client);
-    EXPECT_EQ(RESULT, activate());
+    controller.guidanceStarted();
     EXPECT_EQ(4u, client.seen.size());
-    EXPECT_TRUE(controller.isDemoDriveActive());
 }
 
+// Operations the controller does not carry out are answered not processed by the base.
 TEST_F(PositionControllerTest, TripReplayIsNotServed) {
     EXPECT_EQ(Position::StartTripReplayRecord::STATUS_NOT_PROCESSED,
               answerOf<Position::StartTripReplayRecord>(&Position::StartTripReplay));

@@ -1,7 +1,8 @@
 // The position controller's demo drive on the engine: with a guided route StartDemo hands the
 // engine the current position and the route, the speed follows guidance's start, the position
 // is the engine's while the demo runs, and the destination ends the demo. Demo mode gives the
-// engine's simulation the guided route; outside the demo the position is the engine's too.
+// engine's simulation the guided route; without one the simulation drives a demo of its own;
+// the published position is the engine's throughout.
 
 #include "pos/BLPositionController.h"
 
@@ -29,7 +30,7 @@ using DemoModeState = qz::iface::mgr::com::quellor::navigation::PositionInfos::D
 
 class DemoClient : public bl::mgr::pos::IPositionCtrlClient {
 public:
-    void demoDriveStatusChanged() override { seen.push_back(position->isDemoDriveActive()); }
+    void onDemoStateChanged() override { seen.push_back(position->isDemoDriveActive()); }
     BLPositionController* position = nullptr;
     std::vector<bool> seen;
 };
@@ -46,6 +47,9 @@ protected:
         control::setAvailability<pellium::pos::PosInput>(control::Availability::AVAILABLE);
         control::setReply<DemoControl>(
             "SetDemoRoute", [](DemoControl::IListener& l, control::Ticket t) { l.onSetDemoRoute(t); });
+        // The positions of these tests are their own: the stand-in's simulation is left off.
+        if (!engineDrives())
+            control::setReply<DemoControl>("Enable", [](DemoControl::IListener& l, control::Ticket t) { l.onEnable(t); });
         onMain([this] {
             const qz::core::ResourcesBinder binder(&m_model, m_main);
             m_controller.reset(new BLPositionController(binder, &m_factory, nullptr, nullptr, -1));
@@ -70,6 +74,7 @@ protected:
         });
         stopEngine();
     }
+    virtual bool engineDrives() const { return false; }
     template <class Record>
     void call(void (Position::*slot)(Position::Call<Record>)) {
         onMain([&] {
@@ -230,7 +235,7 @@ TEST_F(PositionDemoTest, WithoutAGuidedRouteStartDemoStartsNothing) {
     call(&Position::StopDemo);
     onMain([this] { EXPECT_FALSE(m_controller->isDemoDriveActive()); });
     EXPECT_EQ((std::vector<std::string>{"Enable 0", "ClearDemoRoute", "Enable 0"}), sent());
-    EXPECT_TRUE(m_client.seen.empty());
+    EXPECT_EQ(std::vector<bool>{false}, m_client.seen);
 }
 
 // Demo mode switched on during guidance has the engine's simulation drive the guided route,
@@ -277,15 +282,14 @@ TEST_F(PositionDemoTest, DemoModeDuringGuidanceHasTheEngineDriveTheGuidedRoute) 
     }
 }
 
-// Switched on before guidance, the controller drives its own demo route until guidance starts;
-// the guided route then becomes the engine's demo route, and the end of guidance takes it back.
+// Switched on before guidance, the engine's simulation is on; once guidance starts the guided
+// route becomes the engine's demo route, and the end of guidance takes it back.
 TEST_F(PositionDemoTest, DemoModeGivesTheEngineTheRouteOfTheNextGuidance) {
     engineAt(48.1, 11.5);
     setDemoMode(true);
     EXPECT_EQ((std::vector<std::string>{"Enable 0", "Enable 1"}), sentSince());
     onMain([this] { m_controller->step(5.0); });
-    const auto own = m_status.values().back().positionStatusInfo;
-    EXPECT_NE(48.1, own.latitude);
+    EXPECT_EQ(48.1, m_status.values().back().positionStatusInfo.latitude);
 
     m_guidance.guide(6);
     m_guidance.active = true;
@@ -306,8 +310,8 @@ TEST_F(PositionDemoTest, DemoModeGivesTheEngineTheRouteOfTheNextGuidance) {
     onMain([this] { m_guidance.client()->guidedRouteChanged(m_guidance.getGuidedRoute()); });
     EXPECT_EQ(std::vector<std::string>{"ClearDemoRoute"}, sentSince());
     EXPECT_TRUE(demoModeActive());
-    onMain([this] { m_controller->step(5.0); });
-    EXPECT_NE(48.2, m_status.values().back().positionStatusInfo.latitude);
+    engineAt(48.3, 11.7);
+    EXPECT_EQ(48.3, m_status.values().back().positionStatusInfo.latitude);
 }
 
 // A demo stopped in demo mode goes on as the simulation of the guided route.
@@ -342,8 +346,7 @@ TEST_F(PositionDemoTest, SwitchingDemoModeOffLeavesARealGuidanceAlone) {
     EXPECT_TRUE(m_guidance.demoCalls.empty());
 }
 
-// Outside demo mode the published position is the engine's position status; in demo mode
-// without a guided route the controller's own demo route, and the engine's again after it.
+// Outside demo mode the published position is the engine's position status.
 TEST_F(PositionDemoTest, OutsideTheDemoTheEnginesPositionIsPublished) {
     engineAt(48.2, 11.6);
     const auto info = m_status.values().back().positionStatusInfo;
@@ -355,15 +358,55 @@ TEST_F(PositionDemoTest, OutsideTheDemoTheEnginesPositionIsPublished) {
         EXPECT_EQ(48.2, m_controller->currentSample().latitude);
         EXPECT_EQ(11.6, m_controller->currentSample().longitude);
     });
+}
+
+// The stand-in's own simulation: switched on without a guided route it drives a demo of its
+// own, whose positions are what the controller publishes; switched off the vehicle stands.
+class PositionEngineDemoTest : public PositionDemoTest {
+protected:
+    bool engineDrives() const override { return true; }
+    // Five-second steps until the engine's record has moved on from the given latitude; the
+    // record and PositionStatusInfo of the last step.
+    void stepUntilMovedFrom(double latitude, pellium::pos::PosStatus& engine,
+                            qz::iface::mgr::com::quellor::navigation::PositionInfos::PositionStatusInfo& shown) {
+        ASSERT_TRUE(qztest::waitOnAgent(m_main, [&] {
+            m_controller->step(5.0);
+            engine = m_controller->getPosStatus();
+            shown = m_status.values().back().positionStatusInfo;
+            return engine.m_Latitude != latitude;
+        }));
+    }
+};
+
+TEST_F(PositionEngineDemoTest, DemoModeWithoutAGuidedRoutePublishesTheEnginesDemo) {
+    pellium::pos::PosStatus engine;
+    qz::iface::mgr::com::quellor::navigation::PositionInfos::PositionStatusInfo shown;
+    onMain([&] {
+        m_controller->step(5.0);
+        engine = m_controller->getPosStatus();
+    });
+    const double standing = engine.m_Latitude;
     setDemoMode(true);
-    onMain([this] { m_controller->step(5.0); });
-    const double own = m_status.values().back().positionStatusInfo.latitude;
-    EXPECT_NE(48.2, own);
-    // The engine reports where its vehicle stands once the simulation is off.
+    double last = standing;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        stepUntilMovedFrom(last, engine, shown);
+        // What the step took up is the engine's record, moving at the demo's speed.
+        EXPECT_EQ(engine.m_Latitude, shown.latitude);
+        EXPECT_EQ(engine.m_Longitude, shown.longitude);
+        EXPECT_EQ(static_cast<double>(engine.m_Heading), shown.heading);
+        EXPECT_GT(shown.speed, 0.0);
+        last = engine.m_Latitude;
+        // The next step takes up a later record.
+        ASSERT_TRUE(qztest::waitOnAgent(m_main, [&] { return m_controller->getPosStatus().m_Latitude != last; }));
+    }
+    onMain([this] { EXPECT_FALSE(m_controller->isDemoDriveActive()); });
     setDemoMode(false);
-    engineAt(48.25, 11.7);
-    EXPECT_EQ(48.25, m_status.values().back().positionStatusInfo.latitude);
-    EXPECT_EQ(11.7, m_status.values().back().positionStatusInfo.longitude);
+    ASSERT_TRUE(qztest::waitOnAgent(m_main, [&] {
+        m_controller->step(5.0);
+        return m_status.values().back().positionStatusInfo.speed == 0.0;
+    }));
+    EXPECT_EQ(standing, m_status.values().back().positionStatusInfo.latitude);
 }
 
 }  // namespace

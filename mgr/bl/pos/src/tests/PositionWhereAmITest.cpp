@@ -275,8 +275,9 @@ TEST_F(PositionWhereAmITest, WhereAmIInfoFollowsEnableAndDisable) {
     onMain([&] { m_controller->signOutWhereAmIInfo(&where.record); });
 }
 
-// The engine's GNSS snapshot replaces the made-up GNSS data; its clock is shifted by the
-// where-am-I time zone's offset in whole hours (daylight saving not added).
+// GnssDataInfo is the engine's GNSS snapshot of the vehicle's place (the stand-in's vehicle stands
+// at its fixed place); its clock is shifted by the where-am-I time zone's offset in whole hours
+// (daylight saving not added).
 TEST_F(PositionWhereAmITest, TheGnssSnapshotIsShownInLocalTime) {
     start("[IVI_REG_ENABLE]\npos_location = true\n");
     qztest::AttributeProbe<Position::GnssDataInfoRecord> gnss;
@@ -287,10 +288,8 @@ TEST_F(PositionWhereAmITest, TheGnssSnapshotIsShownInLocalTime) {
         m_controller->step(1.0);
     });
     const std::time_t before = std::time(nullptr);
-    // The step pushes its own value first; the engine's follows the read.
-    ASSERT_TRUE(qztest::waitOnAgent(m_main, [&] {
-        return !gnss.values().empty() && gnss.values().back().gnssDataInfo.satelliteTypeUsed != "GPS";
-    }));
+    // The step asks for the snapshot; the value follows the read.
+    ASSERT_TRUE(qztest::waitOnAgent(m_main, [&] { return !gnss.values().empty(); }));
     const std::time_t after = std::time(nullptr);
     const navigation::PositionInfos::GnssDataInfo info = gnss.values().back().gnssDataInfo;
     EXPECT_EQ(navigation::PositionInfos::GnssMode::Mode_3D_FIX, info.gnssMode);
@@ -313,7 +312,7 @@ TEST_F(PositionWhereAmITest, TheGnssSnapshotIsShownInLocalTime) {
         << shown << " at " << local(before);
     onMain([&] {
         EXPECT_EQ(info.time.substr(0, 2), std::to_string(100 + m_controller->getGpsDateTime().hour).substr(1));
-        // From now on the steps push none of their own.
+        // Every value is a snapshot's.
         gnss.clear();
         m_controller->step(1.0);
     });
@@ -351,7 +350,7 @@ TEST_F(PositionWhereAmITest, TheGnssClockFollowsEachNewTimeZone) {
             m_controller->step(1.0);
         });
         const std::time_t before = std::time(nullptr);
-        // The engine's snapshot, not a value of the step's own.
+        // The engine's snapshot.
         ASSERT_TRUE(qztest::waitOnAgent(m_main, [&] {
             return !gnss.values().empty() && !gnss.values().back().gnssDataInfo.hdopValue.empty();
         }));

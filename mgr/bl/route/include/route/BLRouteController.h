@@ -116,7 +116,8 @@ public:
     void UpdateRouteOptionSettings(Call<UpdateRouteOptionSettingsRecord> call) override;
     void UpdateVehicleProfileSettings(Call<UpdateVehicleProfileSettingsRecord> call) override;
     void CancelRouteCalculation(Call<CancelRouteCalculationRecord> call) override;
-    // Not served, under lines of their own words; answered not processed as every other.
+    // Not served: each writes its own line and is answered with result and the default record,
+    // as every operation the controller does not serve.
     void ApplySettingsToRoute(Call<ApplySettingsToRouteRecord> call) override;
     void SetStartPosition(Call<SetStartPositionRecord> call) override;
     void DeleteStartPosition(Call<DeleteStartPositionRecord> call) override;
@@ -125,10 +126,27 @@ public:
         Call<StartRangePredictionAtWaypointOrDestinationRecord> call) override;
     void StopRangePredictionAtWaypointOrDestination(
         Call<StopRangePredictionAtWaypointOrDestinationRecord> call) override;
+    void SkipWaypoint(Call<SkipWaypointRecord> call) override;
+    void SetRouteCriterionForOptimization(Call<SetRouteCriterionForOptimizationRecord> call) override;
+    void SetTimeWindowsForAllWaypoints(Call<SetTimeWindowsForAllWaypointsRecord> call) override;
+    void SetFinalDestinationForOptimization(Call<SetFinalDestinationForOptimizationRecord> call) override;
+    void SetOptimizationRange(Call<SetOptimizationRangeRecord> call) override;
+    void ApplyRouteOptimization(Call<ApplyRouteOptimizationRecord> call) override;
+    void CancelRouteOptimization(Call<CancelRouteOptimizationRecord> call) override;
+    void SetOptimizationSettingsForRoute(Call<SetOptimizationSettingsForRouteRecord> call) override;
+    void AcceptTrafficImpactRouteAlternative(Call<AcceptTrafficImpactRouteAlternativeRecord> call) override;
+    void RejectTrafficImpactRouteAlternative(Call<RejectTrafficImpactRouteAlternativeRecord> call) override;
+    void StartStoredRouteCalculation(Call<StartStoredRouteCalculationRecord> call) override;
+    void AddAvoidAreaB(Call<AddAvoidAreaBRecord> call) override;
+    void ModifyAvoidAreaB(Call<ModifyAvoidAreaBRecord> call) override;
+    // A set of routes is calculated and chosen through the map (calculateAlternativeRoutes,
+    // activateHighlightedRoute): these two only write their lines and answer with result.
+    void CalculateMoreRoutes(Call<CalculateMoreRoutesRecord> call) override;
+    void ActivateHighlightedRoute(Call<ActivateHighlightedRouteRecord> call) override;
     void RequestWaypointList(Call<RequestWaypointListRecord> call) override;
     void ApplyWaypointListChange(Call<ApplyWaypointListChangeRecord> call) override;
     // The location input's current location as the destination: StartRouteCalculation lists
-    // it (NotifyCalcMulitRoute: CalculateMoreRoutes calculates the routes to it),
+    // it (NotifyCalcMulitRoute: the map's route overview calculates the routes to it),
     // RestoreRouteCalculation calculates the route to it. Without a location (0, 0) the HMI
     // sees the calculation UNDEFINED and failed. Always answered with result.
     void StartRouteCalculation(Call<StartRouteCalculationRecord> call) override;
@@ -162,12 +180,7 @@ public:
     void ModifyAvoidAreaA(Call<ModifyAvoidAreaARecord> call) override;
     void DeleteAvoidArea(Call<DeleteAvoidAreaRecord> call) override;
     void DeleteAllAvoidAreas(Call<DeleteAllAvoidAreasRecord> call) override;
-    // A set of routes of the kind the moreRoutesType option names, for the adopted route;
-    // an error without one.
-    void CalculateMoreRoutes(Call<CalculateMoreRoutesRecord> call) override;
     void RemoveUnusedRoutes(Call<RemoveUnusedRoutesRecord> call) override;
-    // Adopts the highlighted route of the set; an error when there is no such route.
-    void ActivateHighlightedRoute(Call<ActivateHighlightedRouteRecord> call) override;
     // The route list, from the guidance controller's route list handler.
     void StartRouteListInfo(Call<StartRouteListInfoRecord> call) override;
     void StopRouteListInfo(Call<StopRouteListInfoRecord> call) override;
@@ -182,6 +195,14 @@ public:
     void StartHighwayListInfo(Call<RouteInfosExtension::StartHighwayListInfoRecord> call) override;
     void StopHighwayListInfo(Call<RouteInfosExtension::StopHighwayListInfoRecord> call) override;
     void RequestHighwayList(Call<RouteInfosExtension::RequestHighwayListRecord> call) override;
+    // The highway entries and exits are the highway entry/exit controller's: never answered
+    // here and without a line, so a caller hears not processed.
+    void StartHighwayEntryExit(Call<RouteInfosExtension::StartHighwayEntryExitRecord>) override {}
+    void StopHighwayEntryExit(Call<RouteInfosExtension::StopHighwayEntryExitRecord>) override {}
+    void RequestHighwayEntryExitList(Call<RouteInfosExtension::RequestHighwayEntryExitListRecord>) override {}
+    void SelectHighwayEntryExitElement(Call<RouteInfosExtension::SelectHighwayEntryExitElementRecord>) override {}
+    void HighlightHighwayEntryExitElement(
+        Call<RouteInfosExtension::HighlightHighwayEntryExitElementRecord>) override {}
     // IRouteListClient.
     void notifyRouteList(const RouteListInfos& infos) override;
     void notifyHighwayList(const HighwayListInfos& infos) override;
@@ -388,7 +409,7 @@ protected:
     template <class Record>
     void notServedWith(Call<Record>& call, const char* line) {
         logNotServed(line);
-        call.complete(Record::STATUS_NOT_PROCESSED);
+        qz::comm::succeedCallNoResult(call);
     }
 
 private:

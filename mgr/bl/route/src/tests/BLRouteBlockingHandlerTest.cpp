@@ -357,6 +357,20 @@ TEST_F(BlockingHandlerTest, AJamAheadDetourBlocksTheStretchAheadChecksTheNewRout
     EXPECT_EQ(m_handler->pendingRequests(), 0u);
 }
 
+// A reply that comes with a ticket of another request's kind is said to match none, in those
+// words alone, and changes nothing.
+TEST_F(BlockingHandlerTest, AReplyWithATicketOfAnotherKindMatchesNone) {
+    requestList();
+    selectAndLocate(1);
+    ASSERT_EQ(m_blocking.adds.size(), 1u);
+    // The blockage's ticket handed to the removal's reply.
+    m_handler->onRemoveBlockages(m_blocking.adds[0].ticket);
+    EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_WARN, "no matched CallBaseTicket"), 1u);
+    EXPECT_FALSE(m_capture.contains(qz::base::log::LEVEL_WARN, "no matched CallBaseTicket:"));
+    EXPECT_EQ(m_handler->blockageIdOfJamAhead(), 0u);
+    EXPECT_TRUE(m_observer.heard.empty());
+}
+
 TEST_F(BlockingHandlerTest, EveryJamAheadDeadEndPublishesAnEmptyListWithItsStatus) {
     struct Case {
         const char* name;

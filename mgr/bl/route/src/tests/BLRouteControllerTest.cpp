@@ -160,6 +160,40 @@ protected:
         return status;
     }
 
+    // A RouteInfosExtension operation with its default argument.
+    template <class Record>
+    int callExtension(void (navigation::RouteInfosExtension::*slot)(navigation::RouteInfosExtension::Call<Record>)) {
+        int status = -1;
+        onMain([&] {
+            Record record;
+            record.m_Routine = &recordAnswer<Record>;
+            answers().clear();
+            (static_cast<navigation::RouteInfosExtension&>(*m_controller).*slot)(
+                navigation::RouteInfosExtension::Call<Record>(&record));
+            status = answers().empty() ? -1 : answers().back();
+        });
+        return status;
+    }
+
+    // A set of routes as the map's route overview asks for it, of the kind the settings name.
+    bool moreRoutes() {
+        bool started = false;
+        onMain([&] {
+            started = m_controller->calculateAlternativeRoutes(m_controller->routeSettings().routeOptions.moreRoutesType);
+        });
+        return started;
+    }
+
+    // The highlighted route of the set adopted, as the map's SelectHighlightedRoute does.
+    bool activateHighlighted(std::uint32_t index) {
+        bool activated = false;
+        onMain([&] {
+            m_controller->setHighlightedRouteIndex(index);
+            activated = m_controller->activateHighlightedRoute(index);
+        });
+        return activated;
+    }
+
     static std::function<void(Routing::StartTourCalculationRecord&)> tour(
         const std::vector<Stop>& stops) {
         return [stops](Routing::StartTourCalculationRecord& r) {
@@ -567,56 +601,59 @@ TEST_F(RouteControllerTest, ASupersededCalculationIsDeletedAndItsStaleFailureIsN
     EXPECT_EQ(handlesOf("DeleteRoute")[1], created[1]);
 }
 
-// A cancel at any step of the chain ends the calculation as cancelled, deletes the route once
-// the engine has created it, and nothing of that calculation is published afterwards.
-TEST_F(RouteControllerTest, CancelEndsTheCalculationAtEveryStep) {
-    struct Case {
-        const char* name;
-        const char* waitFor;  // the engine request to wait for before cancelling; null: none
-    };
-    const std::vector<Case> cases = {
-        {"before the route exists", nullptr},
-        {"while calculating", "CalculateRoute"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::size_t deletedBefore = engineCalls("DeleteRoute");
-        const std::size_t waypointsBefore = engineCalls("SetWaypointsWithRouteOptions");
-        const std::size_t calculationsBefore = engineCalls(c.waitFor ? c.waitFor : "CreateRoute");
-        onMain([&] {
-            // Start and cancel in one job: CreateRoute is not answered yet.
-            callHere<Routing::StartTourCalculationRecord>(&Routing::StartTourCalculation,
-                                                          tour({kFar}));
-            if (c.waitFor == nullptr) {
-                callHere<Routing::CancelRouteCalculationRecord>(&Routing::CancelRouteCalculation);
-            }
-        });
-        if (c.waitFor != nullptr) {
-            ASSERT_TRUE(waitForEngineCalls(c.waitFor, calculationsBefore + 1));
-            EXPECT_EQ(RESULT, cancel());
-            EXPECT_EQ(engineCalls("CancelRouteCalculation"), 1u);
-        }
-        ASSERT_TRUE(waitForEngineCalls("DeleteRoute", deletedBefore + 1));
-        EXPECT_EQ(lastStatus(), Status::UNDEFINED);
-        EXPECT_EQ(lastInfo().status, RouteInfos::CalculationInfoStatus::NOT_STARTED);
-        // The engine's answers to the cancelled chain (and its cancelled failure) change nothing.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        EXPECT_EQ(lastStatus(), Status::UNDEFINED);
-        EXPECT_TRUE(errorCodes().empty());
-        onMain([this] {
-            EXPECT_EQ(m_controller->pendingTickets(), 0u);
-            EXPECT_FALSE(m_controller->newRoute());
-            EXPECT_FALSE(m_controller->getCurrentRoute());
-        });
-        if (c.waitFor == nullptr) {
-            EXPECT_EQ(engineCalls("SetWaypointsWithRouteOptions"), waypointsBefore);
-        }
-    }
-    // With nothing in progress a cancel is answered and sends nothing.
-    const std::size_t before = statuses().size();
+// A cancel reaches the engine only for the first route of a set of one route per criterion;
+// any other calculation goes on, the cancel answered with result; a set whose first route the
+// engine has not created yet has nothing to cancel: the call is not answered.
+TEST_F(RouteControllerTest, CancelStopsOnlyTheFirstRouteOfASetByCriterion) {
+    const int notProcessed = Routing::GetVersionRecord::STATUS_NOT_PROCESSED;
+    // Some 1500 km: each route takes the engine a few seconds, time enough for a cancel.
+    const Stop farther{40.42, -3.70};
+    // With nothing in progress.
     EXPECT_EQ(RESULT, cancel());
-    EXPECT_EQ(statuses().size(), before);
-    EXPECT_EQ(engineCalls("CancelRouteCalculation"), 1u);
+    // A single calculation, before its route exists and while the engine calculates it.
+    int answer = -1;
+    onMain([&] {
+        callHere<Routing::StartTourCalculationRecord>(&Routing::StartTourCalculation, tour({farther}));
+        answer = callHere<Routing::CancelRouteCalculationRecord>(&Routing::CancelRouteCalculation);
+    });
+    EXPECT_EQ(RESULT, answer);
+    ASSERT_TRUE(waitForEngineCalls("CalculateRoute", 1));
+    EXPECT_EQ(RESULT, cancel());
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(lastStatus(), Status::COMPLETED);
+    EXPECT_EQ(lastInfo().status, RouteInfos::CalculationInfoStatus::ROUTE_AVAILABLE);
+    EXPECT_EQ(engineCalls("CancelRouteCalculation"), 0u);
+
+    // A MULTIPLE set before its first route exists: not answered, nothing sent.
+    onMain([&] {
+        m_status.clear();
+        ASSERT_TRUE(m_controller->calculateAlternativeRoutes(0));
+        answer = callHere<Routing::CancelRouteCalculationRecord>(&Routing::CancelRouteCalculation);
+    });
+    EXPECT_EQ(notProcessed, answer);
+    EXPECT_EQ(engineCalls("CancelRouteCalculation"), 0u);
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(lastStatus(), Status::COMPLETED);
+
+    // The next set's first route while the engine calculates it: the engine is asked to stop.
+    const std::size_t calculations = engineCalls("CalculateRoute");
+    onMain([&] {
+        m_status.clear();
+        ASSERT_TRUE(m_controller->calculateAlternativeRoutes(0));
+    });
+    ASSERT_TRUE(waitForEngineCalls("CalculateRoute", calculations + 1));
+    std::string handle;
+    onMain([&] {
+        ASSERT_TRUE(m_controller->newRoute());
+        handle = std::to_string(m_controller->newRoute()->getRouteHandle());
+    });
+    EXPECT_EQ(RESULT, cancel());
+    ASSERT_TRUE(waitForEngineCalls("CancelRouteCalculation", 1));
+    EXPECT_EQ(handlesOf("CancelRouteCalculation"), std::vector<std::string>{handle});
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, "send CancelRouteCalculation to PL with routeHandle: " + handle));
+    // The engine's end of it ends the set.
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_TRUE(waitOnMain([this] { return m_controller->pendingTickets() == 0u; }));
 }
 
 // Tours and waypoint edits check what they are given: a bad coordinate or index is answered
@@ -816,6 +853,8 @@ TEST_F(RouteControllerTest, SettingsArePushedAtStartAndByAnApplyAfterAChange) {
     EXPECT_EQ(settingsPushes(), (std::vector<std::size_t>{2, 2, 2, 2}));
     applySettings(1);
     EXPECT_EQ(settingsPushes(), (std::vector<std::size_t>{3, 3, 3, 3}));
+    // The apply writes no line of its own.
+    EXPECT_FALSE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "applySettings"));
 }
 
 // A value no enumeration has is answered with an error, and nothing of that call is kept.
@@ -1316,9 +1355,9 @@ TEST_F(RouteControllerTest, AnEconomicRouteSendsTheConsumptionModelFirst) {
 // adopted route stays until one of the set is activated; RemoveUnusedRoutes deletes the rest.
 TEST_F(RouteControllerTest, AlternativesAreListedActivatedAndTheUnusedDeleted) {
     namespace RouteSettings = navigation::RouteSettings;
-    EXPECT_EQ(ERROR, call<Routing::CalculateMoreRoutesRecord>(&Routing::CalculateMoreRoutes));
+    EXPECT_FALSE(moreRoutes());
     // No set: nothing to activate.
-    EXPECT_EQ(ERROR, call<Routing::ActivateHighlightedRouteRecord>(&Routing::ActivateHighlightedRoute));
+    EXPECT_FALSE(activateHighlighted(0));
     ASSERT_EQ(RESULT, startTour({kNear}));
     ASSERT_TRUE(waitForFinal());
     ASSERT_EQ(RESULT, call<Routing::UpdateRouteOptionSettingsRecord>(
@@ -1332,7 +1371,7 @@ TEST_F(RouteControllerTest, AlternativesAreListedActivatedAndTheUnusedDeleted) {
     std::uint8_t adopted = 0;
     onMain([&] { adopted = m_controller->getCurrentRoute()->getRouteHandle(); });
 
-    ASSERT_EQ(RESULT, call<Routing::CalculateMoreRoutesRecord>(&Routing::CalculateMoreRoutes));
+    ASSERT_TRUE(moreRoutes());
     ASSERT_TRUE(waitOnMain([this] { return m_status.values().size() == 4; }));
     EXPECT_EQ(statuses(), (std::vector<Status>{Status::IN_PROGRESS, Status::COMPLETED,
                                                Status::IN_PROGRESS, Status::COMPLETED}));
@@ -1378,11 +1417,8 @@ TEST_F(RouteControllerTest, AlternativesAreListedActivatedAndTheUnusedDeleted) {
     EXPECT_EQ(std::find(listed.begin(), listed.end(), deletedFirst[0]), listed.end());
 
     // The third of the set, highlighted, becomes the adopted route; the one adopted before goes.
-    onMain([this] {
-        EXPECT_FALSE(m_controller->activateHighlightedRoute(3));
-        m_controller->setHighlightedRouteIndex(2);
-    });
-    EXPECT_EQ(RESULT, call<Routing::ActivateHighlightedRouteRecord>(&Routing::ActivateHighlightedRoute));
+    onMain([this] { EXPECT_FALSE(m_controller->activateHighlightedRoute(3)); });
+    EXPECT_TRUE(activateHighlighted(2));
     onMain([this] { EXPECT_EQ(m_controller->getCurrentRoute(), m_controller->getAlternativeRoute(2)); });
     ASSERT_TRUE(waitForEngineCalls("DeleteRoute", 2));
     EXPECT_EQ(handlesOf("DeleteRoute")[1], std::to_string(adopted));
@@ -1431,15 +1467,12 @@ TEST_F(RouteControllerTest, AnOverviewOfTheAdoptedRouteOfASetReachesGuidanceOnce
         });
     }
     const std::size_t overviews = engineCalls("GetRouteOverview");
-    ASSERT_EQ(RESULT, call<Routing::CalculateMoreRoutesRecord>(&Routing::CalculateMoreRoutes));
+    ASSERT_TRUE(moreRoutes());
     ASSERT_TRUE(waitForEngineCalls("GetRouteOverview", overviews + 3));
     ASSERT_TRUE(waitOnMain([this] { return m_controller->alternativeRouteCount() == 3; }));
     std::uint32_t adopted = 0;
-    onMain([&] {
-        m_controller->setHighlightedRouteIndex(2);
-        adopted = m_controller->getAlternativeRoute(2)->getRouteHandle();
-    });
-    EXPECT_EQ(RESULT, call<Routing::ActivateHighlightedRouteRecord>(&Routing::ActivateHighlightedRoute));
+    onMain([&] { adopted = m_controller->getAlternativeRoute(2)->getRouteHandle(); });
+    EXPECT_TRUE(activateHighlighted(2));
     std::vector<control::Ticket> tickets;
     ASSERT_TRUE(waitOnMain([&] {
         std::lock_guard<std::mutex> lock(held->mutex);
@@ -1492,7 +1525,7 @@ TEST_F(RouteControllerTest, RefusedAlternativesFailTheSet) {
         SCOPED_TRACE(c.line);
         control::scriptReply<EngineRouting>("GetAlternativeRoutes", c.reply);
         onMain([this] { m_info.clear(); });
-        ASSERT_EQ(RESULT, call<Routing::CalculateMoreRoutesRecord>(&Routing::CalculateMoreRoutes));
+        ASSERT_TRUE(moreRoutes());
         ASSERT_TRUE(waitOnMain([this] {
             const auto values = m_info.values();
             return !values.empty() &&
@@ -1505,8 +1538,7 @@ TEST_F(RouteControllerTest, RefusedAlternativesFailTheSet) {
 }
 
 // A MULTIPLE set calculates one route per criterion, in the fixed order, and ends in one final
-// status listing all four; the next set drops it. A cancelled set ends cancelled and leaves no
-// route of it.
+// status listing all four; the next set drops it.
 TEST_F(RouteControllerTest, MultipleRoutesOnePerCriterionAndTheNextSetDropsThem) {
     ASSERT_EQ(RESULT, startTour({kNear}));
     ASSERT_TRUE(waitForFinal());
@@ -1576,32 +1608,6 @@ TEST_F(RouteControllerTest, MultipleRoutesOnePerCriterionAndTheNextSetDropsThem)
     ASSERT_TRUE(waitForFinal());
     EXPECT_EQ(statuses().back(), Status::COMPLETED);
 }
-
-TEST_F(RouteControllerTest, ACancelledSetEndsCancelledAndLeavesNoRouteOfIt) {
-    // Far: the set's calculation takes long enough to be cancelled while it runs.
-    ASSERT_EQ(RESULT, startTour({kFar}));
-    ASSERT_TRUE(waitForFinal());
-    onMain([this] { EXPECT_TRUE(m_controller->calculateAlternativeRoutes(1)); });
-    ASSERT_TRUE(waitForEngineCalls("CalculateRoute", 2));
-    EXPECT_EQ(RESULT, cancel());
-    EXPECT_EQ(lastStatus(), Status::UNDEFINED);
-    // The cancelled set's main route, and any alternative made for it, are deleted.
-    ASSERT_TRUE(waitForEngineCalls("DeleteRoute", 1));
-    std::string adopted;
-    onMain([&] {
-        EXPECT_EQ(m_controller->alternativeRouteCount(), 0u);
-        EXPECT_FALSE(m_controller->newRoute());
-        ASSERT_TRUE(m_controller->getCurrentRoute());
-        adopted = std::to_string(m_controller->getCurrentRoute()->getRouteHandle());
-    });
-    EXPECT_NE(handlesOf("DeleteRoute")[0], adopted);
-    // The engine's failure for the cancelled calculation takes back the last ticket, and
-    // changes nothing else.
-    EXPECT_TRUE(waitOnMain([this] { return m_controller->pendingTickets() == 0u; }));
-    EXPECT_EQ(lastStatus(), Status::UNDEFINED);
-    EXPECT_TRUE(errorCodes().empty());
-}
-
 
 // A reroute reason recalculates the route being driven on its own engine route (one
 // CalculateRoute, no CreateRoute), adopts it again without a calculation status for the HMI
@@ -1681,6 +1687,14 @@ TEST_F(RouteControllerTest, ARerouteRecalculatesTheDrivenRouteAndReportsItsEnd) 
         });
     }
     EXPECT_EQ(engineCalls("DeleteRoute"), 0u);
+    // Reasons no table has, said in the words alone.
+    onMain([this] {
+        m_controller->onBlockageRemoved(9);
+        m_controller->recalculateRoute(5);
+    });
+    EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, " unknown the reason for blockage"), 2u);
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, "don't known rerouteReason"));
+    EXPECT_FALSE(m_capture.contains(qz::base::log::LEVEL_DEBUG, " unknown the reason for blockage "));
 }
 
 // A reroute the engine refuses or fails is reported failed for its reason, and the route
@@ -2413,7 +2427,7 @@ TEST_F(RouteControllerTest, AJamAheadDetourTakesTheGuidedRouteRoundTheRoadAheadU
 }
 
 // Starts from the location input's current location: StartRouteCalculation lists it for the
-// routes CalculateMoreRoutes calculates, RestoreRouteCalculation calculates the route to it,
+// routes a set calculates, RestoreRouteCalculation calculates the route to it,
 // and without a location the HMI sees the calculation UNDEFINED and failed.
 TEST_F(RouteControllerTest, TheCurrentLocationStartsOrRestoresARoute) {
     bl::mgr::common::BLLocation location;
@@ -2486,7 +2500,7 @@ TEST_F(RouteControllerTest, TheCurrentLocationStartsOrRestoresARoute) {
         m_status.clear();
     });
     EXPECT_EQ(RESULT, call<Routing::StartRouteCalculationRecord>(&Routing::StartRouteCalculation));
-    EXPECT_EQ(RESULT, call<Routing::CalculateMoreRoutesRecord>(&Routing::CalculateMoreRoutes));
+    EXPECT_TRUE(moreRoutes());
     ASSERT_TRUE(waitForFinal());
     EXPECT_EQ(lastStatus(), Status::COMPLETED);
     onMain([&] { EXPECT_GE(m_controller->alternativeRouteCount(), 2u); });
@@ -2685,6 +2699,37 @@ TEST_F(RouteControllerTest, AWaypointsRecordIsThatOfTheListedWaypointBesideAVIAP
     }
 }
 
+// A waypoint's record is named as the user sees the place: its POI name over the text it was
+// stored with, its coordinates when it has no text at all.
+TEST_F(RouteControllerTest, AWaypointRecordIsNamedByThePlacesDisplayText) {
+    Probe<Routing::DestinationInfoRecord> records;
+    onMain([&] { m_controller->signInDestinationInfo(records.registration()); });
+    struct Case {
+        const char* description;
+        const char* poiName;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"stored as", "Café Rose", "Café Rose"},
+        {"stored as", "", "stored as"},
+        {"", "", "48.2500,11.6000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        onMain([&] {
+            bl::mgr::common::BLLocation place(c.description, 48.25, 11.6);
+            place.setPoiName(c.poiName);
+            m_controller->setCurrentLocation([place] { return place; }, {});
+        });
+        ASSERT_EQ(RESULT, call<Routing::StartRouteCalculationRecord>(&Routing::StartRouteCalculation));
+        call<Routing::RequestDestinationInfoRecord>(&Routing::RequestDestinationInfo);
+        onMain([&] {
+            ASSERT_FALSE(records.values().empty());
+            EXPECT_EQ(records.values().back().wayPointData.name, c.name);
+        });
+    }
+}
+
 // Each calculation request hands guidance the destinations of the list being calculated, one
 // per waypoint in route order; the VIA point the route holds is one of them.
 TEST_F(RouteControllerTest, EveryCalculationGivesGuidanceItsDestinations) {
@@ -2740,40 +2785,67 @@ TEST_F(RouteControllerTest, DeleteLearnedRoutesMakesTheEngineForgetRoutesAndDest
                                                "DeleteLearnedData 2 0"}));
 }
 
-// Operations the controller does not serve are answered not processed, each under its own line.
-TEST_F(RouteControllerTest, UnservedOperationsAreAnsweredNotProcessedUnderTheirOwnLines) {
-    const int notProcessed = Routing::GetVersionRecord::STATUS_NOT_PROCESSED;
-    const struct {
+// Operations the controller does not serve are answered with result and the default record,
+// each under its own line; the highway entries and exits are not answered at all, without a line.
+TEST_F(RouteControllerTest, UnservedOperationsAreAnsweredWithResultUnderTheirOwnLines) {
+    struct Case {
         std::function<int()> call;
         const char* line;
-    } cases[] = {
-        {[this] { return call<Routing::ApplySettingsToRouteRecord>(&Routing::ApplySettingsToRoute); },
-         "receive ApplySettingsToRoute not implemented"},
-        {[this] { return call<Routing::SetStartPositionRecord>(&Routing::SetStartPosition); },
-         "receive SetStartPosition not implemented"},
-        {[this] { return call<Routing::DeleteStartPositionRecord>(&Routing::DeleteStartPosition); },
-         "receive DeleteStartPosition not implemented"},
-        {[this] { return call<Routing::StopRouteCalculationRecord>(&Routing::StopRouteCalculation); },
-         "receive StopRouteCalculation not implemented"},
-        {[this] {
-             return call<Routing::StartRangePredictionAtWaypointOrDestinationRecord>(
-                 &Routing::StartRangePredictionAtWaypointOrDestination);
-         },
-         "receive StartRangePredictionAtWaypointOrDestination not implemented"},
-        {[this] {
-             return call<Routing::StopRangePredictionAtWaypointOrDestinationRecord>(
-                 &Routing::StopRangePredictionAtWaypointOrDestination);
-         },
-         "receive StopRangePredictionAtWaypointOrDestination not implemented"},
-        {[this] { return call<Routing::SkipWaypointRecord>(&Routing::SkipWaypoint); },
-         "ERROR: SkipWaypoint not implemented"},
     };
-    for (const auto& c : cases) {
+#define QZ_UNSERVED(Op, line) {[this] { return call<Routing::Op##Record>(&Routing::Op); }, line}
+    const Case cases[] = {
+        QZ_UNSERVED(ApplySettingsToRoute, "receive ApplySettingsToRoute not implemented"),
+        QZ_UNSERVED(SetStartPosition, "receive SetStartPosition not implemented"),
+        QZ_UNSERVED(DeleteStartPosition, "receive DeleteStartPosition not implemented"),
+        QZ_UNSERVED(StopRouteCalculation, "receive StopRouteCalculation not implemented"),
+        QZ_UNSERVED(StartRangePredictionAtWaypointOrDestination,
+                    "receive StartRangePredictionAtWaypointOrDestination not implemented"),
+        QZ_UNSERVED(StopRangePredictionAtWaypointOrDestination,
+                    "receive StopRangePredictionAtWaypointOrDestination not implemented"),
+        QZ_UNSERVED(CalculateMoreRoutes, "ERROR: CalculateMoreRotues not implemented"),
+        QZ_UNSERVED(ActivateHighlightedRoute, "Call<ActivateHighlightedRoute>"),
+        QZ_UNSERVED(SkipWaypoint, "ERROR: SkipWaypoint not implemented"),
+        QZ_UNSERVED(SetRouteCriterionForOptimization, "ERROR: SetRouteCriterionForOptimization not implemented"),
+        QZ_UNSERVED(SetTimeWindowsForAllWaypoints, "ERROR: SetTimeWindowsForAllWaypoints not implemented"),
+        QZ_UNSERVED(SetFinalDestinationForOptimization, "ERROR: SetFinalDestinationForOptimization not implemented"),
+        QZ_UNSERVED(SetOptimizationRange, "ERROR: SetOptimizationRange not implemented"),
+        QZ_UNSERVED(ApplyRouteOptimization, "ERROR: ApplyRouteOptimization not implemented"),
+        QZ_UNSERVED(CancelRouteOptimization, "ERROR: CancelRouteOptimization not implemented"),
+        QZ_UNSERVED(SetOptimizationSettingsForRoute, "ERROR: SetOptimizationSettingsForRoute not implemented"),
+        QZ_UNSERVED(AcceptTrafficImpactRouteAlternative, "ERROR: AcceptTrafficImpactRouteAlternative not implemented"),
+        QZ_UNSERVED(RejectTrafficImpactRouteAlternative, "ERROR: RejectTrafficImpactRouteAlternative not implemented"),
+        QZ_UNSERVED(StartStoredRouteCalculation, "ERROR: StartStoredRouteCalculation not implemented"),
+        QZ_UNSERVED(AddAvoidAreaB, "ERROR: AddAvoidAreaB not implemented"),
+        QZ_UNSERVED(ModifyAvoidAreaB, "ERROR: ModifyAvoidAreaB not implemented"),
+    };
+#undef QZ_UNSERVED
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(notProcessed, c.call());
-        EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, c.line));
+        EXPECT_EQ(RESULT, c.call());
+        EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, c.line), 1u);
     }
     EXPECT_FALSE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "ERROR: SetStartPosition"));
+    // Neither a set of routes nor a route of one comes of the two.
+    EXPECT_EQ(engineCalls("CreateRoute"), 0u);
+    EXPECT_TRUE(statuses().empty());
+
+    using Extension = navigation::RouteInfosExtension;
+    const std::size_t lines = m_capture.lines().size();
+    const int notProcessed = Routing::GetVersionRecord::STATUS_NOT_PROCESSED;
+    EXPECT_EQ(notProcessed, callExtension<Extension::StartHighwayEntryExitRecord>(&Extension::StartHighwayEntryExit));
+    EXPECT_EQ(notProcessed, callExtension<Extension::StopHighwayEntryExitRecord>(&Extension::StopHighwayEntryExit));
+    EXPECT_EQ(notProcessed,
+              callExtension<Extension::RequestHighwayEntryExitListRecord>(&Extension::RequestHighwayEntryExitList));
+    EXPECT_EQ(notProcessed,
+              callExtension<Extension::SelectHighwayEntryExitElementRecord>(&Extension::SelectHighwayEntryExitElement));
+    EXPECT_EQ(notProcessed, callExtension<Extension::HighlightHighwayEntryExitElementRecord>(
+                                &Extension::HighlightHighwayEntryExitElement));
+    onMain([&] {
+        const std::vector<qztest::LogLine> after = m_capture.lines();
+        for (auto line = after.begin() + static_cast<std::ptrdiff_t>(lines); line != after.end(); ++line) {
+            if (line->m_Context.compare(0, 14, "bl::mgr::route") == 0) ADD_FAILURE() << line->m_Text;
+        }
+    });
 }
 
 // At the engine connection the controller asks for the calculations' progress and outcome and

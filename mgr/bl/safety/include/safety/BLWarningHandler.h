@@ -115,7 +115,7 @@ public:
     void stop();
 
     // The demo drive started or ended: its end takes every camera and railway warning along.
-    void demoDriveStatusChanged() override;
+    void onDemoStateChanged() override;
 
     // Engine warnings.
     void onRegister(Ticket ticket, std::int32_t registrationId) override;

@@ -38,7 +38,7 @@ public:
 
     void setDemo(bool active) {
         demo = active;
-        for (auto* client : clients) client->demoDriveStatusChanged();
+        for (auto* client : clients) client->onDemoStateChanged();
     }
     void setSpeed(float speed) { status.m_Speed = speed; }
     // The road class and the further attribute, announced.

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -274,6 +275,46 @@ TEST_F(BLTpegExchangeTest, DecodedFileFolderIsMadeOnlyBelowTpeglogs) {
         EXPECT_EQ(c.written, exists(c.path + "tpeg_getmessage_decoded4.tpeg"));
         EXPECT_EQ(c.written, exists(c.path));
     }
+}
+
+// The decoded file replaces whatever stands under its name: a link is not written through (the
+// file it names keeps its bytes) and a FIFO is not written into; the engine finds the data in a
+// regular file of that name, readable to it, and nothing else is left beside it.
+TEST_F(BLTpegExchangeTest, TheDecodedFileReplacesALinkOrAFifoInItsPlace) {
+    const Bytes key(16, 5);
+    const Bytes reply = wrapTpegRequest("decoded data", key, Bytes(16, 2));
+    answer("getmessages", std::string(reply.begin(), reply.end()));
+    const std::string outside = m_data.write("outside", "keep");
+    const std::string link = m_data.file("tpeg_getmessage_decoded1.tpeg");
+    const std::string fifo = m_data.file("tpeg_getmessage_decoded2.tpeg");
+    ASSERT_EQ(0, ::symlink(outside.c_str(), link.c_str()));
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    // Read, so that writing into it would not wait: only the result tells the two apart.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (const std::uint32_t cycle : {1u, 2u}) {
+        SCOPED_TRACE(cycle);
+        BLTpegHttpsClient client;
+        BLTpegGetmessageResponse exchange(client, cycle);
+        exchange.setKey(key);
+        exchange.setUrl(m_server.url("/getmessages"));
+        ASSERT_EQ(0, exchange.sendRequest());
+        ASSERT_TRUE(exchange.parseData());
+        const std::string file = tpegDecodedFileName(m_data.path() + "/", cycle);
+        struct stat info {};
+        ASSERT_EQ(0, ::lstat(file.c_str(), &info));
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(0644u, info.st_mode & 0777);
+        EXPECT_EQ("decoded data", readFile(file));
+    }
+    ::close(reader);
+    EXPECT_EQ("keep", readFile(outside));
+    std::size_t entries = 0;
+    if (DIR* dir = ::opendir(m_data.path().c_str())) {
+        while (const dirent* entry = ::readdir(dir)) entries += entry->d_name[0] != '.';
+        ::closedir(dir);
+    }
+    EXPECT_EQ(3u, entries) << "the two files and the outside one, no temporary";
 }
 
 TEST_F(BLTpegExchangeTest, ClientGetsAReplyOfManyChunksWhole) {

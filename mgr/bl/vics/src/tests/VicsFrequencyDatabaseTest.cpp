@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -162,6 +163,40 @@ TEST_F(VicsFrequencyDatabaseTest, FailuresAreLoggedAndGiveNothing) {
     EXPECT_TRUE(db.prefectureNames(false).empty());
     make(later, kRows);
     EXPECT_EQ(4u, db.prefectureNames(false).size());
+}
+
+// SQLite opens the file by its name: whatever else stands there is named and never handed to it,
+// so that a FIFO cannot hold the controller waiting for a writer. A link to the table is followed.
+TEST_F(VicsFrequencyDatabaseTest, OnlyARegularFileIsHandedToSQLite) {
+    using qz::base::log::LEVEL_ERROR;
+    const std::string directory = (m_dir / "directory.sqlite").string();
+    const std::string fifo = (m_dir / "fifo.sqlite").string();
+    const std::string link = (m_dir / "link.sqlite").string();
+    fs::create_directory(directory);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(m_path, link);
+    const struct {
+        std::string path;
+        const char* problem;  // null: opened
+    } cases[] = {
+        {link, nullptr},
+        {directory, "is a directory, not a regular file"},
+        // Last: an open that waited would hold the test here.
+        {fifo, "is a FIFO, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        VicsFrequencyDatabase db(m_context);
+        db.setPath(c.path);
+        EXPECT_EQ(db.open(), c.problem == nullptr);
+        if (c.problem != nullptr) {
+            EXPECT_TRUE(m_log.has(LEVEL_ERROR, "vics_frequency_table '" + c.path + "' " + c.problem));
+            EXPECT_TRUE(m_log.has(LEVEL_ERROR, "Can't open " + c.path));
+        } else {
+            EXPECT_EQ(4u, db.prefectureNames(false).size());
+        }
+        ASSERT_FALSE(HasFailure());
+    }
 }
 
 TEST(VicsSubcountryCode, IsJpWithTwoDigits) {

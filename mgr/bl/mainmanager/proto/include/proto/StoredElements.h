@@ -46,6 +46,11 @@ ElementTake decodedElements(Element& scratch, Take take)
     };
 }
 
+// How many entries a settings list without a bound of its own keeps when it is read: as many as
+// a caller may hand in one list ([bounds] list_entries). What adds to such a list an entry at a
+// time refuses once it holds that many, so that nothing stored is left out at the next read.
+std::size_t storedListBound();
+
 // Adds a bounded list that a read kept only part of to `text`, one line for the reader's log:
 // "<what>: the <which> <kept> kept, <leftOut> left out". Nothing when none was left out.
 void noteLeftOut(std::string& text, const char* what, std::size_t kept, std::size_t leftOut,
