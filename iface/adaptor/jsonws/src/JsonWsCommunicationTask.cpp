@@ -1,6 +1,7 @@
 #include "jsonws/JsonWsCommunicationTask.h"
 
 #include "DefaultModel.h"
+#include "config/SecretSettings.h"
 #include "core/Procedure.h"
 #include "core/RefCountedPtr.h"
 #include "jsonws/ExternalServiceHandler.h"
@@ -175,14 +176,16 @@ bool JsonWsCommunicationTask::idleStep() {
 
 bool JsonWsCommunicationTask::addClient(const std::string& url) {
     static const std::regex pattern("^wss?://.+:\\d+$");
+    // A user and password in the URL never reach the log.
+    const std::string shown = base::config::maskedUrls(url);
     if (!std::regex_match(url, pattern)) {
-        m_Log.error("ignoring invalid websocket URL: %s", url.c_str());
+        m_Log.error("ignoring invalid websocket URL: %s", shown.c_str());
         return false;
     }
-    m_Log.debug("add websocket client for URL %s", url.c_str());
+    m_Log.debug("add websocket client for URL %s", shown.c_str());
     auto client = RefCountedPtr<WebsocketppClient>::create(getMemoryModel(), this, url, m_Settings);
     if (!client) {
-        m_Log.error("no memory for the websocket client for URL %s", url.c_str());
+        m_Log.error("no memory for the websocket client for URL %s", shown.c_str());
         return false;
     }
     m_Endpoints.emplace_back(client);

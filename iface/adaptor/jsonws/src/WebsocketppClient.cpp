@@ -2,6 +2,7 @@
 
 #include "TrimHeap.h"
 #include "WebsocketppSupport.h"
+#include "config/SecretSettings.h"
 #include "core/RefCountedPtr.h"
 
 #include <websocketpp/client.hpp>
@@ -82,6 +83,7 @@ WebsocketppClient::WebsocketppClient(JsonWsCommunicationTask* task, const std::s
                                      const WebsocketSettings& settings)
     : WebsocketppBase(task, typeid(WebsocketppClient)),
       m_Url(url),
+      m_ShownUrl(base::config::maskedUrls(url)),
       m_Impl(new Impl(*this, settings)) {}
 
 WebsocketppClient::~WebsocketppClient() {
@@ -116,7 +118,7 @@ void WebsocketppClient::Impl::install() {
 
 void WebsocketppClient::run() {
     setState(STARTING);
-    m_Log.debug("start websocket client for remote address %s", m_Url.c_str());
+    m_Log.debug("start websocket client for remote address %s", m_ShownUrl.c_str());
     Impl& impl = *m_Impl;
     // A failure is logged as the server's.
     const bool ran = detail::startLogged(m_Log, [&] {
@@ -134,13 +136,13 @@ void WebsocketppClient::run() {
             // The loop runs out of work after a failed attempt and after a lost connection alike.
             if (getState() != RUNNING) break;
             if (m_Log.isVerboseEnabled())
-                m_Log.verbose("failed to connect to %s, will retry in 1s.", m_Url.c_str());
+                m_Log.verbose("failed to connect to %s, will retry in 1s.", m_ShownUrl.c_str());
             impl.endpoint.reset();
             impl.endpoint.set_timer(RETRY_MS, [&impl](const websocketpp::lib::error_code& ec) {
                 if (!ec) impl.connect();
             });
         }
-        m_Log.debug("stopped websocket client on URI %s", m_Url.c_str());
+        m_Log.debug("stopped websocket client on URI %s", m_ShownUrl.c_str());
     });
     setState(ran ? STOPPED : FAILED);
 }
@@ -151,14 +153,14 @@ void WebsocketppClient::Impl::connect() {
         // A "wss" URL is refused here: this transport has no TLS.
         ClientEndpoint::connection_ptr connection = endpoint.get_connection(owner.m_Url, ec);
         detail::check(ec);
-        if (!connection) throw websocketpp::exception("no connection for " + owner.m_Url);
+        if (!connection) throw websocketpp::exception("no connection for " + owner.m_ShownUrl);
         current = connection;
         endpoint.connect(connection);
     });
 }
 
 void WebsocketppClient::Impl::onOpen(Handle handle) {
-    owner.m_Log.debug("connected to %s", owner.m_Url.c_str());
+    owner.m_Log.debug("connected to %s", owner.m_ShownUrl.c_str());
     core::memory::Model* model = owner.m_Task ? owner.m_Task->getMemoryModel() : nullptr;
     auto queue =
         core::memory::pointer::refcounted::RefCountedPtr<WebsocketppClientMessageQueue>::create(
@@ -178,7 +180,7 @@ void WebsocketppClient::Impl::onOpen(Handle handle) {
 }
 
 void WebsocketppClient::Impl::onClose(Handle handle) {
-    owner.m_Log.debug("disconnected from %s", owner.m_Url.c_str());
+    owner.m_Log.debug("disconnected from %s", owner.m_ShownUrl.c_str());
     // As the server's: the frames a peer left unread go back to the system after this handler.
     if (connections.overflowed.count(handle)) {
         if (!trimmer) trimmer = detail::HeapTrimmer::shared();

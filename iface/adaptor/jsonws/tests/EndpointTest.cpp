@@ -1140,6 +1140,86 @@ TEST(Client, RefusedUrlsAreRetriedEverySecondAndInvalidOnesSkipped) {
     EXPECT_EQ(2u, log->count(base::log::LEVEL_DEBUG, "stopped websocket client on URI"));
 }
 
+// A refusing memory model: the task's allocations fail.
+class NoMemory : public core::memory::Model {
+public:
+    void* allocate(std::size_t, std::size_t) override { return nullptr; }
+    void deallocate(void*) override {}
+};
+
+// Every line that shows a configured URL shows it without the user and password, whatever the
+// password holds. The library takes the user name for the host and the password's leading
+// digits for the port, so "ws://127.0.0.1:PORT=...@..." reaches the server at PORT and logs the
+// lines of an open and a lost connection too.
+// The client's VERBOSE lines, on for one test: its context's default mask leaves them out.
+class ClientVerboseOn {
+public:
+    ClientVerboseOn() { apply(base::log::DEFAULT_MASK | base::log::ENABLE_VERBOSE); }
+    ~ClientVerboseOn() { apply(base::log::DEFAULT_MASK); }
+
+private:
+    static void apply(uint32_t mask) {
+        base::log::setContextMask("qz::iface::adaptor::jsonws::WebsocketppClient", mask);
+        base::log::applyContextMasks();
+    }
+};
+
+TEST(Client, UrlLinesNeverShowTheUserOrPassword) {
+    ScopedLogRecorder log;
+    ClientVerboseOn verbose;
+    auto remote = std::make_unique<ServedTask>(freePort());
+    remote->start();
+    const std::string port = std::to_string(remote->port());
+    const std::string reached = "ws://127.0.0.1:" + port + "=s;e/cret@127.0.0.1:" + port;
+    const std::string refused = "ws://user:pa=ss;w/rd@127.0.0.1:1";
+    const std::string invalid = "ws://user:pa=ss;w/rd@127.0.0.1:" + port + "/path";
+    ServedTask calling(0);
+    EXPECT_FALSE(calling.task().addClient(invalid));
+    ASSERT_TRUE(calling.task().addClient(reached));
+    ASSERT_TRUE(calling.task().addClient(refused));
+    {
+        RunningAgent runner;
+        NoMemory none;
+        DefaultCommunicationTask starved(core::ResourcesBinder(&none, runner.agent()), 0);
+        EXPECT_FALSE(starved.addClient(refused));
+    }
+    calling.start();
+    ASSERT_TRUE(remote->waitConnections(1));
+    ASSERT_TRUE(log->waitFor(base::log::LEVEL_VERBOSE, "failed to connect to", 2));
+    remote.reset();
+    ASSERT_TRUE(calling.waitConnections(0));
+    calling.stop();
+
+    const std::string shownReached = "ws://***@127.0.0.1:" + port;
+    const std::string shownRefused = "ws://***@127.0.0.1:1";
+    struct Case {
+        int level;
+        std::string line;
+    } cases[] = {
+        {base::log::LEVEL_ERROR,
+         "ignoring invalid websocket URL: ws://***@127.0.0.1:" + port + "/path"},
+        {base::log::LEVEL_DEBUG, "add websocket client for URL " + shownReached},
+        {base::log::LEVEL_ERROR, "no memory for the websocket client for URL " + shownRefused},
+        {base::log::LEVEL_DEBUG, "start websocket client for remote address " + shownReached},
+        {base::log::LEVEL_DEBUG, "connected to " + shownReached},
+        {base::log::LEVEL_DEBUG, "disconnected from " + shownReached},
+        {base::log::LEVEL_VERBOSE, "failed to connect to " + shownRefused + ", will retry in 1s."},
+        {base::log::LEVEL_DEBUG, "stopped websocket client on URI " + shownRefused},
+        {base::log::LEVEL_DEBUG, "stopped websocket client on URI " + shownReached},
+    };
+    const std::vector<LogRecorder::Line> lines = log->lines();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const LogRecorder::Line& l) {
+            return l.level == c.level && l.text == c.line;
+        }));
+    }
+    for (const LogRecorder::Line& line : lines) {
+        for (const char* secret : {"user", "pa=ss", "ss;w", "w/rd", "=s;e", "e/cret"})
+            EXPECT_EQ(std::string::npos, line.text.find(secret)) << line.text;
+    }
+}
+
 // A server that pings and reads nothing cannot make the client queue pongs without end either:
 // the client answers a ping with its payload in a masked pong, as a client's frames are, counts
 // the pongs with its unsent frames, and is closed past the bound.

@@ -1,10 +1,10 @@
-// POI on the JSON wire, checked against texts and name tables written down from the interface's
-// JSON documentation: enumerations by name (one name standing for different values in different
-// tables), records with every key required, the one optional pair, the category list's 16-bit
-// range, the two spellings of the shortcut number and the attribute values with their keys.
+// POI on the JSON wire, checked against texts written down from the interface's JSON
+// documentation: enumerations by their exact names (one name standing for different values in
+// different tables), records with every key required, the one optional pair, the category
+// list's 16-bit range, the two spellings of the shortcut number and the attribute values with
+// their keys.
 
 #include "idl/jsonws/navigation/POI.h"
-#include "WireNames.h"
 #include "WireText.h"
 
 #include <gtest/gtest.h>
@@ -21,19 +21,9 @@ using namespace wiretext;
 namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
 namespace sdk = ::qz::sdk::com::quellor::navigation;
 
-const wirenames::WireEnum kEnums[] = {
-    WIRE_ENUM(LocationInfos::SpecialPoiCategory, {{"POI_NON", 0}, {"POI_GAS_STATION", 1}, {"POI_PARKING", 2}, {"POI_RESTAREA", 3}, {"POI_EV_CHARGING_STATION", 4}}),
-    WIRE_ENUM(POIInfos::PoiCategoryFilter, {{"NO_FILTER", 0}, {"CHARGING_STATIONS_QUICK_CHARGING_SPEED", 1}, {"CHARGING_STATIONS_ANY_CHARGING_SPEED", 2}}),
-    WIRE_ENUM(POIInfos::PredefinedPoiCategory, {{"UNDEFINED", 0}, {"ATM", 1}, {"EV_CHARGING_STATION", 2}, {"HOSPITAL", 3}, {"HOTEL_MOTEL", 4}, {"MOTORWAY_ENTRY", 5}, {"MOTORWAY_EXIT", 6}, {"PARKING", 7}, {"PETROL_STATION", 8}, {"RESTAURANT", 9}, {"VEHICLE_REPAIR", 10}}),
-    WIRE_ENUM(POIInfos::ExitPoiCategory, {{"RESTAURANT", 0}, {"PETROL_STATION", 1}, {"HOTEL", 2}, {"ATM", 3}, {"VEHICLE_REPAIR", 4}}),
-    WIRE_ENUM(EvCsPoiFilterTypes::EvCsPoiFilterType, {{"EV_CS_POI_FILTER_DEFAULT", 0}, {"EV_CS_POI_FILTER_BEST_FOR_CAR", 1}, {"EV_CS_POI_FILTER_EMPTY", 2}}),
-};
-
-TEST(POIWire, EveryEnumerationTravelsByItsWireNames) {
-    for (const auto& e : kEnums) {
-        SCOPED_TRACE(e.type);
-        e.check();
-    }
+// Every name and number of the enumerations: POIWireTablesTest.cpp. A name is read only as
+// spelled in its own table, and a number outside the table writes as the empty text.
+TEST(POIWire, EnumerationsReadOnlyTheirExactNames) {
     mgr::POI::PredefinedPoiCategory predefined{};
     for (const Json::Value& refused : {Json::Value("hotel_motel"), Json::Value("HOTEL"), Json::Value(4), Json::Value("")}) {
         SCOPED_TRACE(text(refused));

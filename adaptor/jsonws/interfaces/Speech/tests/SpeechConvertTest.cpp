@@ -22,35 +22,14 @@ namespace L = mgr::SdsLocationInfos;
 using qz::iface::adaptor::jsonws::fromJson;
 using qz::iface::adaptor::jsonws::toJson;
 
+// Every name and number of the interface's own enumerations: SpeechWireTablesTest.cpp. The
+// compass direction is shared with other interfaces (whole with FreeTextSearch's); here the names
+// the refinement list relies on, "SIZE" among them.
 const wirenames::WireEnum kEnums[] = {
-    WIRE_ENUM(SdsLocationInfos::SDSAddressElementType, {{"COUNTRY", 0},
-                                                        {"PLACE", 1},
-                                                        {"ROAD", 2},
-                                                        {"CROSSROAD", 3},
-                                                        {"HOUSENUMBER", 4},
-                                                        {"POSTALDISRICT", 5},
-                                                        {"CITYDISTRICT", 6},
-                                                        {"PLACEREFINEMENT", 7},
-                                                        {"ROADREFINEMENT", 8},
-                                                        {"STATE", 9}}),
-    WIRE_ENUM(SdsLocationInfos::NdsFeatureType,
-              {{"NAMED_OBJECT", 0}, {"POI_NAME", 1}, {"POI_CATEGORY", 2}, {"POI_ATTRIBUTE", 3}}),
-    WIRE_ENUM(SdsLocationInfos::SdsPhoneticTranscriptionFormat, {{"TA_IPA", 0},
-                                                                 {"STARREC_SAMPA", 1},
-                                                                 {"X_SAMPA", 2},
-                                                                 {"LH_PLUS", 3},
-                                                                 {"NT_SAMPA", 4},
-                                                                 {"SVOX_PA", 5},
-                                                                 {"VFA", 6},
-                                                                 {"I_FLYTEC", 7}}),
-    WIRE_ENUM(SdsLocationInfos::SdsPreRecordedVoiceFormat, {{"ADPCM", 0}, {"MP3", 1}}),
-    WIRE_ENUM(SdsLocationInfos::SdsBuildingBlockType, {{"SPEECH", 0}, {"EXTENSION", 1}}),
-    WIRE_ENUM(CommonTypes::AnnouncementType,
-              {{"NAVI_ANNOUNCEMENT_TYPE_PURE_TEXT", 0}, {"NAVI_ANNOUNCEMENT_TYPE_RECORD_FILE", 1}}),
     WIRE_ENUM(InfoTypes::Direction, {{"NORTH", 0}, {"NORTH_NORTH_WEST", 15}, {"SIZE", 16}}),
 };
 
-TEST(SpeechJson, EveryEnumerationTravelsByItsExactNames) {
+TEST(SpeechJson, EnumerationsReadOnlyTheirExactNames) {
     for (const auto& e : kEnums) {
         SCOPED_TRACE(e.type);
         e.check();

@@ -138,6 +138,8 @@ protected:
 private:
     struct Impl;
     std::string m_Url;
+    // The URL as log lines show it: without the user and password it may hold.
+    std::string m_ShownUrl;
     std::unique_ptr<Impl> m_Impl;
 };
 
