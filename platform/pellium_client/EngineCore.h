@@ -191,6 +191,9 @@ struct DemoSimulation {
     bool positioned = false;
     RoutePlan::Point position;
     float heading = 0.0F;
+    // Counts the demo positions set: a drive stopped before the latest one does not go on from
+    // where it stood.
+    uint32_t placements = 0;
     DemoLoop loop;
     bool loops() const { return enabled && route == 0 && loop.running(); }
     // The loop's speed as the positioning reports it.
@@ -334,6 +337,12 @@ public:
     std::function<bool()>& repeatAnnouncement() { return m_repeatAnnouncement; }
     // Engine thread only: the drive ended; the vehicle stands where it did.
     void endDrive() { m_drivePosition.speedKmh = 0.0F; }
+    // Engine thread only: whether the vehicle still stands where a drive of this route left it,
+    // short of its end (neither the BL nor the demo loop has moved it since).
+    bool standsOnRoute(uint8_t route, uint32_t uid) const {
+        return !m_realAfterDrive && !m_demoSimulation.loops() && m_drivePosition.route == route &&
+               m_drivePosition.uid == uid && m_drivePosition.distanceToEndCm > 0;
+    }
     void setDrivePosition(const DrivePosition& position) {
         m_drivePosition = position;
         m_realAfterDrive = false;

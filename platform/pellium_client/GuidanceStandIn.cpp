@@ -173,8 +173,14 @@ GuidanceStandIn::RequestId GuidanceStandIn::startGuidance(SessionHandle session,
             if (route == 0 || plan == core().routePlans().end() || plan->second.segments.empty()) {
                 return Reply([](Listener& l, Ticket t) { l.onStartGuidanceError(t); });
             }
-            // A start on a guided route takes it over from where the vehicle is.
-            const bool resume = m_driving && m_route == route;
+            // A start on a guided route takes it over from where the vehicle is, and so does one
+            // on the route of a drive stopped where the vehicle still stands (guidance started
+            // again after a demo drive): only a demo position set since starts it afresh.
+            const bool standing = m_stopped && m_route == route && m_plan.uid == plan->second.uid &&
+                                  m_stoppedPlacements == core().demoSimulation().placements &&
+                                  core().standsOnRoute(route, m_plan.uid);
+            const bool resume = (m_driving && m_route == route) || standing;
+            m_stopped = false;
             const bool taken = m_driving && (m_route != route || update);
             m_driving = true;
             m_route = route;
@@ -202,6 +208,10 @@ GuidanceStandIn::RequestId GuidanceStandIn::stopGuidance(SessionHandle session, 
     return request(
         "StopGuidance", {std::to_string(session), std::to_string(flag)}, ticket,
         [this, flag] {
+            if (m_driving) {
+                m_stopped = true;
+                m_stoppedPlacements = core().demoSimulation().placements;
+            }
             endDrive();
             core().thread().post([this] { publishStatus(guidance::GUIDANCE_STATUS_INACTIVE); });
             return Reply([flag](Listener& l, Ticket t) { l.onStopGuidance(t, flag); });

@@ -109,6 +109,9 @@ private:
     RoutePlan m_plan;
     double m_elapsedS = 0;
     std::size_t m_legsPassed = 0;
+    // A drive stopped short of its end, and the demo positions set by then.
+    bool m_stopped = false;
+    uint32_t m_stoppedPlacements = 0;
     // Counts up with every drive, so that the steps of an ended one do nothing.
     uint32_t m_drive = 0;
     bool m_voiceGuidance = false;

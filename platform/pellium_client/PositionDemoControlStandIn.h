@@ -80,6 +80,7 @@ public:
                 if (!valid) return Reply([](Listener& l, Ticket t) { l.onSetPositionError(t); });
                 changeSimulation([at, heading](DemoSimulation& demo) {
                     demo.positioned = true;
+                    ++demo.placements;
                     demo.position = {at.m_Latitude, at.m_Longitude};
                     demo.heading = heading;
                     demo.loop.stop();

@@ -1081,6 +1081,52 @@ TEST_F(DemoControlStandInTest, TheDemoRouteIsDrivenAtTheDemoSpeedAndThePositionF
     positioning->removeListener(&recorder);
 }
 
+// Guidance stopped part-way and started again on the same route (as after a demo drive) goes on
+// from where the vehicle stands; a demo position set in between starts the route afresh (a demo
+// replay).
+TEST_F(DemoControlStandInTest, GuidanceStartedAgainOnAStoppedRouteGoesOnFromWhereTheVehicleStands) {
+    control::setAvailability<Positioning>(control::Availability::AVAILABLE);
+    control::setAvailability<DemoControl>(control::Availability::AVAILABLE);
+    DemoRecorder recorder;
+    Positioning* positioning = m_client->getPositioning();
+    DemoControl* demo = m_client->getPositionDemoControl();
+    ASSERT_TRUE(positioning->addListener(&recorder));
+    ASSERT_TRUE(demo->addListener(&recorder));
+    positioning->subscribePosStatus();
+    calculate();
+    subscribeAll();
+    const auto atStart = [](const pellium::pos::PosStatus& s) {
+        return std::abs(s.m_Latitude - 48.137154) < 1e-6 && std::abs(s.m_Longitude - 11.576124) < 1e-6;
+    };
+    demo->setDemoRoute(1, nullptr);
+    demo->setSpeed(60.0F, nullptr);
+    demo->enable(true, nullptr);
+    m_guidance->startGuidance(1, 1, {}, nullptr);
+    ASSERT_TRUE(recorder.waitFor([](const pellium::pos::PosStatus& s) { return s.m_Latitude > 48.14; }));
+    // Held from here on: a drive that went on would stand where it stood.
+    demo->setSpeed(0.0F, nullptr);
+    m_guidance->stopGuidance(1, 1, nullptr);
+    m_recorder.until("status", 0x60);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const pellium::pos::PosStatus stopped = recorder.last();
+    ASSERT_FALSE(atStart(stopped));
+
+    m_guidance->startGuidance(1, 1, {}, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_NEAR(stopped.m_Latitude, recorder.last().m_Latitude, 1e-6);
+    EXPECT_NEAR(stopped.m_Longitude, recorder.last().m_Longitude, 1e-6);
+
+    m_guidance->stopGuidance(1, 1, nullptr);
+    const pellium::pos::DemoCoordinate start{48.137154, 11.576124};
+    demo->setPosition(&start, 45.0F, nullptr);
+    demo->setDemoRoute(1, nullptr);
+    m_guidance->startGuidance(1, 1, {}, nullptr);
+    EXPECT_TRUE(recorder.waitFor(atStart));
+    positioning->unsubscribePosStatus();
+    demo->removeListener(&recorder);
+    positioning->removeListener(&recorder);
+}
+
 // The GNSS snapshot of the command channel's file reads.
 class SnapshotReader : public pellium::mpd::MpdConsumer::IListener {
 public:

@@ -2,6 +2,7 @@
 
 #include "common/BLPhoneNumberNormalizer.h"
 #include "common/LogPrivacy.h"
+#include "proto/UnknownFields.h"
 #include "strings/StringUtils.h"
 
 #include <cinttypes>
@@ -443,6 +444,10 @@ bool BLLocation::toProto(CommonLocation& message) const {
 
 bool BLLocation::fromProto(const CommonLocation& message) {
     m_location = message;
+    // What a stored location holds beyond its fields (a newer writer's or a foreign one's) is not
+    // carried on into the next blob written from it.
+    proto::UnknownFields::discard(m_location);
+    if (m_location.has_coordinate()) proto::UnknownFields::discard(*m_location.mutable_coordinate());
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "common/LogPrivacy.h"
 #include "strings/Utf8.h"
 
 namespace bl {
@@ -189,12 +190,8 @@ void JapaneseStringConverter::hiraganaToKatakana(const std::u32string& in,
     }
 }
 
+// The texts are the user's (typed or spoken): the log names them by their size.
 bool JapaneseStringConverter::convertHiraganaWords(const std::string& in, std::string& out) const {
-    return convertHiraganaWords(in, out, TEXT_LOGGED);
-}
-
-bool JapaneseStringConverter::convertHiraganaWords(const std::string& in, std::string& out,
-                                                   TextLogging logging) const {
     out.clear();
     std::u32string text;
     if (!decode(in, text)) return false;
@@ -209,7 +206,8 @@ bool JapaneseStringConverter::convertHiraganaWords(const std::string& in, std::s
             hiraganaToKatakana(segment, katakana);
             const std::string result = encode(katakana);
             if (m_Log.isVerboseEnabled()) {
-                m_Log.verbose("convert [%s ] to [%s]", encode(segment).c_str(), result.c_str());
+                m_Log.verbose("convert [%s ] to [%s]", sizeOf(encode(segment)).c_str(),
+                              sizeOf(result).c_str());
             }
             out += result;
             converted = true;
@@ -218,7 +216,7 @@ bool JapaneseStringConverter::convertHiraganaWords(const std::string& in, std::s
             if (m_Log.isVerboseEnabled()) {
                 m_Log.verbose(
                     last ? "Substring [%s] not converted." : "Sub string [%s] not converted.",
-                    kept.c_str());
+                    sizeOf(kept).c_str());
             }
             out += kept;
         }
@@ -233,8 +231,10 @@ bool JapaneseStringConverter::convertHiraganaWords(const std::string& in, std::s
         }
     }
     flush(true);
-    if (logging == TEXT_LOGGED)
-        m_Log.debug("input string [%s] is converted to  [%s].", in.c_str(), out.c_str());
+    if (m_Log.isDebugEnabled()) {
+        m_Log.debug("input string [%s] is converted to  [%s].", sizeOf(in).c_str(),
+                    sizeOf(out).c_str());
+    }
     return converted;
 }
 

@@ -30,7 +30,7 @@ const char* nameIn(const char* const* names, std::size_t count, std::int32_t val
 // Hiragana words (words without kanji) to katakana, as the engine's data reads them.
 bool hiraganaWordsToKatakana(const std::string& in, std::string& out) {
     static const common::JapaneseStringConverter converter;
-    return converter.convertHiraganaWords(in, out, common::JapaneseStringConverter::TEXT_UNLOGGED);
+    return converter.convertHiraganaWords(in, out);
 }
 
 }  // namespace

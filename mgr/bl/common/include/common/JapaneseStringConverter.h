@@ -33,12 +33,9 @@ public:
     void hiraganaToKatakana(const std::u32string& in, std::u32string& out) const;
 
     // Converts each word (words end at blanks, "&", "." and middle dots, which are kept) that
-    // holds hiragana and no kanji; true when any word was converted.
+    // holds hiragana and no kanji; true when any word was converted. The log names the words
+    // and texts by their size.
     bool convertHiraganaWords(const std::string& in, std::string& out) const;
-    // The same for callers whose texts are personal: the DEBUG line naming input and output is
-    // left out (the per-word lines stay at VERBOSE).
-    enum TextLogging { TEXT_LOGGED, TEXT_UNLOGGED };
-    bool convertHiraganaWords(const std::string& in, std::string& out, TextLogging logging) const;
 
     // Full-width digits and minus to ASCII and back; the result is always false.
     bool toHalfWidthDigits(const std::string& in, std::string& out) const;

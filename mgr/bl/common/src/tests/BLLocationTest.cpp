@@ -699,6 +699,42 @@ TEST(BLLocation, SettingsHolderRoundTripResetAndName) {
     EXPECT_EQ(0u, location.message().ByteSizeLong());
 }
 
+// A stored location taken in keeps only its declared fields: what a newer writer added, at the top
+// or inside the coordinate, is not written back.
+TEST(BLLocation, StoredLocationTakenInDropsUndeclaredFields) {
+    BLLocation source = at(48.5, 10.25);
+    source.setCity("Ulm");
+    BLLocation::CommonLocation written;
+    ASSERT_TRUE(source.toProto(written));
+    const std::string declared = written.SerializeAsString();
+
+    struct Case {
+        const char* name;
+        std::string stored;
+    };
+    // Field 1000 as a number, field 100 as two bytes, field 7 (a number) inside the coordinate.
+    const std::string number("\xC0\x3E\x05", 3), text("\xA2\x06\x02\x41\x42", 5);
+    std::string coordinate = written.coordinate().SerializeAsString() + std::string("\x38\x01", 2);
+    BLLocation::CommonLocation withoutCoordinate = written;
+    withoutCoordinate.clear_coordinate();
+    const Case cases[] = {
+        {"top level", declared + number + text},
+        {"inside the coordinate", std::string("\x0A", 1) + static_cast<char>(coordinate.size()) + coordinate +
+                                      withoutCoordinate.SerializeAsString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BLLocation::CommonLocation stored;
+        ASSERT_TRUE(stored.ParseFromString(c.stored));
+        BLLocation taken;
+        ASSERT_TRUE(taken.fromProto(stored));
+        BLLocation::CommonLocation rewritten;
+        ASSERT_TRUE(taken.toProto(rewritten));
+        EXPECT_EQ(rewritten.SerializeAsString(), declared);
+        EXPECT_EQ("Ulm", taken.getCityString());
+    }
+}
+
 }  // namespace
 }  // namespace common
 }  // namespace mgr

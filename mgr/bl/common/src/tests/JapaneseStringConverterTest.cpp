@@ -2,8 +2,11 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/JapaneseStringConverter.h"
+#include "config/Configuration.h"
+#include "qztest/LogCapture.h"
 #include "strings/Utf8.h"
 
 namespace bl {
@@ -96,6 +99,31 @@ TEST(JapaneseStringConverter, ConvertsOnlyWordsOfHiraganaWithoutKanji) {
                     {"\xE3\x81", "", false},
                     {"\xC0\x80", "", false},
                 });
+}
+
+// The words and texts are the user's: every line names them by their size, at VERBOSE and at
+// DEBUG alike.
+TEST(JapaneseStringConverter, WordLinesAndTheWholeTextLineNameTheTextsBySize) {
+    using qz::base::config::Configuration;
+    using qz::base::log::LEVEL_DEBUG;
+    using qz::base::log::LEVEL_VERBOSE;
+    Configuration::clear();
+    Configuration::loadString("[DLT]\nOutput = 1f\n");  // VERBOSE and DEBUG on
+    {
+        qztest::LogCapture capture;
+        const JapaneseStringConverter converter;
+        std::string out;
+        // あ 東 x: a hiragana word, one with kanji, a last one of Latin.
+        EXPECT_TRUE(converter.convertHiraganaWords("\xE3\x81\x82 \xE6\x9D\xB1 x", out));
+        const char* const name = "bl::mgr::common::JapaneseStringConverter";
+        EXPECT_EQ(capture.texts(LEVEL_VERBOSE, name),
+                  (std::vector<std::string>{"convert [<3 bytes> ] to [<3 bytes>]",
+                                            "Sub string [<3 bytes>] not converted.",
+                                            "Substring [<1 bytes>] not converted."}));
+        EXPECT_EQ(capture.texts(LEVEL_DEBUG, name),
+                  (std::vector<std::string>{"input string [<9 bytes>] is converted to  [<9 bytes>]."}));
+    }
+    Configuration::clear();
 }
 
 TEST(JapaneseStringConverter, SwitchesDigitsBetweenHalfAndFullWidth) {

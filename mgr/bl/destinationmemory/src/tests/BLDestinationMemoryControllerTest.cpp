@@ -872,6 +872,15 @@ TEST_F(DestinationMemoryControllerTest, LocationInfoBlobsCarryTheWholeLocationAn
         bl::mgr::common::BLLocation back;
         ASSERT_TRUE(m_controller->getLocationfromLocationInfoBlob(blob, back));
         EXPECT_EQ(back.message().SerializeAsString(), source.message().SerializeAsString());
+
+        // A blob with a field this build does not know (field 1000, a number) is written back
+        // without it.
+        bl::mgr::common::BLLocation::Bytes newer = blob;
+        newer.insert(newer.end(), {0xC0, 0x3E, 0x05});
+        ASSERT_TRUE(m_controller->getLocationfromLocationInfoBlob(newer, back));
+        bl::mgr::common::BLLocation::Bytes rewritten;
+        m_controller->createLocationInfoBlob(back, rewritten);
+        EXPECT_EQ(rewritten, blob);
     });
     struct Case {
         bl::mgr::common::BLLocation::Bytes blob;

@@ -1,6 +1,7 @@
 #include "proto/FreeTextInputHistoryRules.h"
 
 #include "proto/StoredElements.h"
+#include "proto/UnknownFields.h"
 
 #include <algorithm>
 
@@ -60,6 +61,8 @@ bool loadInputHistory(const std::string& stored, FreeTextInputHistory& history, 
             if (!entry.ParseFromArray(element, static_cast<int>(length))) {
                 return false;
             }
+            // Only the declared fields are written back.
+            proto::UnknownFields::discard(entry);
             if (maxEntries == 0) {
                 ++dropped;
                 return true;

@@ -91,6 +91,16 @@ TEST(FreeTextInputHistory, LoadingReplacesWhatWasHeld)
     }
 }
 
+// Fields a stored history holds beyond its schema, beside the entries or inside one, are not
+// written back.
+TEST(FreeTextInputHistory, UndeclaredStoredFieldsAreDroppedByTheNextWrite)
+{
+    // Entry "a" counted 3, with field 100 (two bytes) inside it; field 1000 (a number) beside it.
+    FreeTextInputHistory loaded;
+    ASSERT_TRUE(loadInputHistory(wiretest::bytes("0A 0A 0A 01 61 18 03 A2 06 02 41 42 C0 3E 05"), loaded));
+    EXPECT_EQ(wiretest::hex(encodeInputHistory(loaded)), "0A 05 0A 01 61 18 03");
+}
+
 // A stored history larger than the bound (a larger store wrote it, or it is forged) is read an
 // entry at a time and keeps what a full history keeps: again and again the first of the entries
 // with the oldest time goes.
