@@ -672,6 +672,8 @@ TEST_F(MapControllerTest, StreetViewIsPreparedWalkedTurnedShownAndReleased) {
     std::uint8_t instance = 0;
     onMain([&] { instance = main().streetViewInstance(); });
     ASSERT_NE(instance, 0);
+    // The new instance is logged without its handle; the status reports name it.
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, "onCreateInstance "));
     const std::string handle = std::to_string(instance);
     EXPECT_EQ(streetRequests("Initialize"),
               (std::vector<std::vector<std::string>>{{handle, "1", "48.25,11.5", "10", "90", "null"}}));
