@@ -252,7 +252,7 @@ void BLMapAvoidAreas::onSetMapViewBoundingBox(Ticket ticket) {
 }
 void BLMapAvoidAreas::onSetMapViewBoundingBoxError(Ticket ticket) {
     if (ticket == static_cast<Ticket>(&m_preview))
-        m_view.m_logContext.error("onSetMapViewBoundingBoxError");
+        m_view.m_logContext.debug("onSetMapViewBoundingBoxError");
 }
 void BLMapAvoidAreas::onSetMapViewBoundingBoxNotProcessed(Ticket ticket) {
     if (ticket == static_cast<Ticket>(&m_preview))
@@ -527,8 +527,8 @@ void BLMapAvoidAreas::HideAvoidArea(Call<Map::HideAvoidAreaRecord> call) {
 
 void BLMapAvoidAreas::GetAvoidArea(Call<Map::GetAvoidAreaRecord> call) {
     const std::vector<Area>& areas = m_view.m_localMapSettings->m_avoidAreaProtoInfoList;
-    m_view.m_logContext.debug("Call<Map::GetAvoidArea> processed, "
-                              "m_localMapSettings.m_avoidAreaProtoInfoList.size() %zu",
+    m_view.m_logContext.debug("Call<Map::GetAvoidArea> processed");
+    m_view.m_logContext.debug("m_localMapSettings.m_avoidAreaProtoInfoList.size() %zu",
                               areas.size());
     Map::GetAvoidAreaRes result;
     for (const Area& area : areas) result.AvoidAreaDetailInfoList.push_back(detailOf(area));

@@ -504,6 +504,7 @@ void BLMapCommandBroker::startNaviStopTimer() {
         1000;
     // The first expiry comes one period after the stop.
     m_naviStopTimer = startTimer(periodUs, periodUs);
+    if (m_naviStopTimer == nullptr) m_logContext.debug("startTimer failed");
 }
 
 void BLMapCommandBroker::stopNaviStopTimer() {
@@ -525,13 +526,14 @@ void BLMapCommandBroker::onSetMapViewVisibilityModeError(Ticket) {
 bool BLMapCommandBroker::startSessionTimer() {
     m_logContext.debug("startTimerCreateSession");
     if (!m_timerMgr.isAvailable()) {
-        m_logContext.warn("startTimer failed: no TimerMgr, the session is not watched");
+        m_logContext.debug("no TimerMgr available: the session request is not watched");
+        m_logContext.debug("startTimer failed");
         return false;
     }
     const ::qz::iface::mgr::system::timer::TimerArgument argument{SESSION_TIMEOUT_MS * 1000,
                                                                   SESSION_TIMEOUT_MS * 1000};
     m_sessionTimer = makeSubscription<TimerMgr::TimerAttribute>(m_timerMgr, argument);
-    if (m_sessionTimer == nullptr) m_logContext.warn("startTimer failed");
+    if (m_sessionTimer == nullptr) m_logContext.debug("startTimer failed");
     return m_sessionTimer != nullptr;
 }
 
@@ -549,16 +551,14 @@ BLMapCommandBroker::TimerSubscription* BLMapCommandBroker::startTimer(std::int64
         return nullptr;
     }
     if (!m_timerMgr.isAvailable()) {
-        m_logContext.warn("startTimer failed: no TimerMgr");
+        m_logContext.debug("no TimerMgr available");
         return nullptr;
     }
     // The period in milliseconds.
     m_logContext.debug("signIn<TimerSubscription>, timeSec = %lld",
                        static_cast<long long>(periodUs / 1000));
     const ::qz::iface::mgr::system::timer::TimerArgument argument{delayUs, periodUs};
-    TimerSubscription* timer = makeSubscription<TimerMgr::TimerAttribute>(m_timerMgr, argument);
-    if (timer == nullptr) m_logContext.warn("startTimer failed");
-    return timer;
+    return makeSubscription<TimerMgr::TimerAttribute>(m_timerMgr, argument);
 }
 
 void BLMapCommandBroker::stopTimer(TimerSubscription*& timer) {

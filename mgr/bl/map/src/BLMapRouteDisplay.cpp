@@ -411,7 +411,7 @@ void BLMapCommandBroker::hideAvoidAreasInMap() {
 }
 
 void BLMapCommandBroker::onCreatePolygon(Ticket) { m_logContext.debug("CreatePolygon successful"); }
-void BLMapCommandBroker::onCreatePolygonError(Ticket) { m_logContext.error("CreatePolygon error"); }
+void BLMapCommandBroker::onCreatePolygonError(Ticket) { m_logContext.debug("CreatePolygon error"); }
 void BLMapCommandBroker::onCreatePolygonNotProcessed(Ticket) {
     m_logContext.debug("CreatePolygon notProcessed");
 }

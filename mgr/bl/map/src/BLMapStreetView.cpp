@@ -104,7 +104,7 @@ void BLMapCommandBroker::PrepareStreetView(Call<Map::PrepareStreetViewRecord> ca
 
 void BLMapCommandBroker::onCreateInstance(Ticket ticket, streetview::InstanceHandle instance) {
     if (ticket != this) return;
-    m_logContext.debug("onCreateInstance %u", instance);
+    m_logContext.debug("onCreateInstance ");
     // A cancel before the instance arrived: it is not used.
     if (m_streetViewCancelled) {
         if (m_streetView != nullptr) m_streetView->releaseInstance(instance, nullptr);

@@ -114,7 +114,7 @@ public:
     static constexpr const char* MAIN_BROKER = "bl::mgr::map::BLMapCommandBroker::main";
     static constexpr const char* CLUSTER_BROKER = "bl::mgr::map::BLMapCommandBroker::cluster";
     static constexpr const char* THREE_BROKER = "bl::mgr::map::BLMapCommandBroker::three";
-    static constexpr const char* GUIDANCE_VIEW_BROKER = "bl::mgr::map::BLGuidanceViewCommandBroker";
+    static constexpr const char* GUIDANCE_VIEW_BROKER = "bl::mgr::map::BLMapCommandBroker::guidance";
     BLGuidanceViewCommandBroker& guidanceViewBroker() { return *m_guidanceViewBroker; }
 
     // The factory and the lifecycle provider are borrowed; the main manager owns them.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace maptest;
 
 TEST_F(MapControllerTest, TheViewsComeUpToTheirFirstFrameAndReportUp) {
@@ -587,6 +589,63 @@ TEST_F(MapControllerTest, ASessionThatNeverComesIsAskedForAgainThenTheViewIsGive
         EXPECT_EQ(m_timers.running(), 0u);
     });
     EXPECT_TRUE(m_capture.contains(2, "no map session after 3 requests: view given up"));
+}
+
+// A timer that cannot start says so among the view's everyday lines: without a timer manager
+// neither the session watchdog nor the navigation-stop timer runs, and a navigation-stop delay
+// of 0 starts no timer either.
+TEST_F(MapControllerTest, ATimerThatCannotStartIsLoggedAsAnEverydayLine) {
+    const std::string watchdog = "startTimerCreateSession", naviStop = "startTimerOfNaviStop",
+                      failed = "startTimer failed", zero = "Less than 0, timeSec = 0";
+    const std::set<std::string> watched = {watchdog, naviStop, failed, zero};
+    const struct {
+        const char* name;
+        bool timerMgr;
+        const char* configuration;
+        std::vector<std::string> startUp;
+        std::vector<std::string> naviStopped;
+    } cases[] = {
+        {"no timer manager", false, "", {watchdog, failed}, {naviStop, failed}},
+        {"no delay", true, "[IVI]\nnavi_stop_in_ms = 0\n", {watchdog}, {naviStop, zero, failed}},
+    };
+    // The main view's watched lines from the index on: DEBUG ones, and any at another level.
+    const auto linesFrom = [&](std::size_t from, std::vector<std::string>& debug,
+                               std::vector<std::string>& other) {
+        const auto all = m_capture.lines();
+        for (std::size_t i = from; i < all.size(); ++i) {
+            if (all[i].m_Context != BLMapController::MAIN_BROKER || !watched.count(all[i].m_Text))
+                continue;
+            (all[i].m_Level == qz::base::log::LEVEL_DEBUG ? debug : other).push_back(all[i].m_Text);
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (m_controller) {
+            onMain([this] { m_controller->onStop(0); });
+            onMain([this] { m_controller.reset(); });
+        }
+        qz::base::config::Configuration::clear();
+        qz::base::config::Configuration::loadString(c.configuration);
+        m_withoutTimerMgr = !c.timerMgr;
+        const std::size_t start = m_capture.lines().size();
+        create();
+        bringUp();
+        std::vector<std::string> debug, other;
+        linesFrom(start, debug, other);
+        EXPECT_EQ(debug, c.startUp);
+        EXPECT_TRUE(other.empty());
+
+        const std::size_t stop = m_capture.lines().size();
+        onMain([this] { m_controller->StopNavi(); });
+        debug.clear();
+        linesFrom(stop, debug, other);
+        EXPECT_EQ(debug, c.naviStopped);
+        EXPECT_TRUE(other.empty());
+        // The watchdog's sign-out reaches the timer manager as a job of its own.
+        EXPECT_TRUE(waitOnMain([this] { return m_timers.running() == 0; }));
+        // No timer hides the view.
+        onMain([this] { EXPECT_EQ(main().viewerState(), 2); });
+    }
 }
 
 // -- Moving the map by hand -------------------------------------------------------------------

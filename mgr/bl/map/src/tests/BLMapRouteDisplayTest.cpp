@@ -823,6 +823,58 @@ TEST_F(MapAvoidAreaTest, APreviewSquareIsFramedReplacedAndRemoved) {
     EXPECT_NE(first, 0u);
 }
 
+// The engine's refusals of a preview's square or frame are only logged, as everyday lines.
+TEST_F(MapAvoidAreaTest, RefusedPreviewRepliesAreLoggedAsEverydayLines) {
+    using Listener = pellium::mapviewer::MapViewerControl::IListener;
+    const struct {
+        const char* operation;
+        void (Listener::*reply)(pellium::Ticket);
+        const char* logged;
+    } cases[] = {
+        {"CreatePolygon", &Listener::onCreatePolygonError, "CreatePolygon error"},
+        {"SetMapViewBoundingBox", &Listener::onSetMapViewBoundingBoxError,
+         "onSetMapViewBoundingBoxError"},
+    };
+    bringUpShown();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        const auto reply = c.reply;
+        control::scriptReply<pellium::mapviewer::MapViewerControl>(
+            c.operation, [reply](Listener& l, pellium::Ticket t) { (l.*reply)(t); });
+        EXPECT_EQ(call<Map::AddAvoidAreaPreviewRecord>(&Map::AddAvoidAreaPreview,
+                                                       [](auto& r) {
+                                                           r.m_Argument.mapViewId = ViewId::PRIMARY;
+                                                           r.m_Argument.centerPoint.longitude = 10.0;
+                                                           r.m_Argument.edgeLength = 2000;
+                                                       }),
+                  RESULT);
+        EXPECT_TRUE(waitOnMain([&] { return m_capture.has(qz::base::log::LEVEL_DEBUG, c.logged); }));
+        EXPECT_FALSE(m_capture.has(qz::base::log::LEVEL_ERROR, c.logged));
+    }
+}
+
+// GetAvoidArea logs its call, the number of stored areas and the number it answers with.
+TEST_F(MapAvoidAreaTest, ReadingTheAreasLogsTheCallAndBothCounts) {
+    bringUpShown();
+    ASSERT_EQ(answer(add("Roadworks", 100, 350)), RESULT);
+    ASSERT_EQ(answer(add("Fair", 100, 350)), RESULT);
+    const std::vector<std::string> watched = {"Call<Map::GetAvoidArea>",
+                                              "m_localMapSettings.m_avoidAreaProtoInfoList.size()",
+                                              "hmiAvoidAreaDetailInfoList.size()"};
+    const std::size_t before = m_capture.lines().size();
+    EXPECT_EQ(listed(), (std::vector<std::uint64_t>{1, 2}));
+    std::vector<std::string> lines;
+    const auto all = m_capture.lines();
+    for (std::size_t i = before; i < all.size(); ++i)
+        for (const std::string& w : watched)
+            if (all[i].m_Context == BLMapController::MAIN_BROKER &&
+                all[i].m_Level == qz::base::log::LEVEL_DEBUG && all[i].m_Text.rfind(w, 0) == 0)
+                lines.push_back(all[i].m_Text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Call<Map::GetAvoidArea> processed",
+                                               "m_localMapSettings.m_avoidAreaProtoInfoList.size() 2",
+                                               "hmiAvoidAreaDetailInfoList.size() 2"}));
+}
+
 // The traffic-jam pilot's state switches the cluster view's theme: the driver-assistance theme
 // while it operates, the normal one for every other state; without a cluster view only the
 // controller's own lines are written.

@@ -672,6 +672,8 @@ TEST_F(MapControllerTest, StreetViewIsPreparedWalkedTurnedShownAndReleased) {
     std::uint8_t instance = 0;
     onMain([&] { instance = main().streetViewInstance(); });
     ASSERT_NE(instance, 0);
+    // The new instance is logged without its handle; the status reports name it.
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, "onCreateInstance "));
     const std::string handle = std::to_string(instance);
     EXPECT_EQ(streetRequests("Initialize"),
               (std::vector<std::vector<std::string>>{{handle, "1", "48.25,11.5", "10", "90", "null"}}));
@@ -1335,6 +1337,31 @@ TEST_F(MapControllerTest, TheGuidanceViewBrokerKeepsWhatTheViewsAndTheSettingsHa
         m_controller->onStop(0);
         EXPECT_FALSE(m_controller->guidanceViewBroker().hasGuidanceViewer());
     });
+}
+
+// The lifecycle hears each broker's states under the broker's own name: started, up, stopping,
+// stopped.
+TEST_F(MapControllerTest, EveryBrokerReportsItsStatesUnderItsName) {
+    m_lifecycle.reset(new FakeLifecycle);
+    bringUp();
+    onMain([this] { m_controller->onStop(0); });
+    std::vector<std::pair<std::string, std::int32_t>> reports;
+    onMain([&] { reports = m_lifecycle->reports; });
+    const char* const brokers[] = {"bl::mgr::map::BLMapCommandBroker::main",
+                                   "bl::mgr::map::BLMapCommandBroker::three",
+                                   "bl::mgr::map::BLMapCommandBroker::guidance"};
+    std::set<std::string> names;
+    for (const auto& report : reports) names.insert(report.first);
+    for (const char* broker : brokers) {
+        SCOPED_TRACE(broker);
+        std::vector<std::int32_t> states;
+        for (const auto& report : reports)
+            if (report.first == broker) states.push_back(report.second);
+        EXPECT_EQ(states, (std::vector<std::int32_t>{0, 3, 6, 7}));
+        names.erase(broker);
+    }
+    // Nobody else but the controller itself.
+    EXPECT_EQ(names, (std::set<std::string>{"bl.mgr.map.BLMapController"}));
 }
 
 // The guidance view has no gestures: a window touch handed to it is left unhandled.

@@ -23,6 +23,7 @@
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
 #include "lifecycle/FakeConfiguration.h"
+#include "lifecycle/FakeLifecycle.h"
 #include "qztest/LogCapture.h"
 #include "qztest/PlacingWindowManager.h"
 #include "qztest/AttributeProbe.h"
@@ -155,7 +156,8 @@ protected:
     void create() {
         onMain([this] {
             m_controller.reset(new BLMapController(qz::core::ResourcesBinder(&m_model, m_main),
-                                                   &m_factory, nullptr));
+                                                   &m_factory, m_lifecycle.get()));
+            if (m_withoutTimerMgr) return;
             m_controller->setTimerMgr(qz::comm::DynamicProxy<TimerMgr>(qz::comm::LocalProxy<TimerMgr>(
                 m_main, qz::core::AutoPtr<TimerMgr>(&m_timers, nullptr))));
         });
@@ -278,6 +280,11 @@ protected:
     qz::core::Agent m_main;
     CInterfaceFactory m_factory;
     ManualTimers m_timers;
+    // The lifecycle provider create() hands the controller, none unless a test makes one first;
+    // it outlives the controller.
+    std::unique_ptr<FakeLifecycle> m_lifecycle;
+    // Set before create(): the controller gets no timer manager.
+    bool m_withoutTimerMgr = false;
     qz::sdk::PelliumClient* m_client = nullptr;
     qz::sdk::WindowManager* m_windows = nullptr;
     std::vector<std::shared_ptr<void>> m_records;
