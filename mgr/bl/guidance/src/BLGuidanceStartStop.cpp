@@ -100,15 +100,19 @@ void BLGuidanceController::onSetRouteCalculationMode(Ticket) {
 
 void BLGuidanceController::onSetRouteCalculationModeError(Ticket) {
     m_logContext.error("onSetRouteCalculationModeError");
+    modeRequestFailed();
+}
+
+void BLGuidanceController::onSetRouteCalculationModeNotProcessed(Ticket) {
+    m_logContext.error("onSetRouteCalculationModeNotProcessed");
+    modeRequestFailed();
+}
+
+void BLGuidanceController::modeRequestFailed() {
     if (!m_startAfterMode) return;
     m_startAfterMode = false;
     qz::comm::failCall(m_pendingStartGuidanceCall);
     cleanUpGuidance();
-}
-
-void BLGuidanceController::onSetRouteCalculationModeNotProcessed(Ticket ticket) {
-    m_logContext.error("onSetRouteCalculationModeNotProcessed");
-    onSetRouteCalculationModeError(ticket);
 }
 
 void BLGuidanceController::onStartGuidance(Ticket) {

@@ -468,6 +468,8 @@ protected:
 
 private:
     void startGuidance(const RouteContainerPtr& route);
+    // The mode a start asked for was refused: the start fails.
+    void modeRequestFailed();
     void cleanUpGuidance();
     void resetArrivalState();
     // What a new start on the guided route begins again: maneuvers, car position, arrival.
