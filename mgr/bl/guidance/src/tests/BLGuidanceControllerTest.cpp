@@ -1061,6 +1061,48 @@ INSTANTIATE_TEST_SUITE_P(
                         {"onSetRouteCalculationModeNotProcessed"}}),
     [](const ::testing::TestParamInfo<FailedStartCase>& info) { return std::string(info.param.name); });
 
+// Every clean-up tells the clients that no route is guided, also a stop with none to let go of.
+TEST_F(GuidanceControllerTest, AStopWithoutGuidanceTellsTheClientsNoRouteIsGuided) {
+    onMain([this] {
+        m_observer.lastRoute = m_route->getCurrentRoute();
+        const std::size_t before = m_observer.routes;
+        m_guidance->onStop(0);
+        EXPECT_EQ(m_observer.routes, before + 1);
+        EXPECT_FALSE(m_observer.lastRoute);
+    });
+}
+
+// A stop that keeps the route: once the engine guides it no more, the maneuver data lets go of
+// its road book, while the guided route and its own road-book subscription stay.
+TEST_F(GuidanceControllerTest, AStopThatKeepsTheRouteEndsTheManeuverDataRoadBook) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    std::uint32_t maneuvers = 0;
+    std::uint32_t own = 0;
+    ASSERT_TRUE(waitOnMain([&] {
+        maneuvers = m_guidance->maneuverRoadBookHandle();
+        own = m_guidance->roadBookSubscriptionHandle();
+        return active() && maneuvers != 0 && own != 0;
+    }));
+    const auto unsubscribed = [](std::uint32_t handle) {
+        std::size_t n = 0;
+        for (const auto& c : control::calls("roadbook::Roadbook"))
+            if (c.operation == "Unsubscribe" && !c.arguments.empty() && c.arguments[0] == std::to_string(handle)) ++n;
+        return n;
+    };
+    ASSERT_EQ(unsubscribed(maneuvers), 0u);
+    EXPECT_EQ(RESULT, (call<Guidance, Guidance::StopGuidanceNoCancelRouteRecord>(
+                          *m_guidance, &Guidance::StopGuidanceNoCancelRoute)));
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    onMain([&] {
+        EXPECT_EQ(m_guidance->maneuverRoadBookHandle(), 0u);
+        EXPECT_TRUE(m_guidance->getGuidedRoute());
+        EXPECT_EQ(m_guidance->roadBookSubscriptionHandle(), own);
+    });
+    EXPECT_EQ(unsubscribed(maneuvers), 1u);
+    EXPECT_EQ(unsubscribed(own), 0u);
+}
+
 // The next-maneuver panel from one engine maneuver and its meta information.
 TEST(NextManeuverInfos, StreetSymbolExitAndTypeFollowTheManeuver) {
     using Maneuver = pellium::guidance::Maneuver;
