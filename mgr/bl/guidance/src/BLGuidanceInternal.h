@@ -13,8 +13,10 @@ namespace guidance {
 namespace pellium = ::qz::sdk::com::quellor::pellium;
 namespace navigation = ::qz::iface::mgr::com::quellor::navigation;
 
+// An empty handle has nobody to answer: it is left alone (answering it would end the process).
 template <class Record>
 void answer(const qz::comm::InterfaceBase::Call<Record>& call) {
+    if (call.isEmpty()) return;
     qz::comm::succeedCallNoResult(call);
 }
 

@@ -155,7 +155,7 @@ void BLGuidanceController::StartGuidance(Call<StartGuidanceRecord> call) {
         // waits for the route the HMI adopts from it (newRouteAvailable starts guidance).
         if (m_routeController == nullptr ||
             !m_routeController->startRouteCalculationFromCurrentPosition()) {
-            m_logContext.error("StartGuidance: no calculated route and no current location");
+            m_logContext.debug("StartGuidance: no calculated route and no current location");
             qz::comm::failCall(m_pendingStartGuidanceCall);
         }
         return;

@@ -100,15 +100,19 @@ void BLGuidanceController::onSetRouteCalculationMode(Ticket) {
 
 void BLGuidanceController::onSetRouteCalculationModeError(Ticket) {
     m_logContext.error("onSetRouteCalculationModeError");
+    modeRequestFailed();
+}
+
+void BLGuidanceController::onSetRouteCalculationModeNotProcessed(Ticket) {
+    m_logContext.error("onSetRouteCalculationModeNotProcessed");
+    modeRequestFailed();
+}
+
+void BLGuidanceController::modeRequestFailed() {
     if (!m_startAfterMode) return;
     m_startAfterMode = false;
     qz::comm::failCall(m_pendingStartGuidanceCall);
     cleanUpGuidance();
-}
-
-void BLGuidanceController::onSetRouteCalculationModeNotProcessed(Ticket ticket) {
-    m_logContext.error("onSetRouteCalculationModeNotProcessed");
-    onSetRouteCalculationModeError(ticket);
 }
 
 void BLGuidanceController::onStartGuidance(Ticket) {
@@ -155,7 +159,8 @@ void BLGuidanceController::cleanUpGuidance() {
     m_startAfterMode = false;
     const bool hadRoute = static_cast<bool>(m_guidedRoute);
     m_guidedRoute.reset();
-    if (hadRoute) notifyGuidedRouteChanged();
+    // Every clean-up tells the clients, also one that had no route to let go of.
+    notifyGuidedRouteChanged();
     if (hadRoute) m_trafficAlternativeHandler.stopGuidedRoute();
     m_drgDestinationPending = false;
     m_currentManeuverHandle = -1;
@@ -167,12 +172,16 @@ void BLGuidanceController::cleanUpGuidance() {
     if (attributeNotifyActiveRouteChange().getValue().isOffRoute) setAttributeNotifyActiveRouteChange({false});
     dropRouteRoadBook();
     resetArrivalState();
-    if (m_roadBookSubscribed) {
-        m_roadBookSubscribed = false;
-        m_maneuverDataHandler.unSubscribeRoadBook();
-        setAttributeGuidanceManeuverList({0, {}});
-    }
+    if (m_roadBookSubscribed) releaseManeuverRoadBook();
     notifyGuidanceStateChanged(false);
+}
+
+void BLGuidanceController::releaseManeuverRoadBook() {
+    const bool subscribed = m_roadBookSubscribed;
+    m_roadBookSubscribed = false;
+    m_maneuverDataHandler.unSubscribeRoadBook();
+    // No list stays on show from a road book that is gone.
+    if (subscribed) setAttributeGuidanceManeuverList({0, {}});
 }
 
 void BLGuidanceController::resetTracking() {
@@ -239,8 +248,10 @@ void BLGuidanceController::onGuidanceStatusChanged(std::int32_t status) {
     } else if (status == pellium::guidance::GUIDANCE_STATUS_INACTIVE) {
         m_waypointHandler.stopGuidance();
         m_maneuverInfoHandler.stopGuidance();
-        persistGuidanceActive(false);
+        // Also when the route stays (a stop that keeps it): the engine guides it no more.
+        releaseManeuverRoadBook();
         m_simpleManeuverHandler.unsubscribeManeuverInfo();
+        persistGuidanceActive(false);
         // Guidance is over on the engine, whatever ended it: the panels go blank.
         setAttributeNextManeuverInfos({NextManeuverInfos()});
         setAttributeLaneInfos({LaneInfos()});

@@ -58,6 +58,8 @@ void BLGuidanceController::applyVoiceGuidanceMode() {
 
 void BLGuidanceController::RetriggerAcousticOutput(Call<RetriggerAcousticOutputRecord> call) {
     m_logContext.debug("receive RetriggerAcousticOutput call");
+    // Nobody to answer: nothing is done for it either.
+    if (call.isEmpty()) return;
     const std::int64_t now = m_monotonicMs();
     if (now - m_lastRetriggerTime >= RETRIGGER_SPACING_MS && isGuidanceActive() &&
         m_guidanceControl != nullptr) {

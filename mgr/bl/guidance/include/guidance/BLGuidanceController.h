@@ -462,12 +462,18 @@ public:
     // The guided route's road-book subscription and the calculation it follows.
     std::uint32_t roadBookSubscriptionHandle() const { return m_roadBookSubscriptionHandle; }
     const RoadBookUid& routeIdentification() const { return m_routeIdentification; }
+    // The maneuver data's road-book subscription of the guided route.
+    std::uint32_t maneuverRoadBookHandle() const { return m_maneuverDataHandler.subscriptionHandle(); }
 
 protected:
     void logNotServed(const char* line) override { m_logContext.debug("%s", line); }
 
 private:
     void startGuidance(const RouteContainerPtr& route);
+    // The mode a start asked for was refused: the start fails.
+    void modeRequestFailed();
+    // The maneuver data handler's road book of the guided route, and the list made from it.
+    void releaseManeuverRoadBook();
     void cleanUpGuidance();
     void resetArrivalState();
     // What a new start on the guided route begins again: maneuvers, car position, arrival.

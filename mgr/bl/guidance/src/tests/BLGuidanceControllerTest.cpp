@@ -352,6 +352,11 @@ TEST_F(GuidanceViewTest, TheHmiHidesAndShowsTheViewUntilTheEngineReportsTheNextO
     for (std::int32_t mode : {1, 0, 2}) {
         onMain([&] { m_configuration.setLightMode(mode); });
         EXPECT_EQ(lastViewerCall("SetTheme"), (std::vector<std::string>{"0", mode == 1 ? "1" : "0"})) << mode;
+        // The line names the light mode only.
+        EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG,
+                                  "BLGuidanceController::updateGuidanceLightMode LightMode: " +
+                                      std::to_string(mode)))
+            << mode;
     }
 }
 
@@ -953,6 +958,149 @@ TEST_F(GuidanceControllerTest, ARepeatInTheFirstHalfSecondAfterConstructionIsNot
                   step.sent)
             << step.sinceMs << " ms after construction";
     }
+}
+
+namespace {
+
+template <class Record>
+std::function<void(Guidance&)> withoutCall(void (Guidance::*slot)(qz::comm::InterfaceBase::Call<Record>)) {
+    return [slot](Guidance& guidance) { (guidance.*slot)(qz::comm::InterfaceBase::Call<Record>()); };
+}
+
+}  // namespace
+
+// A call without its object has nobody to answer: the operations answered at once and the
+// repeat write their line and return, and the repeat asks the engine for nothing.
+TEST_F(GuidanceControllerTest, AnEmptyCallIsLoggedAndLeftAlone) {
+    const struct {
+        const char* line;
+        std::function<void(Guidance&)> invoke;
+    } cases[] = {
+        {"ERROR: GetVersion not implemented", withoutCall(&Guidance::GetVersion)},
+        {"ERROR: RestartGuidanceToLastDestination not implemented",
+         withoutCall(&Guidance::RestartGuidanceToLastDestination)},
+        {"ERROR: SetSpeedLimitData not implemented", withoutCall(&Guidance::SetSpeedLimitData)},
+        {"ERROR: SpeakSamplePhrase not implemented", withoutCall(&Guidance::SpeakSamplePhrase)},
+        {"ERROR: SpeakPoiAlert not implemented", withoutCall(&Guidance::SpeakPoiAlert)},
+        {"ERROR: UpdateSafetyGuidanceSettings not implemented",
+         withoutCall(&Guidance::UpdateSafetyGuidanceSettings)},
+        {"ERROR: UpdateSafetyCameraSettings not implemented",
+         withoutCall(&Guidance::UpdateSafetyCameraSettings)},
+        {"receive RetriggerAcousticOutput call", withoutCall(&Guidance::RetriggerAcousticOutput)},
+    };
+    // During guidance and well after the last repeat: a repeat with a call would be sent.
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    m_nowMs += 600;
+    const std::size_t repeats = control::callCount("guidance::Guidance", "RetriggerAcousticOutput");
+    for (const auto& c : cases) {
+        onMain([&] {
+            const std::size_t before = m_capture.count(qz::base::log::LEVEL_DEBUG, c.line);
+            answers().clear();
+            c.invoke(*m_guidance);
+            EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, c.line), before + 1) << c.line;
+            EXPECT_TRUE(answers().empty()) << c.line;
+        });
+    }
+    EXPECT_EQ(control::callCount("guidance::Guidance", "RetriggerAcousticOutput"), repeats);
+    EXPECT_EQ(RESULT, (call<Guidance, Guidance::RetriggerAcousticOutputRecord>(
+                          *m_guidance, &Guidance::RetriggerAcousticOutput)));
+    EXPECT_EQ(control::callCount("guidance::Guidance", "RetriggerAcousticOutput"), repeats + 1);
+}
+
+// A start that cannot go on answers with an error and writes only the error lines of the reply
+// that ended it: none when no route can be calculated, the refused mode's own line otherwise.
+struct FailedStartCase {
+    const char* name;
+    // The engine's reply to the start's mode request; none: no route, no place to start from.
+    void (pellium::guidance::Guidance::IListener::*modeReply)(pellium::Ticket);
+    std::vector<std::string> errors;
+};
+
+class FailedStart : public GuidanceControllerTest, public ::testing::WithParamInterface<FailedStartCase> {};
+
+TEST_P(FailedStart, AnswersWithAnErrorAndLogsOnlyTheReplysLine) {
+    const FailedStartCase& c = GetParam();
+    if (c.modeReply != nullptr) {
+        calculateRoute();
+        const auto reply = c.modeReply;
+        control::scriptReply<pellium::guidance::Guidance>(
+            "SetRouteCalculationMode",
+            [reply](pellium::guidance::Guidance::IListener& listener, pellium::Ticket ticket) {
+                (listener.*reply)(ticket);
+            });
+    }
+    const std::string context = "bl::mgr::guidance::BLGuidanceController";
+    const std::size_t before = m_capture.texts(qz::base::log::LEVEL_ERROR, context).size();
+    const std::size_t routeChanges = m_observer.routes;
+    EXPECT_EQ(ERROR, startGuidance());
+    onMain([&] {
+        const std::vector<std::string> errors = m_capture.texts(qz::base::log::LEVEL_ERROR, context);
+        EXPECT_EQ(std::vector<std::string>(errors.begin() + static_cast<std::ptrdiff_t>(before), errors.end()),
+                  c.errors);
+        EXPECT_FALSE(m_guidance->getGuidedRoute());
+        EXPECT_FALSE(active());
+        if (c.modeReply != nullptr) {
+            // The clean-up told the clients the route is gone.
+            EXPECT_GT(m_observer.routes, routeChanges);
+            EXPECT_FALSE(m_observer.lastRoute);
+        }
+    });
+    EXPECT_EQ(control::callCount("guidance::Guidance", "StartGuidance"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guidance, FailedStart,
+    ::testing::Values(
+        FailedStartCase{"NoRouteNoPlace", nullptr, {}},
+        FailedStartCase{"ModeError", &pellium::guidance::Guidance::IListener::onSetRouteCalculationModeError,
+                        {"onSetRouteCalculationModeError"}},
+        FailedStartCase{"ModeNotProcessed",
+                        &pellium::guidance::Guidance::IListener::onSetRouteCalculationModeNotProcessed,
+                        {"onSetRouteCalculationModeNotProcessed"}}),
+    [](const ::testing::TestParamInfo<FailedStartCase>& info) { return std::string(info.param.name); });
+
+// Every clean-up tells the clients that no route is guided, also a stop with none to let go of.
+TEST_F(GuidanceControllerTest, AStopWithoutGuidanceTellsTheClientsNoRouteIsGuided) {
+    onMain([this] {
+        m_observer.lastRoute = m_route->getCurrentRoute();
+        const std::size_t before = m_observer.routes;
+        m_guidance->onStop(0);
+        EXPECT_EQ(m_observer.routes, before + 1);
+        EXPECT_FALSE(m_observer.lastRoute);
+    });
+}
+
+// A stop that keeps the route: once the engine guides it no more, the maneuver data lets go of
+// its road book, while the guided route and its own road-book subscription stay.
+TEST_F(GuidanceControllerTest, AStopThatKeepsTheRouteEndsTheManeuverDataRoadBook) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    std::uint32_t maneuvers = 0;
+    std::uint32_t own = 0;
+    ASSERT_TRUE(waitOnMain([&] {
+        maneuvers = m_guidance->maneuverRoadBookHandle();
+        own = m_guidance->roadBookSubscriptionHandle();
+        return active() && maneuvers != 0 && own != 0;
+    }));
+    const auto unsubscribed = [](std::uint32_t handle) {
+        std::size_t n = 0;
+        for (const auto& c : control::calls("roadbook::Roadbook"))
+            if (c.operation == "Unsubscribe" && !c.arguments.empty() && c.arguments[0] == std::to_string(handle)) ++n;
+        return n;
+    };
+    ASSERT_EQ(unsubscribed(maneuvers), 0u);
+    EXPECT_EQ(RESULT, (call<Guidance, Guidance::StopGuidanceNoCancelRouteRecord>(
+                          *m_guidance, &Guidance::StopGuidanceNoCancelRoute)));
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    onMain([&] {
+        EXPECT_EQ(m_guidance->maneuverRoadBookHandle(), 0u);
+        EXPECT_TRUE(m_guidance->getGuidedRoute());
+        EXPECT_EQ(m_guidance->roadBookSubscriptionHandle(), own);
+    });
+    EXPECT_EQ(unsubscribed(maneuvers), 1u);
+    EXPECT_EQ(unsubscribed(own), 0u);
 }
 
 // The next-maneuver panel from one engine maneuver and its meta information.

@@ -77,8 +77,12 @@ public:
     void currentRoadNameChanged(const std::string& name) override { roadNames.push_back(name); }
     void currentRoadNumberChanged(const std::string& number) override { roadNumbers.push_back(number); }
     void activeRouteChanged(std::int32_t cause) override { causes.push_back(cause); }
-    void guidedRouteChanged(const RouteContainerPtr&) override { ++routes; }
+    void guidedRouteChanged(const RouteContainerPtr& route) override {
+        ++routes;
+        lastRoute = route;
+    }
     std::size_t routes = 0;
+    RouteContainerPtr lastRoute;
     std::vector<std::int32_t> causes;
     std::vector<std::string> intersections;
     std::vector<std::string> roadNames;
