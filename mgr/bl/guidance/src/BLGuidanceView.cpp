@@ -66,7 +66,8 @@ void BLGuidanceController::updateGuidanceLightMode() {
     if (m_configurationProvider == nullptr) return;
     const std::int32_t lightMode = static_cast<std::int32_t>(m_configurationProvider->getLightMode());
     const std::int32_t theme = lightMode == 1 ? viewer::THEME_NIGHT : viewer::THEME_DAY;
-    m_logContext.debug("BLGuidanceController::updateGuidanceLightMode LightMode: %d", lightMode);
+    m_logContext.debug("BLGuidanceController::updateGuidanceLightMode LightMode: %d Theme: %d", lightMode,
+                       theme == viewer::THEME_NIGHT ? 1 : 0);
     if (m_guidanceViewer != nullptr) m_guidanceViewer->setTheme(m_sessionHandle, theme, nullptr);
 }
 

@@ -352,10 +352,10 @@ TEST_F(GuidanceViewTest, TheHmiHidesAndShowsTheViewUntilTheEngineReportsTheNextO
     for (std::int32_t mode : {1, 0, 2}) {
         onMain([&] { m_configuration.setLightMode(mode); });
         EXPECT_EQ(lastViewerCall("SetTheme"), (std::vector<std::string>{"0", mode == 1 ? "1" : "0"})) << mode;
-        // The line names the light mode only.
+        // The light mode and the theme as 1 or 0.
         EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG,
                                   "BLGuidanceController::updateGuidanceLightMode LightMode: " +
-                                      std::to_string(mode)))
+                                      std::to_string(mode) + " Theme: " + (mode == 1 ? "1" : "0")))
             << mode;
     }
 }
