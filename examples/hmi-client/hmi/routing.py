@@ -601,10 +601,11 @@ async def cancel_calculations(client):
     """A long calculation cancelled: a single route goes on (the cancel stops only the first
     route of a set of one route per criterion), then such a set to the same place is cancelled
     while the engine calculates its first route."""
-    # Far enough for each route to take a few seconds: time for the set's cancel to reach the
-    # engine while it calculates the first route, also on a busy machine.
+    # Far enough (some 4,500 km) for each route to take the engine about nine seconds: time for
+    # the set's cancel to reach the engine while it calculates the first route, also on a
+    # machine so busy that the host answers in seconds.
     await client.request(COMPONENT, ROUTING + ".StartTourCalculation",
-                         {"tour": [tour_stop("far away", 40.42, -3.70)]})
+                         {"tour": [tour_stop("far away", 25.20, 55.27)]})
     await client.signal(ROUTING + ".RouteCalculationStatus",
                         lambda m: calculation_status(m) == "IN_PROGRESS")
     print("RouteCalculationStatus: IN_PROGRESS", flush=True)
