@@ -143,7 +143,6 @@ TEST_F(IntelligentSpeedAssistTest, FailedCallsAreLogged) {
         {Record::STATUS_NOT_PROCESSED, "NaviMethRoutingFlagRequestonNotProcessed"},
     };
     ready();
-    EXPECT_TRUE(m_log.texts(qz::base::log::LEVEL_WARN).empty());
     bool active = false;
     Lines warnings;
     for (const auto& c : cases) {
@@ -152,7 +151,9 @@ TEST_F(IntelligentSpeedAssistTest, FailedCallsAreLogged) {
         onMain([&] { m_guidance.setActive(active); });
         EXPECT_EQ(1u, sent().size());
         warnings.push_back(c.text);
-        EXPECT_EQ(warnings, m_log.texts(qz::base::log::LEVEL_WARN));
+        // The refresh's results warn of nothing.
+        EXPECT_TRUE(qztest::waitOnAgent(m_main, [&] { return m_log.texts(qz::base::log::LEVEL_WARN) == warnings; }))
+            << c.text;
     }
 }
 
