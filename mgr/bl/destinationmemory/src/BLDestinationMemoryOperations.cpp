@@ -307,7 +307,7 @@ void BLDestinationMemoryController::onModifyEntryAttributesFound(
     log::logDestinationInfo(m_logContext, info, true);
     if (a.showOnMap && iconDiffers) {
         showIcon(locations.front().latitude, locations.front().longitude,
-                 mapIconId(d.storageId, d.destinationId, a.iconId), externalIconType(a.iconId));
+                 mapIconId(d.storageId, d.destinationId, a.iconId), externalIconType(a.iconId), "");
     } else if (a.showOnMap) {
         m_logContext.debug(" icon parameters have not changed");
     } else {

@@ -441,8 +441,8 @@ void BLDestinationMemoryController::displayIconsInMap(StorageId storage) {
 }
 
 void BLDestinationMemoryController::showIcon(double latitude, double longitude, std::uint64_t id,
-                                             std::uint32_t type) {
-    m_logContext.debug("   -> BL showIcon (lat=%s, lon=%s, (alt=0), id=%llx, externalIconType=%u)",
+                                             std::uint32_t type, const char* lead) {
+    m_logContext.debug("%s-> BL showIcon (lat=%s, lon=%s, (alt=0), id=%llx, externalIconType=%u)", lead,
                        positionKind(latitude, longitude), positionKind(latitude, longitude),
                        static_cast<unsigned long long>(id), type);
     if (m_mapIcons.showIcon) m_mapIcons.showIcon(latitude, longitude, 0.0, id, type);

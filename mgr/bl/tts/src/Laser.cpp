@@ -179,7 +179,7 @@ LaserState Laser::loadScript(const std::string& file) {
     lua_settop(m_luaState, 0);
     m_tableDepth = 0;
     if (!plainName(file)) {
-        log().error("script %s refused: not a file of the script directory", file.c_str());
+        log().debug("script %s refused: not a file of the script directory", file.c_str());
         m_state = LS_ERROR;
         return m_state;
     }
@@ -194,7 +194,8 @@ LaserState Laser::loadScript(const std::string& file) {
     }
     if (status != LUA_OK) {
         const char* message = lua_tostring(m_luaState, -1);
-        log().error("script %s failed: %s", file.c_str(), message != nullptr ? message : "?");
+        // The caller reports the failure; the message is for tracing.
+        log().debug("script %s failed: %s", file.c_str(), message != nullptr ? message : "?");
         m_state = LS_ERROR;
         return m_state;
     }

@@ -69,15 +69,15 @@ public:
     // The answers of the CAN calls are only logged.
     template <class Tag, class Res>
     void onResult(Request<Tag>&, const Res&) {
-        m_log.verbose("%sRequest onResult is called", Tag::NAME);
+        m_log.verbose("%sRequestonResult is called", Tag::NAME);
     }
     template <class Tag>
     void onError(Request<Tag>&) {
-        m_log.warn("%sRequest error", Tag::NAME);
+        m_log.warn("%sRequesterror", Tag::NAME);
     }
     template <class Tag>
     void onNotProcessed(Request<Tag>&) {
-        m_log.warn("%sRequest onNotProcessed", Tag::NAME);
+        m_log.warn("%sRequestonNotProcessed", Tag::NAME);
     }
 
     State state() const { return m_state; }

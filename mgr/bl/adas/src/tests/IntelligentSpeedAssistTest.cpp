@@ -131,6 +131,32 @@ TEST_F(IntelligentSpeedAssistTest, GuidanceSendsTheRoutingFlagOncePerChange) {
     EXPECT_EQ(refresh, sent());
 }
 
+// A failed CAN call is logged with the request's type name run into the answer's word. (Results
+// are logged at VERBOSE, which the object's log context does not enable.)
+TEST_F(IntelligentSpeedAssistTest, FailedCallsAreLogged) {
+    using Record = ExtCanMsgService::NaviMethRoutingFlagRecord;
+    const struct {
+        int answer;
+        const char* text;
+    } cases[] = {
+        {Record::STATUS_ERROR, "NaviMethRoutingFlagRequesterror"},
+        {Record::STATUS_NOT_PROCESSED, "NaviMethRoutingFlagRequestonNotProcessed"},
+    };
+    ready();
+    bool active = false;
+    Lines warnings;
+    for (const auto& c : cases) {
+        m_can.answer = c.answer;
+        active = !active;
+        onMain([&] { m_guidance.setActive(active); });
+        EXPECT_EQ(1u, sent().size());
+        warnings.push_back(c.text);
+        // The refresh's results warn of nothing.
+        EXPECT_TRUE(qztest::waitOnAgent(m_main, [&] { return m_log.texts(qz::base::log::LEVEL_WARN) == warnings; }))
+            << c.text;
+    }
+}
+
 // A change while the service is not there yet is not lost: the refresh sends it.
 TEST_F(IntelligentSpeedAssistTest, ChangesBeforeReadyReachTheFirstRefresh) {
     onMain([this] {

@@ -7,6 +7,7 @@
 #include "comm/AttributeState.h"
 #include "idl/mgr/navigation/ExtCanMsgService.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -76,6 +77,8 @@ public:
         return out;
     }
     int copData6SignIns = 0;
+    // How every call is answered: STATUS_RESULT, STATUS_ERROR or STATUS_NOT_PROCESSED.
+    std::atomic<int> answer{NaviMethRoutingFlagRecord::STATUS_RESULT};
 
 private:
     template <class Record>
@@ -86,7 +89,7 @@ private:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_lines.push_back(line);
         }
-        call.complete(Record::STATUS_RESULT);
+        call.complete(answer.load());
     }
 
     mutable std::mutex m_mutex;

@@ -352,7 +352,10 @@ private:
     // answer.
     void removeWarnings(std::vector<std::uint64_t> warningIds);
     void showMapIconList(const std::vector<DestinationEntry>& entries);
-    void showIcon(double latitude, double longitude, std::uint64_t id, std::uint32_t type);
+    // The icon's log line is indented under the scan's entry lines; a single change writes it
+    // flush left.
+    void showIcon(double latitude, double longitude, std::uint64_t id, std::uint32_t type,
+                  const char* lead = "   ");
     void showFavoriteIcon(double latitude, double longitude, std::uint64_t id);
     void removeIcon(std::uint64_t id);
     void removeFavoriteIcon(std::uint64_t id);

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <future>
@@ -1874,10 +1875,21 @@ TEST_F(DestinationMemoryControllerTest, AddressBookEntriesAreShownOnTheMap) {
                        [&](std::uint64_t id) { icons.push_back({"remove", 0, 0, id, 0}); },
                        [&](std::uint64_t id) { icons.push_back({"remove favourite", 0, 0, id, 0}); }});
     });
+    // The icon lines that begin with the lead: the scan indents them under its entry lines, a
+    // changed entry writes its own flush left.
+    auto iconLines = [&](const std::string& lead) {
+        const std::string start = lead + "-> BL showIcon (lat=";
+        std::vector<std::string> out;
+        for (const std::string& text : m_capture.texts(qz::base::log::LEVEL_DEBUG))
+            if (text.compare(0, start.size(), start) == 0) out.push_back(text);
+        return out;
+    };
     TestController::DestinationEntry entry;
     onMain([&] {
         // The scan shows the entries that ask for it.
         ASSERT_EQ(icons.size(), 1u);
+        EXPECT_EQ(iconLines("   ").size(), 1u);
+        EXPECT_TRUE(iconLines("").empty());
         for (std::uint32_t i = 0; m_controller->getAddressbookEntryByIndex(i, entry); ++i)
             if (entry.locationList.front().latitude == 1) break;
         EXPECT_EQ(icons.front().kind, "icon");
@@ -1923,6 +1935,12 @@ TEST_F(DestinationMemoryControllerTest, AddressBookEntriesAreShownOnTheMap) {
         EXPECT_EQ(icons[1].id, mapIconId(STORAGE_FAVOURITE, entry.destinationId, 6));
         EXPECT_EQ(icons[1].type, 107u);
         icons.clear();
+        char idText[64];
+        std::snprintf(idText, sizeof idText, ", id=%llx, externalIconType=107)",
+                      static_cast<unsigned long long>(mapIconId(STORAGE_FAVOURITE, entry.destinationId, 6)));
+        const std::vector<std::string> changed = iconLines("");
+        ASSERT_EQ(changed.size(), 1u);
+        EXPECT_NE(changed.front().find(idText), std::string::npos) << changed.front();
     });
     // Once the changed entry has been read again (its new icon id in the cache)...
     ASSERT_TRUE(waitOnMain([&] {

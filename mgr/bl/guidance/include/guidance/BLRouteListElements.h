@@ -4,6 +4,8 @@
 // the positions where road names must be split. A list is built from a snapshot, so a road
 // book that changes meanwhile never mixes into it. Main manager's agent only.
 
+#include "common/BLLogContext.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -106,6 +108,8 @@ private:
     std::set<std::pair<std::int32_t, std::int32_t>> m_markers;
     std::optional<std::uint32_t> m_destinationWaypointIndex;
     bool m_changed = false;
+    // Writes on the handler's context.
+    common::BLLogContext m_logContext;
 };
 
 }  // namespace guidance

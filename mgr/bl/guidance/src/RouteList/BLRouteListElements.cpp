@@ -22,7 +22,8 @@ bool RouteListElement::holds(std::int32_t type) const {
 BLRouteListElements::BLRouteListElements()
     : m_elements(std::make_shared<RouteListElementMap>()),
       m_sections(std::make_shared<RouteListElementMap>()),
-      m_quarters(std::make_shared<RouteListElementMap>()) {}
+      m_quarters(std::make_shared<RouteListElementMap>()),
+      m_logContext("bl::mgr::guidance::BLRouteListHandler") {}
 
 bool BLRouteListElements::isSectionType(std::int32_t type) {
     return type == 1511 || type == 3000 || type == 3001 || type == 1006 || type == 1103;
@@ -57,8 +58,10 @@ std::int32_t BLRouteListElements::positionKey(const RouteListItem& item, std::in
     if (end != 0) {
         if (type == WAYPOINT) {
             // Waypoints sit just before anything else at their position.
-            return waypoint + 1 < end ? static_cast<std::int32_t>(end - (waypoint + 1))
-                                      : static_cast<std::int32_t>(end);
+            if (waypoint + 1 < end) return static_cast<std::int32_t>(end - (waypoint + 1));
+            m_logContext.error("getPositionKey: wayPointIndex%u posKey:%d", waypoint,
+                               static_cast<std::int32_t>(end));
+            return static_cast<std::int32_t>(end);
         }
         if (type == ROAD_NAME || type == FERRY) {
             return static_cast<std::int32_t>(end + 5);

@@ -225,7 +225,6 @@ void BLRouteListHandler::startHighwayListInfo() {
     }
     m_highwayListStarted = true;
     if (m_started) setRouteListTimer(REFRESH_PERIOD_US);
-    m_positionChanged = true;
     updateRouteInfo(true);
 }
 
@@ -277,8 +276,6 @@ void BLRouteListHandler::startRouteListInfo(std::uint32_t, std::int32_t configur
     if (m_started) setRouteListTimer(REFRESH_PERIOD_US);
     // The current route, when it is the guided one; a later guidance start subscribes it.
     if (!(m_highwayListStarted && m_routePathRole == 1)) subscribeToRouteIndex(0);
-    // The list already collected goes out with the next request.
-    m_positionChanged = true;
 }
 
 void BLRouteListHandler::requestRouteList(std::uint32_t index, std::uint32_t start, std::uint32_t num) {
@@ -296,7 +293,6 @@ void BLRouteListHandler::isSendRouteInfo(bool on) {
     m_logContext.debug("isSendRouteInfo: %d", on ? 1 : 0);
     m_isSendRouteInfo = on;
     m_window.setSendRouteInfo(on);
-    if (on) m_positionChanged = true;
 }
 
 void BLRouteListHandler::stopRouteListInfo(std::uint32_t index) {

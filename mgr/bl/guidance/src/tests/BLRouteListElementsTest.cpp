@@ -1,8 +1,11 @@
 #include "guidance/BLRouteListElements.h"
 
+#include "qztest/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -44,22 +47,31 @@ TEST(RouteListElementsTest, PositionKeys) {
         std::int32_t type;
         RouteListItem u;
         std::int32_t key;
+        const char* error;  // the error the key is reported with, if any
     };
     const Case cases[] = {
-        {"waypoint 2 at 1000", 1, waypoint(1000, 2), 997},
-        {"waypoint index reaching the position", 1, waypoint(3, 2), 3},
-        {"road name", 1510, item(9000, 1000), 1005},
-        {"ferry", 2000, item(9000, 1000), 1005},
-        {"toll booth", 1100, item(1000, 1000), 1000},
-        {"destination waypoint", 1, waypoint(0, 4), 0},
-        {"other waypoint at the destination", 1, waypoint(0, 1), 2},
-        {"road name at the destination", 1510, item(900, 0), 5},
-        {"junction at the destination", 1005, item(0, 0), 4},
+        {"waypoint 2 at 1000", 1, waypoint(1000, 2), 997, nullptr},
+        {"waypoint index reaching the position", 1, waypoint(3, 2), 3,
+         "getPositionKey: wayPointIndex2 posKey:3"},
+        {"waypoint index past the position", 1, waypoint(1, 5), 1,
+         "getPositionKey: wayPointIndex5 posKey:1"},
+        {"road name", 1510, item(9000, 1000), 1005, nullptr},
+        {"ferry", 2000, item(9000, 1000), 1005, nullptr},
+        {"toll booth", 1100, item(1000, 1000), 1000, nullptr},
+        {"destination waypoint", 1, waypoint(0, 4), 0, nullptr},
+        {"other waypoint at the destination", 1, waypoint(0, 1), 2, nullptr},
+        {"road name at the destination", 1510, item(900, 0), 5, nullptr},
+        {"junction at the destination", 1005, item(0, 0), 4, nullptr},
     };
     BLRouteListElements elements;
     elements.setDestinationWaypointIndex(4);
     for (const Case& c : cases) {
+        qztest::LogCapture log;
         EXPECT_EQ(elements.positionKey(c.u, c.type), c.key) << c.what;
+        const std::vector<std::string> errors =
+            log.texts(qz::base::log::LEVEL_ERROR, "bl::mgr::guidance::BLRouteListHandler");
+        EXPECT_EQ(c.error ? std::vector<std::string>{c.error} : std::vector<std::string>(), errors)
+            << c.what;
     }
 }
 

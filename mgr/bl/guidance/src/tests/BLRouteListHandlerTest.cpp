@@ -349,8 +349,28 @@ TEST_F(RouteListHandlerTest, ARefreshWithNothingNewBuildsTheListAfresh) {
     EXPECT_EQ(m_client.lists.back().routeListElementInfos[2].etaAtStartOfElement, "9:01 頃");
 }
 
+// Before the road book has given anything there is nothing to build: the list goes out empty,
+// whether the list or the highway list was started or the sending switched on.
+TEST_F(RouteListHandlerTest, BeforeAnyRoadBookTheListGoesOutEmpty) {
+    qztest::LogCapture capture;
+    m_handler.isSendRouteInfo(true);
+    m_handler.startHighwayListInfo();
+    m_nowMs += 1000;
+    m_handler.requestRouteList(0, 0, 10);
+    EXPECT_TRUE(capture.has(qz::base::log::LEVEL_DEBUG,
+                            "transformElementInformationListIntoOutputList: numElmnts=0 No need to update."));
+    EXPECT_TRUE(capture.has(qz::base::log::LEVEL_WARN, "startIndex too large: (0) >= (0)"));
+    ASSERT_FALSE(m_client.lists.empty());
+    EXPECT_EQ(m_client.lists.back().totalNumberOfElements, 0u);
+    EXPECT_TRUE(m_client.lists.back().routeListElementInfos.empty());
+    // The first road book fills it.
+    confirmRoadBook();
+    answerTravelTimes(0);
+    EXPECT_EQ(nextList().totalNumberOfElements, 4u);
+}
+
 // A road book without elements still has its output line, with the subscribed route's length
-// and travel time.
+// and travel time: here the recalculated road book that replaced the first one.
 TEST_F(RouteListHandlerTest, AnEmptyRoadBookStillWritesTheOutputLine) {
     m_route->distanceCm = 123400;
     m_route->timeToDestinationS = 567;
@@ -358,11 +378,12 @@ TEST_F(RouteListHandlerTest, AnEmptyRoadBookStillWritesTheOutputLine) {
     ASSERT_EQ(m_roadBook.subscriptions.size(), 1u);
     qztest::LogCapture capture;
     m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, {});
+    m_handler.onSubscriptionUpdate({11}, 3, {8, 0});
     m_nowMs += 1000;
     m_handler.requestRouteList(0, 0, 10);
     EXPECT_TRUE(capture.has(qz::base::log::LEVEL_DEBUG,
                             "transformElementInformationListIntoOutputList: numElmnts=0, "
-                            "routeHandle={rid=3, uid=7, wm=0}, routeLength=123400, routeTravelTime=567 "
+                            "routeHandle={rid=3, uid=8, wm=0}, routeLength=123400, routeTravelTime=567 "
                             "output list: 1; 0"));
 }
 

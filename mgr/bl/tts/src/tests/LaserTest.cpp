@@ -278,7 +278,12 @@ TEST(Laser, FailingScriptsEndWithAnErrorAndTheRunnerGoesOn) {
     EXPECT_EQ(LS_ERROR, laser.loadScript("syntax_eng_USA.lua"));
     EXPECT_EQ(LS_ERROR, laser.loadScript("binary_eng_USA.lua"));
     EXPECT_EQ(LS_ERROR, laser.loadScript("missing_eng_USA.lua"));
-    EXPECT_TRUE(log.contains(qz::base::log::LEVEL_ERROR, "script missing_eng_USA.lua failed"));
+    EXPECT_EQ(LS_ERROR, laser.loadScript("../missing_eng_USA.lua"));
+    // Failures and refusals are traced only: the caller reports the unusable script.
+    EXPECT_TRUE(log.contains(qz::base::log::LEVEL_DEBUG, "script missing_eng_USA.lua failed"));
+    EXPECT_TRUE(log.contains(qz::base::log::LEVEL_DEBUG,
+                             "script ../missing_eng_USA.lua refused: not a file of the script directory"));
+    EXPECT_TRUE(log.texts(qz::base::log::LEVEL_ERROR, "qz::funit::laser").empty());
 }
 
 TEST(Laser, TheDirectoryEndsWithItsSeparator) {
