@@ -61,12 +61,14 @@ void GetAvailableHandler::onResult(const Json::Value& args) {
 void GetAvailableHandler::onCustomError(const Json::Value& customError) {
     std::string text;
     if (!textOf(customError, text)) text = "<structured error>";
-    m_Owner->log().warn("failed to get available interfaces: '%s'",
-                        base::strings::escapeControls(text).c_str());
+    static const char* const LINE = "failed to get available interfaces: '%s'";
+    m_Owner->log().warnArg(m_Owner->peerLines(LINE), LINE,
+                           base::strings::escapeControls(text).c_str());
 }
 
 void GetAvailableHandler::onBuiltinError(int code) {
-    m_Owner->log().warn("failed to get available interfaces: error=%d", code);
+    static const char* const LINE = "failed to get available interfaces: error=%d";
+    m_Owner->log().warnArg(m_Owner->peerLines(LINE), LINE, code);
 }
 
 void UpdateHandler::onSignal(const Json::Value& args) {
@@ -103,12 +105,18 @@ void UpdateHandler::onSignal(const Json::Value& args) {
             }
         }
     }
+    static const char* const LINE = "malformed signal: %s";
     if (malformed)
-        m_Owner->log().warn("malformed signal: qz.iface.adaptor.jsonws.Interface.UpdateInterface");
+        m_Owner->log().warnArg(m_Owner->peerLines(LINE), LINE,
+                               "qz.iface.adaptor.jsonws.Interface.UpdateInterface");
 }
 
 ExternalServiceHandler::ExternalServiceHandler(JsonWsCommunicationTask* task)
     : m_Log(typeid(ExternalServiceHandler)), m_Task(task) {}
+
+base::log::Limiter* ExternalServiceHandler::peerLines(const char* format) const {
+    return m_Task != nullptr ? m_Task->peerLines(format) : nullptr;
+}
 
 ExternalServiceHandler::~ExternalServiceHandler() = default;
 

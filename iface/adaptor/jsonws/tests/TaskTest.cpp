@@ -709,6 +709,18 @@ TEST_F(Facades, AClosedConnectionTakesOnlyItsOwnEntries) {
     EXPECT_EQ(fourth->getConnectionId(), facade->getConnection());
 }
 
+// A peer that sends malformed updates without end writes a few lines, not one each.
+TEST_F(Facades, MalformedUpdatesOfAFloodingPeerAreLimited) {
+    auto queue = open();
+    for (int i = 0; i < 200; ++i) update(queue, "7");
+    runner.settle();
+    const std::size_t lines = log->count(
+        base::log::LEVEL_WARN, "malformed signal: qz.iface.adaptor.jsonws.Interface.UpdateInterface");
+    EXPECT_LE(1u, lines);
+    EXPECT_GT(20u, lines);
+    close(queue);
+}
+
 TEST_F(Facades, AConnectionThatClosesBeforeAnsweringFailsTheRequestWith301) {
     auto queue = open();
     close(queue);

@@ -70,6 +70,8 @@ public:
 
     const RemoteTable& getRemoteInterfaces() const { return m_Remote; }
     const base::log::Context& log() const { return m_Log; }
+    // The task's limiter of lines a peer's messages cause (none without a task).
+    base::log::Limiter* peerLines(const char* format) const;
 
 private:
     // The entries of m_Remote one connection holds, so that its close costs its own entries and
