@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace bl {
 namespace mgr {
@@ -27,6 +29,21 @@ double longTouchValue(const ::qz::base::config::Section& section, const std::str
     return section.getValue(key + " ").asDouble(0, fallback);
 }
 
+// The long-touch keys of whole numbers (their names end with a blank too).
+unsigned longTouchCount(const ::qz::base::config::Section& section, const std::string& key,
+                        unsigned fallback) {
+    return section.getValue(key + " ").asUInt(0, fallback);
+}
+
+// A detector time in milliseconds, written as a 64-bit number: held in the detector's unsigned
+// field, a negative or larger value at its nearest bound.
+unsigned milliseconds(const ::qz::base::config::Section& section, const char* key, unsigned fallback) {
+    const std::int64_t value = section.getValue(key).asInt64(0, fallback);
+    if (value < 0) return 0;
+    return value > std::numeric_limits<unsigned>::max() ? std::numeric_limits<unsigned>::max()
+                                                        : static_cast<unsigned>(value);
+}
+
 }  // namespace
 
 void BLMapCommandBroker::readTouchConfiguration() {
@@ -36,13 +53,10 @@ void BLMapCommandBroker::readTouchConfiguration() {
     t.rotation = ivi.getValue("rotation_threshold").asDouble(0, t.rotation);
     t.zoom = ivi.getValue("zoom_threshold").asDouble(0, t.zoom);
     t.historySize = static_cast<unsigned>(ivi.getValue("history_size").asUInt(0, t.historySize));
-    t.historySpan = static_cast<unsigned>(ivi.getValue("history_span").asUInt(0, t.historySpan));
-    t.minEventInterval =
-        static_cast<unsigned>(ivi.getValue("min_event_interval").asUInt(0, t.minEventInterval));
-    t.maxShortPressInterval = static_cast<unsigned>(
-        ivi.getValue("max_short_press_interval").asUInt(0, t.maxShortPressInterval));
-    t.minLongPressInterval =
-        static_cast<unsigned>(ivi.getValue("min_long_press_interval").asUInt(0, 50));
+    t.historySpan = milliseconds(ivi, "history_span", t.historySpan);
+    t.minEventInterval = milliseconds(ivi, "min_event_interval", t.minEventInterval);
+    t.maxShortPressInterval = milliseconds(ivi, "max_short_press_interval", t.maxShortPressInterval);
+    t.minLongPressInterval = milliseconds(ivi, "min_long_press_interval", 50);
     t.sameHorizontal =
         ivi.getValue("2xDragInSameHorizontal_threshold").asDouble(0, t.sameHorizontal);
     t.minVerticalMove =
@@ -55,13 +69,13 @@ void BLMapCommandBroker::readTouchConfiguration() {
         ", min_long_press_interval=%u, max_short_press_interval=%u",
         t.distance, t.rotation, t.zoom, t.historySize, t.historySpan, t.minEventInterval,
         t.minLongPressInterval, t.maxShortPressInterval);
-    m_longTouchPeriod = longTouchValue(ivi, "long_touch_period", 1.0);
+    m_longTouchPeriod = longTouchCount(ivi, "long_touch_period", 1);
     m_longTouchSpeedDefault = longTouchValue(ivi, "long_touch_scroll_speed_default", 400.0);
     m_longTouchSpeed = m_longTouchSpeedDefault;
     m_longTouchSpeedAcceleration = longTouchValue(ivi, "long_touch_scroll_speed_acceleration", 200.0);
     m_longTouchSpeedMax = longTouchValue(ivi, "long_touch_scroll_speed_max", 800.0);
-    m_longTouchAccelerationInterval = static_cast<unsigned>(
-        longTouchValue(ivi, "long_touch_scroll_speed_acceleration_interval", 2.0));
+    m_longTouchAccelerationInterval =
+        longTouchCount(ivi, "long_touch_scroll_speed_acceleration_interval", 2);
 }
 
 // -- Touch -----------------------------------------------------------------------------------

@@ -815,7 +815,7 @@ private:
     double m_longTouchDirection = 0;
     unsigned m_longTouchTickCount = 0;
     TimerSubscription* m_longTouchTimer = nullptr;
-    double m_longTouchPeriod = 1.0;
+    unsigned m_longTouchPeriod = 1;
     double m_longTouchSpeedDefault = 400.0;
     double m_longTouchSpeed = 400.0;
     double m_longTouchSpeedAcceleration = 200.0;

@@ -380,6 +380,23 @@ TEST_F(MapLocationTest, ThePoiTableIsReadBeforeTheTouchConfiguration) {
                                               touch}));
 }
 
+// The detector's times are 64-bit numbers in the configuration: a negative one is 0 and one
+// beyond the detector's field its largest value, never a number wrapped round.
+TEST_F(MapLocationTest, TouchTimesOutsideTheDetectorsRangeAreHeldAtItsBounds) {
+    qz::base::config::Configuration::loadString(
+        "[IVI]\nhistory_span = 99999999999\nmin_event_interval = -5\n");
+    bringUp();
+    bool found = false;
+    for (const auto& line : m_capture.lines()) {
+        if (line.m_Context != BLMapController::MAIN_BROKER) continue;
+        if (line.m_Text.find("readConfigurationFromIniFile() - touch config: ") != 0) continue;
+        found = true;
+        EXPECT_NE(line.m_Text.find(", history_span=4294967295, min_event_interval=0,"), std::string::npos)
+            << line.m_Text;
+    }
+    EXPECT_TRUE(found);
+}
+
 TEST_F(MapLocationTest, ThePoiCategoriesReachEveryViewAndTheMainViewTellsTheHmi) {
     qz::base::config::Configuration::loadString(
         "[IVI]\nnavi_country_location = 42\n"
