@@ -154,11 +154,13 @@ RouteInfos::RouteListElementInfo BLRouteListHandler::routeListElement(const Rout
         }
         std::int32_t toStart = travelTime - s;
         if (toStart < 0) {
-            // Inside the element the car has passed its start: its time there lies behind. Only
-            // an element still ahead with more time left than the car has is the engine's fault.
+            // Inside the element the car has passed its start: its time there lies behind; and
+            // before the car's travel time is known (0) every element lies "behind" it. Only an
+            // element still ahead with more time left than a known travel time is the engine's
+            // fault.
             const bool inside = car && !element.items.empty() &&
                                 static_cast<std::int64_t>(*car) < element.items.front().second.startOfEvent;
-            if (inside) {
+            if (inside || travelTime == 0) {
                 m_logContext.debug("minus travel time, routeTravelTime: %d, element to endOfRoute: %d",
                                    travelTime, s);
             } else {
