@@ -20,6 +20,14 @@ template <class Record>
 void answer(const qz::comm::InterfaceBase::Call<Record>& call) {
     qz::comm::succeedCallNoResult(call);
 }
+// An operation the controller does not carry out: its line, and a default result.
+template <class Record>
+void answerNotServed(const common::BLLogContext& log,
+                     const qz::comm::InterfaceBase::Call<Record>& call, const char* line) {
+    log.debug("%s", line);
+    answer(call);
+}
+
 // SetDemoModeSpeed takes a hundredth of its value as km/h, at most 60.
 const unsigned MAX_DEMO_MODE_SPEED = 60;
 // The engine's demo speed of a start, in hundredths.
@@ -38,33 +46,27 @@ void BLPositionController::GetVersion(Call<GetVersionRecord> call) {
 }
 
 void BLPositionController::StartTripReplay(Call<StartTripReplayRecord> call) {
-    m_log.debug("ERROR: StartTripReplay not implemented");
-    answer(call);
+    answerNotServed(m_log, call, "ERROR: StartTripReplay not implemented");
 }
 
 void BLPositionController::StopTripReplay(Call<StopTripReplayRecord> call) {
-    m_log.debug("ERROR: StopTripReplay not implemented");
-    answer(call);
+    answerNotServed(m_log, call, "ERROR: StopTripReplay not implemented");
 }
 
 void BLPositionController::SeekTripReplay(Call<SeekTripReplayRecord> call) {
-    m_log.debug("ERROR: SeekTripReplay not implemented");
-    answer(call);
+    answerNotServed(m_log, call, "ERROR: SeekTripReplay not implemented");
 }
 
 void BLPositionController::SetTripReplayMode(Call<SetTripReplayModeRecord> call) {
-    m_log.debug("ERROR: SetTripReplayMode not implemented");
-    answer(call);
+    answerNotServed(m_log, call, "ERROR: SetTripReplayMode not implemented");
 }
 
 void BLPositionController::WriteTripMarker(Call<WriteTripMarkerRecord> call) {
-    m_log.debug("ERROR: WriteTripMarker not implemented");
-    answer(call);
+    answerNotServed(m_log, call, "ERROR: WriteTripMarker not implemented");
 }
 
 void BLPositionController::SetPositionSimulationMode(Call<SetPositionSimulationModeRecord> call) {
-    m_log.debug("ERROR: SetPositionSimulationMode not implemented");
-    answer(call);
+    answerNotServed(m_log, call, "ERROR: SetPositionSimulationMode not implemented");
 }
 
 void BLPositionController::SetPositionByCoordinates(Call<SetPositionByCoordinatesRecord> call) {
