@@ -105,10 +105,8 @@ void UpdateHandler::onSignal(const Json::Value& args) {
             }
         }
     }
-    static const char* const LINE = "malformed signal: %s";
-    if (malformed)
-        m_Owner->log().warnArg(m_Owner->peerLines(LINE), LINE,
-                               "qz.iface.adaptor.jsonws.Interface.UpdateInterface");
+    static const char* const LINE = "malformed signal: qz.iface.adaptor.jsonws.Interface.UpdateInterface";
+    if (malformed) m_Owner->log().warnArg(m_Owner->peerLines(LINE), "%s", LINE);
 }
 
 ExternalServiceHandler::ExternalServiceHandler(JsonWsCommunicationTask* task)
