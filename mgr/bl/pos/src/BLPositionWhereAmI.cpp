@@ -2,6 +2,7 @@
 // step takes from the address (the address texts, the subcountry and the time zone).
 
 #include "pos/BLPositionController.h"
+#include "pos/WhereAmI.h"
 
 #include "common/LogPrivacy.h"
 #include "config/Configuration.h"
@@ -67,7 +68,7 @@ void BLPositionController::onWhereAmIAddress(const std::vector<location::WhereAm
     m_whereAmIAddressReceived = true;
     for (const location::WhereAmIElement& element : address) {
         if (element.key != 173) continue;
-        if (const auto* district = std::get_if<std::string>(&element.value))
+        if (const std::string* district = readWhereAmIText(element, "GENIVI_DISTRICT", m_log))
             m_log.debug("onWhereAmIAddress, district=%s", common::sizeOf(*district).c_str());
     }
     // The address's time zone in whole hours, daylight saving aside: the GNSS snapshot's clock

@@ -85,6 +85,17 @@ void logUnknown(const location::WhereAmIElement& element, const common::BLLogCon
 
 }  // namespace
 
+const std::string* readWhereAmIText(const location::WhereAmIElement& element, const char* name,
+                                    const common::BLLogContext& log) {
+    const auto* text = std::get_if<std::string>(&element.value);
+    if (text == nullptr) {
+        log.error("%s: unexpected data type %s", name, typeName(element.value));
+        return nullptr;
+    }
+    log.verbose("%s = %s", name, common::sizeOf(*text).c_str());
+    return text;
+}
+
 WhereAmISummary summarizeWhereAmI(const std::vector<location::WhereAmIElement>& elements,
                                   const common::BLLogContext& log) {
     WhereAmISummary s;
@@ -97,15 +108,18 @@ WhereAmISummary summarizeWhereAmI(const std::vector<location::WhereAmIElement>& 
             if (element.key != SKIPPED_KEY) logUnknown(element, log);
             continue;
         }
+        if (std::string* field = textField(s, element.key)) {
+            const std::string* text = readWhereAmIText(element, key->name, log);
+            if (text == nullptr) continue;
+            *field = *text;
+            if (element.key == 173) s.districtList += *field;
+            continue;
+        }
         if (!holds(element.value, key->kind)) {
             log.error("%s: unexpected data type %s", key->name, typeName(element.value));
             continue;
         }
-        if (std::string* field = textField(s, element.key)) {
-            *field = std::get<std::string>(element.value);
-            log.verbose("%s = %s", key->name, common::sizeOf(*field).c_str());
-            if (element.key == 173) s.districtList += *field;
-        } else if (key->kind == Kind::DOUBLE) {
+        if (key->kind == Kind::DOUBLE) {
             const double value = std::get<double>(element.value);
             (element.key == 160 ? s.latitude : s.longitude) = value;
             log.verbose("%s = %s", key->name, common::coordinateKind(value));
@@ -142,17 +156,16 @@ WhereAmILocation locationOfWhereAmI(const std::vector<location::WhereAmIElement>
             case 1009: text = &l.isoSubCountryCode; name = "GENIVI_EXT_ISO_SUB_COUNTRY_CODE"; break;
             default: log.debug("except data"); continue;
         }
-        if (!holds(element.value, text != nullptr ? Kind::TEXT : Kind::DOUBLE)) {
+        if (text != nullptr) {
+            if (const std::string* read = readWhereAmIText(element, name, log)) *text = *read;
+            continue;
+        }
+        if (!holds(element.value, Kind::DOUBLE)) {
             log.error("%s: unexpected data type %s", name, typeName(element.value));
             continue;
         }
-        if (text != nullptr) {
-            *text = std::get<std::string>(element.value);
-            log.verbose("%s = %s", name, common::sizeOf(*text).c_str());
-        } else {
-            *number = std::get<double>(element.value);
-            log.verbose("%s = %s", name, common::coordinateKind(*number));
-        }
+        *number = std::get<double>(element.value);
+        log.verbose("%s = %s", name, common::coordinateKind(*number));
     }
     return l;
 }

@@ -37,6 +37,11 @@ struct WhereAmISummary {
     bool timeZoneValid = false;
 };
 
+// A text element read under its key's name: logged at VERBOSE (the value by its size), or, of
+// another kind, at ERROR as unexpected and null.
+const std::string* readWhereAmIText(const qz::sdk::com::quellor::pellium::location::WhereAmIElement& element,
+                                    const char* name, const common::BLLogContext& log);
+
 // Later elements overwrite earlier ones. An element whose value is not of its key's kind is
 // logged and left out; unknown keys are only logged. The time zone of a summary read from an
 // address is always valid (offsets 0 when the address has none).
