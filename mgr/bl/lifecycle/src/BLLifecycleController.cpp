@@ -456,7 +456,7 @@ void BLLifecycleController::stopPellium() {
 }
 
 int BLLifecycleController::runEngineCall(int (qz::sdk::PelliumClient::*call)(), const char* label,
-                                         const char* doneLabel) {
+                                         const char* doneLabel, const char* failureLine) {
     auto client = m_interfaceFactory != nullptr
                       ? m_interfaceFactory->getPelliumClient()
                       : main::IInterfaceFactory::Handle<qz::sdk::PelliumClient>();
@@ -466,6 +466,7 @@ int BLLifecycleController::runEngineCall(int (qz::sdk::PelliumClient::*call)(), 
     }
     m_kpi.start(label);
     const int result = ((*client).*call)();
+    if (result != 0 && failureLine != nullptr) m_log.error("%s", failureLine);
     m_kpi.stop(doneLabel);
     return result;
 }
@@ -520,9 +521,8 @@ void BLLifecycleController::onStartPellium(int result) {
 void BLLifecycleController::stopPelliumEngine() {
     QZ_CHECK_ON_AGENT(m_starterAgent);
     m_log.debug("stopPellium");
-    const int result = runEngineCall(&qz::sdk::PelliumClient::qz_pellium_stop, "StopPellium",
-                                     "StopPellium done");
-    if (result != 0) m_log.error("LCM_ONOFF: faild to stop pellium");
+    runEngineCall(&qz::sdk::PelliumClient::qz_pellium_stop, "StopPellium", "StopPellium done",
+                  "LCM_ONOFF: faild to stop pellium");
 }
 
 void BLLifecycleController::onStopPellium() {

@@ -288,9 +288,10 @@ private:
     template <class Work, class Reply>
     bool runOnStarter(Work work, Reply reply);
 
-    // One blocking engine call between its KPI marks (starter agent); -1 without a client.
+    // One blocking engine call between its KPI marks (starter agent); -1 without a client. A
+    // failure line, when given, is written for a non-zero result ahead of the done mark.
     int runEngineCall(int (qz::sdk::PelliumClient::*call)(), const char* label,
-                      const char* doneLabel);
+                      const char* doneLabel, const char* failureLine = nullptr);
     // A Lifecycle setter: logs "<name>: <value>", hands the value on and answers.
     template <class Record>
     void applySetting(const Call<Record>& call, const char* name, int32_t value,

@@ -382,6 +382,30 @@ TEST_F(LifecycleControllerTest, WithoutLoadModeTheEngineIsOnlyStartedAndStopped)
     EXPECT_EQ((Texts{"qz_pellium_start", "qz_pellium_stop"}), engineCalls());
 }
 
+// A refused stop is told before the stop's done mark, and the system still reaches Stopped.
+TEST_F(LifecycleControllerTest, ARefusedStopIsToldBeforeItsDoneMark) {
+    control::setResult(control::Operation::ENGINE_STOP, 2);
+    build(kFakeInit);
+    bringUp();
+    onMain([this] { m_controller->requestStop(); });
+    ASSERT_TRUE(m_journal.waitFor("state 7"));
+    // The stop's KPI marks ("...<name.StopPellium>", "...<name.StopPellium done> dt ...") and
+    // the error, in the order written.
+    std::vector<std::string> marks;
+    for (const qztest::LogLine& line : m_capture.lines()) {
+        const std::string& text = line.m_Text;
+        if (text == "LCM_ONOFF: faild to stop pellium") {
+            marks.push_back(std::to_string(line.m_Level) + " " + text);
+        } else if (text.find("KPI") != std::string::npos) {
+            if (text.find(".StopPellium>") != std::string::npos) marks.push_back("start");
+            if (text.find(".StopPellium done>") != std::string::npos) marks.push_back("done");
+        }
+    }
+    EXPECT_EQ((Texts{"start", std::to_string(LEVEL_ERROR) + " LCM_ONOFF: faild to stop pellium",
+                     "done"}),
+              marks);
+}
+
 struct EngineFailureCase {
     const char* m_Name;
     control::Operation m_Operation;
