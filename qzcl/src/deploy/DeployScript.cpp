@@ -79,7 +79,14 @@ bool DeployScript::read(const std::string& text, DeploySettings& settings,
         Json::CharReaderBuilder builder;
         std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
         std::string errors;
-        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
+        bool parsed = false;
+        // The reader throws where nesting passes its depth limit instead of answering false.
+        try {
+            parsed = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+        } catch (const std::exception&) {
+            parsed = false;
+        }
+        if (!parsed) {
             m_Log.error("can't parse script '%s'", text.c_str());
             return false;
         }

@@ -86,12 +86,15 @@ TEST_F(ScriptReading, LenientJsonIsAccepted) {
 }
 
 TEST_F(ScriptReading, FailuresAreLoggedWithTheScriptAndKeepEarlierRecords) {
+    // Nested past the reader's depth limit, which it reports by throwing.
+    const std::string deep = std::string(1001, '[') + std::string(1001, ']');
     struct Case {
-        const char* text;
+        std::string text;
         const char* line;
         std::size_t records;
     } cases[] = {
         {"{\"Instances\": [ {\"Name\": \"A\"} ", "can't parse script '", 0},
+        {deep, "can't parse script '", 0},
         {"{\"Agents\": []}", "missing any instance in script '", 0},
         {"{\"Instances\": {\"Name\": \"A\"}}", "missing any instance in script '", 0},
         {"null", "missing any instance in script '", 0},
@@ -108,7 +111,7 @@ TEST_F(ScriptReading, FailuresAreLoggedWithTheScriptAndKeepEarlierRecords) {
         EXPECT_FALSE(read(c.text));
         const auto lines = m_Recorder->find(LEVEL_ERROR, c.line);
         ASSERT_EQ(1u, lines.size());
-        EXPECT_NE(std::string::npos, lines[0].find(c.text)) << "the line names the script";
+        EXPECT_NE(std::string::npos, lines[0].find(c.text.substr(0, 64))) << "the line names the script";
         EXPECT_EQ(c.records, m_Records.size());
     }
 }
