@@ -1,4 +1,5 @@
 #include "jsonws/Sensitive.h"
+#include "strings/JsonText.h"
 
 #include <json/reader.h>
 #include <json/value.h>
@@ -80,15 +81,7 @@ std::string redacted(const std::string& text) {
         return text;
     }
     Json::Value root;
-    bool parsed = false;
-    try {
-        Json::CharReaderBuilder builder;
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        std::string errors;
-        parsed = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
-    } catch (const std::exception&) {
-        parsed = false;
-    }
+    const bool parsed = qz::base::strings::readJson(Json::CharReaderBuilder(), text, root);
     if (!parsed || !root.isObject()) {
         for (const auto& key : sensitive) {
             if (text.find('"' + key + '"') != std::string::npos) {

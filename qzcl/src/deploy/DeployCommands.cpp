@@ -4,6 +4,7 @@
 #include "application/Common.h"
 #include "application/IManagerFactory.h"
 #include "strings/StringUtils.h"
+#include "strings/JsonText.h"
 
 #include <boost/format.hpp>
 
@@ -55,17 +56,7 @@ std::string describePublications(const manager::ConjunctionList& resources) {
 std::string Deploy::runCommand(const std::string& text) {
     Json::Value document;
     std::string error;
-    bool parsed = false;
-    {
-        Json::CharReaderBuilder builder;
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        std::string errors;
-        try {
-            parsed = reader->parse(text.data(), text.data() + text.size(), &document, &errors);
-        } catch (const std::exception&) {
-            parsed = false;
-        }
-    }
+    const bool parsed = qz::base::strings::readJson(Json::CharReaderBuilder(), text, document);
     // The protocol works on an object root; whatever else was read (a broken-off array, a
     // number) gives way to an object that holds only the answer.
     if (!document.isObject()) document = Json::Value(Json::objectValue);

@@ -3,6 +3,7 @@
 #include "JsonRead.h"
 
 #include "log/Context.h"
+#include "strings/JsonText.h"
 #include "strings/StringUtils.h"
 
 #include <boost/regex.hpp>
@@ -75,21 +76,9 @@ bool DeployScript::isEnabledText(const std::string& text) {
 bool DeployScript::read(const std::string& text, DeploySettings& settings,
                         std::vector<DeployInfo>& records) const {
     Json::Value root;
-    {
-        Json::CharReaderBuilder builder;
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        std::string errors;
-        bool parsed = false;
-        // The reader throws where nesting passes its depth limit instead of answering false.
-        try {
-            parsed = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
-        } catch (const std::exception&) {
-            parsed = false;
-        }
-        if (!parsed) {
-            m_Log.error("can't parse script '%s'", text.c_str());
-            return false;
-        }
+    if (!qz::base::strings::readJson(Json::CharReaderBuilder(), text, root)) {
+        m_Log.error("can't parse script '%s'", text.c_str());
+        return false;
     }
 
     try {

@@ -2,6 +2,7 @@
 
 #include "config/Configuration.h"
 #include "lifecycle/CcfUtility.h"
+#include "strings/JsonText.h"
 
 #include <sstream>
 #include <typeinfo>
@@ -222,12 +223,8 @@ void NaviCloudNetworkManager::setRecentDestinations(const std::vector<CloudDesti
 Json::Value NaviCloudNetworkManager::parseResponse() const {
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value value;
-    std::string errors;
-    if (!reader->parse(m_response.data(), m_response.data() + m_response.size(), &value, &errors)) {
-        return Json::Value();
-    }
+    if (!qz::base::strings::readJson(builder, m_response, value)) return Json::Value();
     return value;
 }
 

@@ -1,6 +1,7 @@
 #include "dbu/UpdateMedia.h"
 
 #include "common/BLPaths.h"
+#include "strings/JsonText.h"
 
 #include <boost/filesystem.hpp>
 #include <json/json.h>
@@ -95,11 +96,8 @@ bool readPackageMetadata(const std::string& mountPath, PackageMetadata& metadata
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
     builder["stackLimit"] = 64;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string parseErrors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &parseErrors) ||
-        !root.isObject()) {
+    if (!qz::base::strings::readJson(builder, text, root) || !root.isObject()) {
         error = "metadata is not a JSON object";
         return false;
     }

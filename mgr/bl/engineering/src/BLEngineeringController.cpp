@@ -8,6 +8,7 @@
 #include "mainmanager/IListenerAdaptor.h"
 #include "pellium/common/Configuration.h"
 #include "pellium/mpd/MpdConsumer.h"
+#include "strings/JsonText.h"
 
 #include <json/json.h>
 
@@ -47,10 +48,7 @@ const std::int32_t REQUEST_TYPE_INFORMATION = 1;
 
 bool parse(const std::vector<std::uint8_t>& bytes, Json::Value& root) {
     const char* begin = reinterpret_cast<const char*>(bytes.data());
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(begin, begin + bytes.size(), &root, &errors);
+    return qz::base::strings::readJson(Json::CharReaderBuilder(), begin, begin + bytes.size(), root);
 }
 
 std::string textOf(const Json::Value& value) {

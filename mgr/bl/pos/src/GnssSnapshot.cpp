@@ -1,4 +1,5 @@
 #include "pos/GnssSnapshot.h"
+#include "strings/JsonText.h"
 
 #include <json/reader.h>
 
@@ -59,9 +60,8 @@ bool parseGnssSnapshot(const std::string& bytes, int timezoneHours, GnssSnapshot
                        std::string& error) {
     Json::CharReaderBuilder builder;
     builder["allowComments"] = true;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    if (!reader->parse(bytes.data(), bytes.data() + bytes.size(), &root, &error)) return false;
+    if (!qz::base::strings::readJson(builder, bytes, root, &error)) return false;
     if (!root.isObject()) {
         error = "not a JSON object";
         return false;

@@ -205,6 +205,12 @@ TEST_F(NetworkManagerTest, TheResponseIsReadAsJson) {
     m_network.onData(reinterpret_cast<const std::uint8_t*>(broken.data()),
                      static_cast<std::uint32_t>(broken.size()));
     EXPECT_TRUE(m_network.parseResponse().isNull());
+    // A server's answer nested past the reader's depth limit is no answer either.
+    m_network.resetResponse();
+    const std::string deep = std::string(1001, '[') + std::string(1001, ']');
+    m_network.onData(reinterpret_cast<const std::uint8_t*>(deep.data()),
+                     static_cast<std::uint32_t>(deep.size()));
+    EXPECT_TRUE(m_network.parseResponse().isNull());
 }
 
 }  // namespace

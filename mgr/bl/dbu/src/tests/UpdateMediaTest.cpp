@@ -56,6 +56,11 @@ TEST_F(UpdateMediaTest, MetadataIsAcceptedOnlyWhenEveryPackageLiesInTheUpdateFol
          false, "metadata file too large or unreadable"},
         {"not JSON", [](const fs::path& m) { write(m / "NaviUpdate/METADATA.JSON", "{packages"); },
          false, "metadata is not a JSON object"},
+        {"nested past the reader's limit",
+         [](const fs::path& m) {
+             write(m / "NaviUpdate/METADATA.JSON", std::string(100, '[') + std::string(100, ']'));
+         },
+         false, "metadata is not a JSON object"},
         {"no packages", [](const fs::path& m) { write(m / "NaviUpdate/METADATA.JSON", "{}"); }, false,
          "metadata lists no packages, or too many"},
         {"a package up and out",

@@ -310,6 +310,7 @@ TEST_F(EngineeringControllerTest, TheInformationFileFillsTheDatabasePage) {
     // Answers of another request type and unparseable ones change nothing.
     controller.onRead(2, bytes("{\"dbinfo\": []}"));
     controller.onRead(1, bytes("{\"dbinfo\": [ {\"uri\""));
+    controller.onRead(1, bytes(std::string(1001, '[') + std::string(1001, ']')));
     EXPECT_EQ(published, MenuWatch::menus().size());
 
     controller.onRead(1, bytes(R"({"dbinfo": [
@@ -345,6 +346,8 @@ TEST_F(EngineeringControllerTest, SensorAnswersShowOnTheSensorPage) {
          {"Gyro angles:  1,-2,3", "Acc3D angles: 90,0,25", "Acc3D pos (x,y,z): 10,20,30"}},
         // Unparseable: the last values stay.
         {R"({"Result": )", {"Gyro angles:  1,-2,3", "Acc3D angles: 90,0,25", "Acc3D pos (x,y,z): 10,20,30"}},
+        {std::string(1001, '[') + std::string(1001, ']'),
+         {"Gyro angles:  1,-2,3", "Acc3D angles: 90,0,25", "Acc3D pos (x,y,z): 10,20,30"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);

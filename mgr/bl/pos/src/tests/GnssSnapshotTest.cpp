@@ -77,6 +77,8 @@ TEST(GnssSnapshot, ShortOrMalformedInputIsRefused) {
     const std::string inputs[] = {
         snapshot("1.1", "10:20:30.0"), snapshot("24.12.2026", "10:2"), snapshot("", ""),
         "[1, 2]", "{\"Base\": ", "",
+        // Nested past the reader's depth limit.
+        std::string(1001, '[') + std::string(1001, ']'),
     };
     for (const std::string& input : inputs) {
         SCOPED_TRACE(input);
