@@ -2,6 +2,7 @@
 
 #include "common/LogPrivacy.h"
 #include "proto/StoredElements.h"
+#include "common/ObserverWalk.h"
 
 #include <algorithm>
 #include <atomic>
@@ -233,16 +234,16 @@ void BLRouteAvoidAreas::deleteAllAvoidAreas() {
 
 void BLRouteAvoidAreas::showAllAvoidAreaInMap() {
     m_log.debug("showAllAvoidAreaInMap");
-    for (IRouteCtrlClient* client : m_clients) {
+    common::forEachLive(m_clients, [&](IRouteCtrlClient* client) {
         std::vector<LocalRouteSettings::AvoidAreaInfo> areas;
         for (const auto& entry : m_settings.avoidAreaInfos) areas.push_back(entry.info);
         client->showAvoidAreas(areas);
-    }
+    });
 }
 
 void BLRouteAvoidAreas::hideAllAvoidAvreaInMap() {
     m_log.debug("hideAllAvoidAvreaInMap");
-    for (IRouteCtrlClient* client : m_clients) client->hideAvoidAreas();
+    common::forEachLive(m_clients, [&](IRouteCtrlClient* client) { client->hideAvoidAreas(); });
 }
 
 void BLRouteAvoidAreas::onSetAvoidAreaInfoFromMap(const std::vector<std::uint32_t>& blockageIds) {

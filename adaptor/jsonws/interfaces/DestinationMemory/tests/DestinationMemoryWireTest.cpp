@@ -4,6 +4,7 @@
 
 #include "idl/jsonws/navigation/DestinationMemory.h"
 #include "WireText.h"
+#include "jsonws/Sensitive.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,20 @@ TEST(DestinationMemoryWire, ArgumentsOfTheListRequestsReadAsDocumented) {
     ASSERT_EQ(1u, items.itemIdList.size());
     EXPECT_EQ(mgr::DestinationMemoryInfos::DestinationMemoryItemType::ROUTE,
               items.itemIdList[0].type);
+}
+
+// Stored phone numbers are personal data like the entry's address: the transport's log lines
+// show them masked.
+TEST(DestinationMemoryWire, PhoneNumbersAreMaskedInLogLines) {
+    using qz::iface::adaptor::jsonws::isSensitiveKey;
+    using qz::iface::adaptor::jsonws::redacted;
+    EXPECT_TRUE(isSensitiveKey("phoneNumberList"));
+    EXPECT_TRUE(isSensitiveKey("poiPhoneNumber"));
+    const std::string logged = redacted(
+        R"({"type":"signal","signal":"com.quellor.navigation.DestinationMemory.EntryDetails",)"
+        R"("args":{"entryDetails":{"phoneNumberList":["+4930123456"]}}})");
+    EXPECT_EQ(std::string::npos, logged.find("4930123456"));
+    EXPECT_NE(std::string::npos, logged.find("***"));
 }
 
 }  // namespace

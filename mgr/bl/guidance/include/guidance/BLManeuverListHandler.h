@@ -114,6 +114,7 @@ public:
         if (ticket == nullptr || m_pending.erase(ticket) == 0) return nullptr;
         return std::unique_ptr<T>(static_cast<T*>(ticket));
     }
+    std::size_t size() const { return m_pending.size(); }
 
 private:
     std::set<Ticket> m_pending;

@@ -95,6 +95,7 @@ public:
     void onGetManeuversList(Ticket ticket, std::uint16_t numberOfManeuvers,
                             const std::vector<Maneuver>& maneuvers) override;
     void onGetManeuversListError(Ticket ticket) override;
+    void onGetManeuversListNotProcessed(Ticket ticket) override;
     void onGetManeuverMetaInfoListExported(
         Ticket ticket,
         const std::map<std::uint16_t, ::qz::sdk::com::quellor::pellium::guidance::ManeuverMetaInfo>& metaInfos) override;
@@ -107,6 +108,8 @@ public:
     void onGetRemainingTravelTimeNotProcessed(Ticket ticket) override;
 
     std::uint32_t maneuverRequestedNum() const { return m_maneuverRequestedNum; }
+    // Requests handed to the engine and not answered yet.
+    std::size_t pendingRequests() const { return m_pending.size(); }
 
 private:
     void requestManeuverInfo(std::uint8_t routeHandle, std::uint16_t calculatedManeuverNumber);

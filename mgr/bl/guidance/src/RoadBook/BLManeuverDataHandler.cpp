@@ -5,6 +5,7 @@
 #include "config/Configuration.h"
 #include "guidance/BLManeuverConvert.h"
 #include "mainmanager/IInterfaceFactory.h"
+#include "common/ObserverWalk.h"
 
 #include <algorithm>
 
@@ -153,7 +154,7 @@ void BLManeuverData::deregisterObserver(IBLRoadbookObserver* observer) { m_obser
 
 void BLManeuverData::notifyElements(const RoadBookElements& elements) {
     if (elements.empty()) return;
-    for (IBLRoadbookObserver* observer : m_observers) observer->onRoadBookElements(elements);
+    common::forEachLive(m_observers, [&](IBLRoadbookObserver* observer) { observer->onRoadBookElements(elements); });
 }
 
 std::unique_ptr<BLManeuverDataKey> BLManeuverData::takeKey(Ticket ticket) {
@@ -721,19 +722,19 @@ void BLManeuverDataHandler::onRoadBookElements(const RoadBookElements& elements)
 }
 
 void BLManeuverDataHandler::onRoadBookElementsAdded(const std::vector<std::uint32_t>& distances) {
-    for (IBLRoadbookObserver* observer : m_observers) observer->onRoadBookElementsAdded(distances);
+    common::forEachLive(m_observers, [&](IBLRoadbookObserver* observer) { observer->onRoadBookElementsAdded(distances); });
 }
 
 void BLManeuverDataHandler::onRouteUidChanged(const RoadBookRouteUid& uid) {
-    for (IBLRoadbookObserver* observer : m_observers) observer->onRouteUidChanged(uid);
+    common::forEachLive(m_observers, [&](IBLRoadbookObserver* observer) { observer->onRouteUidChanged(uid); });
 }
 
 void BLManeuverDataHandler::onRoadBookSubscribed() {
-    for (IBLRoadbookObserver* observer : m_observers) observer->onRoadBookSubscribed();
+    common::forEachLive(m_observers, [&](IBLRoadbookObserver* observer) { observer->onRoadBookSubscribed(); });
 }
 
 void BLManeuverDataHandler::onRoadBookCleared() {
-    for (IBLRoadbookObserver* observer : m_observers) observer->onRoadBookCleared();
+    common::forEachLive(m_observers, [&](IBLRoadbookObserver* observer) { observer->onRoadBookCleared(); });
 }
 
 }  // namespace guidance

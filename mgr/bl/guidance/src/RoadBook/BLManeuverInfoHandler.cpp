@@ -1,6 +1,7 @@
 #include "guidance/BLManeuverInfoHandler.h"
 
 #include "mainmanager/IInterfaceFactory.h"
+#include "common/ObserverWalk.h"
 
 namespace bl {
 namespace mgr {
@@ -142,7 +143,7 @@ void BLManeuverInfoHandler::onGetRemainingTravelTime(Ticket ticket, std::uint8_t
                       atVehicle, atManeuver);
     if (atVehicle == 0 || atManeuver == 0 || atManeuver >= atVehicle) return;
     m_record.traveTimeToManeuver = atVehicle - atManeuver;
-    for (IBLManeuverListHandlerObserver* observer : m_observers) observer->onNextManeuverTravelTime(m_record);
+    common::forEachLive(m_observers, [&](IBLManeuverListHandlerObserver* observer) { observer->onNextManeuverTravelTime(m_record); });
 }
 
 void BLManeuverInfoHandler::onGetRemainingTravelTimeError(Ticket ticket) {

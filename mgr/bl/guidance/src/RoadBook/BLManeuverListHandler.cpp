@@ -3,6 +3,7 @@
 #include "guidance/BLManeuverListHandler.h"
 
 #include "mainmanager/IInterfaceFactory.h"
+#include "common/ObserverWalk.h"
 
 #include <algorithm>
 #include <memory>
@@ -91,9 +92,9 @@ void BLManeuverTraveTime::onGetRemainingTravelTime(
     }
     if (completed.empty()) return;
     const BLRoadBookData& store = BLRoadBookData::getInstance();
-    for (IBLManeuverListHandlerObserver* observer : m_observers) {
+    common::forEachLive(m_observers, [&](IBLManeuverListHandlerObserver* observer) {
         observer->onManeuverList(store.getSubscriptionKind(), store.getElementCount(), completed);
-    }
+    });
 }
 
 void BLManeuverTraveTime::onGetRemainingTravelTimeError(Ticket ticket) {
@@ -232,7 +233,7 @@ void BLManeuverUpdateHandler::onGetRemainingTravelTime(
         completed.push_back(std::move(point));
     }
     if (completed.empty()) return;
-    for (IBLManeuverDataObserver* observer : m_observers) observer->onNotifyTraveTime(completed);
+    common::forEachLive(m_observers, [&](IBLManeuverDataObserver* observer) { observer->onNotifyTraveTime(completed); });
 }
 
 void BLManeuverUpdateHandler::onGetRemainingTravelTimeError(Ticket ticket) {
@@ -264,9 +265,9 @@ void BLManeuverListHandler::refreshList() {
     if (store.getSubscriptionKind() == 1) {
         BLRoadBookData::FirstElementName first;
         if (store.getFirstElementName(first)) {
-            for (IBLManeuverListHandlerObserver* observer : m_observers) {
+            common::forEachLive(m_observers, [&](IBLManeuverListHandlerObserver* observer) {
                 observer->onGeneralNoRoute({first.name, first.value});
-            }
+            });
         }
         return;
     }
@@ -297,9 +298,9 @@ void BLManeuverListHandler::setVehiclePosition(std::uint8_t route, std::uint32_t
         ManeuverInfoList list;
         BLRoadBookDataConvert::getInstance().convertElements(
             GuidanceInfos::ManeuverOpeType::MANEUVEROPE_DELETE, elements, list);
-        for (IBLManeuverListHandlerObserver* observer : m_observers) {
+        common::forEachLive(m_observers, [&](IBLManeuverListHandlerObserver* observer) {
             observer->onManeuverList(store.getSubscriptionKind(), store.getElementCount(), list);
-        }
+        });
     }
     refreshList();
 }
@@ -309,19 +310,19 @@ void BLManeuverListHandler::onRoadBookElementsAdded(const std::vector<std::uint3
 }
 
 void BLManeuverListHandler::onRoadBookCleared() {
-    for (IBLManeuverListHandlerObserver* observer : m_observers) observer->onClearTurnList();
+    common::forEachLive(m_observers, [&](IBLManeuverListHandlerObserver* observer) { observer->onClearTurnList(); });
 }
 
 void BLManeuverListHandler::onManeuverList(std::int32_t kind, std::uint32_t count,
                                            const ManeuverInfoList& list) {
     if (list.empty()) return;
-    for (IBLManeuverListHandlerObserver* observer : m_observers) {
+    common::forEachLive(m_observers, [&](IBLManeuverListHandlerObserver* observer) {
         observer->onManeuverList(kind, count, list);
-    }
+    });
 }
 
 void BLManeuverListHandler::onDistanceTraveTimeList(const std::vector<ManeuverTraveTime>& list) {
-    for (IBLManeuverListHandlerObserver* observer : m_observers) observer->onDistanceTraveTimeList(list);
+    common::forEachLive(m_observers, [&](IBLManeuverListHandlerObserver* observer) { observer->onDistanceTraveTimeList(list); });
 }
 
 void BLManeuverListHandler::onNotifyTraveTime(const std::vector<ManeuverTraveTime>& list) {

@@ -226,6 +226,8 @@ void BLSimpleManeuverHandler::onGetManeuversListError(Ticket ticket) {
     if (m_pending.take(ticket)) m_logContext.debug("BLSimpleManeuverHandler::onGetManeuversListError");
 }
 
+void BLSimpleManeuverHandler::onGetManeuversListNotProcessed(Ticket ticket) { m_pending.take(ticket); }
+
 void BLSimpleManeuverHandler::requestTravelTime(std::int32_t index, std::int32_t distance, std::uint8_t routeHandle,
                                                 const RoadBookRouteUid& uid) {
     ManeuverStorage entry;

@@ -3,6 +3,7 @@
 #include "common/BLUnitFormatter.h"
 #include "config/Configuration.h"
 #include "mainmanager/IInterfaceFactory.h"
+#include "common/ObserverWalk.h"
 
 #include <cstdio>
 
@@ -149,10 +150,10 @@ void BLTrafficAlternativeHandler::onTrafficAlternativeAvailable(std::uint8_t ref
     m_trafficRouteInfo.m_routeHandle = referenceRouteHandle;
     m_trafficRouteInfo.m_routeUid = uid;
     m_trafficRouteInfo.m_routePathRole = 2;
-    for (IBLTrafficAlternativeHandlerObserver* observer : m_observers) {
+    common::forEachLive(m_observers, [&](IBLTrafficAlternativeHandlerObserver* observer) {
         m_logContext.debug("notifyUpdateGuidanceRouteInfo");
         observer->updateDRGDestinationInfo();
-    }
+    });
 }
 
 void BLTrafficAlternativeHandler::onTrafficAlternativesAvailableError() {

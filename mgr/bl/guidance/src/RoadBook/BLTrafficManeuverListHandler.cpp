@@ -2,6 +2,7 @@
 
 #include "guidance/IBLGuidanceController.h"
 #include "mainmanager/IInterfaceFactory.h"
+#include "common/ObserverWalk.h"
 
 #include <variant>
 
@@ -108,9 +109,9 @@ void BLTrafficManeuverListHandler::setVehiclePositionInformation(const std::vect
             ++m_positionCounter;
             continue;
         }
-        for (IBLTrafficManeuverListHandlerObserver* observer : m_observers) {
+        common::forEachLive(m_observers, [&](IBLTrafficManeuverListHandlerObserver* observer) {
             observer->onDistanceToDestination(m_routeLength, position.carPositionCm);
-        }
+        });
         m_positionCounter = 0;
     }
 }
@@ -165,7 +166,7 @@ void BLTrafficManeuverListHandler::onProgressNotification(std::uint8_t route, Ro
                 list.push_back(entry);
             }
         }
-        for (IBLTrafficManeuverListHandlerObserver* observer : m_observers) observer->onTrafficFlowList(list);
+        common::forEachLive(m_observers, [&](IBLTrafficManeuverListHandlerObserver* observer) { observer->onTrafficFlowList(list); });
     }
 }
 

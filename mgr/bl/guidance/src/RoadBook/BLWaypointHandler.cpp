@@ -1,6 +1,7 @@
 #include "guidance/BLWaypointHandler.h"
 
 #include "mainmanager/IInterfaceFactory.h"
+#include "common/ObserverWalk.h"
 
 namespace bl {
 namespace mgr {
@@ -79,7 +80,7 @@ void BLWaypointHandler::onNotifyTraveTime(const std::vector<ManeuverTraveTime>& 
 }
 
 void BLWaypointHandler::notifyObservers() {
-    for (IBLManeuverListHandlerObserver* observer : m_observers) observer->onWaypointTravelTimes(m_waypoints);
+    common::forEachLive(m_observers, [&](IBLManeuverListHandlerObserver* observer) { observer->onWaypointTravelTimes(m_waypoints); });
 }
 
 }  // namespace guidance

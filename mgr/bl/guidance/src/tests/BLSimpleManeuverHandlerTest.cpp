@@ -88,6 +88,28 @@ TEST_F(SimpleManeuverHandlerTest, ManeuversAreFetchedOnceEachInGrowingChunks) {
     EXPECT_TRUE(m_roadBook.travelTimes.empty());
 }
 
+// A request the engine answers as not processed is over: none of the three kinds stays pending.
+TEST_F(SimpleManeuverHandlerTest, NotProcessedAnswersEndTheirRequests) {
+    info(-1, 0, 2);
+    ASSERT_EQ(m_guidance.lists.size(), 1u);
+    EXPECT_EQ(m_handler.pendingRequests(), 1u);
+    m_handler.onGetManeuversListNotProcessed(m_guidance.lists.back().ticket);
+    EXPECT_EQ(m_handler.pendingRequests(), 0u);
+
+    info(-1, 0, 4);
+    answerList(2);
+    ASSERT_EQ(m_exported.metaInfos.size(), 1u);
+    EXPECT_EQ(m_handler.pendingRequests(), 1u);
+    m_handler.onGetManeuverMetaInfoListExportedNotProcessed(m_exported.metaInfos.back().ticket);
+    EXPECT_EQ(m_handler.pendingRequests(), 0u);
+
+    info(0, 50000, 4);
+    ASSERT_EQ(m_roadBook.travelTimes.size(), 1u);
+    const std::size_t withTravelTime = m_handler.pendingRequests();
+    m_handler.onGetRemainingTravelTimeNotProcessed(m_roadBook.travelTimes.back().ticket);
+    EXPECT_EQ(m_handler.pendingRequests(), withTravelTime - 1);
+}
+
 TEST_F(SimpleManeuverHandlerTest, TheTimeToTheManeuverIsTheDifferenceOfTheTimesToTheEnd) {
     info(-1, 0, 2);
     // A longer answer than asked for: the extra maneuver is not stored.
