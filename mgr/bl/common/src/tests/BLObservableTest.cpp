@@ -1,8 +1,10 @@
 #include "common/BLObservable.h"
+#include "common/ObserverWalk.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -145,6 +147,32 @@ TEST(BLObservableTest, ConcurrentRegistrationAndAnnouncementsStayConsistent) {
     for (int i = 0; i < rounds; ++i) provider.notifyObservers(Property::A);
     churn.join();
     EXPECT_EQ(steady.m_calls.size(), static_cast<std::size_t>(rounds));
+}
+
+// A member that deregisters itself and the next one during a walk: the walk goes on over the
+// copy, the one gone meanwhile is not told, and a later walk tells only who is left.
+TEST(ObserverWalkTest, MembersGoneDuringTheWalkAreSkipped) {
+    int a = 0, b = 0, c = 0;
+    std::set<int*> live{&a, &b, &c};
+    std::vector<int*> told;
+    forEachLive(live, [&](int* member) {
+        told.push_back(member);
+        if (told.size() == 1) {
+            live.erase(member);
+            for (int* other : {&a, &b, &c}) {
+                if (other != member && live.count(other) != 0) {
+                    live.erase(other);
+                    break;
+                }
+            }
+        }
+    });
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(live.size(), 1u);
+    EXPECT_EQ(live.count(told.back()), 1u);
+    told.clear();
+    forEachLive(live, [&](int* member) { told.push_back(member); });
+    EXPECT_EQ(told, std::vector<int*>(live.begin(), live.end()));
 }
 
 }  // namespace
