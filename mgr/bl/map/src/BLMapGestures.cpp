@@ -494,14 +494,16 @@ void BLMapCommandBroker::StartScrollingMap(Call<Map::StartScrollingMapRecord> ca
     m_logContext.debug("process Call<StartScrollingMap>");
     const Map::StartScrollingMapArg& arg = call->m_Argument;
     if (m_viewModeConfig.mapCameraMode != Mode::FREE) changeMapCameraMode(Mode::FREE);
-    const int speedIndex = std::min(8, std::max(0, static_cast<int>(arg.scrollSpeed)));
-    const auto speedPx =
-        static_cast<std::uint32_t>(m_mapWindow.width / std::max(1, 9 - speedIndex));
+    // In 64 bits: an in-process caller may hand any 32-bit value, and 9 - s must not overflow.
+    const std::int64_t divisor =
+        std::max<std::int64_t>(1, 9 - static_cast<std::int64_t>(arg.scrollSpeed));
+    const auto speedPx = static_cast<std::uint32_t>(m_mapWindow.width / static_cast<double>(divisor));
     double direction = scrollDirectionDegrees(arg.scrollDirection);
     if (arg.maxScrollInPixels != 0) {
-        const double a = std::fmod(direction + 90, 360) * M_PI / 180.0;
-        const auto deltaX = static_cast<std::int32_t>(-arg.maxScrollInPixels * std::cos(a));
-        const auto deltaY = static_cast<std::int32_t>(arg.maxScrollInPixels * std::sin(a));
+        const double a = std::fmod(direction + 90, 360);
+        const double radians = a * M_PI / 180.0;
+        const auto deltaX = static_cast<std::int32_t>(-arg.maxScrollInPixels * std::cos(radians));
+        const auto deltaY = static_cast<std::int32_t>(arg.maxScrollInPixels * std::sin(radians));
         m_logContext.debug(
             "process Call<StartScrollingMap>: ScrollMapRelative (fixed; direction (scroll/calc) = "
             "%f/%f, deltaX = %d, deltaY = %d, PxPerSecond = %u)",

@@ -360,19 +360,19 @@ void BLMapCommandBroker::RequestUserPoiIcons(Call<Map::RequestUserPoiIconsRecord
     }
     Map::UserPoiIconsStatus status;
     m_logContext.debug("requestUserIconData");
-    // An icon folder that is not there has no icon: the first number is the one missing.
-    const std::string folder = resolvedFolder(m_iconResourcePath);
+    // The paths are published as the folder is configured; the names are our own, so nothing
+    // leads out of it. No folder configured has no icon (not the root's).
     for (unsigned n = 1;; ++n) {
         const std::string name = std::string(n <= 9 ? "user_poi_id_0" : "user_poi_id_") +
                                  std::to_string(n) + ".png";
-        const fs::path file = fs::path(folder) / name;
+        const std::string file = m_iconResourcePath + "/" + name;
         std::error_code error;
-        if (folder.empty() || !fs::is_regular_file(file, error) || error) {
+        if (m_iconResourcePath.empty() || !fs::is_regular_file(file, error) || error) {
             m_logContext.debug("requestUserIconData - There is no icon available for iconNum = %u", n);
             break;
         }
         InfoTypes::Image image;
-        image.imageFilePath = file.string();
+        image.imageFilePath = file;
         image.type = InfoTypes::ImageType::PNG;
         image.transfer = InfoTypes::ImageTransfer::FILE;
         image.id = n - 1;

@@ -73,12 +73,12 @@ void BLMapCommandBroker::displayRoutes(const std::vector<RouteContainerPtr>& rou
     }
     for (const auto& route : routes) {
         if (!route) continue;
-        if (!holds(m_displayedRoutes, route->getRouteHandle())) {
-            m_mapViewerControl->displayRouteEx(m_mapSessionHandle, m_mapViewInstanceHandle,
-                                               route->getRouteHandle(), displayStyle(*route),
-                                               nullptr);
-            m_displayedRoutes.push_back(route);
-        }
+        if (holds(m_displayedRoutes, route->getRouteHandle())) continue;
+        m_mapViewerControl->displayRouteEx(m_mapSessionHandle, m_mapViewInstanceHandle,
+                                           route->getRouteHandle(), displayStyle(*route), nullptr);
+        m_displayedRoutes.push_back(route);
+        // A new alternative is drawn over the others: the chosen one comes to the front again.
+        // Routes already on the screen leave the highlight as it is.
         if (route->routeType == Route::ROUTE_TYPE_ALTERNATIVE && route->setPosition != 0 &&
             route->setPosition != 1 && m_mapController != nullptr) {
             Map::HighlightRouteArg arg;

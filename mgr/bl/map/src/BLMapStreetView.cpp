@@ -91,13 +91,13 @@ void BLMapCommandBroker::PrepareStreetView(Call<Map::PrepareStreetViewRecord> ca
     m_streetViewCancelled = false;
     if (m_streetViewInstanceHandle != 0) {
         initializeStreetView();
-    } else if (m_streetView != nullptr) {
+    } else {
         const std::uint16_t width = static_cast<std::uint16_t>(m_mapWindow.width);
         const std::uint16_t height = static_cast<std::uint16_t>(m_mapWindow.height);
         m_logContext.debug("PrepareStreetView - [CreateInstance to PL], displayPos(0,0), viewSize(%u,%u)",
                            width, height);
         // The broker is the ticket: every street view listener hears the answer.
-        m_streetView->createInstance({0, 0}, {width, height}, this);
+        if (m_streetView != nullptr) m_streetView->createInstance({0, 0}, {width, height}, this);
     }
     ::qz::comm::succeedCallNoResult(call);
 }

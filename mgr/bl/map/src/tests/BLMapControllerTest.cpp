@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 using namespace maptest;
@@ -910,6 +911,60 @@ TEST_F(MapControllerTest, TheHmisTranslationScrollAndFlickStepsReachTheEngineVie
     EXPECT_EQ(call<Map::StartMapTranslationRecord>(&Map::StartMapTranslation,
                                                    [](auto& r) { r.m_Argument.mapViewId = ViewId::SECONDARY; }),
               ERROR);
+}
+
+// The scroll speed is the screen width over 9 - s (at least 1) for any value a caller hands in;
+// a fixed distance goes along the angle of direction + 90 degrees, which the line gives as is.
+TEST_F(MapControllerTest, ScrollingSpeedsFollowTheWidthAndFixedDistancesTheirDirection) {
+    bringUp();
+    using Direction = MapInfos::ScrollDirection;
+    const struct {
+        Direction direction;
+        std::int32_t speed;
+        std::uint16_t distance;
+        std::string request;
+        // The fixed-distance line's scroll and calculation angles, -1 for an endless scroll.
+        double scrollAngle;
+        double calcAngle;
+    } cases[] = {
+        {Direction::NORTH, 8, 100, "ScrollMapRelative 0 100 800", 0, 90},
+        {Direction::EAST, 0, 100, "ScrollMapRelative -100 0 88", 270, 0},
+        {Direction::SOUTH_WEST, -1, 100, "ScrollMapRelative 70 -70 80", 135, 225},
+        {Direction::WEST, 12, 50, "ScrollMapRelative 50 0 800", 90, 180},
+        {Direction::NORTH_EAST, -100, 0, "SetMapViewScroll 315 7", -1, -1},
+        {Direction::SOUTH, std::numeric_limits<std::int32_t>::min(), 0, "SetMapViewScroll 180 0", -1, -1},
+    };
+    const std::string fixedLine =
+        "process Call<StartScrollingMap>: ScrollMapRelative (fixed; direction (scroll/calc) = ";
+    auto fixedLines = [&] {
+        std::vector<std::string> list;
+        for (const std::string& text : m_capture.texts(qz::base::log::LEVEL_DEBUG))
+            if (text.rfind(fixedLine, 0) == 0) list.push_back(text);
+        return list;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        forgetRequests();
+        const std::size_t linesBefore = fixedLines().size();
+        EXPECT_EQ(call<Map::StartScrollingMapRecord>(&Map::StartScrollingMap, [&c](auto& r) {
+                      r.m_Argument.scrollDirection = c.direction;
+                      r.m_Argument.scrollSpeed = static_cast<MapInfos::ScrollSpeed>(c.speed);
+                      r.m_Argument.maxScrollInPixels = c.distance;
+                  }),
+                  RESULT);
+        EXPECT_EQ(moves(main(), kTranslation), std::vector<std::string>{c.request});
+        const std::vector<std::string> lines = fixedLines();
+        if (c.calcAngle < 0) {
+            EXPECT_EQ(lines.size(), linesBefore);
+            continue;
+        }
+        ASSERT_EQ(lines.size(), linesBefore + 1);
+        double direction = -1, angle = -1;
+        ASSERT_EQ(std::sscanf(lines.back().c_str() + fixedLine.size(), "%lf/%lf", &direction, &angle), 2)
+            << lines.back();
+        EXPECT_DOUBLE_EQ(direction, c.scrollAngle);
+        EXPECT_DOUBLE_EQ(angle, c.calcAngle);
+    }
 }
 
 // A flick slows down in five steps of 200 ms; at rest the HMI hears FlickFinish, and again when

@@ -113,6 +113,67 @@ TEST_F(MapIconTest, AnIconFolderThatIsNotThereHasNoUserPoiIcon) {
     EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, "requestUserIconData: icondata.size = 0"));
 }
 
+// The user POI icons' paths are the icon folder as configured, "/" and the file name, whatever
+// form the folder is given in. "ROOT" stands for the test's folder, "REL" for it relative to the
+// working directory.
+struct UserIconFolder {
+    const char* name;
+    const char* configured;
+    const char* firstIcon;
+};
+
+class MapUserIconFolderTest : public MapIconTest, public ::testing::WithParamInterface<UserIconFolder> {
+protected:
+    std::string expand(std::string text) const {
+        const auto replace = [&text](const std::string& mark, const std::string& by) {
+            if (text.rfind(mark, 0) == 0) text = by + text.substr(mark.size());
+        };
+        replace("ROOT", m_root.string());
+        replace("REL", std::filesystem::relative(m_root, std::filesystem::current_path()).string());
+        return text;
+    }
+};
+
+TEST_P(MapUserIconFolderTest, UserPoiIconPathsKeepTheFolderAsConfigured) {
+    namespace fs = std::filesystem;
+    fs::create_directory_symlink(m_root / "icons", m_root / "linked");
+    qz::base::config::Configuration::clear();
+    qz::base::config::Configuration::loadString("[IVI]\nicon_resource_path = " +
+                                                expand(GetParam().configured) + "\n");
+    bringUp();
+    Probe<Map::UserPoiIconsRecord> icons;
+    signIn<Map::UserPoiIconsRecord, void>(&Map::signInUserPoiIcons, icons);
+    EXPECT_EQ(call<Map::RequestUserPoiIconsRecord>(&Map::RequestUserPoiIcons), RESULT);
+    std::vector<navigation::InfoTypes::Image> listed;
+    onMain([&] {
+        ASSERT_FALSE(icons.values().empty());
+        listed = icons.values().back().image;
+    });
+    const std::string first = expand(GetParam().firstIcon);
+    const std::string second = first.substr(0, first.size() - 6) + "02.png";
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].imageFilePath, first);
+    EXPECT_EQ(listed[1].imageFilePath, second);
+    for (const auto& image : listed) {
+        EXPECT_EQ(image.size, 0u);
+        EXPECT_EQ(image.imageDataPtr, 0u);
+        EXPECT_EQ(image.type, navigation::InfoTypes::ImageType::PNG);
+    }
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG,
+                              "requestUserIconData: imageId = 1, imageFilePath = " + second +
+                                  ", imageType = PNG, imageTransfer = FILE"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, MapUserIconFolderTest,
+    ::testing::Values(UserIconFolder{"AsGiven", "ROOT/icons", "ROOT/icons/user_poi_id_01.png"},
+                      UserIconFolder{"TrailingSlash", "ROOT/icons/", "ROOT/icons//user_poi_id_01.png"},
+                      UserIconFolder{"WayBack", "ROOT/outside/../icons",
+                                     "ROOT/outside/../icons/user_poi_id_01.png"},
+                      UserIconFolder{"ThroughALink", "ROOT/linked", "ROOT/linked/user_poi_id_01.png"},
+                      UserIconFolder{"Relative", "REL/icons", "REL/icons/user_poi_id_01.png"}),
+    [](const ::testing::TestParamInfo<UserIconFolder>& info) { return std::string(info.param.name); });
+
 // -- Locations, numbered icons, POI categories ---------------------------------------------------
 
 class MapLocationTest : public MapControllerTest {

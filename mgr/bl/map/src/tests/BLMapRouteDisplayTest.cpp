@@ -138,6 +138,48 @@ TEST_F(MapRouteDisplayTest, RoutesAreDrawnHiddenAndFittedByCameraModeAndSource) 
     }
 }
 
+// An alternative whose marker is neither 0 nor 1 brings the highlighted route to the front when
+// it is drawn; once on the screen, later updates leave the highlight alone.
+TEST_F(MapRouteDisplayTest, OnlyANewlyDrawnAlternativeRedrawsTheHighlightedRoute) {
+    bringUp();
+    onMain([this] { m_controller->setRouteController(&m_routes); });
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::ROUTE_OVERVIEW), RESULT);
+    auto alternative = [](std::uint8_t handle, std::int32_t marker, std::int32_t criterion) {
+        auto route = makeRoute(handle, 2);
+        route->setPosition = marker;
+        route->routeCriterion = criterion;
+        return route;
+    };
+    const auto normal = makeRoute(1, 1);
+    const auto second = alternative(3, 2, 1), third = alternative(4, 3, 2);
+    const auto plain = alternative(5, 1, 3), unmarked = alternative(6, 0, 1);
+    // The highlighted index is 0 until the HMI chooses another.
+    m_routes.alternatives[0] = second;
+    forgetRequests();
+    auto fit = [](const char* routes) {
+        return std::string("FitMapViewToContent 484,0,1747,584 0 0 1 routes=") + routes + " 0";
+    };
+    const struct {
+        const char* what;
+        std::shared_ptr<bl::mgr::common::BLRouteContainer> route;
+        std::vector<std::string> expected;
+    } steps[] = {
+        {"a normal route", normal, {"DisplayRouteEx 1 0", fit("1")}},
+        {"an alternative of marker 2, then the highlighted route over it", second,
+         {"DisplayRouteEx 3 4", "DisplayRouteEx 3 4", fit("1,3")}},
+        {"an alternative of marker 3: the one already drawn is not highlighted again", third,
+         {"DisplayRouteEx 4 2", "DisplayRouteEx 3 4", fit("1,3,4")}},
+        {"marker 1 draws without a highlight", plain, {"DisplayRouteEx 5 3", fit("1,3,4,5")}},
+        {"marker 0 likewise", unmarked, {"DisplayRouteEx 6 0", fit("1,3,4,5,6")}},
+        {"an update with every route on the screen only frames them", third, {fit("1,3,4,5,6")}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        onMain([&] { m_controller->newRouteAvailable(step.route); });
+        EXPECT_EQ(mainRouteRequests(), step.expected);
+    }
+}
+
 TEST_F(MapRouteDisplayTest, OverviewsAndHighlightsGoThroughTheRouteController) {
     bringUp();
     onMain([this] { m_controller->setRouteController(&m_routes); });

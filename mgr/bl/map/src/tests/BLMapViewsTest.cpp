@@ -746,6 +746,26 @@ TEST_F(MapControllerTest, StreetViewIsPreparedWalkedTurnedShownAndReleased) {
     EXPECT_EQ(streetRequests("StreetView::SetVisibility").size(), 1u) << "only the release's hide";
 }
 
+// Without the street view service the request for an instance is logged as ever, but nothing
+// reaches the engine; the call still succeeds.
+TEST_F(MapControllerTest, WithoutTheStreetViewServiceAPreparationIsLoggedAndSendsNothing) {
+    m_factory.m_withoutStreetView = true;
+    bringUp();
+    forgetRequests();
+    EXPECT_EQ(call<Map::PrepareStreetViewRecord>(&Map::PrepareStreetView, [](auto& r) {
+                  r.m_Argument.desiredWidthInPixels = 400;
+                  r.m_Argument.geoCoordinate = {48.25, 11.5};
+              }),
+              RESULT);
+    // The map window is 800 x 480 without configuration.
+    EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG,
+                              "PrepareStreetView - [CreateInstance to PL], displayPos(0,0), viewSize(800,480)"),
+              1u);
+    EXPECT_TRUE(streetRequests("CreateInstance").empty());
+    EXPECT_TRUE(streetRequests("Initialize").empty());
+    onMain([&] { EXPECT_EQ(main().streetViewInstance(), 0); });
+}
+
 TEST_F(MapControllerTest, AStreetViewCancelledBeforeItsInstanceCameIsDropped) {
     bringUp();
     Probe<Map::PrepareStreetViewStatusInfoRecord> status;

@@ -129,6 +129,15 @@ inline std::vector<std::vector<std::string>> requests(const char* operation) {
     return list;
 }
 
+// The start-up's factory, one of whose engine services a test can take away.
+class TestInterfaceFactory : public CInterfaceFactory {
+public:
+    pellium::streetview::StreetView* getStreetView() override {
+        return m_withoutStreetView ? nullptr : CInterfaceFactory::getStreetView();
+    }
+    bool m_withoutStreetView = false;
+};
+
 class MapControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -278,7 +287,7 @@ protected:
     qz::core::memory::DefaultModel m_model;
     qz::core::Agents m_agents;
     qz::core::Agent m_main;
-    CInterfaceFactory m_factory;
+    TestInterfaceFactory m_factory;
     ManualTimers m_timers;
     // The lifecycle provider create() hands the controller, none unless a test makes one first;
     // it outlives the controller.
