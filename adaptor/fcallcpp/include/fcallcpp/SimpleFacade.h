@@ -17,6 +17,11 @@
 // implementation goes away (unavailable, detached, or the facade destroyed) every pending call
 // is answered as not processed and every subscription is cancelled: nobody waits for a service
 // that is gone.
+//
+// A call handle without a call record has nobody to answer. An operation with argument fields
+// has nothing to read then: the call is ignored with a log line. One without argument fields
+// needs no record to be forwarded: the implementation is called all the same, and its answer
+// only ends the pending call.
 
 #include "comm/Interface.h"
 #include "comm/SimpleDynamicProxyMaster.h"
@@ -25,6 +30,7 @@
 #include "core/ResourcesBinder.h"
 #include "log/Context.h"
 #include "qzgen/Convert.h"
+#include "qzgen/Fields.h"
 #include "qzgen/Parameters.h"
 
 #include <boost/logic/tribool.hpp>
@@ -48,6 +54,21 @@ namespace iface {
 namespace adaptor {
 namespace fcallcpp {
 
+namespace detail {
+// Hands the fields of a record to nobody; its type counts them.
+struct CountFields {
+    template <class... Field>
+    std::integral_constant<std::size_t, sizeof...(Field)> operator()(const Field&...) const {
+        return {};
+    }
+};
+}  // namespace detail
+
+// Whether the generated argument record of an operation has fields (its field table).
+template <class Argument>
+constexpr bool hasArgumentFields =
+    decltype(gen::visitFields<Argument>(detail::CountFields{}))::value > 0;
+
 // The calls a facade has handed to its implementation and not yet seen answered. Closed while
 // the facade is unavailable: nothing can be added then.
 class FacadePendingCalls {
@@ -63,13 +84,13 @@ public:
     }
     // Closes the table and answers what it held as not processed.
     void close() {
-        std::map<std::uint64_t, comm::AnyCall> ended;
+        std::map<std::uint64_t, Entry> ended;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_Open = false;
             ended.swap(m_Entries);
         }
-        for (auto& entry : ended) entry.second.complete(0);
+        for (auto& entry : ended) entry.second.call.complete(0);
     }
     bool isOpen() const {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -81,34 +102,39 @@ public:
     }
 
     // The token of the call, which the table holds until it is taken; null when the table is
-    // closed.
+    // closed. A handle without a call record is held as well: its operation is known.
     template <class Record>
     void* track(const comm::InterfaceBase::Call<Record>& call) {
         std::lock_guard<std::mutex> lock(m_Mutex);
         if (!m_Open) return nullptr;
         const std::uint64_t id = ++m_Last;
-        m_Entries.emplace(id, comm::AnyCall(call));
+        m_Entries.emplace(id, Entry{&typeid(Record), comm::AnyCall(call)});
         return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
     }
 
-    // Takes the call of the token out; empty when the token names no pending call of this
-    // operation (a token of another operation stays pending).
+    // Takes the call of the token out into `call` (left empty for a call tracked without a call
+    // record); false when the token names no pending call of this operation (a token of another
+    // operation stays pending).
     template <class Record>
-    comm::InterfaceBase::Call<Record> take(void* token) {
-        comm::InterfaceBase::Call<Record> call;
+    bool take(void* token, comm::InterfaceBase::Call<Record>& call) {
         std::lock_guard<std::mutex> lock(m_Mutex);
         auto it = m_Entries.find(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(token)));
-        if (it == m_Entries.end() || !it->second.holds<Record>()) return call;
-        call = it->second.as<Record>();
+        if (it == m_Entries.end() || *it->second.operation != typeid(Record)) return false;
+        call = it->second.call.as<Record>();
         m_Entries.erase(it);
-        return call;
+        return true;
     }
 
 private:
+    struct Entry {
+        const std::type_info* operation;
+        comm::AnyCall call;  // empty for a handle without a call record
+    };
+
     mutable std::mutex m_Mutex;
     bool m_Open = false;
     std::uint64_t m_Last = 0;
-    std::map<std::uint64_t, comm::AnyCall> m_Entries;
+    std::map<std::uint64_t, Entry> m_Entries;
 };
 
 // One attribute of a facade: its subscribers and the last value the implementation delivered.
@@ -194,23 +220,35 @@ protected:
 
     // An operation slot: hands the call to the implementation as toHost(host, argument, token)
     // under the facade mutex, or answers it as not processed at once. A handle without a call
-    // record has nobody to answer: it is ignored with a log line.
+    // record is left alone while the implementation is gone (nobody to answer); with one
+    // available it is ignored with a log line when the operation has argument fields (none to
+    // read), and forwarded all the same when it has none.
     template <class Record, class ToHost>
     void forward(const Call<Record>& call, ToHost&& toHost) {
-        if (call.isEmpty()) {
-            m_Log.warn("ignoring a call of %s without a call record",
-                       readableName(typeid(Record)).c_str());
-            return;
-        }
-        Record& record = call.record();
+        using Argument = typename Record::argument_type;
         std::lock_guard<std::mutex> lock(m_Mutex);
         SdkI* host = m_Implementation.load();
-        void* token = host != nullptr ? m_Pending.track(call) : nullptr;
-        if (token == nullptr) {
-            record.complete(Record::STATUS_NOT_PROCESSED);
+        if (host == nullptr || !m_Pending.isOpen()) {
+            if (!call.isEmpty()) call.complete(Record::STATUS_NOT_PROCESSED);
             return;
         }
-        toHost(*host, record.m_Argument, token);
+        if constexpr (hasArgumentFields<Argument>) {
+            if (call.isEmpty()) {
+                m_Log.warn("ignoring a call of %s without a call record",
+                           readableName(typeid(Record)).c_str());
+                return;
+            }
+        }
+        void* token = m_Pending.track(call);
+        if (token == nullptr) {  // unavailable meanwhile
+            if (!call.isEmpty()) call.complete(Record::STATUS_NOT_PROCESSED);
+            return;
+        }
+        if constexpr (hasArgumentFields<Argument>) {
+            toHost(*host, call.record().m_Argument, token);
+        } else {
+            toHost(*host, Argument{}, token);  // nothing to read: no record needed
+        }
     }
 
     // An operation slot whose host method takes the fields of the argument record in
@@ -259,15 +297,17 @@ protected:
 
     // An answer of the implementation: fill(record) writes the result or the error, then the
     // call is answered with the status. A token is never taken for an address: one that names
-    // no pending call of this operation is dropped.
+    // no pending call of this operation is dropped. A call forwarded without a call record has
+    // nobody to answer: its answer only ends it.
     template <class Record, class Fill>
     void answer(void* token, int status, Fill&& fill) {
-        Call<Record> call = m_Pending.take<Record>(token);
-        if (call.isEmpty()) {
+        Call<Record> call;
+        if (!m_Pending.take<Record>(token, call)) {
             m_Log.warn("dropping an answer with token %p: it names no pending call of %s", token,
                        readableName(typeid(Record)).c_str());
             return;
         }
+        if (call.isEmpty()) return;
         fill(call.record());
         call.complete(status);
     }

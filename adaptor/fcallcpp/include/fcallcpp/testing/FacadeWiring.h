@@ -4,8 +4,8 @@
 // wiring table: the consumer's call reaches the fake host service with the sample arguments,
 // the host's sample answer comes back to the consumer with its token; a subscription reaches
 // the host as one subscribe, and the host's sample value reaches the subscriber; a call without
-// a call record reaches nobody. One line
-// instantiates the walks for an interface, at file scope:
+// a call record reaches the host only when there are no arguments to read, and its answer
+// reaches nobody. One line instantiates the walks for an interface, at file scope:
 //
 //     QZ_IN_PROCESS_FACADE_TESTS(navigation, Traffic);
 //
@@ -19,6 +19,7 @@
 #include <cctype>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace qz {
 namespace iface {
@@ -62,10 +63,12 @@ void expectEveryAttributeThroughTheFacade() {
     }
 }
 
-// Every operation slot handed a handle without a call record, attached and available: nobody
-// can be answered, so the facade ignores it and the host hears nothing.
-template <class World>
-void expectEveryEmptyCallIgnored() {
+// Every operation slot handed a handle without a call record, attached and available. One whose
+// host method takes nothing before the token needs no record to be forwarded: the host hears it,
+// and its answer only ends the call. The others have no arguments to read: the host hears
+// nothing of them. Nobody can be answered.
+template <class World, class Wiring>
+void expectEveryEmptyCallForwardedOnlyWithoutArguments() {
     World world;
     ASSERT_TRUE(world.available());
     std::apply(
@@ -75,9 +78,19 @@ void expectEveryEmptyCallIgnored() {
              ...);
         },
         typename World::Mgr::OperationTags{});
+    std::vector<std::string> argumentless;
+    for (const auto& c : Wiring::operations())
+        if (c.issuedArguments.empty()) argumentless.push_back(c.name);
+    EXPECT_EQ(argumentless, world.host.names());
+    EXPECT_EQ(argumentless.size(), world.facade->pendingCalls());
+    for (const auto& c : Wiring::operations())
+        for (const auto& call : world.host.events(c.name))
+            c.hostAnswer(*world.host.listener(), call.token);
     world.settleAll();
-    EXPECT_TRUE(world.host.events().empty());
     EXPECT_EQ(0u, world.facade->pendingCalls());
+    for (const auto& event : world.listener.events()) {
+        EXPECT_EQ("onAvailable", event.name);
+    }
 }
 
 }  // namespace testing
@@ -103,9 +116,9 @@ void expectEveryEmptyCallIgnored() {
         ::qz::iface::adaptor::fcallcpp::testing::expectEveryAttributeThroughTheFacade<            \
             Interface##FacadeWorld, ::qz::iface::testing::com::quellor::module::Interface##Wiring>(); \
     }                                                                                             \
-    TEST(Interface##Facade, AnEmptyCallIsIgnoredByEveryOperation) {                               \
-        ::qz::iface::adaptor::fcallcpp::testing::expectEveryEmptyCallIgnored<                     \
-            Interface##FacadeWorld>();                                                            \
+    TEST(Interface##Facade, AnEmptyCallReachesTheHostOnlyWithoutArguments) {                      \
+        ::qz::iface::adaptor::fcallcpp::testing::expectEveryEmptyCallForwardedOnlyWithoutArguments< \
+            Interface##FacadeWorld, ::qz::iface::testing::com::quellor::module::Interface##Wiring>(); \
     }                                                                                             \
     }                                                                                             \
     static_assert(true, "")

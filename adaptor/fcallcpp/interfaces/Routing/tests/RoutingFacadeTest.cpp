@@ -33,6 +33,10 @@ TEST(RoutingFacade, EveryAttributeReachesTheHostAndItsValuesTheSubscriber) {
     testing::expectEveryAttributeThroughTheFacade<World, fake::RoutingWiring>();
 }
 
+TEST(RoutingFacade, AnEmptyCallReachesTheHostOnlyWithoutArguments) {
+    testing::expectEveryEmptyCallForwardedOnlyWithoutArguments<World, fake::RoutingWiring>();
+}
+
 // A token the host never received, one of another operation's call and one
 // answered already are each dropped with a log line; only the right answer
 // reaches the consumer, once.
