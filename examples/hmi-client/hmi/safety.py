@@ -13,8 +13,8 @@
                                             option --IVI_REG_ENABLE.warning=true), waits for the
                                             wrong-way event, cancels the warning and sees the
                                             event cleared; --cameras N instead waits for N
-                                            traffic cameras along the drive (the engine's
-                                            warnings on), each with its type and speed limit
+                                            traffic cameras along the drive (on the host as
+                                            shipped), each with its type and speed limit
                                             (CameraTypeAndSpeed) and its end once passed (the
                                             value the BL held before the drive is none);
                                             --end-demo starts
@@ -33,7 +33,6 @@
 
 import asyncio
 import os
-import sys
 import time
 
 from .session import COMPONENT, Failure, Needs, Timeout
@@ -42,7 +41,6 @@ from .routing import calculate_tour, start_guidance
 from .arguments import NEAR_TO, add_place, append_request, request_file
 
 
-ENGINE_WARNINGS = "the host option --IVI_REG_ENABLE.warning=true (the engine's warnings)"
 WRONG_WAY = ("the host started with QZ_POS_REQUESTS=FILE in its environment and the host option "
              "--IVI_REG_ENABLE.warning=true, and the same FILE here (QZ_POS_REQUESTS or "
              "--requests FILE)")
@@ -156,16 +154,11 @@ async def stop_guidance(client):
 async def safety(client, destination, wrong_way, cameras=0, end_demo=False, requests=None):
     if wrong_way and not requests:
         raise Needs(WRONG_WAY)
-    if (cameras or wrong_way) and client.hosted is not None:
-        # The host's command line tells whether it has the engine's warnings.
+    # The wrong way needs the engine's position statuses, which the engine warning features
+    # bring; the cameras come without them. The host's command line tells.
+    if wrong_way and client.hosted is not None:
         if not client.hosted.enabled("IVI_REG_ENABLE", "warning"):
-            raise Needs(WRONG_WAY if wrong_way else ENGINE_WARNINGS)
-    elif cameras:
-        # Nothing over JSON tells whether the host has the option: said at once, before the
-        # drive.
-        print("safety: nothing the BL answers tells whether the host has the engine's warnings: "
-              "waiting %g s for each camera; otherwise it needs %s"
-              % (client.timeout, ENGINE_WARNINGS), file=sys.stderr, flush=True)
+            raise Needs(WRONG_WAY)
     await client.register(COMPONENT, SAFETY + ".SafetySettings", True)
     await client.register(COMPONENT, SAFETY + ".SafeDrivingEventFlags", True)
     if cameras:
@@ -212,10 +205,7 @@ async def safety(client, destination, wrong_way, cameras=0, end_demo=False, requ
             # Driving the right way again: the next wrong-way drive is a change once more.
             append_request(requests, "wrong_way off")
         for _ in range(cameras):
-            try:
-                camera = await next_camera(client, True)
-            except Timeout:
-                raise Needs(ENGINE_WARNINGS) from None
+            camera = await next_camera(client, True)
             print("traffic camera: %s, limit %s km/h" % (camera_type(camera),
                                                          camera["args"].get("limitedSpeed")),
                   flush=True)

@@ -144,8 +144,9 @@ async def voice_guidance(client, via, destination, quiet, stop=False, own=True):
     await guide_tour(client, via, destination, own)
     names = (SPEECH + ".Announcements", GUIDANCE + ".GuidanceActive")
     repeated = False
-    # The repeat is announced when, after the request, one text comes twice in a row (a drive
-    # never says one text twice in a row; it may have said another before the request came).
+    # The repeat is announced when, after the request, one text comes twice in a row, or with
+    # one other between: a drive never says one text twice so close; it may have said another
+    # before the request came, and a traffic camera's warning may come between the two.
     heard, repeat_heard = [], False
     guiding = True
     deadline = follow_deadline(client)
@@ -180,7 +181,7 @@ async def voice_guidance(client, via, destination, quiet, stop=False, own=True):
             continue
         text = " | ".join(args["contexts"])
         print("announcement: %s" % text, flush=True)
-        if repeated and not repeat_heard and heard and heard[-1] == text:
+        if repeated and not repeat_heard and text in heard[-2:]:
             repeat_heard = True
             print("repeat announced", flush=True)
         heard.append(text)

@@ -75,6 +75,9 @@ PART_ERRORS = {
     # under): the location input logs ERROR while it asks the engine for that input's handle.
     "addressbook": [" no valid LocationInputHandle for BL instance 5"],
     "addressbook-add": [" no valid LocationInputHandle for BL instance 5"],
+    # A new address after the address input's reset finds its input history empty: the location
+    # input logs that at ERROR whenever the input starts again or is emptied.
+    "address": [" cannot clean input history for new address, the input history is empty"],
 }
 # What a row tells of a command: the command it is typed after.
 AFTER = re.compile(r"\(after `([^`]+)`\)")

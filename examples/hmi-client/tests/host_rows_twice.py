@@ -29,6 +29,8 @@ SHIPPED = [
     (["addressbook"], [re.compile(r"^address book \([1-9]\d*\):$", re.M)]),
     (["routes"], ["stored routes (1):"]),
     (["safety"], ["speed-limit warning: the BL speaks it"]),
+    # The cameras need no option: the engine warning features are not theirs.
+    (["safety", "--cameras", "1"], ["traffic camera passed"]),
     (["call", "Interface.Operation", "{args}"], ["failed: the arguments '{args}' are not JSON"]),
     # Arguments the BL refuses: the operation's as its interface description gives them.
     (["call", "Position.SetPositionByCoordinates", '{"latitude": 1}'],
@@ -45,7 +47,6 @@ SHIPPED = [
     # What the host's command line and environment tell, said at once: nothing waited for.
     (["detour"], ["detour needs the host option --IVI_REG_ENABLE.traffic=true"]),
     (["map-touch"], ["map-touch needs the host started with QZ_TOUCH_REQUESTS=FILE"]),
-    (["safety", "--cameras", "1"], ["safety needs the host option --IVI_REG_ENABLE.warning=true"]),
     (["middleware", "--language", "LANGUAGE_RU"],
      ["middleware needs the host started with QZ_MIDDLEWARE_REQUESTS=FILE"]),
     # The search history alone.
@@ -59,7 +60,6 @@ EQUIPPED = [
     (["off-route"], ["off route: true"]),
     (["map-touch"], ["tapped: SINGLE_TAP", "panned: west"]),
     (["safety", "--wrong-way"], ["wrong-way warning cancelled"]),
-    (["safety", "--cameras", "1"], ["traffic camera passed"]),
     (["detour"], ["detour on route"]),
     (["middleware", "--language", "LANGUAGE_RU"], ["system language: LANGUAGE_RU"]),
     (["update"], ["update finished"]),

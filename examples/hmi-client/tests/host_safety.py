@@ -11,13 +11,13 @@ vehicle's CAN bus (the host's stand-in logs each message) that a route is guided
 started, after the full set of values it sends when the bus becomes usable, and that none is
 once guidance ended, and that the GNSS position is valid.
 
-With --cameras the client instead waits for the two traffic cameras the stand-in places along
-the route: each comes over JSON as CameraTypeAndSpeed with its type and speed limit and goes
+With --cameras the client instead waits, on the host as shipped (the engine warning features
+off), for the two traffic cameras the stand-in places along the route: each comes over JSON as CameraTypeAndSpeed with its type and speed limit and goes
 again once passed (the client says so only after the value that ends it, not on the value the
 BL held before the drive), and the BL speaks each camera warning as the "warnings" script words
 it; each camera icon the BL shows reaches the map views, and each one it removes leaves them. With
---end-demo the drive runs in demo mode, which the client ends at the first camera: the BL then
-removes that camera's icon from the map.
+--end-demo the drive runs in demo mode, with the engine warning features on, which the client
+ends at the first camera: the BL then removes that camera's icon from the map.
 
 With --reminder the client drives over the reminder speed with the reminder on twice at the
 same pace (`safety --drive`): first as a demo drive, during which the host's stand-in audio
@@ -261,8 +261,9 @@ def main():
     cameras = "--cameras" in sys.argv[4:]
     end_demo = "--end-demo" in sys.argv[4:]
     reminder = "--reminder" in sys.argv[4:]
-    # The engine warning features: on for the warnings of the engine (cameras, wrong way).
-    warning = not reminder or "--warning" in sys.argv[4:]
+    # The engine warning features: on for the wrong way (the engine's position statuses) and the
+    # demo drive's cameras; the cameras of a normal drive come with them off, as shipped.
+    warning = not (reminder or cameras) or "--warning" in sys.argv[4:]
     with tempfile.TemporaryDirectory() as state:
         requests = os.path.join(state, "pos-requests.txt")
         open(requests, "w").close()

@@ -23,6 +23,7 @@ Exit status 0 on success, 77 when python3-websockets is missing (the test is the
 """
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -32,6 +33,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from host_destination_memory import DEBUG_LOG, free_port, read_log, start_host, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
 
 DING = "\x1b\\audio=\"ding.wav\"\\"
+# A traffic camera's warning as the shipped "warnings" script words it.
+CAMERA_WARNING = re.compile(r"^(?:Speed|Red light) camera in \d+ meters")
 REQUESTS = ["immediately " + DING + "In 200 meters turn left", "immediately Turn left", "repeat"]
 HEARD = ["announcement file (immediate): ding.wav",
          "announcement text (immediate): In 200 meters turn left",
@@ -99,23 +102,26 @@ def voice_guidance(client, port, journal, played):
         raise SystemExit("the speech command failed")
     lines = run.stdout.splitlines()
     heard = [line.split(": ", 1)[1] for line in lines if line.startswith("announcement: ")]
-    if "repeat requested" not in lines or len(heard) < 4:
+    # The BL's own warnings of the traffic cameras along the drive come between the engine's.
+    guidance = [h for h in heard if not CAMERA_WARNING.match(h)]
+    if "repeat requested" not in lines or len(guidance) < 4:
         raise SystemExit("the client heard too little: %r" % lines)
     # The repeat follows the announcement it repeats (the drive may have said more before the
     # request arrived); the drive itself never says one text twice in a row.
-    repeats = [i for i in range(1, len(heard)) if heard[i] == heard[i - 1]]
+    repeats = [i for i in range(1, len(guidance)) if guidance[i] == guidance[i - 1]]
     if len(repeats) != 1:
         raise SystemExit("not one announcement was repeated: %r" % heard)
-    if heard[-1] != "You have reached your destination" or \
-            "You have reached Stop 1" not in heard:
+    if guidance[-1] != "You have reached your destination" or \
+            "You have reached Stop 1" not in guidance:
         raise SystemExit("the stop or the destination was not announced: %r" % heard)
-    far = [h for h in heard if h.startswith("In 2 kilometers ") or h.startswith("In 500 meters ")]
-    if len(far) + 2 != len(heard):
+    far = [h for h in guidance
+           if h.startswith("In 2 kilometers ") or h.startswith("In 500 meters ")]
+    if len(far) + 2 != len(guidance):
         raise SystemExit("an announcement the drive does not make: %r" % heard)
     # The engine's announcements, each answered as spoken.
     engine = wait_for_answers(journal, engine_before, 30)
     announced = [line.split(" ", 2)[2] for line in engine if line.startswith("announce ")]
-    if announced != heard:
+    if announced != guidance:
         raise SystemExit("the stand-in engine announced %r, the client heard %r"
                          % (announced, heard))
     tickets = [line.split(" ", 2)[1] for line in engine if line.startswith("announce ")]

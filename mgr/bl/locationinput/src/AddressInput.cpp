@@ -184,7 +184,7 @@ void BLLocationInputController::StartFormBasedAddressInput(
         m_logContext.debug(" set current address in PL");
         m_logContext.debug("-> [PL:SetAddress] (SH=%u, LIH=%u, ...)", m_sessionHandle, handle);
         m_locationInputService->setAddress(m_sessionHandle, handle, m_currentAddressList, nullptr);
-        cleanInputHistory(true);
+        cleanInputHistory();
     } else {
         m_logContext.debug(" requesting LocationInputHandle for BL instance %d from PL",
                            INSTANCE_FORM_BASED);
@@ -806,13 +806,9 @@ void BLLocationInputController::resetInputContext() {
     m_addressCategoryLimitSet = false;
 }
 
-void BLLocationInputController::cleanInputHistory(bool afterReset) {
+void BLLocationInputController::cleanInputHistory() {
     if (m_AddressListHistory.empty()) {
-        if (afterReset) {
-            m_logContext.debug(" cannot clean input history for new address, the input history is empty");
-        } else {
-            m_logContext.error(" cannot clean input history for new address, the input history is empty");
-        }
+        m_logContext.error(" cannot clean input history for new address, the input history is empty");
         return;
     }
     m_logContext.debug(" cleaning input history for new address");

@@ -290,7 +290,7 @@ void BLLocationInputController::sendHierarchicalAddress(std::uint8_t handle, boo
             m_logContext.debug("-> [PL:SetAddress] (SH=%u, LIH=%u, ...)", m_sessionHandle, handle);
         }
         m_locationInputService->setAddress(m_sessionHandle, handle, engine::AddressList(), nullptr);
-        if (!created) cleanInputHistory(true);
+        if (!created) cleanInputHistory();
         return;
     }
     if (created) m_logContext.debug("-> [PL:MatchAddress] (SH=%u, LIH=%u", m_sessionHandle, handle);
@@ -331,7 +331,7 @@ void BLLocationInputController::onHierarchicalCandidates(const engine::MatchResu
         m_logContext.debug("Find all the level address, the total level count is %zu", agreeing);
         m_locationInputService->setAddress(m_sessionHandle, formBasedHandle(), candidate.addressList,
                                            nullptr);
-        cleanInputHistory(true);
+        cleanInputHistory();
         return;
     }
     // No candidate agrees in every part: the search time-out ends the input.

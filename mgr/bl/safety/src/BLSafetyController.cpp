@@ -57,8 +57,9 @@ BLSafetyController::~BLSafetyController() {
     stopWrongWayWarning();
 }
 
-// The engine warning features ("IVI_REG_ENABLE" "warning"): among them the position statuses
-// that the wrong-way detection reads.
+// The engine warning features ("IVI_REG_ENABLE" "warning"): the destination memory's warning
+// registration, new and changed custom hotspots, and the position statuses (which the wrong-way
+// detection reads) and active warnings subscribed on connection.
 bool BLSafetyController::featureEnabled() {
     return qz::base::config::Configuration::getSection("IVI_REG_ENABLE")
         .getValue("warning")
@@ -181,8 +182,9 @@ void BLSafetyController::onConnectionChanged(bool allConnected) {
             m_dsss->subscribeServiceAvailable();
             m_dsssSubscribed = true;
         }
-        // The engine takes registrations only once its services are there.
-        if (featureEnabled() && !m_warningHandlerStarted) {
+        // The camera and railway warnings are not among the switched features; the engine
+        // takes their registrations only once its services are there.
+        if (!m_warningHandlerStarted) {
             m_warningHandler.start();
             m_warningHandler.updateWarningsRegistration();
             m_warningHandlerStarted = true;

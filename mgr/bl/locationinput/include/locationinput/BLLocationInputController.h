@@ -246,8 +246,9 @@ private:
     void generateFormBasedAddressInputInfo(AddressInputInfo& info, bool ambiguity);
     void publishFormBasedAddressInputInfo(const AddressInputInfo& info);
     void resetInputContext();
-    // After a reset of the context the history is empty as a rule: that is no error then.
-    void cleanInputHistory(bool afterReset = false);
+    // Drops the newest entry before a new address is set; an empty history is logged at ERROR,
+    // also right after a reset of the context, where it is the rule.
+    void cleanInputHistory();
     // An address element's value as the log shows it: texts by size, coordinates by kind.
     static std::string addressValueText(const engine::AddressElement& element);
     void logAddressList(const engine::AddressList& address) const;

@@ -1210,17 +1210,48 @@ TEST_F(HierarchicalInputTest, NoCandidatePublishesTheListAndAnEmptyAddressClears
     m_info.clear();
     ASSERT_EQ(hierarchical({}), RESULT);
     EXPECT_EQ(control::callCount("addr::LocationInput", "SetAddress"), before + 1);
-    // After the reset the history is empty as a rule: the line says so, as no error.
-    EXPECT_GE(m_capture.count(qz::base::log::LEVEL_DEBUG,
-                              " cannot clean input history for new address, the input history is empty"),
-              1U);
-    EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_ERROR,
-                              " cannot clean input history for new address, the input history is empty"),
-              0U);
     waitForInfo([](const LocationInfos::AddressInputInfo& i) {
         return i.currentCountry.empty() && i.isCountrySelectable;
     });
 
     onMain([this] { m_controller->onSessionHandleChanged(0); });
     EXPECT_EQ(hierarchical({{Category::CITY, "Dallas"}}), ERROR);
+}
+
+// Every new address set after a reset of the context finds the history empty, and says so at
+// ERROR: the form-based start, the hierarchical input of no parts and its taken candidate.
+TEST_F(HierarchicalInputTest, ANewAddressAfterTheResetLogsTheEmptyHistoryAtError) {
+    const std::string line = " cannot clean input history for new address, the input history is empty";
+    struct Path {
+        const char* name;
+        std::function<int()> start;
+        std::function<bool(const LocationInfos::AddressInputInfo&)> shown;
+    };
+    const std::vector<Path> paths = {
+        {"form-based start", [this] { return startInput(); },
+         [](const LocationInfos::AddressInputInfo& i) { return i.isCountrySelectable; }},
+        {"hierarchical, no parts", [this] { return hierarchical({}); },
+         [](const LocationInfos::AddressInputInfo& i) {
+             return i.currentCountry.empty() && i.isCountrySelectable;
+         }},
+        {"hierarchical, taken candidate",
+         [this] {
+             return hierarchical({{Category::COUNTRY, "united states"},
+                                  {Category::CITY, "springfield"},
+                                  {Category::STREET, "main street"}});
+         },
+         [](const LocationInfos::AddressInputInfo& i) { return i.currentStreet == "Main Street"; }},
+    };
+    startController();
+    openInput();
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        const std::size_t errors = m_capture.count(qz::base::log::LEVEL_ERROR, line);
+        m_info.clear();
+        ASSERT_EQ(path.start(), RESULT);
+        waitForInfo(path.shown);
+        EXPECT_TRUE(waitOnMain(
+            [&] { return m_capture.count(qz::base::log::LEVEL_ERROR, line) == errors + 1; }));
+    }
+    EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, line), 0U);
 }

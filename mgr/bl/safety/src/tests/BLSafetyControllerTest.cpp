@@ -631,12 +631,81 @@ TEST_F(SafetyControllerWithoutWarningsTest, DebugCommandsNeedTheEngineeringFunct
                               "[DSSS] debug commands need [engineering] enabled: SafeDrivingEvent 12"));
 }
 
-TEST_F(SafetyControllerWithoutWarningsTest, LeavesThePositionStatusesAlone) {
-    EXPECT_EQ(0u, control::callCount("pos::Positioning", "SubscribePosStatus"));
-    // Nor does it register warnings: not the engine warnings, not the destination memory's.
+// The switch of the engine warning features gates the position statuses, the controller's own
+// active warnings and the destination memory's registration; the camera and railway warnings
+// run either way: the camera type is registered at the connection and a camera the engine
+// reports reaches CameraTypeAndSpeed and is spoken.
+class SafetyWarningSwitchTest : public SafetyControllerTest,
+                                public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override { start(GetParam() ? "[IVI_REG_ENABLE]\nwarning=true\n" : "[IVI]\n"); }
+
+    static std::vector<std::string> registrations() {
+        std::vector<std::string> out;
+        for (const auto& call : control::calls("warning::Warning"))
+            if (call.operation == "Register") out.push_back(call.arguments.front());
+        return out;
+    }
+
+    // Outlives the controller, which TearDown ends.
+    Probe<SafetyExtension::CameraTypeAndSpeedRecord> m_cameras;
+};
+
+TEST_P(SafetyWarningSwitchTest, GatesItsFeaturesButNotTheCameraWarnings) {
+    const bool on = GetParam();
+    onMain([&] { m_safety->signInCameraTypeAndSpeed(m_cameras.registration()); });
+    // The traffic camera always (distance 500), the railway crossing not without guidance.
+    ASSERT_TRUE(waitOnMain([] { return registrations().size() == 1; }));
+    EXPECT_EQ(std::vector<std::string>{"6:500:0:0:1"}, registrations());
+    EXPECT_EQ(on ? 1u : 0u, control::callCount("pos::Positioning", "SubscribePosStatus"));
+    // The warning handler's subscription, and the controller's with the switch on.
+    EXPECT_EQ(on ? 2u : 1u, control::callCount("warning::Warning", "SubscribeActiveWarnings"));
     onMain([this] { m_safety->registerWarning(); });
-    EXPECT_EQ(0u, control::callCount("warning::Warning", "Register"));
+    const std::vector<std::string> withMemory =
+        on ? std::vector<std::string>{"6:500:0:0:1", "1000:0:0:0:0"}
+           : std::vector<std::string>{"6:500:0:0:1"};
+    EXPECT_EQ(withMemory, registrations());
+
+    // A red-light and speed camera of 13.9 m/s comes: its data, then its place.
+    ASSERT_TRUE(waitOnMain([this] { return m_safety->warningHandler().registrations().count(6) == 1; }));
+    pellium::warning::WarningData data;
+    data.m_WarningId = 41;
+    data.m_WarningType = pellium::warning::WARNING_TRAFFICCAMERA;
+    data.m_RouteHandle = 1;
+    data.m_Uid = 7;
+    data.m_Distance = 2345;
+    pellium::warning::WarningEvent event;
+    event.m_Camera.m_SpeedLimit = 13.9F;
+    event.m_Camera.m_CameraType = 7;
+    data.m_Events.push_back(event);
+    control::scriptReply<pellium::warning::Warning>(
+        "GetWarningData", [data](pellium::warning::Warning::IListener& l, pellium::Ticket t) {
+            l.onGetWarningData(t, data);
+        });
+    control::scriptReply<pellium::roadbook::Roadbook>(
+        "GetGeoPosition", [](pellium::roadbook::Roadbook::IListener& l, pellium::Ticket t) {
+            l.onGetGeoPosition(t, 1, {7, 0}, {{2345, 48.1, 11.5}});
+        });
+    pellium::warning::ActiveWarning coming;
+    coming.m_WarningType = pellium::warning::WARNING_TRAFFICCAMERA;
+    coming.m_WarningId = 41;
+    coming.m_Status = pellium::warning::WARNING_STATUS_COMING;
+    const std::size_t before = m_cameras.values().size();
+    ASSERT_TRUE(control::notify<pellium::warning::Warning>(
+        [coming](pellium::warning::Warning::IListener& l) { l.onActiveWarnings({coming}); }));
+    ASSERT_TRUE(waitOnMain([&] { return m_cameras.values().size() > before; }));
+    const auto value = m_cameras.values().back();
+    EXPECT_EQ(navigation::SafetyExtensionTypes::TrafficCameraType::CAMERA_FIXED_SPEED_AND_RED_LIGHT,
+              value.cameraType);
+    EXPECT_EQ(50u, value.limitedSpeed);
+    ASSERT_TRUE(waitOnMain([this] { return !m_tts.functions().empty(); }));
+    EXPECT_EQ(std::vector<std::string>{"saftye_camera"}, m_tts.functions());
 }
+
+INSTANTIATE_TEST_SUITE_P(WarningFeatures, SafetyWarningSwitchTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "On" : "Off";
+                         });
 
 // The destination memory's registration goes to the engine once; a stop and a new connection
 // send it again.
