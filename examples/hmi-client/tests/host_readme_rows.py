@@ -76,8 +76,11 @@ PART_ERRORS = {
     "addressbook": [" no valid LocationInputHandle for BL instance 5"],
     "addressbook-add": [" no valid LocationInputHandle for BL instance 5"],
     # A new address after the address input's reset finds its input history empty: the location
-    # input logs that at ERROR whenever the input starts again or is emptied.
-    "address": [" cannot clean input history for new address, the input history is empty"],
+    # input logs that at ERROR whenever the input starts again or is emptied. Letters spelled are
+    # no digits for the full-width conversion: it logs each at ERROR and spells the text as typed.
+    "address": [" cannot clean input history for new address, the input history is empty",
+                "error illegal character not '-' or '0'~'9')",
+                " unexpected characters in speller string, could not convert to fullwidth"],
 }
 # What a row tells of a command: the command it is typed after.
 AFTER = re.compile(r"\(after `([^`]+)`\)")

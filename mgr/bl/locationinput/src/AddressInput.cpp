@@ -335,8 +335,7 @@ bool BLLocationInputController::convertToFullWidthDigits(std::string& text) cons
         } else if (byte >= '0' && byte <= '9') {
             code = static_cast<std::uint32_t>(byte) + 0xFEE0;
         } else {
-            // Letters are what a speller mostly gets: no error for them.
-            m_logContext.debug("error illegal character not '-' or '0'~'9')");
+            m_logContext.error("error illegal character not '-' or '0'~'9')");
             ok = false;
         }
         // U+FF00 to U+FF3F: EF BC and the low six bits.
@@ -352,8 +351,8 @@ void BLLocationInputController::requestSpell(const std::string& text) {
     std::string converted = text;
     m_logContext.debug(" converting speller string '%s' to fullwidth", common::sizeOf(text).c_str());
     if (!convertToFullWidthDigits(converted)) {
-        // Any letter typed ends here; the text goes to the engine as it is.
-        m_logContext.debug(" unexpected characters in speller string, could not convert to fullwidth");
+        // The text goes to the engine as it is.
+        m_logContext.error(" unexpected characters in speller string, could not convert to fullwidth");
     }
     m_logContext.debug(" requesting spell result for input string '%s'",
                        common::sizeOf(converted).c_str());

@@ -392,6 +392,9 @@ TEST_F(LocationInputControllerTest, TheSpellerSendsOnlyTheEditOfASpellRelatedLis
     EXPECT_EQ(spellsSent().size(), 6U);
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN,
                                    "speller string of same length has been set again"));
+    // Letters are no digits: each such text goes to the engine unconverted, with its error.
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_ERROR,
+                              " unexpected characters in speller string, could not convert to fullwidth"));
 
     // A first text of several characters outside a spell-related list goes whole.
     openInput();
@@ -591,19 +594,19 @@ TEST_F(LocationInputControllerTest, OnlyDigitsAndHyphensAreSentToTheSpellerInFul
         bool converted = false;
         std::size_t errors = 0;
         std::size_t errorLines = 0;
-        // A letter is what a speller mostly gets: the line is no error.
+        // One ERROR per byte that is neither a digit nor "-", and no other error.
         const std::string line = "error illegal character not '-' or '0'~'9')";
         onMain([&] {
-            const std::size_t before = m_capture.count(qz::base::log::LEVEL_DEBUG, line);
+            const std::size_t before = m_capture.count(qz::base::log::LEVEL_ERROR, line);
             const std::size_t errorsBefore = m_capture.texts(qz::base::log::LEVEL_ERROR).size();
             converted = m_controller->convertToFullWidthDigits(text);
-            errors = m_capture.count(qz::base::log::LEVEL_DEBUG, line) - before;
+            errors = m_capture.count(qz::base::log::LEVEL_ERROR, line) - before;
             errorLines = m_capture.texts(qz::base::log::LEVEL_ERROR).size() - errorsBefore;
         });
         EXPECT_EQ(text, c.sent) << c.text;
         EXPECT_EQ(converted, c.converted) << c.text;
         EXPECT_EQ(errors, c.errors) << c.text;
-        EXPECT_EQ(errorLines, 0u) << c.text;
+        EXPECT_EQ(errorLines, c.errors) << c.text;
     }
 }
 
