@@ -362,9 +362,7 @@ SearchSession::State* SearchSession::State::onGetDetailsEx(Ticket token,
                                     common::sizeOf(old.getPoiNameString()).c_str());
                 }
             } else if (location.getAddressString() != old.getAddressString()) {
-                // The basic location of an address result holds its name only, the detailed one
-                // the address parts: the two texts differ at every hand-over of an address.
-                m_stateLog.debug(" new address string '%s' differs from old address string '%s'",
+                m_stateLog.warn(" new address string '%s' differs from old address string '%s'",
                                   common::sizeOf(location.getAddressString()).c_str(),
                                   common::sizeOf(old.getAddressString()).c_str());
             }

@@ -6,6 +6,7 @@
 #include "fts/SearchSession.h"
 
 #include "config/Configuration.h"
+#include "qztest/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,9 @@ public:
             poi.Latitude = 48.1;
             poi.Longitude = 11.5;
             m_session.onGetDetailsEx(reinterpret_cast<pellium::Ticket>(std::uintptr_t(a)), {poi});
+        } else if (name == "onAddressDetails") {
+            m_session.onGetDetailsEx(reinterpret_cast<pellium::Ticket>(std::uintptr_t(a)),
+                                     {efts::FtsAddress{{170, "Main Street"}, {168, "Ulm"}}});
         } else if (name == "phone") {
             m_context.setSearchString("<PHONE>0312345678</PHONE>");
         } else if (name == "text") {
@@ -239,12 +243,18 @@ private:
         s.currentPosition = [this] { return m_car; };
         s.setLocation = [this](const bl::mgr::common::BLLocation& location) {
             m_handedOver.push_back(location.getPoiNameString());
+            m_last = location;
+        };
+        s.getLocation = [this](bl::mgr::common::BLLocation& out) {
+            out = m_last;
+            return !m_handedOver.empty();
         };
         return s;
     }
 
     qz::nav::geo::GeoPos m_car{11.5, 48.1};
     Lines m_handedOver;
+    bl::mgr::common::BLLocation m_last;
     RecordingEngine m_engine;
     RecordingPublisher m_publisher;
     ResultList m_results;
@@ -424,6 +434,21 @@ TEST(SearchSession, AHandOverPassesTheBasicLocationThenTheDetailed) {
         harness.step(event);
     }
     EXPECT_EQ(harness.handedOver(), (Lines{"Item 2", "Item 2"}));
+}
+
+// The details of a handed-over address replace its basic location: a text that differs from
+// the one handed over first is warned of.
+TEST(SearchSession, AnAddressWhoseDetailsChangeItsTextIsWarnedOf) {
+    qztest::LogCapture log;
+    Harness harness;
+    for (const char* event : {"start", "Start", "onCreate 7", "text", "Request 0 10",
+                              "onSetCountry", "onSetSource", "onSetSearchOption", "onSetCenter",
+                              "onStart", "onSize 7 3", "onStatus 7 273", "onList 273 3 3",
+                              "Handover 2", "onAddressDetails 1"}) {
+        harness.step(event);
+    }
+    EXPECT_EQ(harness.handedOver().size(), 2u);
+    EXPECT_TRUE(log.contains(qz::base::log::LEVEL_WARN, " new address string '"));
 }
 
 // Off, and also without the key: only a configuration that switches them on subscribes.
