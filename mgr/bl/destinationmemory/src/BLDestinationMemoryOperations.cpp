@@ -612,8 +612,9 @@ void BLDestinationMemoryController::RequestEntryList(Call<RequestEntryListRecord
 
 void BLDestinationMemoryController::requestRemoval(StorageId storage, std::uint32_t destinationId) {
     const CompactId token = makeCompactId(storage, destinationId);
-    m_pendingRequests[token] = makeDestinationMemoryId(storage, destinationId);
-    m_logContext.debug("-> [PL:removeDestination] (storageId=%s, destId=%u)",
+    // A removal already pending under the same short id keeps its entry.
+    m_pendingRequests.emplace(token, makeDestinationMemoryId(storage, destinationId));
+    m_logContext.debug("-> [PL:removeDestination] (storageId=%s, destId=%x)",
                        log::storageText(storage).c_str(), destinationId);
     m_destStorageControl->removeDestination(
         storage, destinationId, reinterpret_cast<Ticket>(static_cast<std::uintptr_t>(token)));
@@ -746,7 +747,7 @@ void BLDestinationMemoryController::onRemoveDestination(Ticket ticket, uint32_t 
     }
     m_logContext.debug(" destination has been removed successfully, elementId=%llx",
                        static_cast<unsigned long long>(makeDestinationMemoryId(storage, destinationId)));
-    m_logContext.debug(" onRemoveDestination for storage %s and destinationId %u",
+    m_logContext.debug(" onRemoveDestination for storage %s and destinationId %x",
                        log::storageText(storage).c_str(), destinationId);
     m_elementCounts[storage] = elementCount;
     // The counts tell the HMI; the lists are not read again until it asks for them.

@@ -39,7 +39,7 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
       detail::EngineListeners(binder),
       m_interfaceFactory(interfaceFactory),
       m_routeController(routeController),
-      m_logContext(typeid(BLGuidanceController)),
+      m_logContext(CLIENT_NAME),
       m_clock(clock ? std::move(clock) : std::function<std::int64_t()>(&systemSeconds)),
       m_connector(this, binder.getAgent()),
       m_maneuverDataHandler(binder, interfaceFactory,

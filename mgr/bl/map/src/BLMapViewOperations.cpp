@@ -847,14 +847,16 @@ std::string BLMapCommandBroker::getMapStyleUrl(const LocalMapSettings& settings,
 
 void BLMapCommandBroker::applyFontFactors() {
     double factor = 0;
+    bool known = true;
     switch (m_localMapSettings->mapSettings.mapTextSize) {
         case 0: factor = m_mapTextSizeMedium; break;
         case 1: factor = m_mapTextSizeLarge; break;
         case 2: factor = m_mapTextSizeSmall; break;
-        default: break;
+        default: known = false; break;
     }
+    // Only a text size outside the three gives empty lists; a factor configured as 0 is sent.
     std::vector<::qz::sdk::com::quellor::pellium::mapviewer::FontFactor> factors;
-    if (factor != 0) factors = {{0, factor}, {100, factor * 0.6}};
+    if (known) factors = {{0, factor}, {100, factor * 0.6}};
     if (!instanceValid()) return;
     m_mapViewerControl->setFontFactors(m_mapSessionHandle, m_mapViewInstanceHandle, factors, nullptr);
     m_mapViewerControl->setIconFontFactors(m_mapSessionHandle, m_mapViewInstanceHandle, factors,

@@ -1,4 +1,5 @@
 #include "route/BLRouteTollHandler.h"
+#include "common/ObserverWalk.h"
 
 #include <cstdio>
 
@@ -52,35 +53,35 @@ void BLRouteTollHandler::setSimpleRouteTollPending(bool pending) {
 }
 
 void BLRouteTollHandler::checkComplete() {
-    // The observers are copied: one may deregister while it is told.
-    const std::set<IBLRouteTollHandlerObserver*> observers = m_observers;
+    // Each walk takes the observers as they are then, from a copy: one may deregister while it
+    // is told.
     if (m_multiRouteTollPending) {
         // The last observer's answer counts.
         bool complete = false;
-        for (IBLRouteTollHandlerObserver* observer : observers) {
+        common::forEachLive(m_observers, [&](IBLRouteTollHandlerObserver* observer) {
             complete = observer->isRouteTollAlternativesComplete(m_tollData);
-        }
+        });
         if (complete) {
             m_multiRouteTollPending = false;
-            for (IBLRouteTollHandlerObserver* observer : observers) {
+            common::forEachLive(m_observers, [&](IBLRouteTollHandlerObserver* observer) {
                 m_logContext.debug("onNotifyRouteTollAlternatives send");
                 observer->onNotifyRouteTollAlternatives();
-            }
+            });
         } else {
             m_logContext.debug("Multi route Toll not finish yet");
         }
     }
     if (m_simpleRouteTollPending) {
         bool complete = false;
-        for (IBLRouteTollHandlerObserver* observer : observers) {
+        common::forEachLive(m_observers, [&](IBLRouteTollHandlerObserver* observer) {
             complete = observer->isRouteTollSimpleComplete(m_tollData);
-        }
+        });
         if (complete) {
             m_simpleRouteTollPending = false;
-            for (IBLRouteTollHandlerObserver* observer : observers) {
+            common::forEachLive(m_observers, [&](IBLRouteTollHandlerObserver* observer) {
                 m_logContext.debug("onNotifyRouteTollSimple send");
                 observer->onNotifyRouteTollSimple();
-            }
+            });
         } else {
             m_logContext.debug("Simple route Toll not finish yet");
         }

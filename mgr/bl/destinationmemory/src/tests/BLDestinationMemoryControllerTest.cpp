@@ -711,6 +711,20 @@ TEST_F(DestinationMemoryControllerTest, OnlyLastItemsAreRemovedOneByOne) {
                                            std::vector<std::uint32_t>{0, 1, 0, 1}; }));
 }
 
+// Destination ids are written in hexadecimal, in the request and in its answer.
+TEST_F(DestinationMemoryControllerTest, ARemovalLogsItsDestinationIdInHexadecimal) {
+    for (int i = 1; i <= 11; ++i) seed(STORAGE_LAST, "last" + std::to_string(i), 48.0 + i / 100.0);
+    start();
+    call<DestinationMemory::RemoveLastDestinationListItemsRecord>(
+        &DestinationMemory::RemoveLastDestinationListItems, [](auto& r) {
+            r.m_Argument.itemIdList = {{makeDestinationMemoryId(STORAGE_LAST, 11), Infos::DestinationMemoryItemType::ENTRY}};
+        });
+    ASSERT_TRUE(waitOnMain([this] {
+        return m_capture.contains(qz::base::log::LEVEL_DEBUG, " and destinationId b");
+    }));
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, ", destId=b)"));
+}
+
 TEST_F(DestinationMemoryControllerTest, ARemovalTheEngineDidNotDoChangesNothingAndIsForgotten) {
     seed(STORAGE_LAST, "last", 1);
     start();

@@ -1031,7 +1031,7 @@ TEST_P(FailedStart, AnswersWithAnErrorAndLogsOnlyTheReplysLine) {
                 (listener.*reply)(ticket);
             });
     }
-    const std::string context = "bl::mgr::guidance::BLGuidanceController";
+    const std::string context = "bl.mgr.guidance.BLGuidanceController";
     const std::size_t before = m_capture.texts(qz::base::log::LEVEL_ERROR, context).size();
     const std::size_t routeChanges = m_observer.routes;
     EXPECT_EQ(ERROR, startGuidance());

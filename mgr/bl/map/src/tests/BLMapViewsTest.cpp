@@ -963,6 +963,23 @@ TEST_F(MapControllerTest, TheSunFollowsTheDisplayTimeOffset) {
     EXPECT_EQ("1", sun[3]);
 }
 
+// A factor configured as 0 is a factor like any other: only a text size outside the three sends
+// empty lists.
+TEST_F(MapControllerTest, AFontFactorConfiguredAsZeroIsSent) {
+    qz::base::config::Configuration::loadString("[IVI]\nmap_text_size_small = 0\n");
+    create();
+    bringUp();
+    forgetRequests();
+    onMain([&] {
+        m_controller->settings().mapSettings.mapTextSize = 2;  // SMALL
+        main().applySettings();
+    });
+    ASSERT_TRUE(waitOnMain([] { return !requests("SetIconFontFactors").empty(); }));
+    const std::vector<std::string> fonts = requests("SetFontFactors").back();
+    EXPECT_EQ((std::vector<std::string>(fonts.begin() + 2, fonts.end() - 1)),
+              (std::vector<std::string>{"0:0", "100:0"}));
+}
+
 TEST_F(MapControllerTest, TheLightModePicksTheThemeAndTheSunAndTheTextSizePicksTheFonts) {
     qz::base::config::Configuration::loadString(
         "[IVI]\nmap_style_main_day = day.style\nmap_style_main_night = night.style\n"

@@ -146,6 +146,34 @@ TEST(RouteTollHandler, ALaterFeeCompletesTheWaitOnce) {
     EXPECT_EQ(observer.alternativesNotified, 1);
 }
 
+// Each walk takes the observers as they are then: one that leaves when told the alternatives
+// are complete is not asked about the simple route in the same check.
+TEST(RouteTollHandler, AnObserverThatLeavesIsNotAskedAgainInTheSameCheck) {
+    BLRouteTollHandler handler;
+    struct Leaver : Observer {
+        BLRouteTollHandler* handler = nullptr;
+        int simpleAsked = 0;
+        bool isRouteTollSimpleComplete(RouteTollDataMap data) override {
+            ++simpleAsked;
+            return Observer::isRouteTollSimpleComplete(data);
+        }
+        void onNotifyRouteTollAlternatives() override {
+            Observer::onNotifyRouteTollAlternatives();
+            handler->removeTollHandlerObserver(this);
+        }
+    } leaver;
+    leaver.handler = &handler;
+    leaver.alternativeRoutes = {4};
+    leaver.simpleRoutes = {9};
+    handler.addTollHandlerObserver(&leaver);
+    handler.addRouteTollAlternativeState(4, RouteTollData{100, "EUR"});
+    handler.setSimpleRouteTollPending(true);
+    EXPECT_EQ(leaver.simpleAsked, 1);
+    handler.setMultiRouteTollPending(true);
+    EXPECT_EQ(leaver.alternativesNotified, 1);
+    EXPECT_EQ(leaver.simpleAsked, 1);
+}
+
 TEST(RouteTollFee, TextOfTheArrivalInformation) {
     struct Case {
         float fee;
