@@ -56,7 +56,7 @@ public:
 
     // The save job body, run on the manager's agent with the broadcast's token: asks the
     // manager's ISavePersistency, when it implements it, while the record is listed in the
-    // token's tracker. Returns at once for a token whose value is not 0.
+    // token's tracker (without a token, it is asked all the same, untracked).
     virtual void savePersistency(deploy::DeployInfo& info, SystemInformationPtr token);
 
     // The booted and finished flags are written on the manager's agent (or by the deployment)
@@ -71,8 +71,8 @@ public:
     void markFinished();
 
     // Waits until finished, then until drained, polling every millisecond with a progress
-    // line each second, at most timeoutMs for each; answers the seconds waited. An empty name is
-    // replaced by the calling thread's name.
+    // line each second, at most timeoutMs for both together; answers the seconds waited. An
+    // empty name is replaced by the calling thread's name.
     double call_drain(const std::string& name, unsigned timeoutMs);
 
 private:

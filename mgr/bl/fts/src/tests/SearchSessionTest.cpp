@@ -424,15 +424,20 @@ TEST(SearchSession, StatesRequestsAndPagesFollowTheTransitionTable) {
     }
 }
 
-// A hand-over gives location input the basic location at once and the details when they come.
-TEST(SearchSession, AHandOverPassesTheBasicLocationThenTheDetailed) {
-    Harness harness;
+// A search that finds three results, the second of them handed over, then the details' answer.
+void handOver(Harness& harness, const char* details) {
     for (const char* event : {"start", "Start", "onCreate 7", "text", "Request 0 10",
                               "onSetCountry", "onSetSource", "onSetSearchOption", "onSetCenter",
                               "onStart", "onSize 7 3", "onStatus 7 273", "onList 273 3 3",
-                              "Handover 2", "onDetails 1"}) {
+                              "Handover 2", details}) {
         harness.step(event);
     }
+}
+
+// A hand-over gives location input the basic location at once and the details when they come.
+TEST(SearchSession, AHandOverPassesTheBasicLocationThenTheDetailed) {
+    Harness harness;
+    handOver(harness, "onDetails 1");
     EXPECT_EQ(harness.handedOver(), (Lines{"Item 2", "Item 2"}));
 }
 
@@ -441,12 +446,7 @@ TEST(SearchSession, AHandOverPassesTheBasicLocationThenTheDetailed) {
 TEST(SearchSession, AnAddressWhoseDetailsChangeItsTextIsWarnedOf) {
     qztest::LogCapture log;
     Harness harness;
-    for (const char* event : {"start", "Start", "onCreate 7", "text", "Request 0 10",
-                              "onSetCountry", "onSetSource", "onSetSearchOption", "onSetCenter",
-                              "onStart", "onSize 7 3", "onStatus 7 273", "onList 273 3 3",
-                              "Handover 2", "onAddressDetails 1"}) {
-        harness.step(event);
-    }
+    handOver(harness, "onAddressDetails 1");
     EXPECT_EQ(harness.handedOver().size(), 2u);
     EXPECT_TRUE(log.contains(qz::base::log::LEVEL_WARN, " new address string '"));
 }
