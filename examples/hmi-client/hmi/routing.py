@@ -610,31 +610,39 @@ async def cancel_calculations(client):
                         lambda m: calculation_status(m) == "IN_PROGRESS")
     print("RouteCalculationStatus: IN_PROGRESS", flush=True)
     await client.request(COMPONENT, ROUTING + ".CancelRouteCalculation")
-    final = await client.signal(ROUTING + ".RouteCalculationStatus",
-                                lambda m: calculation_status(m) != "IN_PROGRESS")
+    with client.following(60):
+        final = await client.signal(ROUTING + ".RouteCalculationStatus",
+                                    lambda m: calculation_status(m) != "IN_PROGRESS")
     info = await calculation_outcome(client)
     print("a single route cancelled goes on: %s %s" % (calculation_status(final),
                                                         calculation_info(info)), flush=True)
     if calculation_status(final) != "COMPLETED" or calculation_info(info) != "ROUTE_AVAILABLE":
         raise Failure("the single calculation did not go on to its route")
-    await client.request(COMPONENT, MAP + ".ShowRouteOverview", {
-        "mapViewId": "PRIMARY", "showAlternatives": "ALL", "moreRouteTypesValue": "MULTIPLE",
-        "destinationPreference": "CURRENT"})
-    await client.signal(ROUTING + ".RouteCalculationStatus",
-                        lambda m: calculation_status(m) == "IN_PROGRESS")
-    print("set of routes: IN_PROGRESS", flush=True)
-    # Not processed until the engine has made the set's first route.
-    for attempt in range(150):
-        try:
-            await client.request(COMPONENT, ROUTING + ".CancelRouteCalculation")
+    # Only the set's first route can be cancelled: on a machine so busy that the cancel comes
+    # after it, the whole set is calculated (about nine seconds a route), and it is tried again.
+    for attempt in range(3):
+        await client.request(COMPONENT, MAP + ".ShowRouteOverview", {
+            "mapViewId": "PRIMARY", "showAlternatives": "ALL", "moreRouteTypesValue": "MULTIPLE",
+            "destinationPreference": "CURRENT"})
+        await client.signal(ROUTING + ".RouteCalculationStatus",
+                            lambda m: calculation_status(m) == "IN_PROGRESS")
+        print("set of routes: IN_PROGRESS", flush=True)
+        # Not processed until the engine has made the set's first route.
+        for _ in range(150):
+            try:
+                await client.request(COMPONENT, ROUTING + ".CancelRouteCalculation")
+                break
+            except Failure:
+                await asyncio.sleep(0.02)
+        else:
+            raise Failure("CancelRouteCalculation was never answered for the set's first route")
+        with client.following(120):
+            final = await client.signal(ROUTING + ".RouteCalculationStatus",
+                                        lambda m: calculation_status(m) != "IN_PROGRESS")
+        info = await calculation_outcome(client)
+        if calculation_info(info) != "ROUTE_AVAILABLE":
             break
-        except Failure:
-            await asyncio.sleep(0.02)
-    else:
-        raise Failure("CancelRouteCalculation was never answered for the set's first route")
-    final = await client.signal(ROUTING + ".RouteCalculationStatus",
-                                lambda m: calculation_status(m) != "IN_PROGRESS")
-    info = await calculation_outcome(client)
+        print("the cancel came after the set's first route: the set again", flush=True)
     print("cancelled: %s %s" % (calculation_status(final), calculation_info(info)), flush=True)
     await client.request(COMPONENT, ROUTING + ".RemoveUnusedRoutes")
 
