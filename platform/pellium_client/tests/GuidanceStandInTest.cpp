@@ -1033,17 +1033,36 @@ class DemoControlStandInTest : public GuidanceStandInTest {
 protected:
     // Real time, times the demo speed on the demo route.
     std::string demoSpeed() const override { return "1"; }
+
+    // The recorder hears the position statuses and the demo control's answers while it lives.
+    class Following {
+    public:
+        Following(qz::sdk::PelliumClient& client, DemoRecorder& recorder)
+            : m_positioning(client.getPositioning()), m_demo(client.getPositionDemoControl()),
+              m_recorder(recorder) {
+            control::setAvailability<Positioning>(control::Availability::AVAILABLE);
+            control::setAvailability<DemoControl>(control::Availability::AVAILABLE);
+            EXPECT_TRUE(m_positioning->addListener(&m_recorder));
+            EXPECT_TRUE(m_demo->addListener(&m_recorder));
+            m_positioning->subscribePosStatus();
+        }
+        ~Following() {
+            m_positioning->unsubscribePosStatus();
+            m_demo->removeListener(&m_recorder);
+            m_positioning->removeListener(&m_recorder);
+        }
+        Positioning* m_positioning;
+        DemoControl* m_demo;
+
+    private:
+        DemoRecorder& m_recorder;
+    };
 };
 
 TEST_F(DemoControlStandInTest, TheDemoRouteIsDrivenAtTheDemoSpeedAndThePositionFollows) {
-    control::setAvailability<Positioning>(control::Availability::AVAILABLE);
-    control::setAvailability<DemoControl>(control::Availability::AVAILABLE);
     DemoRecorder recorder;
-    Positioning* positioning = m_client->getPositioning();
-    DemoControl* demo = m_client->getPositionDemoControl();
-    ASSERT_TRUE(positioning->addListener(&recorder));
-    ASSERT_TRUE(demo->addListener(&recorder));
-    positioning->subscribePosStatus();
+    const Following following(*m_client, recorder);
+    DemoControl* demo = following.m_demo;
     calculate();
 
     // Switched on at a position of its own, the simulation's own demo drive begins there, in
@@ -1076,23 +1095,15 @@ TEST_F(DemoControlStandInTest, TheDemoRouteIsDrivenAtTheDemoSpeedAndThePositionF
         return s.m_Latitude > 48.14 && s.m_Longitude > 11.58 && s.m_Heading > 0.0F &&
                s.m_Heading < 90.0F && std::abs(s.m_Speed - 60 * 40.0F) < 60 * 2.0F;
     }));
-    positioning->unsubscribePosStatus();
-    demo->removeListener(&recorder);
-    positioning->removeListener(&recorder);
 }
 
 // Guidance stopped part-way and started again on the same route (as after a demo drive) goes on
 // from where the vehicle stands; a demo position set in between starts the route afresh (a demo
 // replay).
 TEST_F(DemoControlStandInTest, GuidanceStartedAgainOnAStoppedRouteGoesOnFromWhereTheVehicleStands) {
-    control::setAvailability<Positioning>(control::Availability::AVAILABLE);
-    control::setAvailability<DemoControl>(control::Availability::AVAILABLE);
     DemoRecorder recorder;
-    Positioning* positioning = m_client->getPositioning();
-    DemoControl* demo = m_client->getPositionDemoControl();
-    ASSERT_TRUE(positioning->addListener(&recorder));
-    ASSERT_TRUE(demo->addListener(&recorder));
-    positioning->subscribePosStatus();
+    const Following following(*m_client, recorder);
+    DemoControl* demo = following.m_demo;
     calculate();
     subscribeAll();
     const auto atStart = [](const pellium::pos::PosStatus& s) {
@@ -1122,9 +1133,6 @@ TEST_F(DemoControlStandInTest, GuidanceStartedAgainOnAStoppedRouteGoesOnFromWher
     demo->setDemoRoute(1, nullptr);
     m_guidance->startGuidance(1, 1, {}, nullptr);
     EXPECT_TRUE(recorder.waitFor(atStart));
-    positioning->unsubscribePosStatus();
-    demo->removeListener(&recorder);
-    positioning->removeListener(&recorder);
 }
 
 // The GNSS snapshot of the command channel's file reads.
