@@ -25,9 +25,10 @@ from host_destination_memory import session  # noqa: E402  (exits 77 without pyt
 def main():
     host, config, client = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as state:
+        # A set's cancel that comes too late on a busy machine costs a whole set and a new try.
         output = session(host, config, client, state,
                          [["route", "--to", "48.2", "11.65", "--alternatives", "--unreachable",
-                           "--cancel"]])[-1]
+                           "--cancel"]], timeout=240)[-1]
     for line in ("RouteCalculationStatus: COMPLETED", "(destination)",
                  "destinations: 48.20000 11.65000\n", "distance: ",
                  "more routes: COMPLETED ROUTE_AVAILABLE, 4 routes listed",
