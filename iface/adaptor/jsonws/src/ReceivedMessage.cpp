@@ -1,5 +1,6 @@
 #include "ReceivedMessage.h"
 
+#include <json/reader.h>
 #include <locale.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -478,6 +480,52 @@ private:
     std::string m_Buffer;
 };
 
+// Whether a string of the text escapes a surrogate without its partner. The library's reader
+// takes a low one alone (it stands the replacement character there) and pairs a high one with
+// whatever escape follows, where the quick reading marks both. Strings are told from comments
+// as the library tells them.
+bool escapesUnpairedSurrogate(const char* at, const char* const end) {
+    while (at < end) {
+        const char c = *at++;
+        if (c == '/' && at < end && *at == '*') {
+            const char* close = at + 1;
+            while (close + 1 < end && !(close[0] == '*' && close[1] == '/')) ++close;
+            at = close + 1 < end ? close + 2 : end;
+        } else if (c == '/' && at < end && *at == '/') {
+            while (at < end && *at != '\n' && *at != '\r') ++at;
+        } else if (c == '"') {
+            bool afterHigh = false;  // the escape just read was a high surrogate
+            while (at < end && *at != '"') {
+                unsigned point = 0;
+                if (*at == '\\' && end - at >= 6 && at[1] == 'u') {
+                    const auto read = std::from_chars(at + 2, at + 6, point, 16);
+                    if (read.ptr != at + 6) return false;  // the library refuses the text
+                    at += 6;
+                } else {
+                    at += *at == '\\' && end - at >= 2 ? 2 : 1;
+                }
+                const bool low = point >= 0xDC00 && point <= 0xDFFF;
+                if (low != afterHigh) return true;
+                afterHigh = point >= 0xD800 && point <= 0xDBFF;
+            }
+            if (afterHigh) return true;
+            if (at < end) ++at;
+        }
+    }
+    return false;
+}
+
+// The values a tree holds below `value`, or false past the depth the quick reading allows.
+bool countValues(const Json::Value& value, int depth, std::size_t& count) {
+    if (!value.isObject() && !value.isArray()) return true;
+    if (depth >= MAX_DEPTH) return false;
+    for (const Json::Value& inner : value) {
+        ++count;
+        if (!countValues(inner, depth + 1, count)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace {
@@ -577,10 +625,12 @@ bool ReceivedMessage::read(const char* begin, const char* end, std::size_t maxVa
         // Sound JSON of another kind is told apart from a text that is no JSON at all; the
         // same bound on its values holds.
         Json::Value other;
-        const bool sound = reader.value(other, 0) && (reader.skipSpace(), reader.atEnd());
-        clear();
-        m_NotObject = sound;
-        return false;
+        if (reader.value(other, 0) && (reader.skipSpace(), reader.atEnd())) {
+            clear();
+            m_NotObject = true;
+            return false;
+        }
+        return readAsLibrary(begin, end, maxValues);
     }
     // Other members are read (the text must be sound) and dropped.
     std::optional<Json::Value> ignored;
@@ -618,8 +668,51 @@ bool ReceivedMessage::read(const char* begin, const char* end, std::size_t maxVa
         m_Unpaired = reader.unpaired();
         return true;
     }
+    return readAsLibrary(begin, end, maxValues);
+}
+
+bool ReceivedMessage::readAsLibrary(const char* begin, const char* end, std::size_t maxValues) {
     clear();
-    return false;
+    // The bound holds before any tree is made, whatever the size.
+    if (maxValues < std::numeric_limits<std::size_t>::max() - MEMBER_COUNT &&
+        moreCommasThan(begin, end, maxValues + MEMBER_COUNT))
+        return false;
+    Json::Value root;
+    {
+        Json::CharReaderBuilder builder;
+        // Deeper than the quick reading's limit only to find a text past it (refused below).
+        builder.settings_["stackLimit"] = MAX_DEPTH + 2;
+        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        try {
+            if (!reader->parse(begin, end, &root, nullptr)) return false;
+        } catch (const std::exception&) {
+            return false;  // past the depth
+        }
+    }
+    if (!root.isObject()) {
+        m_NotObject = true;
+        return false;
+    }
+    // As the quick reading counts: neither the object itself nor a member the dispatcher reads
+    // as a string.
+    std::size_t count = 0;
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        const char* nameEnd = nullptr;
+        const char* name = it.memberName(&nameEnd);
+        if (!(it->isString() && memberNamed(name, nameEnd) != MEMBER_COUNT)) ++count;
+        if (!countValues(*it, 1, count)) return false;
+    }
+    if (count > maxValues) return false;
+    for (int member = 0; member < MEMBER_COUNT; ++member) {
+        Json::Value value;
+        if (!root.removeMember(NAMES[member].text, NAMES[member].text + NAMES[member].length,
+                               &value))
+            continue;
+        m_Values[member].emplace().swapPayload(value);
+        m_Found[member] = &*m_Values[member];
+    }
+    m_Unpaired = escapesUnpairedSurrogate(begin, end);
+    return true;
 }
 
 }  // namespace jsonws

@@ -2,16 +2,19 @@
 
 // A message read from a peer: the members of the protocol that the dispatcher reads.
 //
-// A text is read here, straight into the members (the library's reader goes through a token
-// layer, a node stack, a string copy per value and a map of every member, about three times the
-// instructions), with the values the library's reader gives in its strict settings: one object
-// in standard syntax, no comments, no trailing comma, nothing after it, no name written twice in
-// an object. A text is refused past a depth of 64 and past a number of values, so that one frame
-// cannot make the tree take more memory than the interfaces' largest message needs.
+// Texts are read as the library's reader reads them in its default settings: comments taken,
+// a trailing comma too, whatever follows the first value ignored, a name written twice holding
+// its last value, numbers such as 01 or 1. taken. A text in the standard syntax (one object,
+// none of the above) is read here, straight into the members (the library's reader goes through
+// a token layer, a node stack, a string copy per value and a map of every member, about three
+// times the instructions); any other is left to the library's reader. Either way a text is
+// refused past a depth of 64 and past a number of values, so that one frame cannot make the tree
+// take more memory than the interfaces' largest message needs.
 //
 // Texts are kept as sent: an escaped surrogate pair reads as its character, and a surrogate
 // without its partner, which names no character, marks the message (its text holds the
-// replacement character there); the dispatcher refuses such a message.
+// replacement character there, or the library refuses the text); the dispatcher refuses such a
+// message.
 
 #include <json/value.h>
 
@@ -68,6 +71,8 @@ public:
 
 private:
     void clear();
+    // A text outside the standard syntax, read by the library's reader.
+    bool readAsLibrary(const char* begin, const char* end, std::size_t maxValues);
 
     // Made only for the members a text has, and kept for the next text to be read over; a
     // string without escapes only when asked for (until then a span of the text, which

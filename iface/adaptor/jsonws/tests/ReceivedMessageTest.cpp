@@ -15,10 +15,9 @@ namespace jsonws {
 namespace test {
 namespace {
 
-// The library's reader in its strict settings, which the messages are read as.
+// The library's reader in its default settings, which the messages are read as.
 bool libraryRead(const std::string& text, Json::Value& root) {
     Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
     try {
@@ -67,11 +66,10 @@ void expectMembersOf(const Json::Value& library, const ReceivedMessage& message)
     }
 }
 
-// What it reads, it reads as the library's strict reader does (values, types); what it refuses,
-// that reader refuses too, except where it is stricter (marked): numbers outside the standard
-// form, raw control characters, comments (which its strict settings still take), a root that
-// is not an object, more than 64 levels.
-TEST(ReceivedMessage, ReadsAsTheLibrarysStrictReaderAndRefusesTheRest) {
+// What it reads, it reads as the library's default reader does (values, types), in the standard
+// syntax and outside it; what it refuses, that reader refuses too, except where it is stricter
+// (marked): a root that is not an object, more than 64 levels.
+TEST(ReceivedMessage, ReadsAsTheLibrarysDefaultReaderAndRefusesTheRest) {
     enum Outcome { READ, REFUSED, STRICTER };
     struct Case {
         const char* name;
@@ -94,16 +92,16 @@ TEST(ReceivedMessage, ReadsAsTheLibrarysStrictReaderAndRefusesTheRest) {
         {"a name written twice as a string and as something else",
          "{\"type\":\"a\",\"type\":{\"x\":1},\"method\":[2],\"method\":\"b\",\"signal\":\"c\","
          "\"signal\":\"d\"}",
-         REFUSED},
-        {"a name the dispatcher does not read written twice", "{\"x\":1,\"token\":2,\"x\":3}", REFUSED},
-        {"a name written twice deeper", "{\"args\":{\"a\":{\"b\":1,\"b\":1}}}", REFUSED},
+         READ},
+        {"a name the dispatcher does not read written twice", "{\"x\":1,\"token\":2,\"x\":3}", READ},
+        {"a name written twice deeper", "{\"args\":{\"a\":{\"b\":1,\"b\":2}}}", READ},
         {"the same name in two objects", "{\"args\":{\"a\":{\"b\":1},\"c\":{\"b\":1}}}", READ},
         {"an escaped name's text", "{\"method\":\"a.B\\u002eC\",\"component\":\"q\\\"\"}", READ},
         {"a NUL in a key and a value", "{\"args\":{\"a\\u0000b\":\"\\u0000\"}}", READ},
         {"raw UTF-8", "{\"component\":\"caf\xc3\xa9\",\"args\":{\"\xe2\x82\xac\":1}}", READ},
         {"a key written twice",
          "{\"args\":{\"x\":1},\"token\":2,\"args\":[3],\"forceSend\":true,\"forceSend\":false}",
-         REFUSED},
+         READ},
         {"integers: zero, minus zero, 18 digits",
          "{\"args\":[0,-0,999999999999999999,-999999999999999999],\"token\":-1}", READ},
         {"64 levels", "{\"args\":" + nested(63) + "}", READ},
@@ -118,29 +116,39 @@ TEST(ReceivedMessage, ReadsAsTheLibrarysStrictReaderAndRefusesTheRest) {
         {"an exponent", "{\"token\":1e3,\"args\":[1E+2,-5e-1]}", READ},
         {"too small for a double", "{\"token\":1e-400}", READ},
         {"too large for a double", "{\"token\":1e400}", REFUSED},
-        {"a leading zero", "{\"token\":01}", STRICTER},
-        {"a point without digits", "{\"token\":1.}", STRICTER},
+        {"a leading zero", "{\"token\":01,\"args\":-007}", READ},
+        {"a point without digits", "{\"token\":1.}", READ},
         {"an exponent without digits", "{\"token\":1e}", REFUSED},
-        {"a comment", "{\"token\":1 // one\n}", STRICTER},
-        {"a comment before", "/* c */ {\"token\":1}", REFUSED},
+        {"a comment", "{\"token\":1 // one\n}", READ},
+        {"a comment before", "/* c */ {\"token\":1}", READ},
+        {"comments everywhere",
+         "\xef\xbb\xbf// a\n{/*b*/\"args\":/*\"c\"*/[1/**/,2]//\r,\"type\":\"d\"}//", READ},
+        {"a comment between a name and its colon", "{\"token\"/**/:1}", REFUSED},
+        {"a comment not closed", "{\"token\":1 /* one}", REFUSED},
+        {"a slash alone", "{\"token\":1 / 2}", REFUSED},
         {"a byte order mark", "\xef\xbb\xbf{\"token\":1}", READ},
-        {"text after the object", "{\"token\":1} x", REFUSED},
-        {"two objects", "{\"token\":1}{\"type\":\"request\"}", REFUSED},
+        {"text after the object", "{\"token\":1} x", READ},
+        {"two objects", "{\"token\":1}{\"type\":\"request\"}", READ},
         {"a surrogate pair", "{\"args\":\"\\ud83d\\ude00\",\"type\":\"\\uDBFF\\uDFFF\"}", READ},
-        {"a raw control character", "{\"args\":\"x\ty\"}", STRICTER},
+        {"a raw control character", "{\"args\":\"x\ty\"}", READ},
         {"an unknown escape", "{\"args\":\"\\x\"}", REFUSED},
         {"a short unicode escape", "{\"args\":\"\\u12\"}", REFUSED},
         {"65 levels", "{\"args\":" + nested(64) + "}", STRICTER},
         {"not an object", "[1]", STRICTER},
-        {"a trailing comma", "{\"token\":1,}", REFUSED},
-        {"a trailing comma in an array", "{\"args\":[1,]}", REFUSED},
+        {"a trailing comma", "{\"token\":1,}", READ},
+        {"a trailing comma in an array", "{\"args\":[1,]}", READ},
+        {"two commas", "{\"args\":[1,,2]}", REFUSED},
+        {"65 levels outside the standard syntax", "{\"args\":" + nested(64) + "}//", STRICTER},
+        {"not an object outside the standard syntax", "[1,]", STRICTER},
         {"a missing colon", "{\"token\" 1}", REFUSED},
         {"an unquoted key", "{token:1}", REFUSED},
         {"truncated", "{\"type\":\"req", REFUSED},
         {"truncated after a member", "{\"token\":1", REFUSED},
         {"a misspelt literal", "{\"args\":tru}", REFUSED},
         {"a literal run on", "{\"args\":truex}", REFUSED},
-        {"a minus alone", "{\"token\":-}", STRICTER},
+        {"a minus alone", "{\"token\":-}", READ},
+        {"single quotes", "{\"token\":'a'}", REFUSED},
+        {"a numeric key", "{1:2}", REFUSED},
         {"empty", "", REFUSED},
     };
     for (const Case& c : cases) {
@@ -162,25 +170,25 @@ TEST(ReceivedMessage, ReadsAsTheLibrarysStrictReaderAndRefusesTheRest) {
 }
 
 // A string is scanned several bytes at a time: every byte that ends or breaks the plain run
-// (its closing quote, an escape, a control character, which is refused) is found at whatever
-// offset it stands, and bytes beside them (a space, DEL, bytes beyond ASCII) are kept.
+// (its closing quote, an escape, a control character, which leaves the text to the library's
+// reader) is found at whatever offset it stands, and bytes beside them (a space, DEL, bytes
+// beyond ASCII) are kept.
 TEST(ReceivedMessage, StringsAreReadWhereverTheirSpecialBytesStand) {
     struct Kind {
         const char* name;
         std::string bytes;
-        bool plain;
     } kinds[] = {
-        {"nothing special", "", true},
-        {"an escaped quote", "\\\"", true},
-        {"an escaped backslash", "\\\\", true},
-        {"a unicode escape", "\\u00e9", true},
-        {"a space and DEL", " \x7f", true},
-        {"UTF-8 and a byte of 0xa2", "\xc3\xa9\xa2", true},
-        {"a byte of 0xdc (a backslash with its high bit)", "\xdc", true},
-        {"a tab", "\t", false},
-        {"a line feed", "\n", false},
-        {"a NUL", std::string(1, '\0'), false},
-        {"0x1f", "\x1f", false},
+        {"nothing special", ""},
+        {"an escaped quote", "\\\""},
+        {"an escaped backslash", "\\\\"},
+        {"a unicode escape", "\\u00e9"},
+        {"a space and DEL", " \x7f"},
+        {"UTF-8 and a byte of 0xa2", "\xc3\xa9\xa2"},
+        {"a byte of 0xdc (a backslash with its high bit)", "\xdc"},
+        {"a tab", "\t"},
+        {"a line feed", "\n"},
+        {"a NUL", std::string(1, '\0')},
+        {"0x1f", "\x1f"},
     };
     for (const Kind& kind : kinds) {
         for (std::size_t before = 0; before <= 17; ++before) {
@@ -191,8 +199,7 @@ TEST(ReceivedMessage, StringsAreReadWhereverTheirSpecialBytesStand) {
                 SCOPED_TRACE(std::string(kind.name) + " after " + std::to_string(before) +
                              " bytes, " + std::to_string(after) + " after it");
                 ReceivedMessage message;
-                ASSERT_EQ(kind.plain, message.read(text.data(), text.data() + text.size()));
-                if (!kind.plain) continue;
+                ASSERT_TRUE(message.read(text.data(), text.data() + text.size()));
                 Json::Value library;
                 ASSERT_TRUE(libraryRead(text, library));
                 expectMembersOf(library, message);
@@ -283,6 +290,22 @@ TEST(ReceivedMessage, ASurrogatePairIsItsCharacterAndAnUnpairedOneMarksTheMessag
             EXPECT_EQ(c.text, message.find(which)->asString());
         }
     }
+    // Outside the standard syntax the library's reader reads the text: it refuses a high
+    // surrogate not followed by an escape and pairs one with whatever escape follows; whatever
+    // it takes with a surrogate unpaired is marked as above.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.escaped);
+        const std::string text = std::string("{\"args\":\"") + c.escaped + "\" /* \"\\udc00\" */}";
+        Json::Value library;
+        ReceivedMessage message;
+        const bool taken = message.read(text.data(), text.data() + text.size());
+        ASSERT_EQ(libraryRead(text, library), taken);
+        if (!taken) continue;
+        EXPECT_EQ(c.unpaired, message.hasUnpairedSurrogate());
+        if (!c.unpaired) {
+            EXPECT_EQ(c.text, message.find(ReceivedMessage::ARGS)->asString());
+        }
+    }
     // In a key, at any depth; the next text read starts unmarked.
     ReceivedMessage message;
     const std::string keyed = "{\"args\":{\"a\":[{\"\\udfff\":1}]}}";
@@ -306,12 +329,15 @@ TEST(ReceivedMessage, ATextWithMoreValuesThanAllowedIsRefused) {
         {"{\"args\":{\"a\":[[1],{\"b\":null}]},\"x\":[true,\"s\"]}", 9},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        ReceivedMessage message;
-        EXPECT_TRUE(message.read(c.text.data(), c.text.data() + c.text.size(), c.values));
-        if (c.values == 0) continue;
-        EXPECT_FALSE(message.read(c.text.data(), c.text.data() + c.text.size(), c.values - 1));
-        EXPECT_EQ(nullptr, message.find(ReceivedMessage::ARGS));
+        // The same bound in the standard syntax and outside it (read by the library's reader).
+        for (const std::string& text : {c.text, c.text + " // end", "/**/" + c.text}) {
+            SCOPED_TRACE(text);
+            ReceivedMessage message;
+            EXPECT_TRUE(message.read(text.data(), text.data() + text.size(), c.values));
+            if (c.values == 0) continue;
+            EXPECT_FALSE(message.read(text.data(), text.data() + text.size(), c.values - 1));
+            EXPECT_EQ(nullptr, message.find(ReceivedMessage::ARGS));
+        }
     }
 }
 
