@@ -33,10 +33,25 @@ public:
 
 using FactoryList = std::vector<std::shared_ptr<IManagerFactory>>;
 
+// The framework's own factories, in the order they keep in the registry. They register from
+// static initialisers of different units and libraries, whose order across units follows the
+// link order and is not to be relied on: each takes its place among the others that came first.
+enum class FrameworkFactory {
+    SystemInformationServer,
+    LogFactories,
+    TimerServiceManagerInstance,
+    TimerManagerInstance,
+};
+
 // The registry, created on first use. Filled by static initialisers before other code runs and
 // only read afterwards, so it has no lock.
 FactoryList& factoryRegistry();
+// Appends the factory (a null one is skipped).
 void registerFactory(const std::shared_ptr<IManagerFactory>& factory);
+// Puts a framework factory before the first framework factory registered so far that comes
+// after it in FrameworkFactory's order; appends it when there is none. Other factories keep
+// their places and order.
+void registerFactory(FrameworkFactory place, const std::shared_ptr<IManagerFactory>& factory);
 
 // Registers a factory from a static initialiser:
 //   static const FactoryRegistration registration(std::make_shared<MyFactory>());
@@ -44,6 +59,9 @@ class FactoryRegistration {
 public:
     explicit FactoryRegistration(const std::shared_ptr<IManagerFactory>& factory) {
         registerFactory(factory);
+    }
+    FactoryRegistration(FrameworkFactory place, const std::shared_ptr<IManagerFactory>& factory) {
+        registerFactory(place, factory);
     }
 };
 

@@ -311,7 +311,8 @@ std::shared_ptr<Common> ManagerFactoryTimerManagerInstance::create(const core::R
 }
 
 namespace {
-const FactoryRegistration g_TimerManagerInstance(std::make_shared<ManagerFactoryTimerManagerInstance>());
+const FactoryRegistration g_TimerManagerInstance(FrameworkFactory::TimerManagerInstance,
+                                                 std::make_shared<ManagerFactoryTimerManagerInstance>());
 }
 
 }  // namespace manager

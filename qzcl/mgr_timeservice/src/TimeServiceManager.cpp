@@ -321,7 +321,7 @@ std::shared_ptr<Common> ManagerFactoryTimerServiceManagerInstance::create(const 
 
 namespace {
 const FactoryRegistration g_TimerServiceManagerInstance(
-    std::make_shared<ManagerFactoryTimerServiceManagerInstance>());
+    FrameworkFactory::TimerServiceManagerInstance, std::make_shared<ManagerFactoryTimerServiceManagerInstance>());
 }
 
 }  // namespace manager

@@ -86,10 +86,11 @@ std::shared_ptr<manager::Common> ManagerFactoryLogFactories::createShared() {
 }
 
 namespace {
-// Registered here, in this order, so that they are part of every binary that deploys.
+// Registered here so that they are part of every binary that deploys.
 const manager::FactoryRegistration g_SystemInformationServer(
-    std::make_shared<ManagerFactorySystemInformationServer>());
-const manager::FactoryRegistration g_LogFactories(std::make_shared<ManagerFactoryLogFactories>());
+    manager::FrameworkFactory::SystemInformationServer, std::make_shared<ManagerFactorySystemInformationServer>());
+const manager::FactoryRegistration g_LogFactories(manager::FrameworkFactory::LogFactories,
+                                                  std::make_shared<ManagerFactoryLogFactories>());
 }  // namespace
 
 }  // namespace deploy

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,18 @@ TEST_F(ApplicationObject, GettersAnswerNullAndSettersAcceptBeforeStart) {
     EXPECT_TRUE(bl->setExtHall(nullptr));
     EXPECT_TRUE(bl->setLocation(nullptr));
     EXPECT_TRUE(bl->setSpeechService(nullptr));
+}
+
+// The framework's own factories, in their order, whatever the link order of their units.
+TEST(FrameworkFactories, AreRegisteredAtLoadInTheirOrder) {
+    const Strings framework{"SystemInformationServer", "LogFactories", "TimerServiceManagerInstance",
+                            "TimerManagerInstance"};
+    Strings names;
+    for (const auto& factory : qz::app::manager::factoryRegistry()) {
+        const std::string name = factory->getName();
+        if (std::find(framework.begin(), framework.end(), name) != framework.end()) names.push_back(name);
+    }
+    EXPECT_EQ(names, framework);
 }
 
 // Facades first, then providers, each in the order of the registration table, each once; none

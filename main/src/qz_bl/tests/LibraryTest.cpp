@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -64,39 +65,85 @@ QZ_CASE_PRINTS_NAME(LoadedCase)
 
 class LoadedLibrary : public ::testing::TestWithParam<LoadedCase> {};
 
+// The loaded library's BL, started with the deploy script (below the test data, or none) and
+// stopped again; the log of both, as echoed to the console.
+struct Outcome {
+    qz::sdk::PelliumBL* bl = nullptr;
+    int result = -1;
+    int stopped = -1;
+    std::string log;
+};
+
+Outcome startAndStop(const std::string& script) {
+    Outcome run;
+    void* handle = dlopen(QZ_BL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    EXPECT_NE(handle, nullptr) << dlerror();
+    if (!handle) return run;
+    auto factory = reinterpret_cast<qz::sdk::PelliumBL* (*)()>(
+        dlvsym(handle, "qz_sdk_createPelliumBL", "QZ_BL_SH_1.0"));
+    EXPECT_NE(factory, nullptr) << dlerror();
+    if (!factory) return run;
+    run.bl = factory();
+    EXPECT_NE(run.bl, nullptr);
+    if (!run.bl) return run;
+    EXPECT_EQ(factory(), run.bl);
+
+    const std::string path = script.empty() ? std::string() : qztest::testData(script);
+    // The log's console echo is written as each line is logged.
+    run.bl->setArguments(Strings{"--bl.deploy=" + path, "--DLT.Output=D0F"});
+    ::testing::internal::CaptureStdout();
+    run.result = run.bl->start();
+    run.stopped = run.bl->stop();
+    run.log = ::testing::internal::GetCapturedStdout();
+    return run;
+}
+
 TEST_P(LoadedLibrary, StartGivesTheResultAndItsLogLineAndStopReleasesEverything) {
     const LoadedCase& c = GetParam();
     control::reset();
     c.prepare();
 
-    void* handle = dlopen(QZ_BL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << dlerror();
-    auto factory = reinterpret_cast<qz::sdk::PelliumBL* (*)()>(
-        dlvsym(handle, "qz_sdk_createPelliumBL", "QZ_BL_SH_1.0"));
-    ASSERT_NE(factory, nullptr) << dlerror();
-    qz::sdk::PelliumBL* bl = factory();
-    ASSERT_NE(bl, nullptr);
-    EXPECT_EQ(factory(), bl);
-
-    const std::string script = *c.script ? qztest::testData(c.script) : std::string();
-    // The log's console echo is written as each line is logged.
-    bl->setArguments(Strings{"--bl.deploy=" + script, "--DLT.Output=D0F"});
-    ::testing::internal::CaptureStdout();
-    const int result = bl->start();
+    const Outcome run = startAndStop(c.script);
+    ASSERT_NE(run.bl, nullptr);
     EXPECT_EQ(control::callCount("PelliumClient", "start"), 1u);
-    const int stopped = bl->stop();
-    const std::string log = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(result, c.result);
-    EXPECT_EQ(stopped, 0);
-    EXPECT_NE(log.find(c.line), std::string::npos) << c.line << "\n" << log;
-    EXPECT_NE(log.find("<BL.StopBL done>"), std::string::npos);
+    EXPECT_EQ(run.result, c.result);
+    EXPECT_EQ(run.stopped, 0);
+    EXPECT_NE(run.log.find(c.line), std::string::npos) << c.line << "\n" << run.log;
+    EXPECT_NE(run.log.find("<BL.StopBL done>"), std::string::npos);
 
     EXPECT_EQ(control::callCount("PelliumClient", "release"), 1u);
     EXPECT_EQ(control::callCount("WindowManager", "stop"), 1u);
     EXPECT_EQ(control::callCount("WindowManager", "release"), 1u);
     EXPECT_EQ(control::callCount("Positioning", "release"), c.positioningCreated ? 1u : 0u);
-    EXPECT_EQ(bl->release(), 0);
+    EXPECT_EQ(run.bl->release(), 0);
     // The library stays loaded: its exit hooks run at process exit.
+}
+
+// The information dump, written when the script deploys "LogFactories", lists the library's
+// factories in registry order: the framework's own come in their order.
+TEST(BLLibrary, InformationDumpListsTheFrameworkFactoriesInTheirOrder) {
+    control::reset();
+    const Outcome run = startAndStop("information-dump.json");
+    ASSERT_NE(run.bl, nullptr);
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.stopped, 0);
+    EXPECT_EQ(run.bl->release(), 0);
+
+    const Strings framework{"SystemInformationServer", "LogFactories", "TimerServiceManagerInstance",
+                            "TimerManagerInstance"};
+    // "<kind> instance[<i>/<n>] \"<name>\"..."
+    Strings listed;
+    int last = 0;
+    for (std::size_t at = run.log.find(" instance["); at != std::string::npos;
+         at = run.log.find(" instance[", at + 1)) {
+        int index = 0, count = 0;
+        char name[256] = {};
+        if (std::sscanf(run.log.c_str() + at, " instance[%d/%d] \"%255[^\"]\"", &index, &count, name) != 3) continue;
+        EXPECT_EQ(last + 1, index) << "one line per factory, in registry order";
+        last = index;
+        if (std::find(framework.begin(), framework.end(), name) != framework.end()) listed.push_back(name);
+    }
+    EXPECT_EQ(listed, framework) << run.log;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <map>
 #include <thread>
 
 namespace qz {
@@ -174,6 +177,58 @@ TEST(FactoryRegistry, HoldsLoadTimeFactoriesAndKeepsRegistrationOrder) {
     auto manager = found->create(core::ResourcesBinder(&model, core::Agent()));
     ASSERT_NE(nullptr, manager);
     EXPECT_EQ(&model, manager->getModel());
+}
+
+// The framework's factories register from units whose initialisers may run in any order; the
+// registry keeps them in their own order, and every other factory where and as it came.
+TEST(FactoryRegistry, KeepsTheFrameworkFactoriesInTheirOrderWhateverOrderTheyRegisterIn) {
+    using F = FrameworkFactory;
+    const std::string names[] = {"FrameworkA", "FrameworkB", "FrameworkC", "FrameworkD"};
+    const struct {
+        const char* what;
+        F places[4];
+    } orders[] = {
+        {"reversed", {F::TimerManagerInstance, F::TimerServiceManagerInstance, F::LogFactories,
+                      F::SystemInformationServer}},
+        {"timers linked first", {F::TimerManagerInstance, F::TimerServiceManagerInstance,
+                                 F::SystemInformationServer, F::LogFactories}},
+        {"mixed", {F::LogFactories, F::TimerManagerInstance, F::SystemInformationServer,
+                   F::TimerServiceManagerInstance}},
+        {"in order", {F::SystemInformationServer, F::LogFactories, F::TimerServiceManagerInstance,
+                      F::TimerManagerInstance}},
+    };
+    static int serial = 0;  // ids grow in registration order, across cases and repeated runs
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.what);
+        for (F place : order.places) {
+            registerFactory(place, std::make_shared<NamedFactory>(names[static_cast<int>(place)], ++serial));
+            registerFactory(std::make_shared<NamedFactory>("Plain", ++serial));
+        }
+        registerFactory(F::LogFactories, nullptr);
+
+        int lastPlace = -1, lastPlain = 0;
+        std::map<std::string, int> firstFound;
+        std::map<std::string, int> earliest;
+        for (const auto& factory : factoryRegistry()) {
+            const auto* named = dynamic_cast<const NamedFactory*>(factory.get());
+            ASSERT_NE(nullptr, named) << "a null factory is skipped";
+            const std::string name = named->getName();
+            if (name == "Plain") {
+                EXPECT_LT(lastPlain, named->id()) << "other factories keep their order";
+                lastPlain = named->id();
+                continue;
+            }
+            const auto place = std::find(std::begin(names), std::end(names), name) - std::begin(names);
+            if (place == 4) continue;
+            EXPECT_LE(lastPlace, place) << name << " comes after a framework factory that follows it";
+            lastPlace = static_cast<int>(place);
+            firstFound.emplace(name, named->id());
+            auto it = earliest.emplace(name, named->id()).first;
+            it->second = std::min(it->second, named->id());
+        }
+        EXPECT_EQ(4u, firstFound.size());
+        EXPECT_EQ(earliest, firstFound) << "a look-up by name finds the one registered first";
+    }
 }
 
 }  // namespace
