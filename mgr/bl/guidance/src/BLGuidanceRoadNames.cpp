@@ -51,9 +51,10 @@ void BLGuidanceController::forgetRoadBookElements() {
     // A decision lane never outlives its route.
     if (m_decisionLaneState == DECISION_LANE_SHOWN) notifyLaneInfos(LaneInfos());
     m_decisionLaneState = 0;
-    // Nor does the road the vehicle was on.
+    // Nor does the road the vehicle was on, nor a name still being resolved for it.
     for (const auto& current : m_currentRoadbookItems) notifyRoadText(current.first, "");
     m_currentRoadbookItems.clear();
+    m_resolveRequests.clear();
 }
 
 void BLGuidanceController::notifyRoadText(std::int32_t type, const std::string& text) {

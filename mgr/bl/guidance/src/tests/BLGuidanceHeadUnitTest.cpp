@@ -891,6 +891,39 @@ TEST_F(GuidanceStandingTest, AFreeDriveCalculationUnderTheSubscriptionDropsWhatL
                               "onVehiclePositionInformation: current car position not found!"));
 }
 
+// Names asked for just before a demo drive's guidance ends are answered after it: the road
+// the drive was on stays left.
+TEST_F(GuidanceStandingTest, NamesAnsweredAfterTheDemosStopAreNotShown) {
+    using pellium::location::Location;
+    guideAndWaitForThePosition();
+    ASSERT_TRUE(waitOnMain([this] { return !m_observer.roadNames.empty(); }));
+    std::size_t asked = 0;
+    std::vector<std::string> names;
+    std::vector<std::string> numbers;
+    onMain([&] {
+        const std::size_t before = control::callCount("location::Location", "ResolveLocationId");
+        // The answers can come only once this job is done.
+        m_guidance->onUpdate(bl::mgr::CONFIGURATION_PROPERTY_LOCALE);
+        asked = control::callCount("location::Location", "ResolveLocationId");
+        ASSERT_GT(asked, before);
+        m_guidance->stopDemoGuidance();
+        names = m_observer.roadNames;
+        numbers = m_observer.roadNumbers;
+    });
+    ASSERT_EQ(names.back(), "");
+    // Every location listener has pulled what was queued before this.
+    std::atomic<std::size_t> pulled{0};
+    const std::size_t listeners = control::listenerCount<Location>();
+    ASSERT_TRUE(control::notify<Location>([&pulled](Location::IListener&) { ++pulled; }));
+    ASSERT_TRUE(waitOnMain([&] { return pulled.load() >= listeners; }));
+    onMain([&] {
+        // Nothing asked since: any name heard would be one of those answers.
+        EXPECT_EQ(control::callCount("location::Location", "ResolveLocationId"), asked);
+        EXPECT_EQ(m_observer.roadNames, names);
+        EXPECT_EQ(m_observer.roadNumbers, numbers);
+    });
+}
+
 // The route list and the route controller hear of the vehicle once it moved more than 10 m
 // since they last did.
 TEST_F(GuidanceStandingTest, TheVehiclePositionGoesOnOncePerTenMetres) {

@@ -6,6 +6,7 @@
 
 #include "mainmanager/IListenerAdaptor.h"
 #include "mainmanager/IProxyConnector.h"
+#include "pellium/BasicService.h"
 #include "pellium/common/Configuration.h"
 #include "pellium/common/Session.h"
 #include "pellium/mpd/MpdConsumer.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -81,6 +83,45 @@ public:
     void onEventsPending(Configuration* service) override {
         while (service->dispatchEvents(this)) {
         }
+    }
+    Lines lines;
+};
+
+// A service on which the engine signals availability while the controller's stop removes the
+// probe; removeListener waits for that signal to end, as the engine's does.
+class LeavingService : public pellium::BasicService<LeavingService> {
+public:
+    explicit LeavingService(IListener* own) : m_own(own) {}
+
+    bool addListener(IListener* listener) override {
+        if (listener != m_own) probe = listener;
+        return true;
+    }
+    bool removeListener(IListener* listener) override {
+        if (listener == probe && duringRemoval) {
+            std::thread engine([&] { duringRemoval(*listener); });
+            engine.join();
+        }
+        return true;
+    }
+    bool dispatchEvents(IListener*) override { return false; }
+
+    IListener* probe = nullptr;
+    std::function<void(IListener&)> duringRemoval;
+
+private:
+    IListener* const m_own;
+};
+
+class QuietListener : public LeavingService::IListener {
+public:
+    void onEventsPending(LeavingService*) override {}
+};
+
+class Reports : public IConnectorConsumer {
+public:
+    void onConnectionChanged(bool allConnected) override {
+        lines.add(allConnected ? "connected" : "lost");
     }
     Lines lines;
 };
@@ -218,6 +259,49 @@ TEST_F(ProxyConnector, DisconnectRemovesTheControllersListenerFirstAndEmptiesThe
 
     // Nothing is left to report.
     EXPECT_TRUE(step(controller, [&] { ASSERT_EQ(m_client->qz_pellium_start(), 0); }, 0).empty());
+}
+
+// Whether the start had completed or was still waiting for the service, a change the service
+// signals during the stop reaches the controller neither at once nor later on its agent.
+TEST_F(ProxyConnector, AChangeSignalledWhileTheStopLeavesTheServiceReportsNothing) {
+    struct Case {
+        const char* what;
+        bool reportOnAgent;
+        bool startCompleted;  // else the service comes only during the stop
+        Strings beforeStop;
+    };
+    const Case cases[] = {
+        {"start waiting, reports on the agent", true, false, {}},
+        {"start waiting, reports on the signalling thread", false, false, {}},
+        {"start completed, reports on the agent", true, true, {"connected"}},
+        {"start completed, reports on the signalling thread", false, true, {"connected"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reports reports;
+        QuietListener own;
+        LeavingService service(&own);
+        std::unique_ptr<Connector> connector =
+            c.reportOnAgent ? std::make_unique<Connector>(&reports, m_agent)
+                            : std::make_unique<Connector>(&reports);
+        connector->addListener(&service, &own);
+        ASSERT_TRUE(runOn(m_agent, [&] { connector->connect(); }));
+        ASSERT_NE(service.probe, nullptr);
+        if (c.startCompleted) service.probe->onAvailable(&service);
+        ASSERT_TRUE(runOn(m_agent, [] {}));
+        EXPECT_EQ(reports.lines.lines(), c.beforeStop);
+
+        service.duringRemoval = [&](LeavingService::IListener& probe) {
+            if (c.startCompleted) {
+                probe.onUnavailable(&service);
+            } else {
+                probe.onAvailable(&service);
+            }
+        };
+        ASSERT_TRUE(runOn(m_agent, [&] { connector->disconnect(); }));
+        ASSERT_TRUE(runOn(m_agent, [] {}));
+        EXPECT_EQ(reports.lines.lines(), c.beforeStop);
+    }
 }
 
 TEST_F(ProxyConnector, WithoutAnAgentTheReportComesOnTheSignallingThread) {

@@ -160,12 +160,15 @@ public:
         }
     }
 
-    // Disconnects and deletes every handler; the pending connect stays as it was.
+    // Disconnects and deletes every handler, and drops a connect still waiting for its
+    // services: a service that signals while it is being left finds an empty set, which would
+    // count as all connected and report a start to a controller that has just stopped.
     void disconnect() {
         std::set<IListenerHandler*> handlers;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             handlers.swap(m_handlers);
+            m_connectPending = false;
             ++m_generation;
         }
         // Without the lock: removeListener waits for engine threads inside a handler, and
