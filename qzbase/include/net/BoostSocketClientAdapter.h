@@ -30,13 +30,17 @@ public:
     BoostSocketClientAdapter(const BoostSocketClientAdapter&) = delete;
     BoostSocketClientAdapter& operator=(const BoostSocketClientAdapter&) = delete;
 
-    // Starts the connection loop on the worker thread.
+    // Starts the connection loop on the worker thread. A worker stopped from inside its own
+    // callback is waited for first; called in that callback after such a stop, the worker
+    // carries on and connects again.
     void start() override;
-    // Ends the connection and the worker thread; start may be called again afterwards.
+    // Ends the connection and the worker thread; start may be called again afterwards. From
+    // inside a callback it only tells the worker to end, which it does once the callback
+    // returns.
     void stop() override;
     void setListener(SocketClient* listener) override;
-    // True while connecting and while connected; false between the end of a connection and the
-    // next connection, and after stop.
+    // From start on, true while the first connection is being made; then false from the end
+    // of each connection, and from stop, until the next connection is up.
     bool isActive() const override;
     // False unless connected, and when the pending-write limit is reached. The bytes of the
     // sends that return true leave in call order, each send in one piece.

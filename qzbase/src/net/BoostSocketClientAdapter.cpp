@@ -5,6 +5,7 @@
 #include "log/Limiter.h"
 #include "net/SocketClient.h"
 #include "os/BoostThread.h"
+#include "os/ThreadId.h"
 #include "ThreadReaper.h"
 
 #include <boost/asio.hpp>
@@ -59,24 +60,17 @@ public:
 
     void start();
     // reportMissing: a stop without a running worker is a caller's fault worth an assertion.
+    // On the worker thread (inside a callback) it only asks the worker to end.
     void stop(bool reportMissing);
     void setListener(SocketClient* listener) {
         std::lock_guard<std::recursive_mutex> lock(m_ListenerMutex);
         m_Listener = listener;
     }
-    bool isActive() const { return m_HasSocket && !m_IoService.stopped(); }
-    bool onWorkerThread() {
-        std::lock_guard<std::mutex> control(m_ControlMutex);
-        return m_WorkerThread && m_WorkerThread->isCurrentThread();
-    }
-    // Asks the worker to end without waiting for it.
-    void requestStop() {
-        {
-            std::lock_guard<std::mutex> lock(m_StateMutex);
-            m_Stopping = true;
-            m_IoService.stop();
-        }
-        m_Wake.notify_all();
+    bool isActive() const { return m_HasSocket && !m_ServiceStopped; }
+    // Needs no lock, so that the worker's own calls never wait for a thread joining it.
+    bool onWorkerThread() const {
+        const ThreadHandle worker = m_WorkerHandle;
+        return worker != 0 && worker == currentThreadHandle();
     }
     bool send(const void* data, uint32_t length);
     void closeConnection();
@@ -92,6 +86,10 @@ private:
     void enqueue(const std::shared_ptr<Bytes>& bytes);
     void writeNext(const std::shared_ptr<ClientConnection>& connection);
 
+    // start and stop called from inside a callback, where the worker cannot wait for itself.
+    void startOnWorker();
+    void stopOnWorker(bool reportMissing);
+
     bool stopping() {
         std::lock_guard<std::mutex> lock(m_StateMutex);
         return m_Stopping;
@@ -101,12 +99,31 @@ private:
         std::unique_lock<std::mutex> lock(m_StateMutex);
         m_Wake.wait_for(lock, RETRY_PAUSE, [this] { return m_Stopping; });
     }
-    // Restarts the I/O service unless a stop came first; false when stopping.
-    bool restartService() {
+    // Lets the I/O service run the handlers of a connection attempt; false when stopping.
+    // An attempt leaves the stopped state that isActive reports as it was.
+    bool restartForAttempt() {
         std::lock_guard<std::mutex> lock(m_StateMutex);
         if (m_Stopping) return false;
         m_IoService.restart();
         return true;
+    }
+    // The connection is up: the service leaves its stopped state unless a stop came first.
+    bool restartForConnection() {
+        std::lock_guard<std::mutex> lock(m_StateMutex);
+        if (m_Stopping) return false;
+        m_IoService.restart();
+        m_ServiceStopped = false;
+        return true;
+    }
+    // Ends the run of the connection of the moment.
+    void stopService() {
+        m_ServiceStopped = true;
+        m_IoService.stop();
+    }
+    // Under m_StateMutex.
+    void requestStopLocked() {
+        m_Stopping = true;
+        stopService();
     }
 
     template <class Call> void notifyListener(Call call) {
@@ -126,6 +143,10 @@ private:
     std::atomic<uint32_t> m_Pending{0};
 
     std::atomic<bool> m_HasSocket{false};
+    // The stopped state that isActive reports: entered when a connection ends and on stop,
+    // left when the next connection is up. Kept apart from the I/O service's own state,
+    // which every connection attempt enters and leaves as it runs the connect.
+    std::atomic<bool> m_ServiceStopped{false};
     std::atomic<bool> m_Connected{false};
     // Counts the connections made.
     std::atomic<uint32_t> m_Generation{0};
@@ -134,48 +155,102 @@ private:
     std::recursive_mutex m_ListenerMutex;
     SocketClient* m_Listener = nullptr;
 
-    std::mutex m_ControlMutex;  // start and stop
+    // Set by the worker while it runs the connection loop.
+    std::atomic<ThreadHandle> m_WorkerHandle{0};
+
+    std::mutex m_ControlMutex;  // start and stop from other threads than the worker
     std::mutex m_StateMutex;
     std::condition_variable m_Wake;
+    // The worker is to end. Set alone by a stop from inside a callback: the worker then counts
+    // as dropped and is joined by the next start or stop or by the destruction.
     bool m_Stopping = false;
+    // Another thread waits for the worker to end; a start inside a callback cannot undo that.
+    bool m_Joining = false;
 };
 
+namespace {
+
+void reportAssertion(const char* expression) {
+    log::assertionFailed("qzbase/src/os/BoostSocketClientAdapter", 0, expression, nullptr);
+}
+
+}  // namespace
+
 void BoostSocketClientAdapter::Impl::start() {
-    std::lock_guard<std::mutex> control(m_ControlMutex);
     m_Log.debug("Start");
-    if (m_WorkerThread) {
-        log::assertionFailed("qzbase/src/os/BoostSocketClientAdapter", 0, "m_WorkerThread == 0", nullptr);
+    if (onWorkerThread()) {
+        startOnWorker();
         return;
+    }
+    std::lock_guard<std::mutex> control(m_ControlMutex);
+    if (m_WorkerThread) {
+        bool ending = false;
+        {
+            std::lock_guard<std::mutex> lock(m_StateMutex);
+            ending = m_Stopping;
+            if (ending) m_Joining = true;
+        }
+        if (!ending) {
+            reportAssertion("m_WorkerThread == 0");
+            return;
+        }
+        // Stopped from inside its own callback: it ends by itself, and is waited for here so
+        // that two workers never share the socket.
+        m_WorkerThread->stop();
+        m_WorkerThread.reset();
     }
     {
         std::lock_guard<std::mutex> lock(m_StateMutex);
         m_Stopping = false;
+        m_Joining = false;
     }
     m_WorkerThread = BoostThread::create(m_Name);
     m_WorkerThread->start([this] { return connectionLoop(); }, IThread::StopFunction());
 }
 
-void BoostSocketClientAdapter::Impl::stop(bool reportMissing) {
-    std::lock_guard<std::mutex> control(m_ControlMutex);
-    if (!m_WorkerThread) {
-        if (reportMissing) {
-            log::assertionFailed("qzbase/src/os/BoostSocketClientAdapter", 0, "m_WorkerThread != 0",
-                                 nullptr);
-        }
+void BoostSocketClientAdapter::Impl::startOnWorker() {
+    std::lock_guard<std::mutex> lock(m_StateMutex);
+    if (m_Stopping && !m_Joining) {
+        // Stopped earlier in this callback: the worker carries on instead of ending, as a new
+        // one would. The connection the stop ended stays ended.
+        m_Stopping = false;
         return;
     }
-    if (m_WorkerThread->isCurrentThread()) {
-        // Called from a listener callback: the worker ends after it returns; its thread object
-        // must outlive it.
-        requestStop();
-        return;
-    }
+    reportAssertion("m_WorkerThread == 0");
+}
+
+void BoostSocketClientAdapter::Impl::stopOnWorker(bool reportMissing) {
     {
         std::lock_guard<std::mutex> lock(m_StateMutex);
-        m_Stopping = true;
-        m_IoService.stop();
+        if (m_Stopping) {
+            if (reportMissing) reportAssertion("m_WorkerThread != 0");
+            return;
+        }
+        requestStopLocked();
     }
     m_Wake.notify_all();
+}
+
+void BoostSocketClientAdapter::Impl::stop(bool reportMissing) {
+    if (onWorkerThread()) {
+        stopOnWorker(reportMissing);
+        return;
+    }
+    std::lock_guard<std::mutex> control(m_ControlMutex);
+    if (!m_WorkerThread) {
+        if (reportMissing) reportAssertion("m_WorkerThread != 0");
+        return;
+    }
+    bool stoppedAlready = false;
+    {
+        std::lock_guard<std::mutex> lock(m_StateMutex);
+        stoppedAlready = m_Stopping;
+        m_Joining = true;
+        requestStopLocked();
+    }
+    m_Wake.notify_all();
+    // A worker stopped inside its callback is gone for the caller; it is joined all the same.
+    if (stoppedAlready && reportMissing) reportAssertion("m_WorkerThread != 0");
     m_WorkerThread->stop();
     m_WorkerThread.reset();
 }
@@ -209,11 +284,20 @@ void BoostSocketClientAdapter::Impl::closeConnection() {
     // Meant for the connection of the moment, not for one that comes up later.
     const uint32_t generation = m_Generation;
     boost::asio::post(m_IoService, [this, generation] {
-        if (m_Server && m_Server->connected && generation == m_Generation) m_IoService.stop();
+        if (m_Server && m_Server->connected && generation == m_Generation) stopService();
     });
 }
 
 bool BoostSocketClientAdapter::Impl::connectionLoop() {
+    struct WorkerMark {
+        explicit WorkerMark(std::atomic<ThreadHandle>& handle) : m_Handle(handle) {
+            m_Handle = currentThreadHandle();
+        }
+        // Cleared on the way out: the system may give the handle to another thread later.
+        ~WorkerMark() { m_Handle = 0; }
+        std::atomic<ThreadHandle>& m_Handle;
+    } mark(m_WorkerHandle);
+
     std::unique_ptr<log::Limiter> tryLimiter(new log::LimitExponentially);
     std::unique_ptr<log::Limiter> failLimiter(new log::LimitExponentially);
 
@@ -232,10 +316,12 @@ bool BoostSocketClientAdapter::Impl::connectionLoop() {
             m_Server = connection;
             m_HasSocket = true;
         } catch (const std::exception& e) {
+            m_HasSocket = false;
             m_Log.error("m_Server.reset(): %s", e.what());
             pause();
             continue;
         } catch (...) {
+            m_HasSocket = false;
             m_Log.error("m_Server.reset(): unknown exception");
             pause();
             continue;
@@ -306,7 +392,7 @@ boost::system::error_code BoostSocketClientAdapter::Impl::connect(ClientConnecti
         boost::system::error_code error = boost::asio::error::operation_aborted;
     };
     auto result = std::make_shared<Result>();
-    if (!restartService()) return boost::asio::error::operation_aborted;
+    if (!restartForAttempt()) return boost::asio::error::operation_aborted;
     connection.socket.async_connect(endpoint, [result](const boost::system::error_code& error) {
         result->done = true;
         result->error = error;
@@ -327,7 +413,7 @@ void BoostSocketClientAdapter::Impl::serveConnection(
     try {
         // The service leaves its stopped state before the listener hears of the connection,
         // so that isActive holds from onConnected on.
-        const bool running = restartService();
+        const bool running = restartForConnection();
         notifyListener([](SocketClient& listener) { listener.onConnected(); });
         startRead(connection);
         if (running) m_IoService.run();
@@ -354,6 +440,7 @@ void BoostSocketClientAdapter::Impl::serveConnection(
 
 void BoostSocketClientAdapter::Impl::endConnection(
     const std::shared_ptr<ClientConnection>& connection) {
+    m_ServiceStopped = true;
     m_Connected = false;
     connection->connected = false;
     // The write in flight counts itself off when its handler runs.
@@ -375,7 +462,7 @@ void BoostSocketClientAdapter::Impl::onRead(const std::shared_ptr<ClientConnecti
     if (connection != m_Server || !connection->connected) return;
     if (error) {
         // Any failed read ends the connection; the loop then connects again.
-        m_IoService.stop();
+        stopService();
         return;
     }
     notifyListener([this, length](SocketClient& listener) {
@@ -412,7 +499,7 @@ void BoostSocketClientAdapter::Impl::writeNext(const std::shared_ptr<ClientConne
                 connection->writing = false;
                 if (!connection->connected) return;
                 if (error) {
-                    m_IoService.stop();
+                    stopService();
                     return;
                 }
                 writeNext(connection);
@@ -448,7 +535,7 @@ BoostSocketClientAdapter::~BoostSocketClientAdapter() {
         // The last owner let go inside a callback: the worker cannot wait for itself. It is
         // told to end, and another thread joins it and then frees what it runs on.
         // No reference may stay on this thread, or the worker could free itself.
-        m_Impl->requestStop();
+        m_Impl->stop(false);
         joinElsewhere([impl = std::move(m_Impl)] { impl->stop(false); });
         return;
     }

@@ -1,3 +1,4 @@
+#include "log/Assertion.h"
 #include "net/BoostSocketClientAdapter.h"
 #include "net/SocketClient.h"
 #include "os/IThread.h"
@@ -8,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,10 +65,56 @@ private:
     std::string m_Received;
 };
 
+// Also notes what isActive says as each connect and disconnect is reported.
+class ActivityClient : public RecordingClient {
+public:
+    using RecordingClient::RecordingClient;
+
+    void onConnected() override {
+        note(m_ActiveAtConnect);
+        RecordingClient::onConnected();
+    }
+    void onDisconnected() override {
+        note(m_ActiveAtDisconnect);
+        RecordingClient::onDisconnected();
+    }
+    std::vector<bool> activeAtConnect() const {
+        std::lock_guard<std::mutex> lock(m_NoteMutex);
+        return m_ActiveAtConnect;
+    }
+    std::vector<bool> activeAtDisconnect() const {
+        std::lock_guard<std::mutex> lock(m_NoteMutex);
+        return m_ActiveAtDisconnect;
+    }
+
+private:
+    void note(std::vector<bool>& notes) {
+        std::lock_guard<std::mutex> lock(m_NoteMutex);
+        notes.push_back(m_Adapter->isActive());
+    }
+
+    mutable std::mutex m_NoteMutex;
+    std::vector<bool> m_ActiveAtConnect;
+    std::vector<bool> m_ActiveAtDisconnect;
+};
+
 std::shared_ptr<BoostSocketClientAdapter> adapterTo(uint16_t port, uint32_t limit = 5000) {
     auto adapter = BoostSocketClientAdapter::create(typeid(ClientOwner), "127.0.0.1", port, limit);
     EXPECT_TRUE(adapter != nullptr);
     return adapter;
+}
+
+// The assertion handler drops a repeat of the text it wrote last; another text first makes the
+// next report independent of the tests that ran before.
+void forgetLastAssertion() {
+    qz::base::log::assertionFailed("test", 0, "an unrelated expression", nullptr);
+}
+
+std::size_t linesWith(const LogCapture& capture, int level, const std::string& part) {
+    const std::vector<std::string> texts = capture.texts(level);
+    return static_cast<std::size_t>(
+        std::count_if(texts.begin(), texts.end(),
+                      [&](const std::string& text) { return text.find(part) != std::string::npos; }));
 }
 
 TEST(BoostSocketClientAdapter, ExchangesBytesWithItsPeer) {
@@ -99,6 +148,79 @@ TEST(BoostSocketClientAdapter, RefusesDataWhileNothingListensAndKeepsTrying) {
     EXPECT_EQ(0, client.connects());
     adapter->stop();
     EXPECT_FALSE(adapter->isActive());
+}
+
+// Before the first connection the adapter counts as active through every attempt and every
+// pause between attempts.
+TEST(BoostSocketClientAdapter, IsActiveThroughTheAttemptsBeforeTheFirstConnection) {
+    LogCapture capture;
+    const uint16_t port = unusedPort();
+    auto adapter = adapterTo(port);
+    ActivityClient client(adapter);
+    EXPECT_FALSE(adapter->isActive());
+    adapter->start();
+    ASSERT_TRUE(eventually([&] { return adapter->isActive(); }));
+
+    // The first two failures are both logged, with a full pause between them.
+    const std::string failed = "failed to connect to 127.0.0.1:" + std::to_string(port);
+    int inactive = 0;
+    ASSERT_TRUE(eventually([&] {
+        if (!adapter->isActive()) ++inactive;
+        return linesWith(capture, LEVEL_WARN, failed) >= 2;
+    }));
+    EXPECT_EQ(0, inactive);
+
+    TestListener peer(0, port);
+    Fd connection = peer.accept();
+    ASSERT_TRUE(connection.valid());
+    ASSERT_TRUE(eventually([&] { return client.connects() == 1; }));
+    EXPECT_TRUE(adapter->isActive());
+    EXPECT_EQ(std::vector<bool>{true}, client.activeAtConnect());
+}
+
+// Once a connection has ended the adapter is inactive, also while it tries to connect again,
+// until the next connection is up. The peer's full queue holds the next attempt in its connect.
+TEST(BoostSocketClientAdapter, IsInactiveFromTheEndOfAConnectionUntilTheNextIsUp) {
+    LogCapture capture;
+    TestListener peer(0, 0, 0);
+    auto adapter = adapterTo(peer.port());
+    ActivityClient client(adapter);
+    adapter->start();
+    Fd first = peer.accept();
+    ASSERT_TRUE(first.valid());
+    ASSERT_TRUE(eventually([&] { return client.connects() == 1; }));
+    EXPECT_TRUE(adapter->isActive());
+
+    Fd filler = connectTo(peer.port());
+    ASSERT_TRUE(filler.valid());
+    const std::string tried = "Try connect 127.0.0.1:" + std::to_string(peer.port());
+    ASSERT_EQ(1u, linesWith(capture, LEVEL_DEBUG, tried));
+    first.reset();
+    ASSERT_TRUE(eventually([&] { return client.disconnects() == 1; }));
+
+    int active = 0;
+    ASSERT_TRUE(eventually([&] {
+        if (adapter->isActive()) ++active;
+        return linesWith(capture, LEVEL_DEBUG, tried) == 2;
+    }));
+    // The attempt is under way; it cannot complete while the filler waits in the queue.
+    const auto watchEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < watchEnd) {
+        if (adapter->isActive()) ++active;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(0, active);
+    EXPECT_EQ(1, client.connects());
+
+    // Taking the filler makes room; the attempt's repeated SYN then gets through.
+    Fd fillerEnd = peer.accept();
+    ASSERT_TRUE(fillerEnd.valid());
+    Fd second = peer.accept();
+    ASSERT_TRUE(second.valid());
+    ASSERT_TRUE(eventually([&] { return client.connects() == 2; }));
+    EXPECT_TRUE(adapter->isActive());
+    EXPECT_EQ((std::vector<bool>{true, true}), client.activeAtConnect());
+    EXPECT_EQ(std::vector<bool>{false}, client.activeAtDisconnect());
 }
 
 TEST(BoostSocketClientAdapter, ReconnectsAfterThePeerCloses) {
@@ -235,27 +357,68 @@ TEST(BoostSocketClientAdapter, NoCallbackReachesADetachedListener) {
     EXPECT_TRUE(again.valid());
 }
 
-// A listener that gives up on the connection from inside its own callback.
-class StoppingClient : public RecordingClient {
-public:
-    using RecordingClient::RecordingClient;
-    void onConnected() override {
-        RecordingClient::onConnected();
-        m_Adapter->stop();
-    }
+// How the adapter is started again after its listener stopped it inside onConnected.
+enum class Restart {
+    LATER,             // start from another thread once the worker has ended
+    IN_CALLBACK,       // start right after the stop, in the same callback
+    STOP_AGAIN_LATER,  // stop once more (the worker is gone already), then start
 };
 
-TEST(BoostSocketClientAdapter, StopFromInsideACallbackEndsTheWorker) {
-    TestListener peer;
-    auto adapter = adapterTo(peer.port());
-    StoppingClient client(adapter);
-    adapter->start();
-    Fd connection = peer.accept();
-    ASSERT_TRUE(connection.valid());
-    EXPECT_TRUE(waitForClose(connection.get()));
-    EXPECT_TRUE(eventually([&] { return client.disconnects() == 1; }));
-    EXPECT_FALSE(adapter->send("x", 1));
-    EXPECT_FALSE(peer.accept(std::chrono::milliseconds(1500)).valid());
+// A listener that gives up on its first connection from inside its own callback.
+class StoppingClient : public RecordingClient {
+public:
+    StoppingClient(std::shared_ptr<BoostSocketClientAdapter> adapter, bool startAgain)
+        : RecordingClient(std::move(adapter)), m_StartAgain(startAgain) {}
+    void onConnected() override {
+        RecordingClient::onConnected();
+        if (connects() != 1) return;
+        m_Adapter->stop();
+        if (m_StartAgain) m_Adapter->start();
+    }
+
+private:
+    const bool m_StartAgain;
+};
+
+TEST(BoostSocketClientAdapter, StopFromInsideACallbackEndsTheWorkerAndStartConnectsAgain) {
+    for (const Restart restart :
+         {Restart::LATER, Restart::IN_CALLBACK, Restart::STOP_AGAIN_LATER}) {
+        SCOPED_TRACE(static_cast<int>(restart));
+        LogCapture capture;
+        TestListener peer;
+        auto adapter = adapterTo(peer.port());
+        StoppingClient client(adapter, restart == Restart::IN_CALLBACK);
+        adapter->start();
+        Fd first = peer.accept();
+        ASSERT_TRUE(first.valid());
+        EXPECT_TRUE(waitForClose(first.get()));
+        EXPECT_TRUE(eventually([&] { return client.disconnects() == 1; }));
+
+        if (restart != Restart::IN_CALLBACK) {
+            EXPECT_FALSE(adapter->send("x", 1));
+            EXPECT_FALSE(adapter->isActive());
+            EXPECT_FALSE(peer.accept(std::chrono::milliseconds(1500)).valid());
+            if (restart == Restart::STOP_AGAIN_LATER) {
+                forgetLastAssertion();
+                adapter->stop();
+                EXPECT_TRUE(capture.contains(LEVEL_FATAL, "m_WorkerThread != 0"));
+            }
+            adapter->start();
+        }
+        Fd second = peer.accept();
+        ASSERT_TRUE(second.valid());
+        ASSERT_TRUE(eventually([&] { return client.connects() == 2; }));
+        EXPECT_TRUE(adapter->send("again", 5));
+        EXPECT_EQ("again", readBytes(second.get(), 5));
+        EXPECT_FALSE(capture.contains(LEVEL_FATAL, "m_WorkerThread == 0"));
+        if (restart != Restart::STOP_AGAIN_LATER) {
+            EXPECT_FALSE(capture.contains(LEVEL_FATAL, "m_WorkerThread != 0"));
+        }
+
+        adapter->stop();
+        EXPECT_TRUE(waitForClose(second.get()));
+        EXPECT_FALSE(adapter->isActive());
+    }
 }
 
 // The moment at which the last owner lets go, inside the adapter's callback of that name.

@@ -72,18 +72,21 @@ inline sockaddr_in loopback(uint16_t port) {
 }
 
 // A listening socket on 127.0.0.1; receiveBuffer > 0 shrinks the buffer of accepted sockets
-// so that a peer that does not read fills up quickly.
+// so that a peer that does not read fills up quickly. Port 0 lets the system choose one. With
+// a backlog of 0 the system holds one connection that is not accepted yet; a connect beyond
+// it hangs (its SYN is dropped) until that one is accepted.
 class TestListener {
 public:
-    explicit TestListener(int receiveBuffer = 0) : m_Fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+    explicit TestListener(int receiveBuffer = 0, uint16_t port = 0, int backlog = 16)
+        : m_Fd(::socket(AF_INET, SOCK_STREAM, 0)) {
         const int on = 1;
         ::setsockopt(m_Fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         if (receiveBuffer > 0) {
             ::setsockopt(m_Fd.get(), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         }
-        sockaddr_in address = loopback(0);
+        sockaddr_in address = loopback(port);
         EXPECT_EQ(0, ::bind(m_Fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address));
-        EXPECT_EQ(0, ::listen(m_Fd.get(), 16));
+        EXPECT_EQ(0, ::listen(m_Fd.get(), backlog));
         socklen_t length = sizeof address;
         ::getsockname(m_Fd.get(), reinterpret_cast<sockaddr*>(&address), &length);
         m_Port = ntohs(address.sin_port);
