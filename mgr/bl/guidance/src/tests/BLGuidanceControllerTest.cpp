@@ -449,6 +449,33 @@ TEST_F(GuidanceWithoutRoadBookTest, TheStopEndsTheRoadBookNotificationsAllTheSam
     EXPECT_EQ(roadBookNotifications(), kRoadBookEnded);
 }
 
+// The engine's active status is stored as guidance running also while no route is held here
+// (a restart asks for it), unless the settings were reset; its inactive status clears it.
+TEST_F(GuidanceControllerTest, TheEnginesActiveStatusIsStoredEvenWithoutAGuidedRoute) {
+    const struct {
+        const char* what;
+        bool reset;
+        std::int32_t status;
+        bool stored;
+    } steps[] = {
+        {"active", false, pellium::guidance::GUIDANCE_STATUS_ACTIVE, true},
+        {"inactive", false, pellium::guidance::GUIDANCE_STATUS_INACTIVE, false},
+        {"active after a reset", true, pellium::guidance::GUIDANCE_STATUS_ACTIVE, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        onMain([&] {
+            ASSERT_FALSE(m_guidance->getGuidedRoute());
+            if (step.reset) m_guidance->resetOperation(0);
+            m_guidance->onGuidanceStatusChanged(step.status);
+            EXPECT_EQ(m_guidance->settings().isGuidanceActive, step.stored);
+        });
+        EXPECT_EQ(RESULT, (call<Guidance, Guidance::RequestGuidanceRouteRecorveryStatusRecord>(
+                              *m_guidance, &Guidance::RequestGuidanceRouteRecorveryStatus)));
+        onMain([&] { EXPECT_EQ(m_recovery.values().back().guidanceActive, step.stored); });
+    }
+}
+
 TEST_F(GuidanceControllerTest, AStopAnswersAfterTheEngineAndClearsTheNextManeuver) {
     // Without a route nothing starts; without guidance a stop has nothing to do.
     EXPECT_EQ(ERROR, startGuidance());
