@@ -3034,6 +3034,55 @@ TEST_F(RouteControllerTest, TheDestinationInfoIsTheCurrentDestinationWithItsOwnF
     EXPECT_EQ(bare.distinationToEndMeter, 0u);
 }
 
+// Every record, whichever request or report builds it, starts with the line that says what it
+// is built for: a waypoint by the HMI's index, the destination by its place in the route.
+TEST_F(RouteControllerTest, EveryWaypointRecordIsAnnouncedByItsOwnLine) {
+    ASSERT_NO_FATAL_FAILURE(adoptThreeStops());
+    const auto line = [](int destination, int index) {
+        return " getWaypointData destination " + std::to_string(destination) + " index = " + std::to_string(index);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"waypoint info",
+         [&] {
+             call<Routing::RequestWaypointInfoRecord>(&Routing::RequestWaypointInfo,
+                                                      [](auto& r) { r.m_Argument.index = 1; });
+         },
+         {line(0, 1)}},
+        {"destination info of the second stop",
+         [&] {
+             onMain([&] { m_controller->updateCurrentDestinationIndex(1, false); });
+             call<Routing::RequestDestinationInfoRecord>(&Routing::RequestDestinationInfo);
+         },
+         {line(1, 1)}},
+        {"distances and times ahead",
+         [&] {
+             onMain([&] {
+                 m_controller->setWaypointArrivalInfos({{1, {123449, 180}}, {2, {900000, 600}}});
+                 m_controller->remainingTravelTime();
+             });
+         },
+         {line(0, 1), line(1, 2)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = m_capture.lines().size();
+        c.step();
+        const std::vector<qztest::LogLine> lines = m_capture.lines();
+        std::vector<std::string> written;
+        for (std::size_t i = before; i < lines.size(); ++i) {
+            if (lines[i].m_Text.compare(0, 29, " getWaypointData destination ") != 0) continue;
+            written.push_back(lines[i].m_Text);
+            EXPECT_EQ(lines[i].m_Level, qz::base::log::LEVEL_DEBUG);
+            EXPECT_EQ(lines[i].m_Context, "bl::mgr::route::BLRouteController");
+        }
+        EXPECT_EQ(written, c.lines);
+    }
+}
+
 // What other controllers read of the adopted route: its waypoints as the engine takes them
 // (none beyond the route, and none before a route), the stored options and criterion.
 TEST_F(RouteControllerTest, OtherControllersReadTheAdoptedRoutesWaypointsAndTheStoredSettings) {
