@@ -2109,6 +2109,37 @@ TEST_F(RouteControllerTest, ARouteCreatedWithoutItsTicketIsCalculatedUnderOneOfI
 
 }  // namespace
 
+// A route the engine created for another client, answered with that client's ticket, is none
+// of this controller's: it takes no ticket, sends nothing (not even its deletion) and leaves
+// the next calculation alone.
+TEST_F(RouteControllerTest, ACreatedRouteOfAnotherClientChangesNothing) {
+    static int othersTicket = 0;
+    const auto warned = [this] {
+        return m_capture.count(qz::base::log::LEVEL_WARN, "onCreateRoute: no matched BLRouteControllerTicket");
+    };
+    std::size_t pushes = 0;
+    onMain([&] { pushes = m_status.values().size(); });
+    ASSERT_TRUE(control::notify<EngineRouting>(
+        [](EngineRouting::IListener& l) { l.onCreateRoute(&othersTicket, 77); }));
+    ASSERT_TRUE(waitOnMain([&] { return warned() == 1; }));
+    onMain([&] {
+        EXPECT_EQ(m_controller->pendingTickets(), 0u);
+        EXPECT_FALSE(m_controller->getCurrentRoute());
+        EXPECT_EQ(m_status.values().size(), pushes);
+    });
+    // Requests go out in order: a deletion would have gone before this calculation's.
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(lastStatus(), Status::COMPLETED);
+    EXPECT_EQ(lastInfo().status, RouteInfos::CalculationInfoStatus::ROUTE_AVAILABLE);
+    EXPECT_TRUE(handlesOf("DeleteRoute").empty());
+    for (const char* operation : {"SetWaypointsWithRouteOptions", "CalculateRoute"}) {
+        const std::vector<std::string> handles = handlesOf(operation);
+        EXPECT_EQ(std::count(handles.begin(), handles.end(), "77"), 0) << operation;
+    }
+    EXPECT_EQ(warned(), 1u);
+}
+
 // A stored route comes from the destination memory with its own criteria, and is calculated
 // from the waypoint after the ones skipped; one that cannot be read is an error.
 TEST_F(RouteControllerTest, AStoredRouteIsCalculatedFromItsPointsOrRefused) {
