@@ -47,10 +47,10 @@ void BLGuidanceController::onGuidanceManeuverInfo(bool valid, std::uint8_t route
 
 void BLGuidanceController::onNextManeuver(const ManeuverStorage& storage) {
     const std::uint32_t travelTimeS = storage.m_SimpleTimeData.m_traveTimeToManeuver;
-    const NextManeuverInfos info =
-        nextManeuverInfos(storage.m_Maneuver, storage.m_SimpleTimeData.m_distanceManeuver, travelTimeS,
-                          static_cast<std::uint32_t>(m_clock() + travelTimeS), m_arrivalInfos.currentDestinationIndex,
-                          m_systemLanguage, storage.m_ManeuverMetaInfo, m_currentManeuverHandle);
+    const NextManeuverInfos info = nextManeuverInfos(
+        m_logContext, storage.m_Maneuver, storage.m_SimpleTimeData.m_distanceManeuver, travelTimeS,
+        static_cast<std::uint32_t>(m_clock() + travelTimeS), m_arrivalInfos.currentDestinationIndex,
+        m_systemLanguage, storage.m_ManeuverMetaInfo, m_currentManeuverHandle);
     // Its lanes travel inside it; LaneInfos is the decision points'.
     setAttributeNextManeuverInfos({info});
     m_maneuverInfoHandler.updateDistanceTraveTime(info, m_routeIdentification);
@@ -76,11 +76,9 @@ void BLGuidanceController::requestManeuverList() {
 // -- NextManeuverInfos ----------------------------------------------------------------------
 
 BLGuidanceController::NextManeuverInfos BLGuidanceController::nextManeuverInfos(
-    const Maneuver& maneuver, std::uint32_t distanceMetres, std::uint32_t travelTimeS,
-    std::uint32_t etaTime, std::uint32_t waypointIndex, std::int32_t systemLanguage,
-    const SimpleManeuverMetaInfo& metaInfo, std::int16_t maneuverHandle) {
-    // A function of its own for the tests; its lines are the controller's all the same.
-    static const common::BLLogContext log(typeid(BLGuidanceController));
+    const common::BLLogContext& log, const Maneuver& maneuver, std::uint32_t distanceMetres,
+    std::uint32_t travelTimeS, std::uint32_t etaTime, std::uint32_t waypointIndex,
+    std::int32_t systemLanguage, const SimpleManeuverMetaInfo& metaInfo, std::int16_t maneuverHandle) {
     NextManeuverInfos info;
     info.waypointIndex = waypointIndex;
     log.debug("result.m_waypointIndex: %u", info.waypointIndex);

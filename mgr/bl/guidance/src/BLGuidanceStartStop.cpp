@@ -242,7 +242,8 @@ void BLGuidanceController::onGuidanceStatusChanged(std::int32_t status) {
             m_waypointHandler.startGuidance(m_guidedRoute->getRouteHandle());
             m_maneuverInfoHandler.startGuidance(m_guidedRoute->getRouteHandle());
         }
-        if (m_guidedRoute && !m_settingsReset) persistGuidanceActive(true);
+        // The engine guides, whether or not a route is held here: a restart is to know it.
+        if (!m_settingsReset) persistGuidanceActive(true);
         if (m_guidedRoute && !m_engineLost) subscribeGuidedRoadBook();
         m_simpleManeuverHandler.subscribeManeuverInfo();
     } else if (status == pellium::guidance::GUIDANCE_STATUS_INACTIVE) {

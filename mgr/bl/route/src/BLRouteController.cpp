@@ -583,9 +583,14 @@ void BLRouteController::endSettingsRecalculation(BLRouteControllerTicket* ticket
 // -- The chain ------------------------------------------------------------------------------
 
 void BLRouteController::onCreateRoute(Ticket engineTicket, RouteHandle routeHandle) {
+    BLRouteControllerTicket* ticket = nullptr;
+    if (engineTicket != nullptr) {
+        // Another client's route is none of ours: not even to delete.
+        ticket = findTicket(engineTicket, "onCreateRoute");
+        if (ticket == nullptr) return;
+    }
     // The container deletes the engine route whenever it goes unadopted.
     RouteContainerPtr container = std::make_shared<Container>(this, routeHandle);
-    BLRouteControllerTicket* ticket = nullptr;
     if (engineTicket == nullptr) {
         // A route created without a ticket is calculated as a normal one under a ticket of
         // its own, and is the calculation in progress from now on.
@@ -594,8 +599,6 @@ void BLRouteController::onCreateRoute(Ticket engineTicket, RouteHandle routeHand
         m_tickets[ticket] = std::move(owned);
         m_latestTicket = ticket;
     } else {
-        ticket = findTicket(engineTicket, "onCreateRoute");
-        if (ticket == nullptr) return;
         m_logContext.debug(" onCreateRoute received with routeHandle:%d for %s", routeHandle,
                            ticket->name());
     }

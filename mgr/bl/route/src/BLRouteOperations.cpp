@@ -641,11 +641,9 @@ void BLRouteController::RequestWaypointInfo(Call<RequestWaypointInfoRecord> call
 void BLRouteController::RequestDestinationInfo(Call<RequestDestinationInfoRecord> call) {
     m_logContext.debug("received RequestDestinationInfo Call");
     const common::BLRoute& route = waypointSource();
-    WayPointData data;
     const std::int32_t current = std::max(route.getCurrentWaypointIndex(), 0);
-    const std::size_t position = static_cast<std::size_t>(current);
-    // The whole route's figures are the final destination's; a stop before it has its own.
-    fillWaypointData(position + 1 == route.getNumberOfWaypoints(), route, position, data);
+    WayPointData data;
+    getWaypointData(true, route, static_cast<std::uint32_t>(current), data);
     setAttributeDestinationInfo({data});
     answer(call);
 }
@@ -666,13 +664,13 @@ void BLRouteController::remainingTravelTime() {
             continue;
         }
         WayPointData data;
-        fillWaypointData(false, route, position, data);
+        getWaypointData(false, route, static_cast<std::uint32_t>(route.shownBefore(position)), data);
         status.wayPointDatas.push_back(data);
     }
     // The destination's figures are the whole route's: they go with its last waypoint (none
     // without a route: the record keeps its defaults).
     WayPointData destination;
-    if (count > 0) fillWaypointData(true, route, count - 1, destination);
+    getWaypointData(true, route, static_cast<std::uint32_t>(count > 0 ? count - 1 : 0), destination);
     status.wayPointDatas.push_back(destination);
     for (const WayPointData& data : status.wayPointDatas) logWaypointData(data);
     setAttributeDistanceETAChanged(status);
@@ -725,9 +723,13 @@ const common::BLRoute& BLRouteController::waypointSource() const {
 void BLRouteController::getWaypointData(bool isDestination, const common::BLRoute& route,
                                         std::uint32_t index, WayPointData& data) const {
     m_logContext.debug(" getWaypointData destination %d index = %u", isDestination ? 1 : 0, index);
-    // A waypoint's index is the HMI's, which leaves the VIA point out; the destination's is the
-    // route's own current index.
-    fillWaypointData(isDestination, route, isDestination ? index : route.positionOfShown(index), data);
+    // A waypoint's index is the HMI's, which leaves the VIA point out; the destination's is its
+    // position in the route.
+    const std::size_t position = isDestination ? index : route.positionOfShown(index);
+    // The whole route's figures are the final destination's; a current destination before it
+    // has its own.
+    const bool final = isDestination && position + 1 == route.getNumberOfWaypoints();
+    fillWaypointData(final, route, position, data);
 }
 
 void BLRouteController::fillWaypointData(bool isDestination, const common::BLRoute& route,

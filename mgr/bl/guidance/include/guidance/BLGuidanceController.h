@@ -445,8 +445,8 @@ public:
     void onResolveLocationIdNotProcessed(std::uint32_t requestId) override;
 
     // The maneuver shown as next: what NextManeuverInfos carries (a record of its own, so that
-    // the conversion can be tested apart).
-    static NextManeuverInfos nextManeuverInfos(const Maneuver& maneuver,
+    // the conversion can be tested apart). Its lines go to `log`, the controller's context.
+    static NextManeuverInfos nextManeuverInfos(const common::BLLogContext& log, const Maneuver& maneuver,
                                                std::uint32_t distanceMetres,
                                                std::uint32_t travelTimeS, std::uint32_t etaTime,
                                                std::uint32_t waypointIndex,

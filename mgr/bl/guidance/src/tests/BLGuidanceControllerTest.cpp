@@ -449,6 +449,33 @@ TEST_F(GuidanceWithoutRoadBookTest, TheStopEndsTheRoadBookNotificationsAllTheSam
     EXPECT_EQ(roadBookNotifications(), kRoadBookEnded);
 }
 
+// The engine's active status is stored as guidance running also while no route is held here
+// (a restart asks for it), unless the settings were reset; its inactive status clears it.
+TEST_F(GuidanceControllerTest, TheEnginesActiveStatusIsStoredEvenWithoutAGuidedRoute) {
+    const struct {
+        const char* what;
+        bool reset;
+        std::int32_t status;
+        bool stored;
+    } steps[] = {
+        {"active", false, pellium::guidance::GUIDANCE_STATUS_ACTIVE, true},
+        {"inactive", false, pellium::guidance::GUIDANCE_STATUS_INACTIVE, false},
+        {"active after a reset", true, pellium::guidance::GUIDANCE_STATUS_ACTIVE, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        onMain([&] {
+            ASSERT_FALSE(m_guidance->getGuidedRoute());
+            if (step.reset) m_guidance->resetOperation(0);
+            m_guidance->onGuidanceStatusChanged(step.status);
+            EXPECT_EQ(m_guidance->settings().isGuidanceActive, step.stored);
+        });
+        EXPECT_EQ(RESULT, (call<Guidance, Guidance::RequestGuidanceRouteRecorveryStatusRecord>(
+                              *m_guidance, &Guidance::RequestGuidanceRouteRecorveryStatus)));
+        onMain([&] { EXPECT_EQ(m_recovery.values().back().guidanceActive, step.stored); });
+    }
+}
+
 TEST_F(GuidanceControllerTest, AStopAnswersAfterTheEngineAndClearsTheNextManeuver) {
     // Without a route nothing starts; without guidance a stop has nothing to do.
     EXPECT_EQ(ERROR, startGuidance());
@@ -1103,6 +1130,47 @@ TEST_F(GuidanceControllerTest, AStopThatKeepsTheRouteEndsTheManeuverDataRoadBook
     EXPECT_EQ(unsubscribed(own), 0u);
 }
 
+// The next maneuver's lines, the lane conversion's among them, are the controller's: they go to
+// its own context, whose mask the log configuration sets by that name.
+TEST_F(GuidanceControllerTest, TheNextManeuversLinesAreWrittenOnTheControllersContext) {
+    bl::mgr::guidance::ManeuverStorage turn;
+    turn.m_Maneuver.roadNameAfter = "Main St";
+    turn.m_Maneuver.details.push_back({2, 131, 0});
+    pellium::guidance::LaneRecord lane;
+    lane.kind = 1;
+    lane.recommendation = 3;
+    lane.directions = {{6, 3}};
+    turn.m_ManeuverMetaInfo.m_Details.LaneRecommendation = {{lane}};
+    bl::mgr::guidance::ManeuverStorage laneless = turn;
+    laneless.m_ManeuverMetaInfo.m_Details.LaneRecommendation.clear();
+    onMain([&] {
+        m_guidance->onNextManeuver(turn);
+        m_guidance->onNextManeuver(laneless);
+    });
+    const std::string texts[] = {
+        "result.m_waypointIndex: 0",
+        "maneuverHandle[-1]: maneuverType:MT_TURN, Direction:RIGHT, (Symbol:TURN_RIGHT)maneuverType: 0",
+        "GuidanceLaneInfo:Maneuver Point Lane:lane[0]:LR_BEST_RECOMMENDED,best recommended lane: LD_AHEAD,"
+        "lane directions: LD_AHEAD,",
+        "Current Lane Index: 0, lane status: 3, lane combined FollowingLane Direction: 1, "
+        "lane guided FollowingLane Direction: 1, is HOV lane: 0, lane Occupancy: 0",
+        "convertLaneInfos: maneuverMetaInfo LaneRecommendation empty!",
+    };
+    const std::vector<qztest::LogLine> lines = m_capture.lines();
+    for (const std::string& text : texts) {
+        std::vector<std::pair<std::string, int>> written;
+        for (const qztest::LogLine& line : lines)
+            if (line.m_Text == text) written.emplace_back(line.m_Context, line.m_Level);
+        ASSERT_FALSE(written.empty()) << text;
+        for (const auto& w : written) {
+            EXPECT_EQ(w.first, "bl.mgr.guidance.BLGuidanceController") << text;
+            EXPECT_EQ(w.second, qz::base::log::LEVEL_DEBUG) << text;
+        }
+    }
+}
+
+const bl::mgr::common::BLLogContext kPanelLog("NextManeuverInfosTest");
+
 // The next-maneuver panel from one engine maneuver and its meta information.
 TEST(NextManeuverInfos, StreetSymbolExitAndTypeFollowTheManeuver) {
     using Maneuver = pellium::guidance::Maneuver;
@@ -1161,7 +1229,7 @@ TEST(NextManeuverInfos, StreetSymbolExitAndTypeFollowTheManeuver) {
         meta.m_ManeuverType = c.type;
         meta.m_IntersectionName = c.intersection;
         meta.m_Details.details = c.groups;
-        const auto info = BLGuidanceController::nextManeuverInfos(maneuver, 150, 12, kNow + 12, 2,
+        const auto info = BLGuidanceController::nextManeuverInfos(kPanelLog, maneuver, 150, 12, kNow + 12, 2,
                                                                   BLGuidanceController::ENGLISH_US, meta);
         SCOPED_TRACE("type " + std::to_string(c.type) + " direction " + std::to_string(c.direction));
         EXPECT_EQ(info.turnToStreets, c.street) << c.street;
@@ -1195,7 +1263,7 @@ TEST(NextManeuverInfos, StreetSymbolExitAndTypeFollowTheManeuver) {
         bl::mgr::guidance::SimpleManeuverMetaInfo meta;
         meta.m_ManeuverType = c.metaType;
         meta.m_IntersectionName = "Corner";
-        const auto info = BLGuidanceController::nextManeuverInfos(maneuver, 0, 0, 0, 0,
+        const auto info = BLGuidanceController::nextManeuverInfos(kPanelLog, maneuver, 0, 0, 0, 0,
                                                                   BLGuidanceController::ENGLISH_US, meta);
         EXPECT_EQ(info.turnToStreets, c.street);
         EXPECT_EQ(info.nextManeuverSymbolInfo.maneuverType, c.maneuverType);
@@ -1224,7 +1292,7 @@ TEST(NextManeuverInfos, AWaypointAheadIsNamedInTheSystemLanguage) {
         bl::mgr::guidance::SimpleManeuverMetaInfo meta;
         meta.m_ManeuverType = 17;
         meta.m_IntersectionName = "Depot";
-        const auto info = BLGuidanceController::nextManeuverInfos(maneuver, 0, 0, 0, 0, c.language, meta);
+        const auto info = BLGuidanceController::nextManeuverInfos(kPanelLog, maneuver, 0, 0, 0, 0, c.language, meta);
         EXPECT_EQ(info.turnToStreets, c.street) << c.language;
     }
 }

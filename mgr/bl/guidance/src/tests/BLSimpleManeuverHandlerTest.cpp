@@ -272,9 +272,10 @@ TEST_F(SimpleManeuverHandlerTest, TheMetaInformationGivesTheShownManeuverItsSymb
     info(1, 20000, static_cast<std::uint16_t>(cases.size()));
     answerTimes(30);
     ASSERT_EQ(m_recorder.shown.size(), 1u);
-    auto symbolOf = [](const ManeuverStorage& storage) {
-        return BLGuidanceController::nextManeuverInfos(storage.m_Maneuver, 0, 0, 0, 0, BLGuidanceController::ENGLISH_US,
-                                                       storage.m_ManeuverMetaInfo)
+    const bl::mgr::common::BLLogContext log("SimpleManeuverHandlerTest");
+    auto symbolOf = [&log](const ManeuverStorage& storage) {
+        return BLGuidanceController::nextManeuverInfos(log, storage.m_Maneuver, 0, 0, 0, 0,
+                                                       BLGuidanceController::ENGLISH_US, storage.m_ManeuverMetaInfo)
             .nextManeuverSymbolInfo.symbolIndex;
     };
     EXPECT_EQ(symbolOf(m_recorder.shown.back()), S::TURN_RIGHT);

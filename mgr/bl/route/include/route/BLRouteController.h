@@ -501,9 +501,11 @@ private:
     void updateWaypointList(common::BLRoute& route);
     void applyWaypointListChange();
     const common::BLRoute& waypointSource() const;
+    // Every record is built here: a waypoint by the HMI's index, the destination by its position.
     void getWaypointData(bool isDestination, const common::BLRoute& route, std::uint32_t index,
                          WayPointData& data) const;
-    // The record of the waypoint at that position of the route (passed ones counted).
+    // The record of the waypoint at that position of the route (passed ones counted), with the
+    // whole route's figures when isDestination, else guidance's for that waypoint.
     void fillWaypointData(bool isDestination, const common::BLRoute& route, std::size_t position,
                           WayPointData& data) const;
     void logWaypointData(const WayPointData& data) const;

@@ -2109,6 +2109,37 @@ TEST_F(RouteControllerTest, ARouteCreatedWithoutItsTicketIsCalculatedUnderOneOfI
 
 }  // namespace
 
+// A route the engine created for another client, answered with that client's ticket, is none
+// of this controller's: it takes no ticket, sends nothing (not even its deletion) and leaves
+// the next calculation alone.
+TEST_F(RouteControllerTest, ACreatedRouteOfAnotherClientChangesNothing) {
+    static int othersTicket = 0;
+    const auto warned = [this] {
+        return m_capture.count(qz::base::log::LEVEL_WARN, "onCreateRoute: no matched BLRouteControllerTicket");
+    };
+    std::size_t pushes = 0;
+    onMain([&] { pushes = m_status.values().size(); });
+    ASSERT_TRUE(control::notify<EngineRouting>(
+        [](EngineRouting::IListener& l) { l.onCreateRoute(&othersTicket, 77); }));
+    ASSERT_TRUE(waitOnMain([&] { return warned() == 1; }));
+    onMain([&] {
+        EXPECT_EQ(m_controller->pendingTickets(), 0u);
+        EXPECT_FALSE(m_controller->getCurrentRoute());
+        EXPECT_EQ(m_status.values().size(), pushes);
+    });
+    // Requests go out in order: a deletion would have gone before this calculation's.
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(lastStatus(), Status::COMPLETED);
+    EXPECT_EQ(lastInfo().status, RouteInfos::CalculationInfoStatus::ROUTE_AVAILABLE);
+    EXPECT_TRUE(handlesOf("DeleteRoute").empty());
+    for (const char* operation : {"SetWaypointsWithRouteOptions", "CalculateRoute"}) {
+        const std::vector<std::string> handles = handlesOf(operation);
+        EXPECT_EQ(std::count(handles.begin(), handles.end(), "77"), 0) << operation;
+    }
+    EXPECT_EQ(warned(), 1u);
+}
+
 // A stored route comes from the destination memory with its own criteria, and is calculated
 // from the waypoint after the ones skipped; one that cannot be read is an error.
 TEST_F(RouteControllerTest, AStoredRouteIsCalculatedFromItsPointsOrRefused) {
@@ -3032,6 +3063,55 @@ TEST_F(RouteControllerTest, TheDestinationInfoIsTheCurrentDestinationWithItsOwnF
     EXPECT_DOUBLE_EQ(bare.coordinate.latitude, 48.2);
     EXPECT_EQ(bare.arriveTime, 0);
     EXPECT_EQ(bare.distinationToEndMeter, 0u);
+}
+
+// Every record, whichever request or report builds it, starts with the line that says what it
+// is built for: a waypoint by the HMI's index, the destination by its place in the route.
+TEST_F(RouteControllerTest, EveryWaypointRecordIsAnnouncedByItsOwnLine) {
+    ASSERT_NO_FATAL_FAILURE(adoptThreeStops());
+    const auto line = [](int destination, int index) {
+        return " getWaypointData destination " + std::to_string(destination) + " index = " + std::to_string(index);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"waypoint info",
+         [&] {
+             call<Routing::RequestWaypointInfoRecord>(&Routing::RequestWaypointInfo,
+                                                      [](auto& r) { r.m_Argument.index = 1; });
+         },
+         {line(0, 1)}},
+        {"destination info of the second stop",
+         [&] {
+             onMain([&] { m_controller->updateCurrentDestinationIndex(1, false); });
+             call<Routing::RequestDestinationInfoRecord>(&Routing::RequestDestinationInfo);
+         },
+         {line(1, 1)}},
+        {"distances and times ahead",
+         [&] {
+             onMain([&] {
+                 m_controller->setWaypointArrivalInfos({{1, {123449, 180}}, {2, {900000, 600}}});
+                 m_controller->remainingTravelTime();
+             });
+         },
+         {line(0, 1), line(1, 2)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = m_capture.lines().size();
+        c.step();
+        const std::vector<qztest::LogLine> lines = m_capture.lines();
+        std::vector<std::string> written;
+        for (std::size_t i = before; i < lines.size(); ++i) {
+            if (lines[i].m_Text.compare(0, 29, " getWaypointData destination ") != 0) continue;
+            written.push_back(lines[i].m_Text);
+            EXPECT_EQ(lines[i].m_Level, qz::base::log::LEVEL_DEBUG);
+            EXPECT_EQ(lines[i].m_Context, "bl::mgr::route::BLRouteController");
+        }
+        EXPECT_EQ(written, c.lines);
+    }
 }
 
 // What other controllers read of the adopted route: its waypoints as the engine takes them
