@@ -285,17 +285,20 @@ bool TimeSrcPosixBase::getUtcTm(std::tm& out) const {
     return ::gmtime_r(&now, &out) != nullptr;
 }
 
-bool TimeSrcPosixBase::brokenDown(std::int64_t offsetMicroseconds, std::tm& out) const {
-    const std::time_t shifted = std::time(nullptr) + static_cast<std::time_t>(offsetMicroseconds / 1000000);
+bool TimeSrcPosixBase::brokenDown(std::int64_t offsetSeconds, std::tm& out) const {
+    const std::time_t shifted = std::time(nullptr) + static_cast<std::time_t>(offsetSeconds);
     if (!::gmtime_r(&shifted, &out)) return false;
     out.tm_isdst = isDstApplied() ? 1 : 0;
     return true;
 }
 
-bool TimeSrcPosixBase::getLocalTm(std::tm& out) const { return brokenDown(m_Description.m_LocalOffset, out); }
+bool TimeSrcPosixBase::getLocalTm(std::tm& out) const {
+    return brokenDown(m_Description.m_LocalOffset / 1000000, out);
+}
 
 bool TimeSrcPosixBase::getUserTm(std::tm& out) const {
-    return brokenDown(m_Description.m_LocalOffset + m_UserOffset, out);
+    // Each offset is cut to whole seconds on its own.
+    return brokenDown(m_Description.m_LocalOffset / 1000000 + m_UserOffset / 1000000, out);
 }
 
 TimeSrcPosix::TimeSrcPosix(const TimeSrcDescription& description, const std::optional<clockid_t>& clock,

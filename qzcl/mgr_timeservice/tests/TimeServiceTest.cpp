@@ -229,6 +229,31 @@ TEST_F(TimeService, PresetZoneAndDaylightSavingShapeTheTimeSource) {
     }
 }
 
+// The broken-down times take each offset in whole seconds: 1.5 s of zone and 1.5 s of user
+// offset put the user time one second after the local time, not two.
+TEST_F(TimeService, BrokenDownTimesTakeEachOffsetInWholeSeconds) {
+    TimeOffsetsChange change;
+    change.m_TimeZoneAdjustOperation = TimeOffsetsChange::SET;
+    change.m_TimeZoneAdjust = 3 * SECOND / 2;
+    change.m_UserAdjustOperation = TimeOffsetsChange::SET;
+    change.m_UserAdjust = 3 * SECOND / 2;
+    setPreset(change);
+    const qz::core::AutoPtr<TimeSrc> source = timeSource();
+    ASSERT_TRUE(source);
+    for (int attempt = 0;; ++attempt) {
+        ASSERT_LT(attempt, 100) << "the clock never stood still between two readings";
+        const std::time_t before = std::time(nullptr);
+        std::tm local{};
+        std::tm user{};
+        ASSERT_TRUE(source->getLocalTm(local));
+        ASSERT_TRUE(source->getUserTm(user));
+        if (std::time(nullptr) != before) continue;
+        EXPECT_EQ(before + 1, timegm(&local));
+        EXPECT_EQ(before + 2, timegm(&user));
+        break;
+    }
+}
+
 TEST_F(TimeService, AChangedSystemZoneIsReadAgainAndPublished) {
     HandSubscriber subscriber;
     signIn(subscriber);

@@ -125,7 +125,7 @@ void AudioPlayController::start() {
     } catch (const std::system_error&) {
         created = false;
     }
-    m_logContext.debug("Thread create : ret=%s this=%p", created ? "success" : "failed",
+    m_logContext.debug("Thread create : ret=%sthis=%p", created ? "success" : "failed",
                        static_cast<void*>(this));
 }
 

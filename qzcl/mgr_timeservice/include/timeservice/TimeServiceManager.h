@@ -133,7 +133,7 @@ public:
     std::int64_t getUserOffset() const { return m_UserOffset; }
 
 private:
-    bool brokenDown(std::int64_t offsetMicroseconds, std::tm& out) const;
+    bool brokenDown(std::int64_t offsetSeconds, std::tm& out) const;
 
     TimeSrcDescription m_Description;
     std::int64_t m_UserOffset = 0;

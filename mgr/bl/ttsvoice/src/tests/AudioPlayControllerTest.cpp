@@ -16,6 +16,7 @@
 #include <chrono>
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <memory>
@@ -205,6 +206,11 @@ TEST(AudioPlayController, DropsWhatItCannotSendAndReconnects) {
     EXPECT_TRUE(log.has(qz::base::log::LEVEL_DEBUG, "BL -> startVoice, connect=false"));
     EXPECT_TRUE(log.has(qz::base::log::LEVEL_DEBUG, "BL -> stopVoice, connect=false"));
     link.start();
+    EXPECT_TRUE(log.has(qz::base::log::LEVEL_DEBUG, "audioplayController start."));
+    char started[64];
+    std::snprintf(started, sizeof started, "Thread create : ret=successthis=%p",
+                  static_cast<void*>(&link));
+    EXPECT_TRUE(log.has(qz::base::log::LEVEL_DEBUG, started));
     ASSERT_TRUE(player.accept());
     ASSERT_TRUE(waitConnected(link, true));
     // The player goes away and comes back: the link connects again and is heard again.
