@@ -2,6 +2,7 @@
 // themes and light, the vehicle's track, the guidance view and the start-up report.
 
 #include "MapControllerTestSupport.h"
+#include "guidancetest/FakeGuidanceController.h"
 
 #include <gtest/gtest.h>
 
@@ -1394,8 +1395,6 @@ TEST_F(MapControllerTest, TheGuidanceViewBrokerKeepsWhatTheViewsAndTheSettingsHa
         EXPECT_EQ(broker.linkedMode(), 1);
         m_controller->setTrafficLightSettings(2);
         EXPECT_EQ(broker.viewValue(), 2);
-        m_controller->guidanceStateChanged(true);
-        EXPECT_EQ(broker.guidanceState(), 1);
     });
     EXPECT_EQ(call<Map::SwitchToFreeModeRecord>(&Map::SwitchToFreeMode,
                                                 [](auto& r) { r.m_Argument.mapViewId = ViewId::PRIMARY; }),
@@ -1409,6 +1408,29 @@ TEST_F(MapControllerTest, TheGuidanceViewBrokerKeepsWhatTheViewsAndTheSettingsHa
         m_controller->onStop(0);
         EXPECT_FALSE(m_controller->guidanceViewBroker().hasGuidanceViewer());
     });
+}
+
+// From its start to its stop the broker is a client of the guidance controller under its own
+// name, and keeps the guidance state it is told.
+TEST_F(MapControllerTest, TheGuidanceViewBrokerFollowsGuidanceWhileStarted) {
+    guidancetest::FakeGuidanceController guidance;
+    create();
+    onMain([&] { m_controller->setGuidanceController(&guidance); });
+    onMain([&] { EXPECT_TRUE(guidance.clients.empty()); });
+    bringUp();
+    onMain([&] {
+        ASSERT_EQ(guidance.clients.size(), 1u);
+        EXPECT_STREQ(guidance.clients[0]->getClientName(), "bl::mgr::map::BLMapCommandBroker::guidance");
+        auto& broker = m_controller->guidanceViewBroker();
+        guidance.setActive(true);
+        EXPECT_EQ(broker.guidanceState(), 1);
+        guidance.setActive(false);
+        EXPECT_EQ(broker.guidanceState(), 0);
+        m_controller->onStop(0);
+        EXPECT_TRUE(guidance.clients.empty());
+    });
+    // Gone before the guidance controller.
+    onMain([this] { m_controller.reset(); });
 }
 
 // The lifecycle hears each broker's states under the broker's own name: started, up, stopping,
