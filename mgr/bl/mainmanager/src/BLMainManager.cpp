@@ -181,6 +181,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     m_mapController.setRouteController(&m_routeController);
     m_routeController.registerRouteCtrlClient(&m_mapController);
     m_guidanceController.registerGuidanceCtrlClient(&m_mapController);
+    m_mapController.setGuidanceController(&m_guidanceController);
     // A started guidance's route becomes the last route, departing from the vehicle position.
     m_guidanceController.setDestinationMemory(&m_destinationMemoryController);
     // Announcement parts go to the local audio player, whose statuses drive the queue.

@@ -25,6 +25,7 @@ void BLGuidanceViewCommandBroker::report(std::int32_t state) {
 
 void BLGuidanceViewCommandBroker::start() {
     if (m_interfaceFactory != nullptr) m_guidanceViewer = m_interfaceFactory->getGuidanceViewer();
+    if (m_guidanceController != nullptr) m_guidanceController->registerGuidanceCtrlClient(this);
     if (m_connector != nullptr && m_guidanceViewer != nullptr)
         m_connector->addListener(m_guidanceViewer, static_cast<IListenerAdaptor*>(this));
     report(lcm::OPERATION_STATE_INITIAL);
@@ -34,6 +35,7 @@ void BLGuidanceViewCommandBroker::start() {
 void BLGuidanceViewCommandBroker::stop() {
     m_logContext.debug("stop");
     report(lcm::OPERATION_STATE_STOPPING);
+    if (m_guidanceController != nullptr) m_guidanceController->deregisterGuidanceCtrlClient(this);
     m_guidanceViewer = nullptr;
     report(lcm::OPERATION_STATE_DOWN);
 }

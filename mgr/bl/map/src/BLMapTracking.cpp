@@ -142,6 +142,9 @@ void BLMapTracking::hideAllTrackDots() {
 void BLMapTracking::showAllTrackDots() {
     std::lock_guard<std::recursive_mutex> lock(m_ringMutex);
     m_logContext.debug("Showing %zu icons.", m_validCount);
+    // Also called when the viewer has gone: nothing is drawn then, the viewer that comes back
+    // is given every dot.
+    if (!dotsShown()) return;
     std::vector<const TrackPoint*> points;
     for (std::size_t i = m_validCount; i-- > 0;)
         if (const TrackPoint* point = newest(i)) points.push_back(point);
@@ -175,7 +178,6 @@ void BLMapTracking::disableTrack() {
 void BLMapTracking::onViewerAvailabilityChanged(bool available) {
     m_mvcListener.m_viewerAvailable = available;
     m_logContext.debug("map viewer is connected ( this=%p )", static_cast<void*>(this));
-    // Either way, while the dots are on: the viewer that comes back draws them again.
     if (!m_disabled) showAllTrackDots();
 }
 

@@ -1,6 +1,6 @@
 #include "tts/Laser.h"
 
-#include "common/BLLogContext.h"
+#include "log/Context.h"
 
 #include <lua5.2/lua.hpp>
 
@@ -12,8 +12,10 @@ namespace laser {
 
 namespace {
 
-bl::mgr::common::BLLogContext& log() {
-    static bl::mgr::common::BLLogContext context("qz::funit::laser::Laser");
+// A plain framework context: the runner is no BL class, so the BL's configured output mask
+// does not reach it.
+qz::base::log::ContextStandard& log() {
+    static qz::base::log::ContextStandard context("qz::funit::laser::Laser", 3343);
     return context;
 }
 

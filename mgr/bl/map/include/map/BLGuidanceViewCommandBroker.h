@@ -5,12 +5,14 @@
 // the broker interface's error answer) and keeps the values other parts hand it: the linked
 // mode of the main view, the guidance state and the traffic-light view value. It tells the
 // main view when the engine's guidance view window becomes visible or invisible, so that the
-// main view moves its vehicle out from under the guidance view. It reports its operation state
-// under its name: 0 when started, 3 once the engine listeners are connected, 6 and 7 around its
-// stop. Everything runs on the main manager's agent.
+// main view moves its vehicle out from under the guidance view. From its start to its stop it is
+// a client of the guidance controller, which tells it the guidance state. It reports its
+// operation state under its name: 0 when started, 3 once the engine listeners are connected, 6
+// and 7 around its stop. Everything runs on the main manager's agent.
 
 #include "common/BLLogContext.h"
 #include "core/ResourcesBinder.h"
+#include "guidance/IBLGuidanceController.h"
 #include "lifecycle/ILifecycleProvider.h"
 #include "mainmanager/IInterfaceFactory.h"
 #include "mainmanager/IListenerAdaptor.h"
@@ -31,7 +33,8 @@ class BLMapCommandBroker;
 class BLGuidanceViewCommandBroker
     : public IBLMapCommandBroker,
       public IListenerAdaptor::IListenerAdaptor<
-          ::qz::sdk::com::quellor::pellium::guidanceviewer::GuidanceViewer> {
+          ::qz::sdk::com::quellor::pellium::guidanceviewer::GuidanceViewer>,
+      public guidance::IGuidanceCtrlClient {
 public:
     using GuidanceViewer = ::qz::sdk::com::quellor::pellium::guidanceviewer::GuidanceViewer;
 
@@ -48,8 +51,16 @@ public:
     void stop() override;
     void onConnectionChanged(bool connected) override;
 
+    // The guidance controller the broker follows from its start (none: it follows nothing).
+    // Set before the start.
+    void setGuidanceController(guidance::IBLGuidanceController* controller) {
+        m_guidanceController = controller;
+    }
+
+    const char* getClientName() override { return name().c_str(); }
+    void guidanceStateChanged(bool active) override { m_guidanceState = active ? 1 : 0; }
+
     void setLinkedMode(std::int32_t value) { m_linkedMode = value; }
-    void guidanceStateChanged(std::int32_t state) { m_guidanceState = state; }
     void setViewValue(std::int32_t value) { m_viewValue = value; }
     // The POI categories the guidance view's pictures show; only logged without the viewer.
     void setPoiViewList(const std::map<std::uint16_t, std::uint8_t>& categories);
@@ -72,6 +83,7 @@ private:
     ILifecycleProvider* const m_lifecycleProvider;
     IProxyConnector::Connector* const m_connector;
     BLMapCommandBroker* const m_mainBroker;
+    guidance::IBLGuidanceController* m_guidanceController = nullptr;
     GuidanceViewer* m_guidanceViewer = nullptr;
     std::int32_t m_linkedMode = 0;
     std::int32_t m_viewValue = 0;

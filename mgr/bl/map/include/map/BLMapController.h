@@ -91,9 +91,10 @@ public:
     void showAvoidAreas(const std::vector<route::LocalRouteSettings::AvoidAreaInfo>& areas) override;
     void hideAvoidAreas() override;
     void guidedRouteChanged(const RouteContainerPtr& route) override;
-    // Kept by the guidance viewer's broker.
-    void guidanceStateChanged(bool active) override {
-        m_guidanceViewBroker->guidanceStateChanged(active ? 1 : 0);
+    // Handed to the guidance viewer's broker, which is its client while started. Set before the
+    // start.
+    void setGuidanceController(guidance::IBLGuidanceController* controller) {
+        m_guidanceViewBroker->setGuidanceController(controller);
     }
 
     // A touch event of the map window, offered to every view.

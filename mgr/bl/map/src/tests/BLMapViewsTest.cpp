@@ -2,6 +2,7 @@
 // themes and light, the vehicle's track, the guidance view and the start-up report.
 
 #include "MapControllerTestSupport.h"
+#include "guidancetest/FakeGuidanceController.h"
 
 #include <gtest/gtest.h>
 
@@ -1228,6 +1229,41 @@ TEST_F(MapTrackingTest, TheRingKeepsTheNewestPointsFarEnoughApartAndRemovesTheOl
                                                      "abab010000000005"}));
 }
 
+// The dots are on the map only while the engine's map viewer is there: a viewer that goes is
+// sent nothing, neither the dots it held nor those of points recorded meanwhile, and the one
+// that comes back is given every point's dots.
+TEST_F(MapTrackingTest, TheDotsAreDrawnOnlyWhileTheMapViewerIsThere) {
+    bringUpTracker();
+    drive({{48.0, 11.0}, {48.1, 11.0}});
+    forgetRequests();
+    const std::size_t before = m_capture.lines().size();
+    onMain([this] { tracker().onViewerAvailabilityChanged(false); });
+    EXPECT_TRUE(drawn().empty());
+    std::vector<std::string> logged;
+    const auto lines = m_capture.lines();
+    for (std::size_t i = before; i < lines.size(); ++i)
+        if (lines[i].m_Level == qz::base::log::LEVEL_DEBUG) logged.push_back(lines[i].m_Text);
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), "Showing 2 icons."), 1);
+    EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                            [](const std::string& text) {
+                                return text.rfind("map viewer is connected ( this=", 0) == 0;
+                            }),
+              1);
+    // Recorded, turned off and on again while it is away: still nothing for the viewer.
+    drive({{48.2, 11.0}});
+    onMain([this] {
+        main().enableTrackingDots(false);
+        main().enableTrackingDots(true);
+        EXPECT_TRUE(tracker().enabled());
+    });
+    EXPECT_TRUE(drawn().empty());
+    EXPECT_TRUE(destroyed().empty());
+    EXPECT_EQ(exported().size(), 3u);
+    onMain([this] { tracker().onViewerAvailabilityChanged(true); });
+    EXPECT_EQ(drawn(), (std::vector<std::string>{"abab000000000000 40", "abab000000000001 40",
+                                                 "abab010000000001 41", "abab000000000002 40"}));
+}
+
 TEST_F(MapTrackingTest, SettingsReachTheTrackerWhenAppliedAndDeletingEmptiesTheStoredList) {
     bringUpTracker();
     Probe<Map::MapTrackingDotsSettingsRecord> published;
@@ -1359,8 +1395,6 @@ TEST_F(MapControllerTest, TheGuidanceViewBrokerKeepsWhatTheViewsAndTheSettingsHa
         EXPECT_EQ(broker.linkedMode(), 1);
         m_controller->setTrafficLightSettings(2);
         EXPECT_EQ(broker.viewValue(), 2);
-        m_controller->guidanceStateChanged(true);
-        EXPECT_EQ(broker.guidanceState(), 1);
     });
     EXPECT_EQ(call<Map::SwitchToFreeModeRecord>(&Map::SwitchToFreeMode,
                                                 [](auto& r) { r.m_Argument.mapViewId = ViewId::PRIMARY; }),
@@ -1374,6 +1408,29 @@ TEST_F(MapControllerTest, TheGuidanceViewBrokerKeepsWhatTheViewsAndTheSettingsHa
         m_controller->onStop(0);
         EXPECT_FALSE(m_controller->guidanceViewBroker().hasGuidanceViewer());
     });
+}
+
+// From its start to its stop the broker is a client of the guidance controller under its own
+// name, and keeps the guidance state it is told.
+TEST_F(MapControllerTest, TheGuidanceViewBrokerFollowsGuidanceWhileStarted) {
+    guidancetest::FakeGuidanceController guidance;
+    create();
+    onMain([&] { m_controller->setGuidanceController(&guidance); });
+    onMain([&] { EXPECT_TRUE(guidance.clients.empty()); });
+    bringUp();
+    onMain([&] {
+        ASSERT_EQ(guidance.clients.size(), 1u);
+        EXPECT_STREQ(guidance.clients[0]->getClientName(), "bl::mgr::map::BLMapCommandBroker::guidance");
+        auto& broker = m_controller->guidanceViewBroker();
+        guidance.setActive(true);
+        EXPECT_EQ(broker.guidanceState(), 1);
+        guidance.setActive(false);
+        EXPECT_EQ(broker.guidanceState(), 0);
+        m_controller->onStop(0);
+        EXPECT_TRUE(guidance.clients.empty());
+    });
+    // Gone before the guidance controller.
+    onMain([this] { m_controller.reset(); });
 }
 
 // The lifecycle hears each broker's states under the broker's own name: started, up, stopping,

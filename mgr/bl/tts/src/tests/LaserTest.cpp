@@ -1,11 +1,15 @@
 #include "tts/Laser.h"
 
+#include "common/BLLogContext.h"
+#include "config/Configuration.h"
 #include "qztest/LogCapture.h"
+#include "qztest/OwnProcess.h"
 #include "qztest/TempDir.h"
 #include "strings/Utf8.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -319,6 +323,32 @@ TEST(Laser, LogOutputSplitsLongTextsAtSpaces) {
     EXPECT_GT(sizes[0], 1000u);
     EXPECT_EQ((std::vector<std::size_t>{800, 800, 500}),
               std::vector<std::size_t>(sizes.begin() + 1, sizes.end()));
+}
+
+// The runner's context keeps its own mask whatever output mask the BL's contexts are given:
+// with DEBUG switched off for them, the scripts' lines are still written. In a process of its
+// own, as the context is made once, on first use.
+TEST(Laser, TheConfiguredOutputMaskLeavesTheRunnersContextAlone) {
+    qztest::inOwnProcess([] {
+        qz::base::config::Configuration::clear();
+        qz::base::config::Configuration::loadString("[DLT]\nOutput = D0E\n");
+        // The mask does reach a BL context.
+        EXPECT_FALSE(bl::mgr::common::BLLogContext("bl::test::LaserNeighbour").isDebugEnabled());
+        qztest::LogCapture log;
+        qztest::TempDir dir;
+        dir.write("say_eng_USA.lua", "function main(a) logOutput('hello') return 'done' end\n");
+        Laser laser("main");
+        laser.setScriptDirectory(dir.path());
+        EXPECT_EQ("done", run(laser, "say_eng_USA.lua", "").text);
+        EXPECT_EQ(LS_ERROR, laser.loadScript("missing_eng_USA.lua"));
+        const std::vector<std::string> lines =
+            log.texts(qz::base::log::LEVEL_DEBUG, "qz::funit::laser::Laser");
+        EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "Laser hello"));
+        EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [](const std::string& text) {
+                      return text.rfind("script missing_eng_USA.lua failed", 0) == 0;
+                  }));
+        qz::base::config::Configuration::clear();
+    });
 }
 
 // Nested tables and keyword groups reach the function as the script's "echo" shows them.
