@@ -71,23 +71,29 @@ public:
         std::uint64_t size = 0;   // the size fstat gave
         std::size_t limit = 0;    // the maxBytes asked for
         bool writing = false;     // the outcome of a write: UNOPENED and FAILED say "written"
+        bool endedEarly = false;  // FAILED: the file ended before size (Extent::AT_OPEN)
         bool read() const { return outcome == ReadOutcome::READ; }
         // What is wrong with the file, to follow its name in a log line: "is a FIFO, not a
         // regular file", "is larger than 1048576 bytes (1073741824)", "cannot be read:
-        // Permission denied" ("cannot be written: ..." for a write); empty for READ.
+        // Permission denied" ("cannot be written: ..." for a write), "ended before the 4096
+        // bytes it had when opened"; empty for READ.
         std::string problem() const;
     };
     enum class Links { FOLLOW, REFUSE };
     enum class Beyond { REFUSE, CUT };
+    enum class Extent { TO_END, AT_OPEN };
 
     // Reads a whole file, only when it is a regular one, without ever waiting on what stands in
     // its place: opened non-blocking (opening a FIFO would otherwise wait for a writer) and
     // checked with fstat on the very descriptor that is read, so that nothing swapped in after a
     // check is read. A file larger than maxBytes is refused unread (Beyond::REFUSE: a sparse file
     // of gigabytes costs nothing on disk and all of it in memory) or read up to maxBytes
-    // (Beyond::CUT). With Links::REFUSE a symbolic link at the path is not followed.
+    // (Beyond::CUT). With Links::REFUSE a symbolic link at the path is not followed. With
+    // Extent::AT_OPEN only the size fstat gave is read: a file that grew since gives its first
+    // bytes, one that ends before that size is FAILED with endedEarly.
     static ReadResult readRegular(const std::string& path, std::size_t maxBytes, std::string& bytes,
-                                  Links links = Links::FOLLOW, Beyond beyond = Beyond::REFUSE);
+                                  Links links = Links::FOLLOW, Beyond beyond = Beyond::REFUSE,
+                                  Extent extent = Extent::TO_END);
 
     // What readRegular would find at the path, without reading it: READ when a regular file
     // stands there that can be opened for reading (opened non-blocking, fstat on that

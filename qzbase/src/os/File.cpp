@@ -287,7 +287,7 @@ constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 }  // namespace
 
 File::ReadResult File::readRegular(const std::string& path, std::size_t maxBytes, std::string& bytes,
-                                   Links links, Beyond beyond) {
+                                   Links links, Beyond beyond, Extent extent) {
     ReadResult result;
     result.limit = maxBytes;
     bytes.clear();
@@ -296,6 +296,26 @@ File::ReadResult File::readRegular(const std::string& path, std::size_t maxBytes
     if (result.size > maxBytes && beyond == Beyond::REFUSE) {
         ::close(fd);
         result.outcome = ReadOutcome::TOO_LARGE;
+        return result;
+    }
+    if (extent == Extent::AT_OPEN) {
+        bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(result.size, maxBytes)));
+        std::size_t filled = 0;
+        while (filled < bytes.size()) {
+            const ssize_t got = ::read(fd, &bytes[filled], bytes.size() - filled);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                // A read error, or an end before the size: cut short since the open.
+                result.error = got < 0 ? errno : 0;
+                result.endedEarly = got == 0;
+                ::close(fd);
+                bytes.clear();
+                return result;
+            }
+            filled += static_cast<std::size_t>(got);
+        }
+        ::close(fd);
+        result.outcome = ReadOutcome::READ;
         return result;
     }
     // Up to one byte beyond the bound, so that a file that grew meanwhile is still told apart.
@@ -370,8 +390,12 @@ std::string File::ReadResult::problem() const {
         return "is a symbolic link, not a regular file";
     case ReadOutcome::TOO_LARGE:
         return "is larger than " + std::to_string(limit) + " bytes (" + std::to_string(size) + ")";
-    case ReadOutcome::UNOPENED:
     case ReadOutcome::FAILED:
+        if (endedEarly) {
+            return "ended before the " + std::to_string(size) + " bytes it had when opened";
+        }
+        return std::string(writing ? "cannot be written: " : "cannot be read: ") + std::strerror(error);
+    case ReadOutcome::UNOPENED:
         return std::string(writing ? "cannot be written: " : "cannot be read: ") + std::strerror(error);
     case ReadOutcome::NOT_REGULAR:
         break;

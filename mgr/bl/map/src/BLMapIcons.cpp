@@ -238,6 +238,7 @@ std::vector<std::uint64_t> BLMapCommandBroker::drawNumberedIcons(std::int16_t se
                                                                 const Coordinates& coordinates,
                                                                 std::uint8_t startOffset) {
     // The highest number first, the highlighted one last and on top.
+    m_logContext.debug("showLocationIcon");
     std::vector<std::uint64_t> ids;
     std::int32_t order = 0;
     const InfoTypes::GeoCoordinateDegree* highlighted = nullptr;
@@ -259,7 +260,6 @@ std::vector<std::uint64_t> BLMapCommandBroker::drawNumberedIcons(std::int16_t se
 
 void BLMapCommandBroker::showLocationIcon(std::int16_t selected, const Coordinates& coordinates,
                                           std::uint8_t startOffset) {
-    m_logContext.debug("showLocationIcon");
     NumberedIcons drawn;
     drawn.ids = drawNumberedIcons(selected, coordinates, startOffset);
     drawn.selected = selected;
@@ -304,11 +304,17 @@ void BLMapCommandBroker::removeLocationIcon() {
 
 void BLMapCommandBroker::redrawLocationIcons() {
     m_logContext.debug("SetSunSimulation successful");
-    if (m_numberedIcons.empty()) {
+    if (m_locationIconIds.empty()) {
         m_logContext.debug("no icon with text is displayed");
         return;
     }
     m_logContext.debug("There shows%zuicon with text", m_locationIconIds.size());
+    if (m_numberedIcons.empty()) {
+        // Motorway icons only: no list is left to draw (one removed stays removed), so the
+        // list drawn is the empty one.
+        drawNumberedIcons(0, {}, 1);
+        return;
+    }
     // Each window's icons go before they are drawn again, or they would stay twice; the
     // motorway icons keep their look.
     for (NumberedIcons& drawn : m_numberedIcons) {

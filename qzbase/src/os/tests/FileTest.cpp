@@ -318,6 +318,49 @@ TEST(File, ReadRegularReadsOnlyARegularFileWithinItsBoundAndNeverWaits) {
     ::close(listening);
 }
 
+// Read for the size fstat gave at the open: a file that gives fewer bytes fails, one that holds
+// more gives its first bytes. sysfs attributes report a page and hold a few bytes, procfs files
+// report nothing and hold text.
+TEST(File, ReadRegularAtOpenReadsTheSizeTheOpenGave) {
+    qztest::TempDir dir;
+    const std::string file = dir.write("file", "12345678");
+    using Outcome = File::ReadOutcome;
+    const struct {
+        const char* name;
+        std::string path;
+        Outcome outcome;
+        bool whole;  // the bytes are the file's, else none
+    } cases[] = {
+        {"a file", file, Outcome::READ, true},
+        {"fewer bytes than its size", "/sys/kernel/mm/transparent_hugepage/enabled", Outcome::FAILED, false},
+        {"more bytes than its size", "/proc/version", Outcome::READ, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t size = File::size(c.path);
+        const std::string content = qztest::readFile(c.path);
+        if (c.path != file && (size < 0 || content.empty() ||
+                               (c.outcome == Outcome::FAILED
+                                    ? static_cast<std::int64_t>(content.size()) >= size
+                                    : size != 0))) {
+            continue;  // not such a file on this system
+        }
+        std::string bytes = "stale";
+        const File::ReadResult result = File::readRegular(c.path, 65536, bytes, File::Links::FOLLOW,
+                                                          File::Beyond::REFUSE, File::Extent::AT_OPEN);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(bytes, c.whole ? content : "");
+        if (c.outcome == Outcome::FAILED) {
+            EXPECT_TRUE(result.endedEarly);
+            EXPECT_EQ(result.problem(),
+                      "ended before the " + std::to_string(size) + " bytes it had when opened");
+        }
+        // Read to its end, the same file gives what it holds.
+        EXPECT_TRUE(File::readRegular(c.path, 65536, bytes).read());
+        EXPECT_EQ(bytes, content);
+    }
+}
+
 // Whatever stands at the path, the check and the emptying return at once; only a regular file
 // is checked as one or emptied (a new one is created private), and what else stands there is
 // named and left as it is: a link is not followed to empty its target.

@@ -56,9 +56,11 @@ std::vector<char> BLIconLoader::loadIconFile(const std::string& iconName) {
     }
     const std::string path = m_iconDirectory + "/" + iconName;
     // Only a regular file: opening a FIFO for reading would hold the agent until a writer came.
+    // The size taken at the open is read; a file cut short meanwhile is not fully read.
     using qz::base::os::File;
     std::string content;
-    const File::ReadResult read = File::readRegular(path, MAX_ICON_SIZE, content);
+    const File::ReadResult read = File::readRegular(path, MAX_ICON_SIZE, content, File::Links::FOLLOW,
+                                                    File::Beyond::REFUSE, File::Extent::AT_OPEN);
     switch (read.outcome) {
     case File::ReadOutcome::READ:
         break;

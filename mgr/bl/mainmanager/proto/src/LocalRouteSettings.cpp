@@ -247,15 +247,14 @@ void LocalRouteSettings::takeOver(const Message& message, std::vector<AvoidAreaE
                                   uint64_t highestId, std::vector<VehicleProfile>& profiles)
 {
     // Absent parts leave what the holder has; stored values never carry
-    // optionUseAutomaticGuidanceProposal, so it keeps the current value.
+    // optionUseAutomaticGuidanceProposal, so it keeps the current value. Within a part that is
+    // there, what it lacks reads as the message's default, the default profile included.
     if (message.has_routeoptionssettings()) {
         readOptions(message.routeoptionssettings(), routeOptions);
     }
     if (message.has_vehicleprofilesettings()) {
         const pb::VehicleProfileSettingsType& stored = message.vehicleprofilesettings();
-        if (stored.has_defaultvehicleprofile()) {
-            vehicleProfileSettings.defaultVehicleProfile = readProfile(stored.defaultvehicleprofile());
-        }
+        vehicleProfileSettings.defaultVehicleProfile = readProfile(stored.defaultvehicleprofile());
         vehicleProfileSettings.vehicleProfileList = std::move(profiles);
         vehicleProfileSettings.configNumOfVehicleProfilesSupported =
             stored.confignumofvehicleprofilessupported();

@@ -193,6 +193,33 @@ TEST(RouteSettings, AbsentPartsLeaveOptionsAndProfilesButNotCriterionOrAreas)
     EXPECT_EQ(h.routeOptions.optionTollRoads, routepb::OPTION_TOLL_ROADS_ON);
 }
 
+// A stored profile part restores the default profile also when it holds none: every value then
+// reads as the message's default (cargo type 0), not the one held before (3).
+TEST(RouteSettings, AStoredProfilePartWithoutADefaultProfileRestoresItsDefaults)
+{
+    LocalRouteSettings h;
+    auto& profile = h.vehicleProfileSettings.defaultVehicleProfile;
+    profile.maxSpeed = 90;
+    profile.heightOfVehicle = 4;
+    profile.optionTrailer = routepb::OPTION_TRAILER_USE_TRAILER_MID;
+    profile.ecoVehicleType = 5;
+    // Field 3 { activeVehicleProfileType USER_2 }.
+    load("1A 02 20 01", h);
+    EXPECT_EQ(profile.optionCargoType, routepb::OPTION_CARGO_TYPE_WATER_POLLUTING);
+    EXPECT_EQ(profile.maxSpeed, 0u);
+    EXPECT_EQ(profile.heightOfVehicle, 0u);
+    EXPECT_EQ(profile.optionTrailer, 0);
+    // The consumption-model types come from the stored profile like the rest.
+    EXPECT_EQ(profile.ecoVehicleType, 0u);
+    EXPECT_TRUE(h.vehicleProfileSettings.vehicleProfileList.empty());
+    EXPECT_EQ(h.vehicleProfileSettings.activeVehicleProfileType, routepb::ACTIVE_VEHICLE_PROFILE_TYPE_USER_2);
+
+    // Without the part the held profile stays.
+    profile.maxSpeed = 90;
+    load("20 02", h);
+    EXPECT_EQ(profile.maxSpeed, 90u);
+}
+
 TEST(RouteSettings, ResetKeepsTheAvoidAreaCounter)
 {
     LocalRouteSettings h;

@@ -599,6 +599,7 @@ private:
         std::uint8_t startOffset = 1;
     };
     std::vector<NumberedIcons> m_numberedIcons;
+    // Logs "showLocationIcon" and draws one list window; the ids of its icons.
     std::vector<std::uint64_t> drawNumberedIcons(std::int16_t selected, const Coordinates& coordinates,
                                                  std::uint8_t startOffset);
     double m_iconFontDisplaySize = 10.0;

@@ -355,6 +355,78 @@ TEST_F(MapLocationTest, ANightThatComesRedrawsTheNumberedIconsOnceInItsColours) 
     });
 }
 
+// What a light change writes and asks of the engine, by what the view shows: the redraw runs
+// while any numbered or motorway icon is there, and draws each list window through
+// showLocationIcon (its line, no other); a list removed before is not drawn again.
+TEST_F(MapLocationTest, ALightChangeRedrawsWhileLocationIconsAreShown) {
+    qz::base::config::Configuration::loadString(
+        "[IVI]\nmap_style_main_day = day.style\nmap_style_main_night = night.style\n");
+    FakeConfiguration configuration;
+    create();
+    onMain([&] { m_controller->setConfigurationProvider(&configuration); });
+    bringUp();
+    giveSources();
+    using Type = MapInfos::LocationInputType;
+    using Lines = std::vector<std::string>;
+    const struct {
+        const char* name;
+        std::function<void()> show;
+        Lines lines;
+        std::size_t destroyed;
+        std::size_t drawn;
+    } cases[] = {
+        {"nothing shown", [] {}, {"SetSunSimulation successful", "no icon with text is displayed"}, 0, 0},
+        {"two list windows and motorway icons",
+         [&] {
+             ASSERT_EQ(showA({{48.1, 11.5}, {48.2, 11.6}}, 1, 2), RESULT);
+             ASSERT_EQ(showB(Type::ADDRESS, 0, 2, 1), RESULT);
+             ASSERT_EQ(showB(Type::MOTORWAY_IC, 3, 3, 0), RESULT);
+         },
+         {"SetSunSimulation successful", "There shows7icon with text", "showLocationIcon",
+          "showLocationIcon"},
+         4, 4},
+        {"motorway icons only, the list removed before",
+         [&] { ASSERT_EQ(showB(Type::MOTORWAY_IC, 3, 2, 0), RESULT); },
+         {"SetSunSimulation successful", "There shows2icon with text", "showLocationIcon"}, 0, 0},
+        {"a list without places",
+         [&] { ASSERT_EQ(showA({}, 1, 0), RESULT); },
+         {"SetSunSimulation successful", "no icon with text is displayed"}, 0, 0},
+    };
+    const std::set<std::string> redrawLines = {"SetSunSimulation successful", "no icon with text is displayed",
+                                               "showLocationIcon", "updateCurrentDisplayedIconWithTextInfo"};
+    int light = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(showB(Type::POI, 0, 0, 0), RESULT);  // every location icon removed
+        c.show();
+        forgetRequests();
+        const std::size_t mark = m_capture.lines().size();
+        const auto logged = [&] {
+            Lines list;
+            const auto all = m_capture.lines();
+            for (std::size_t i = mark; i < all.size(); ++i) {
+                const std::string& text = all[i].m_Text;
+                if (all[i].m_Context == main().name() &&
+                    (redrawLines.count(text) > 0 || text.rfind("There shows", 0) == 0))
+                    list.push_back(text);
+            }
+            return list;
+        };
+        light = 1 - light;
+        onMain([&] { configuration.setLightMode(light); });
+        ASSERT_TRUE(waitOnMain([&] { return !logged().empty(); }));
+        onMain([] {});  // the redraw has run to its end
+        EXPECT_EQ(logged(), c.lines);
+        EXPECT_EQ(mainViewRequests("DestroyElements", main()).size(), c.destroyed);
+        EXPECT_EQ(numberedIcons().size(), c.drawn);
+        EXPECT_TRUE(mainViewRequests("CreateIcons", main()).empty());
+    }
+    onMain([&] {
+        configuration.deregisterObserver(m_controller.get());
+        m_controller->setConfigurationProvider(nullptr);
+    });
+}
+
 TEST_F(MapLocationTest, AListWindowTakesItsPlacesFromTheControllerThatKeepsTheList) {
     bringUp();
     giveSources();

@@ -151,6 +151,48 @@ TEST_F(IconLoader, AFifoInTheIconsPlaceIsNotOpenedAndTriedAgainLater) {
     EXPECT_EQ(*loader.getIcon("pipe.png"), bytesOf("PIPE"));
 }
 
+// Files whose size at the open is not what a read gives: sysfs attributes report a page and
+// hold a few bytes (as a file cut short while it is read), procfs files report nothing and hold
+// text (as a file that grew). Only the size taken at the open is read; fewer bytes are an error.
+TEST_F(IconLoader, OnlyTheSizeTakenAtTheOpenIsRead) {
+    struct Case {
+        const char* directory;
+        const char* name;
+        bool shorter;  // the file yields fewer bytes than its size
+    };
+    const Case cases[] = {
+        {"/sys/kernel/mm/transparent_hugepage", "enabled", true},
+        {"/sys/kernel", "cpu_byteorder", true},
+        {"/proc", "version", false},
+    };
+    std::size_t tried = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string(c.directory) + "/" + c.name;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        const std::string content = qztest::readFile(path);
+        if (content.empty() ||
+            (c.shorter ? content.size() >= static_cast<std::size_t>(st.st_size)
+                       : st.st_size != 0)) {
+            continue;
+        }
+        ++tried;
+        Configuration::clear();
+        Configuration::loadString(std::string("[IVI]\nicon_resource_path = ") + c.directory + "\n");
+        BLIconLoader loader;
+        EXPECT_EQ(loader.getIcon(c.name), nullptr);
+        if (c.shorter) {
+            EXPECT_TRUE(m_log.has(ERROR_LEVEL, "IconName: " + path + " can't be fully read"));
+            EXPECT_EQ(debugLines("IconName: " + path + ", iconSize: "), 0U);
+        } else {
+            // Nothing at the open: nothing read, an empty icon that is not kept.
+            EXPECT_EQ(debugLines("IconName: " + path + ", iconSize: 0"), 1U);
+        }
+    }
+    if (tried == 0) GTEST_SKIP() << "no file here whose size differs from what it holds";
+}
+
 TEST_F(IconLoader, NamesThatLeaveTheIconDirectoryAreRefusedUnread) {
     // Beside the icon directory, and a directory inside it.
     qztest::TempDir outside;
