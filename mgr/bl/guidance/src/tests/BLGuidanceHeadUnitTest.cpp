@@ -924,6 +924,35 @@ TEST_F(GuidanceStandingTest, NamesAnsweredAfterTheDemosStopAreNotShown) {
     });
 }
 
+// The waypoints' travel times are asked for the calculation the notification that completed
+// them is of: a newer watermark of the calculation goes to the engine as it came.
+TEST_F(GuidanceStandingTest, TheWaypointsTimesAreAskedForTheNotificationsCalculation) {
+    guideAndWaitForThePosition();
+    onMain([&] {
+        const std::uint8_t handle = m_guidance->getGuidedRoute()->getRouteHandle();
+        // A new calculation: none of its waypoints' times are in.
+        pellium::roadbook::RouteUid recalculated = m_guidance->routeIdentification();
+        recalculated.m_Uid += 1000;
+        m_guidance->onSubscriptionUpdate({m_guidance->roadBookSubscriptionHandle()}, handle, recalculated);
+        pellium::roadbook::RouteUid later = recalculated;
+        later.m_Watermark += 3;
+        pellium::roadbook::UpdateInformation destination;
+        destination.StartOfEvent = destination.EndOfEvent = 0;
+        const std::size_t asked = control::callCount("roadbook::Roadbook", "GetRemainingTravelTime");
+        m_guidance->onProgressNotification(handle, later, {{pellium::roadbook::ELEMENT_WAYPOINT, 0, {destination}}});
+        ASSERT_EQ(control::callCount("roadbook::Roadbook", "GetRemainingTravelTime"), asked + 1);
+        std::vector<std::string> arguments;
+        for (const control::Call& c : control::calls("roadbook::Roadbook"))
+            if (c.operation == "GetRemainingTravelTime") arguments = c.arguments;
+        ASSERT_GE(arguments.size(), 5u);
+        EXPECT_EQ(arguments[0], std::to_string(handle));
+        EXPECT_EQ(arguments[1], std::to_string(later.m_Uid));
+        EXPECT_EQ(arguments[2], "2");
+        EXPECT_EQ(arguments[3], "1");
+        EXPECT_EQ(arguments[4], std::to_string(later.m_Watermark));
+    });
+}
+
 // The route list and the route controller hear of the vehicle once it moved more than 10 m
 // since they last did.
 TEST_F(GuidanceStandingTest, TheVehiclePositionGoesOnOncePerTenMetres) {
