@@ -6,6 +6,7 @@
 #include "guidance/BLGuidanceVocabulary.h"
 
 #include <algorithm>
+#include <iterator>
 #include <variant>
 
 namespace bl {
@@ -88,6 +89,10 @@ void BLGuidanceController::updateCurrentRoadbookItem(std::uint32_t distanceCm, s
     }
     if (current == m_currentRoadbookItems.end()) return;
     m_currentRoadbookItems.erase(current);
+    // A name still being resolved for the road just left would bring it back.
+    for (auto request = m_resolveRequests.begin(); request != m_resolveRequests.end();) {
+        request = request->second == type ? m_resolveRequests.erase(request) : std::next(request);
+    }
     notifyRoadText(type, "");
 }
 

@@ -966,6 +966,52 @@ INSTANTIATE_TEST_SUITE_P(
               }}),
     [](const ::testing::TestParamInfo<LetGo>& info) { return std::string(info.param.what); });
 
+// The vehicle leaves a road number's stretch for road without a number before the number's
+// text is in: the clients are told no number, and the late answer does not bring it back.
+TEST_F(GuidanceStandingTest, ANumberAnsweredAfterItsRoadWasLeftIsNotShown) {
+    using pellium::location::Location;
+    guideAndWaitForThePosition();
+    // The engine no longer drives, the route and its road book stay.
+    call<Guidance, Guidance::StopGuidanceNoCancelRouteRecord>(*m_guidance,
+                                                                &Guidance::StopGuidanceNoCancelRoute);
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<std::string> numbers;
+    onMain([&] {
+        const std::uint8_t handle = m_guidance->getGuidedRoute()->getRouteHandle();
+        const pellium::roadbook::RouteUid uid = m_guidance->routeIdentification();
+        // Near the route's start, on its first road (kilometres long, without a number):
+        // a numbered stretch from 100 m to 200 m ahead.
+        const std::uint32_t start = static_cast<std::uint32_t>(m_guidance->getGuidedRoute()->distanceCm);
+        pellium::roadbook::UpdateInformation numbered;
+        numbered.elementId = 99;
+        const std::string number = "B999";
+        numbered.locationId.assign(number.begin(), number.end());
+        numbered.StartOfEvent = start - 10000;
+        numbered.EndOfEvent = start - 20000;
+        m_guidance->onProgressNotification(handle, uid, {{pellium::roadbook::ELEMENT_ROAD_NUMBER, 0, {numbered}}});
+        numbers = m_observer.roadNumbers;
+        const std::size_t asked = control::callCount("location::Location", "ResolveLocationId");
+        pellium::roadbook::VehiclePosition position;
+        position.m_RouteHandle = handle;
+        position.uid = uid;
+        // On it (its number asked for), then past it before the answer.
+        position.carPositionCm = start - 15000;
+        m_guidance->onVehiclePositionInformation({position});
+        ASSERT_EQ(control::callCount("location::Location", "ResolveLocationId"), asked + 1);
+        ASSERT_EQ(control::calls("location::Location").back().operation, "ResolveLocationId");
+        position.carPositionCm = start - 25000;
+        m_guidance->onVehiclePositionInformation({position});
+        numbers.push_back("");
+        EXPECT_EQ(m_observer.roadNumbers, numbers);
+    });
+    std::atomic<std::size_t> pulled{0};
+    const std::size_t listeners = control::listenerCount<Location>();
+    ASSERT_TRUE(control::notify<Location>([&pulled](Location::IListener&) { ++pulled; }));
+    ASSERT_TRUE(waitOnMain([&] { return pulled.load() >= listeners; }));
+    onMain([&] { EXPECT_EQ(m_observer.roadNumbers, numbers); });
+}
+
 // A decision point passed before its information is in: the late answer names no intersection
 // (none lies ahead).
 TEST_F(GuidanceStandingTest, ADecisionPointAnsweredAfterItWasPassedIsNotShown) {
