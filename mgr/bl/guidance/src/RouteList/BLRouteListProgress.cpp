@@ -138,11 +138,12 @@ void BLRouteListHandler::processNotificationSets(const std::vector<UpdateInforma
             for (const BLRouteListElements::Split& cut : m_elements.splitRoadNames()) {
                 m_states[cut.keptKey].name.reset();
                 m_states[cut.keptKey].inTurnList.reset();
+                if (!cut.inserted) {
+                    m_states[cut.newKey].name.reset();
+                    m_states[cut.newKey].inTurnList.reset();
+                }
                 // The part before the marker is a road of its own: its name is asked for.
-                const auto snapshot = m_elements.snapshot();
-                const auto part = snapshot.elements->find(cut.newKey);
-                const RouteListItem* road = part != snapshot.elements->end() ? itemOfType(part->second, ROAD_NAME) : nullptr;
-                if (road != nullptr && !road->locationId.empty()) resolveLocation(cut.newKey, ROAD_NAME, road->locationId);
+                if (!cut.locationId.empty()) resolveLocation(cut.newKey, ROAD_NAME, cut.locationId);
                 collectTravelTimes(cut.keptKey, collector);
                 collectTravelTimes(cut.newKey, collector);
                 ownAsked = ownAsked || cut.keptKey == taken.key || cut.newKey == taken.key;
