@@ -120,11 +120,6 @@ void BLRouteListHandler::processNotificationSets(const std::vector<UpdateInforma
         }
         if (BLRouteListElements::isSectionType(type)) continue;
         ElementState& state = m_states[taken.key];
-        if (type == WAYPOINT) {
-            state.waypointIndex = item.waypointIndex.value_or(0);
-            m_logContext.debug("processUpdateInformation set wayPointIndex:%u, posKey:%d",
-                               state.waypointIndex, taken.key);
-        }
         // Another item can change what the element is called.
         state.name.reset();
         state.inTurnList.reset();
@@ -155,6 +150,12 @@ void BLRouteListHandler::processNotificationSets(const std::vector<UpdateInforma
 
 void BLRouteListHandler::processUpdateInformation(std::int32_t key, std::int32_t type, const RouteListItem& item,
                                                   Collector* collector) {
+    if (type == WAYPOINT) {
+        ElementState& state = m_states[key];
+        state.waypointIndex = item.waypointIndex.value_or(0);
+        m_logContext.debug("processUpdateInformation set wayPointIndex:%d, posKey:%d",
+                           static_cast<int>(state.waypointIndex), key);
+    }
     if (type == TOLL_BOOTH && collector != nullptr && m_guidance != nullptr && !item.locationId.empty()) {
         ++m_states[key].pending;
         collector->decisionPointIds.push_back(item.locationId);

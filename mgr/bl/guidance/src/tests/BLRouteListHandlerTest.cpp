@@ -540,8 +540,11 @@ TEST(RouteListHandlerLocale, ANewLanguageNamesEveryLocationAgain) {
     // Every location is asked for again; the list goes out once the answers are in, in Russian.
     location.resolves.clear();
     const std::size_t sent = client.lists.size();
+    qztest::LogCapture capture;
     configuration.setLocale("rus", "RUS");
     ASSERT_EQ(location.resolves.size(), 1u);
+    // Every item is taken again, the destination's waypoint index too.
+    EXPECT_EQ(capture.count(qz::base::log::LEVEL_DEBUG, "processUpdateInformation set wayPointIndex:1, posKey:0"), 1u);
     nowMs += 1000;
     handler.refresh();
     EXPECT_EQ(client.lists.size(), sent);
