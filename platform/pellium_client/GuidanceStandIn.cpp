@@ -560,7 +560,7 @@ RoadbookStandIn::RequestId RoadbookStandIn::getRemainingTravelTime(
     return request(
         "GetRemainingTravelTime",
         {std::to_string(route), std::to_string(uid.m_Uid), std::to_string(timeMode),
-         std::to_string(distancesCm.size())},
+         std::to_string(distancesCm.size()), std::to_string(uid.m_Watermark)},
         ticket,
         [this, route, uid, distancesCm] {
             const auto plan = core().routePlans().find(route);

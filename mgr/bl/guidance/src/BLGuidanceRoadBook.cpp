@@ -210,8 +210,8 @@ void BLGuidanceController::processNotificationSet(std::uint8_t route, RoadBookUi
     }
     std::vector<std::uint32_t> distances;
     for (const RoadBookItem& item : m_waypointInfoList) distances.push_back(item.StartOfEvent);
-    m_roadBook->getRemainingTravelTime(route, m_routeIdentification,
-                                       pellium::roadbook::TIME_MODE_TO_END, distances,
+    // For the calculation this notification is of (its watermark may be newer than ours).
+    m_roadBook->getRemainingTravelTime(route, uid, pellium::roadbook::TIME_MODE_TO_END, distances,
                                        WAYPOINT_TIMES_TICKET);
     if (m_hasCarPosition) updateDestinationInfo(m_currentCarPosition / 100 * 100);
 }

@@ -6,6 +6,7 @@
 #include "guidance/BLGuidanceVocabulary.h"
 
 #include <algorithm>
+#include <iterator>
 #include <variant>
 
 namespace bl {
@@ -25,9 +26,10 @@ constexpr std::uint32_t ATTRIBUTE_ROAD_NUMBER = 327;
 // Our name requests among the location service's answers to others.
 constexpr std::uint32_t RESOLVE_REQUEST_BASE = 0x7A000000u;
 // Our decision-point requests among the guidance service's answers to others (the route list
-// asks for its toll booths' too).
-char g_decisionPointTag = 0;
-pellium::Ticket const DECISION_POINT_TICKET = &g_decisionPointTag;
+// asks for its toll booths' too, with small numbers; the road-book handlers with addresses):
+// numbers in the top byte no address and no small counter reaches.
+constexpr std::uintptr_t DECISION_POINT_TICKET_BASE = std::uintptr_t{0x7D} << (8 * (sizeof(std::uintptr_t) - 1));
+constexpr std::uintptr_t DECISION_POINT_TICKET_MASK = (std::uintptr_t{1} << (8 * (sizeof(std::uintptr_t) - 1))) - 1;
 
 }  // namespace
 
@@ -48,6 +50,8 @@ void BLGuidanceController::forgetRoadBookElements() {
     m_roadNumberList.clear();
     m_decisionPointInfoList.clear();
     m_firstDecision = false;
+    // An answer still on its way would fill the list again and name a forgotten intersection.
+    m_decisionPointTicket = nullptr;
     // A decision lane never outlives its route.
     if (m_decisionLaneState == DECISION_LANE_SHOWN) notifyLaneInfos(LaneInfos());
     m_decisionLaneState = 0;
@@ -85,6 +89,10 @@ void BLGuidanceController::updateCurrentRoadbookItem(std::uint32_t distanceCm, s
     }
     if (current == m_currentRoadbookItems.end()) return;
     m_currentRoadbookItems.erase(current);
+    // A name still being resolved for the road just left would bring it back.
+    for (auto request = m_resolveRequests.begin(); request != m_resolveRequests.end();) {
+        request = request->second == type ? m_resolveRequests.erase(request) : std::next(request);
+    }
     notifyRoadText(type, "");
 }
 
@@ -137,6 +145,8 @@ void BLGuidanceController::updateDecisionPoints(std::uint32_t distanceCm) {
             removed = true;
             lastRemovedId = item->elementId;
             m_firstDecision = false;
+            // What was asked for the decision point behind is no longer wanted.
+            m_decisionPointTicket = nullptr;
             item = m_decisionPointList.erase(item);
         } else {
             ++item;
@@ -169,12 +179,22 @@ void BLGuidanceController::updateDecisionPoints(std::uint32_t distanceCm) {
 }
 
 void BLGuidanceController::requestDecisionPointInfo(const std::vector<std::uint8_t>& locationId) {
-    if (m_guidanceControl != nullptr) m_guidanceControl->getDecisionPointInfo({locationId}, DECISION_POINT_TICKET);
+    if (m_guidanceControl == nullptr) return;
+    // Only the newest request's answer is taken.
+    m_decisionPointTicket = reinterpret_cast<Ticket>(
+        DECISION_POINT_TICKET_BASE | (++m_lastDecisionPointRequest & DECISION_POINT_TICKET_MASK));
+    m_guidanceControl->getDecisionPointInfo({locationId}, m_decisionPointTicket);
+}
+
+bool BLGuidanceController::ownDecisionPointTicket(Ticket ticket) {
+    return (reinterpret_cast<std::uintptr_t>(ticket) & ~DECISION_POINT_TICKET_MASK) == DECISION_POINT_TICKET_BASE;
 }
 
 void BLGuidanceController::onGetDecisionPointInfo(
     Ticket ticket, const std::vector<pellium::guidance::DecisionPointInfo>& infos) {
-    if (ticket != DECISION_POINT_TICKET || infos.empty()) return;
+    if (ticket == nullptr || ticket != m_decisionPointTicket) return;
+    m_decisionPointTicket = nullptr;
+    if (infos.empty()) return;
     m_decisionPointInfoList = infos;
     const pellium::guidance::DecisionPointInfo& first = infos.front();
     m_logContext.debug("onGetDecisionPointInfo, intersection name:%s, numLaneInfo: %zu",
@@ -184,7 +204,8 @@ void BLGuidanceController::onGetDecisionPointInfo(
 }
 
 void BLGuidanceController::onGetDecisionPointInfoError(Ticket ticket) {
-    if (ticket != DECISION_POINT_TICKET) return;
+    if (!ownDecisionPointTicket(ticket)) return;
+    if (ticket == m_decisionPointTicket) m_decisionPointTicket = nullptr;
     m_logContext.debug("onGetDecisionPointInfoError");
 }
 

@@ -529,6 +529,8 @@ private:
     void notifyRoadText(std::int32_t type, const std::string& text);
     void updateDecisionPoints(std::uint32_t distanceCm);
     void requestDecisionPointInfo(const std::vector<std::uint8_t>& locationId);
+    // One of this controller's decision-point requests, wanted or not.
+    static bool ownDecisionPointTicket(Ticket ticket);
     void notifyLaneInfos(const LaneInfos& lanes);
     // Decision points, road names and numbers collected, and what was made of them.
     void forgetRoadBookElements();
@@ -615,6 +617,10 @@ private:
     std::vector<::qz::sdk::com::quellor::pellium::guidance::DecisionPointInfo> m_decisionPointInfoList;
     bool m_firstDecision = false;
     std::int32_t m_decisionLaneState = 0;
+    // The one decision-point request whose answer is still wanted (null: none); each request
+    // has a ticket of its own, so a late answer to one let go cannot pass for a later one.
+    Ticket m_decisionPointTicket = nullptr;
+    std::uintptr_t m_lastDecisionPointRequest = 0;
     ::qz::sdk::com::quellor::pellium::location::Location* m_location = nullptr;
     // Name requests in flight: request id to the element type it names.
     std::map<std::uint32_t, std::int32_t> m_resolveRequests;

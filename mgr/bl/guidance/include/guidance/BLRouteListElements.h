@@ -76,10 +76,15 @@ public:
 
     // A road name that runs past a marker position (an exit, waypoint, ferry end, toll booth
     // or junction) is cut there: the element keeps the part after the marker, a new element
-    // just before the marker holds the part up to it. Markers no road name spans stay.
+    // just before the marker holds the part up to it. Markers no road name spans stay. When
+    // an element stands at the new key already, the part is not stored, but that element is
+    // still the one before the marker (its name and times are asked for the part).
     struct Split {
         std::int32_t keptKey = 0;
         std::int32_t newKey = 0;
+        bool inserted = false;
+        // The road's location, the part before the marker's name.
+        std::vector<std::uint8_t> locationId;
     };
     std::vector<Split> splitRoadNames();
 

@@ -167,12 +167,13 @@ std::vector<BLRouteListElements::Split> BLRouteListElements::splitRoadNames() {
         const bool hasFerry = ferry != element.items.end();
         const std::int32_t newKey = positionKey(before, ROAD_NAME);
         RouteListElement& added = map[newKey];
-        if (added.items.empty()) {
+        const bool inserted = added.items.empty();
+        if (inserted) {
             added.key = newKey;
             added.items.emplace_back(ROAD_NAME, before);
             if (hasFerry) added.items.emplace_back(FERRY, keptCopy);
-            splits.push_back({keptKey, newKey});
         }
+        splits.push_back({keptKey, newKey, inserted, before.locationId});
         m_changed = true;
         marker = m_markers.erase(marker);
     }

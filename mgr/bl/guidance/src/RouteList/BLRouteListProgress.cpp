@@ -120,11 +120,6 @@ void BLRouteListHandler::processNotificationSets(const std::vector<UpdateInforma
         }
         if (BLRouteListElements::isSectionType(type)) continue;
         ElementState& state = m_states[taken.key];
-        if (type == WAYPOINT) {
-            state.waypointIndex = item.waypointIndex.value_or(0);
-            m_logContext.debug("processUpdateInformation set wayPointIndex:%u, posKey:%d",
-                               state.waypointIndex, taken.key);
-        }
         // Another item can change what the element is called.
         state.name.reset();
         state.inTurnList.reset();
@@ -138,11 +133,12 @@ void BLRouteListHandler::processNotificationSets(const std::vector<UpdateInforma
             for (const BLRouteListElements::Split& cut : m_elements.splitRoadNames()) {
                 m_states[cut.keptKey].name.reset();
                 m_states[cut.keptKey].inTurnList.reset();
+                if (!cut.inserted) {
+                    m_states[cut.newKey].name.reset();
+                    m_states[cut.newKey].inTurnList.reset();
+                }
                 // The part before the marker is a road of its own: its name is asked for.
-                const auto snapshot = m_elements.snapshot();
-                const auto part = snapshot.elements->find(cut.newKey);
-                const RouteListItem* road = part != snapshot.elements->end() ? itemOfType(part->second, ROAD_NAME) : nullptr;
-                if (road != nullptr && !road->locationId.empty()) resolveLocation(cut.newKey, ROAD_NAME, road->locationId);
+                if (!cut.locationId.empty()) resolveLocation(cut.newKey, ROAD_NAME, cut.locationId);
                 collectTravelTimes(cut.keptKey, collector);
                 collectTravelTimes(cut.newKey, collector);
                 ownAsked = ownAsked || cut.keptKey == taken.key || cut.newKey == taken.key;
@@ -154,6 +150,12 @@ void BLRouteListHandler::processNotificationSets(const std::vector<UpdateInforma
 
 void BLRouteListHandler::processUpdateInformation(std::int32_t key, std::int32_t type, const RouteListItem& item,
                                                   Collector* collector) {
+    if (type == WAYPOINT) {
+        ElementState& state = m_states[key];
+        state.waypointIndex = item.waypointIndex.value_or(0);
+        m_logContext.debug("processUpdateInformation set wayPointIndex:%d, posKey:%d",
+                           static_cast<int>(state.waypointIndex), key);
+    }
     if (type == TOLL_BOOTH && collector != nullptr && m_guidance != nullptr && !item.locationId.empty()) {
         ++m_states[key].pending;
         collector->decisionPointIds.push_back(item.locationId);

@@ -891,36 +891,196 @@ TEST_F(GuidanceStandingTest, AFreeDriveCalculationUnderTheSubscriptionDropsWhatL
                               "onVehiclePositionInformation: current car position not found!"));
 }
 
-// Names asked for just before a demo drive's guidance ends are answered after it: the road
-// the drive was on stays left.
-TEST_F(GuidanceStandingTest, NamesAnsweredAfterTheDemosStopAreNotShown) {
+// What was asked for the road book is answered only after the road book was let go of (the
+// demo's stop, the HMI's stop, a new calculation of the route): neither the road the drive was
+// on nor the intersection ahead comes back.
+struct LetGo {
+    const char* what;
+    std::function<void(BLGuidanceController&, std::vector<std::shared_ptr<void>>&)> run;
+};
+
+void PrintTo(const LetGo& letGo, std::ostream* out) { *out << letGo.what; }
+
+class RoadBookLetGo : public GuidanceStandingTest, public ::testing::WithParamInterface<LetGo> {};
+
+TEST_P(RoadBookLetGo, AnswersComingAfterItAreNotShown) {
+    using EngineGuidance = pellium::guidance::Guidance;
     using pellium::location::Location;
     guideAndWaitForThePosition();
-    ASSERT_TRUE(waitOnMain([this] { return !m_observer.roadNames.empty(); }));
+    ASSERT_TRUE(waitOnMain([this] { return !m_observer.roadNames.empty() && !m_observer.intersections.empty(); }));
     std::size_t asked = 0;
+    std::size_t decisions = 0;
     std::vector<std::string> names;
     std::vector<std::string> numbers;
+    std::vector<std::string> intersections;
     onMain([&] {
         const std::size_t before = control::callCount("location::Location", "ResolveLocationId");
+        const std::size_t decisionsBefore = control::callCount("guidance::Guidance", "GetDecisionPointInfo");
         // The answers can come only once this job is done.
         m_guidance->onUpdate(bl::mgr::CONFIGURATION_PROPERTY_LOCALE);
         asked = control::callCount("location::Location", "ResolveLocationId");
+        decisions = control::callCount("guidance::Guidance", "GetDecisionPointInfo");
         ASSERT_GT(asked, before);
-        m_guidance->stopDemoGuidance();
+        ASSERT_GT(decisions, decisionsBefore);
+        GetParam().run(*m_guidance, m_records);
         names = m_observer.roadNames;
         numbers = m_observer.roadNumbers;
+        intersections = m_observer.intersections;
     });
     ASSERT_EQ(names.back(), "");
-    // Every location listener has pulled what was queued before this.
+    // Every location and guidance listener has pulled what was queued before this.
     std::atomic<std::size_t> pulled{0};
-    const std::size_t listeners = control::listenerCount<Location>();
+    const std::size_t listeners = control::listenerCount<Location>() + control::listenerCount<EngineGuidance>();
     ASSERT_TRUE(control::notify<Location>([&pulled](Location::IListener&) { ++pulled; }));
+    ASSERT_TRUE(control::notify<EngineGuidance>([&pulled](EngineGuidance::IListener&) { ++pulled; }));
     ASSERT_TRUE(waitOnMain([&] { return pulled.load() >= listeners; }));
     onMain([&] {
         // Nothing asked since: any name heard would be one of those answers.
         EXPECT_EQ(control::callCount("location::Location", "ResolveLocationId"), asked);
+        EXPECT_EQ(control::callCount("guidance::Guidance", "GetDecisionPointInfo"), decisions);
         EXPECT_EQ(m_observer.roadNames, names);
         EXPECT_EQ(m_observer.roadNumbers, numbers);
+        EXPECT_EQ(m_observer.intersections, intersections);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guidance, RoadBookLetGo,
+    ::testing::Values(
+        LetGo{"DemoStop", [](BLGuidanceController& guidance, std::vector<std::shared_ptr<void>>&) {
+                  guidance.stopDemoGuidance();
+              }},
+        LetGo{"HmiStop",
+              [](BLGuidanceController& guidance, std::vector<std::shared_ptr<void>>& records) {
+                  auto record = std::make_shared<Guidance::StopGuidanceRecord>();
+                  record->m_Routine = &recordAnswer<Guidance::StopGuidanceRecord>;
+                  records.push_back(record);
+                  guidance.StopGuidance(qz::comm::InterfaceBase::Call<Guidance::StopGuidanceRecord>(record.get()));
+              }},
+        LetGo{"NewCalculation",
+              [](BLGuidanceController& guidance, std::vector<std::shared_ptr<void>>&) {
+                  pellium::roadbook::RouteUid recalculated = guidance.routeIdentification();
+                  recalculated.m_Uid += 1000;
+                  guidance.onSubscriptionUpdate({guidance.roadBookSubscriptionHandle()},
+                                                guidance.getGuidedRoute()->getRouteHandle(), recalculated);
+              }}),
+    [](const ::testing::TestParamInfo<LetGo>& info) { return std::string(info.param.what); });
+
+// The vehicle leaves a road number's stretch for road without a number before the number's
+// text is in: the clients are told no number, and the late answer does not bring it back.
+TEST_F(GuidanceStandingTest, ANumberAnsweredAfterItsRoadWasLeftIsNotShown) {
+    using pellium::location::Location;
+    guideAndWaitForThePosition();
+    // The engine no longer drives, the route and its road book stay.
+    call<Guidance, Guidance::StopGuidanceNoCancelRouteRecord>(*m_guidance,
+                                                                &Guidance::StopGuidanceNoCancelRoute);
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<std::string> numbers;
+    onMain([&] {
+        const std::uint8_t handle = m_guidance->getGuidedRoute()->getRouteHandle();
+        const pellium::roadbook::RouteUid uid = m_guidance->routeIdentification();
+        // Near the route's start, on its first road (kilometres long, without a number):
+        // a numbered stretch from 100 m to 200 m ahead.
+        const std::uint32_t start = static_cast<std::uint32_t>(m_guidance->getGuidedRoute()->distanceCm);
+        pellium::roadbook::UpdateInformation numbered;
+        numbered.elementId = 99;
+        const std::string number = "B999";
+        numbered.locationId.assign(number.begin(), number.end());
+        numbered.StartOfEvent = start - 10000;
+        numbered.EndOfEvent = start - 20000;
+        m_guidance->onProgressNotification(handle, uid, {{pellium::roadbook::ELEMENT_ROAD_NUMBER, 0, {numbered}}});
+        numbers = m_observer.roadNumbers;
+        const std::size_t asked = control::callCount("location::Location", "ResolveLocationId");
+        pellium::roadbook::VehiclePosition position;
+        position.m_RouteHandle = handle;
+        position.uid = uid;
+        // On it (its number asked for), then past it before the answer.
+        position.carPositionCm = start - 15000;
+        m_guidance->onVehiclePositionInformation({position});
+        ASSERT_EQ(control::callCount("location::Location", "ResolveLocationId"), asked + 1);
+        ASSERT_EQ(control::calls("location::Location").back().operation, "ResolveLocationId");
+        position.carPositionCm = start - 25000;
+        m_guidance->onVehiclePositionInformation({position});
+        numbers.push_back("");
+        EXPECT_EQ(m_observer.roadNumbers, numbers);
+    });
+    std::atomic<std::size_t> pulled{0};
+    const std::size_t listeners = control::listenerCount<Location>();
+    ASSERT_TRUE(control::notify<Location>([&pulled](Location::IListener&) { ++pulled; }));
+    ASSERT_TRUE(waitOnMain([&] { return pulled.load() >= listeners; }));
+    onMain([&] { EXPECT_EQ(m_observer.roadNumbers, numbers); });
+}
+
+// A decision point passed before its information is in: the late answer names no intersection
+// (none lies ahead).
+TEST_F(GuidanceStandingTest, ADecisionPointAnsweredAfterItWasPassedIsNotShown) {
+    using EngineGuidance = pellium::guidance::Guidance;
+    guideAndWaitForThePosition();
+    call<Guidance, Guidance::StopGuidanceNoCancelRouteRecord>(*m_guidance,
+                                                                &Guidance::StopGuidanceNoCancelRoute);
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<std::string> intersections;
+    onMain([&] {
+        const std::uint8_t handle = m_guidance->getGuidedRoute()->getRouteHandle();
+        const std::uint32_t start = static_cast<std::uint32_t>(m_guidance->getGuidedRoute()->distanceCm);
+        // A new calculation whose only decision point lies 100 m ahead.
+        pellium::roadbook::RouteUid uid = m_guidance->routeIdentification();
+        uid.m_Uid += 1000;
+        m_guidance->onSubscriptionUpdate({m_guidance->roadBookSubscriptionHandle()}, handle, uid);
+        pellium::roadbook::UpdateInformation fork;
+        fork.elementId = 99;
+        const std::string name = "Fork 99";
+        fork.locationId.assign(name.begin(), name.end());
+        fork.StartOfEvent = fork.EndOfEvent = start - 10000;
+        m_guidance->onProgressNotification(handle, uid, {{pellium::roadbook::ELEMENT_DECISION_POINT, 0, {fork}}});
+        intersections = m_observer.intersections;
+        const std::size_t asked = control::callCount("guidance::Guidance", "GetDecisionPointInfo");
+        pellium::roadbook::VehiclePosition position;
+        position.m_RouteHandle = handle;
+        position.uid = uid;
+        position.carPositionCm = start - 5000;
+        m_guidance->onVehiclePositionInformation({position});
+        ASSERT_EQ(control::callCount("guidance::Guidance", "GetDecisionPointInfo"), asked + 1);
+        // Passed before the answer.
+        position.carPositionCm = start - 15000;
+        m_guidance->onVehiclePositionInformation({position});
+        EXPECT_EQ(control::callCount("guidance::Guidance", "GetDecisionPointInfo"), asked + 1);
+    });
+    std::atomic<std::size_t> pulled{0};
+    const std::size_t listeners = control::listenerCount<EngineGuidance>();
+    ASSERT_TRUE(control::notify<EngineGuidance>([&pulled](EngineGuidance::IListener&) { ++pulled; }));
+    ASSERT_TRUE(waitOnMain([&] { return pulled.load() >= listeners; }));
+    onMain([&] { EXPECT_EQ(m_observer.intersections, intersections); });
+}
+
+// The waypoints' travel times are asked for the calculation the notification that completed
+// them is of: a newer watermark of the calculation goes to the engine as it came.
+TEST_F(GuidanceStandingTest, TheWaypointsTimesAreAskedForTheNotificationsCalculation) {
+    guideAndWaitForThePosition();
+    onMain([&] {
+        const std::uint8_t handle = m_guidance->getGuidedRoute()->getRouteHandle();
+        // A new calculation: none of its waypoints' times are in.
+        pellium::roadbook::RouteUid recalculated = m_guidance->routeIdentification();
+        recalculated.m_Uid += 1000;
+        m_guidance->onSubscriptionUpdate({m_guidance->roadBookSubscriptionHandle()}, handle, recalculated);
+        pellium::roadbook::RouteUid later = recalculated;
+        later.m_Watermark += 3;
+        pellium::roadbook::UpdateInformation destination;
+        destination.StartOfEvent = destination.EndOfEvent = 0;
+        const std::size_t asked = control::callCount("roadbook::Roadbook", "GetRemainingTravelTime");
+        m_guidance->onProgressNotification(handle, later, {{pellium::roadbook::ELEMENT_WAYPOINT, 0, {destination}}});
+        ASSERT_EQ(control::callCount("roadbook::Roadbook", "GetRemainingTravelTime"), asked + 1);
+        std::vector<std::string> arguments;
+        for (const control::Call& c : control::calls("roadbook::Roadbook"))
+            if (c.operation == "GetRemainingTravelTime") arguments = c.arguments;
+        ASSERT_GE(arguments.size(), 5u);
+        EXPECT_EQ(arguments[0], std::to_string(handle));
+        EXPECT_EQ(arguments[1], std::to_string(later.m_Uid));
+        EXPECT_EQ(arguments[2], "2");
+        EXPECT_EQ(arguments[3], "1");
+        EXPECT_EQ(arguments[4], std::to_string(later.m_Watermark));
     });
 }
 

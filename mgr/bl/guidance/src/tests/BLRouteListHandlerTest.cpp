@@ -448,6 +448,27 @@ TEST_F(RouteListHandlerTest, ElementsAreNamedByTheirStrongestItem) {
     EXPECT_EQ(names, (std::vector<std::string>{"", "Alpha", "Toll gate", "Alpha", "Ferry", "Unnamed road", "Unnamed road"}));
 }
 
+// A ferry that ends where a road runs on: the road is cut at the ferry's end, where the ferry's
+// own element stands already. The part of the road beyond the cut asks its times again, and
+// the element before the cut, the ferry's, is asked for the road's name and its times.
+TEST_F(RouteListHandlerTest, ACutBeforeAnElementThatStandsThereAlreadyAsksForBothParts) {
+    std::vector<roadbook::ProgressInformation> book{
+        {roadbook::ELEMENT_WAYPOINT, 0, {updateItem(0, 0, "", 1)}},
+        {roadbook::ELEMENT_ROAD_NAME, 0, {updateItem(100000, 0, "Alpha")}},
+        {2000, 0, {updateItem(60000, 40000, "Fähre")}},
+    };
+    m_handler.guidedRouteChanged(m_route);
+    qztest::LogCapture capture;
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
+    std::vector<std::string> asked;
+    for (const FakeLocation::Resolve& r : m_location.resolves) asked.emplace_back(r.locationId.begin(), r.locationId.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"Alpha", "Fähre", "Alpha"}));
+    EXPECT_TRUE(capture.has(qz::base::log::LEVEL_DEBUG, "->PL ResolveLocationId, elementType: Road Name 40005"));
+    // The destination, the whole road, the road from the cut on, the ferry's element.
+    ASSERT_EQ(m_roadBook.travelTimes.size(), 1u);
+    EXPECT_EQ(m_roadBook.travelTimes[0].distances, (std::vector<uint32_t>{0, 100000, 0, 40000, 0, 60000, 40000}));
+}
+
 TEST_F(RouteListHandlerTest, ElementsWaitForTheNamesTheEngineResolves) {
     // A service area and an exit at one place: only the area is asked for; the motorway
     // section and the waypoint have nothing to resolve.
@@ -519,8 +540,11 @@ TEST(RouteListHandlerLocale, ANewLanguageNamesEveryLocationAgain) {
     // Every location is asked for again; the list goes out once the answers are in, in Russian.
     location.resolves.clear();
     const std::size_t sent = client.lists.size();
+    qztest::LogCapture capture;
     configuration.setLocale("rus", "RUS");
     ASSERT_EQ(location.resolves.size(), 1u);
+    // Every item is taken again, the destination's waypoint index too.
+    EXPECT_EQ(capture.count(qz::base::log::LEVEL_DEBUG, "processUpdateInformation set wayPointIndex:1, posKey:0"), 1u);
     nowMs += 1000;
     handler.refresh();
     EXPECT_EQ(client.lists.size(), sent);
