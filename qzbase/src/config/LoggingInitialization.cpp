@@ -108,10 +108,7 @@ void attachLogger(const config::Section& dlt, const std::vector<std::string>& wo
 }
 
 std::vector<std::string> loggerWords(const config::Section& dlt) {
-    std::string text = dlt.getString("Logger", "");
-    for (char& c : text) {
-        if (c == '\t') c = ' ';
-    }
+    const std::string text = dlt.getString("Logger", "");
     std::vector<std::string> words;
     strings::split(text, " ", words, true, nullptr);
     return words;

@@ -155,8 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KindCase{"file", "Logger = file %DIR%/out.dlt", Expect::FILE_WITH_HEADER, nullptr},
         KindCase{"file in capitals", "Logger = FILE %DIR%/out.dlt", Expect::FILE_WITH_HEADER, nullptr},
-        KindCase{"file without storage header", "Logger = file\t%DIR%/out.dlt  false",
+        KindCase{"file without storage header", "Logger = file %DIR%/out.dlt  false",
                  Expect::FILE_PLAIN, nullptr},
+        KindCase{"words apart by a tab are one word", "Logger = file\t%DIR%/out.dlt", Expect::LIBRARY,
+                 "given logger target not legal, use implicit the genivi dlt library as fallback\n"},
         KindCase{"daemon", "Logger = daemon %DIR%/fifo", Expect::DAEMON, nullptr},
         KindCase{"genivi", "Logger = Genivi", Expect::LIBRARY, nullptr},
         KindCase{"unknown kind", "Logger = syslog", Expect::LIBRARY,
