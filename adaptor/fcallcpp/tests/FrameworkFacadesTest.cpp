@@ -1,6 +1,6 @@
 // The facades of the framework interfaces with real agents: every operation and attribute of
 // each, between a consumer and a recording fake of the host's implementation of the client-side
-// form.
+// form, and when a sign-out unsubscribes the host.
 
 #include "fcallcpp/testing/FacadeWiring.h"
 #include "fcallcpp/testing/FacadeWorld.h"
@@ -36,7 +36,14 @@
 #include "idl/testing/framework/WrapperPopupControl.h"
 #include "idl/testing/framework/WrapperVicsFM.h"
 
+#include "qztest/AttributeProbe.h"
+
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -89,6 +96,67 @@ TYPED_TEST(FrameworkFacade, EveryOperationReachesTheHostAndItsAnswerTheConsumer)
 TYPED_TEST(FrameworkFacade, EveryAttributeReachesTheHostAndItsValuesTheSubscriber) {
     qz::iface::adaptor::fcallcpp::testing::expectEveryAttributeThroughTheFacade<
         typename TypeParam::World, typename TypeParam::Table>();
+}
+
+// Sign-ins and sign-outs of one attribute, straight into the facade's slots: the host is
+// subscribed by the first subscriber and unsubscribed once, by the sign-out that takes the last
+// registration out of the list. A registration the facade no longer holds (cancelled when the
+// host went away, refused while it was away, or signed out already) unsubscribes nothing.
+enum class Step { InA, InB, OutA, OutB, HostAway, HostBack };
+
+struct SignOutStep {
+    Step step;
+    std::size_t subscribes;  // the host's subscribe<Attr> calls so far
+    std::size_t unsubscribes;
+};
+
+struct SignOutCase {
+    const char* name;
+    std::vector<SignOutStep> steps;
+};
+
+const SignOutCase kSignOuts[] = {
+    {"the only subscriber signs out", {{Step::InA, 1, 0}, {Step::OutA, 1, 1}}},
+    {"two subscribers: the second to sign out unsubscribes",
+     {{Step::InA, 1, 0}, {Step::InB, 1, 0}, {Step::OutA, 1, 0}, {Step::OutB, 1, 1}}},
+    {"cancelled when the host went away, signed out once it is back",
+     {{Step::InA, 1, 0}, {Step::HostAway, 1, 1}, {Step::HostBack, 1, 1}, {Step::OutA, 1, 1}}},
+    {"refused while the host was away, signed out once it is back",
+     {{Step::HostAway, 0, 0}, {Step::InA, 0, 0}, {Step::HostBack, 0, 0}, {Step::OutA, 0, 0}}},
+    {"signed out twice", {{Step::InA, 1, 0}, {Step::OutA, 1, 1}, {Step::OutA, 1, 1}}},
+};
+
+template <class World, class Tag>
+void expectUnsubscribedOnlyAtTheLastSignOut() {
+    using Record = typename Tag::Record;
+    const std::string subscribe = std::string("subscribe") + Tag::NAME;
+    const std::string unsubscribe = "un" + subscribe;
+    for (const SignOutCase& c : kSignOuts) {
+        SCOPED_TRACE(std::string(Tag::NAME) + ": " + c.name);
+        qztest::AttributeProbe<Record> a, b;  // outlive the facade
+        World world;
+        ASSERT_TRUE(world.available());
+        std::size_t n = 0;
+        for (const SignOutStep& s : c.steps) {
+            SCOPED_TRACE(++n);
+            switch (s.step) {
+                case Step::InA: Tag::signIn(*world.facade, a.registration()); break;
+                case Step::InB: Tag::signIn(*world.facade, b.registration()); break;
+                case Step::OutA: Tag::signOut(*world.facade, &a.record); break;
+                case Step::OutB: Tag::signOut(*world.facade, &b.record); break;
+                case Step::HostAway: world.facade->onUnavailable(&world.host); break;
+                case Step::HostBack: ASSERT_TRUE(world.available()); break;
+            }
+            EXPECT_EQ(s.subscribes, world.host.events(subscribe).size());
+            EXPECT_EQ(s.unsubscribes, world.host.events(unsubscribe).size());
+        }
+    }
+}
+
+TYPED_TEST(FrameworkFacade, OnlyTheSignOutOfTheLastSubscriberUnsubscribesTheHost) {
+    using World = typename TypeParam::World;
+    std::apply([](auto... tag) { (expectUnsubscribedOnlyAtTheLastSignOut<World, decltype(tag)>(), ...); },
+               typename World::Mgr::AttributeTags{});
 }
 
 }  // namespace

@@ -103,8 +103,12 @@ def source(module):
     lines += fcallcpp.open_namespace(module)
     # The records are the facade's members (it derives from the manager-side interface), the
     # host's interface is ClientInterface.
+    unsubscribe = ""
+    if i.facade_unsubscribe == "at-last-sign-out":
+        unsubscribe = ", ::qz::iface::adaptor::fcallcpp::FacadeUnsubscribe::AT_LAST_SIGN_OUT"
     lines += ["",
-              "%s::%s(const ::qz::core::Agent& agent) : SimpleFacade(agent) {}" % (name, name), "",
+              "%s::%s(const ::qz::core::Agent& agent) : SimpleFacade(agent%s) {}"
+              % (name, name, unsubscribe), "",
               "%s::~%s() { detach(); }" % (name, name), ""]
     # One line per operation (its slot and the host's three answers) and per attribute (its
     # sign-in, sign-out and the host's values).

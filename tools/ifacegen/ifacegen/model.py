@@ -255,6 +255,8 @@ class Interface:
         # The JSON provider's processors count a request they refused (and answered) as
         # handled, so the dispatcher logs no failure for it.
         self.refusals_handled = False
+        # Which sign-out unsubscribes the facade's host: "when-empty" or "at-last-sign-out".
+        self.facade_unsubscribe = "when-empty"
 
 
 class Module:
@@ -636,7 +638,7 @@ class _Builder:
         if not isinstance(raw, dict):
             self.fail(where, "expected an object")
         self._keys(raw, {"name", "operations", "attributes", "listener", "json", "summary",
-                         "nested", "proxy"}, where)
+                         "nested", "proxy", "facade"}, where)
         name = self._name(raw.get("name"), where)
         listener = raw.get("listener", {})
         if not isinstance(listener, dict):
@@ -721,6 +723,15 @@ class _Builder:
             self.fail(where, "'proxy' must be {\"guard\": \"pass\"} or {\"guard\": \"ready\"}, "
                       "with a \"class\" name if it is not <Interface>ControllerProxy, or "
                       "{\"forwarding\": \"only\"}")
+        # The facade (generator kind facade): which sign-out unsubscribes the host, "when-empty"
+        # (any that finds the list empty, the default) or "at-last-sign-out" (only the one that
+        # took the last registration out of the list).
+        facade = raw.get("facade", {})
+        if not isinstance(facade, dict) or not set(facade) <= {"unsubscribe"} or facade.get(
+                "unsubscribe", "when-empty") not in ("when-empty", "at-last-sign-out"):
+            self.fail(where, "'facade' must be {\"unsubscribe\": \"when-empty\"} or "
+                      "{\"unsubscribe\": \"at-last-sign-out\"}")
+        interface.facade_unsubscribe = facade.get("unsubscribe", "when-empty")
         interface.has_proxy = proxy is not None
         interface.proxy_guard = proxy["guard"] if proxy and not forwarding_only else None
         interface.proxy_class = (proxy.get("class", name + "ControllerProxy")

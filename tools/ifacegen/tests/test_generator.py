@@ -325,6 +325,28 @@ class Facade(unittest.TestCase):
         self.assertLess(source.index("cancel(m_deadreckoning_info"),
                         source.index("cancel(m_ClearTurnList"))
 
+    def test_the_host_is_unsubscribed_when_empty_or_at_the_last_sign_out(self):
+        source = self.files["idl/src/demo/ProbeFacade.cpp"]
+        self.assertIn("ProbeFacade::ProbeFacade(const ::qz::core::Agent& agent) : SimpleFacade(agent) {}",
+                      source)
+        root = DescriptionRoot({"demo/Probe": interface_module(
+            dict(INTERFACE, facade={"unsubscribe": "at-last-sign-out"}))})
+        try:
+            source = outputs(root.load("demo/Probe"), "facade")["idl/src/demo/ProbeFacade.cpp"]
+            self.assertIn("ProbeFacade::ProbeFacade(const ::qz::core::Agent& agent) : SimpleFacade(agent, "
+                          "::qz::iface::adaptor::fcallcpp::FacadeUnsubscribe::AT_LAST_SIGN_OUT) {}", source)
+        finally:
+            root.close()
+        for facade in ({"unsubscribe": "never"}, {"unsubscribe": "when-empty", "when": 1},
+                       "at-last-sign-out"):
+            with self.subTest(facade):
+                root = DescriptionRoot({"demo/Probe": interface_module(dict(INTERFACE, facade=facade))})
+                try:
+                    with self.assertRaisesRegex(DescriptionError, "'facade' must be"):
+                        root.load("demo/Probe")
+                finally:
+                    root.close()
+
     def test_a_module_without_interface_has_no_facade(self):
         root = DescriptionRoot({"demo/Types": types_module({"enum": "A::E", "values": [["X", 0]]})})
         try:

@@ -137,6 +137,12 @@ private:
     std::map<std::uint64_t, Entry> m_Entries;
 };
 
+// Which sign-out unsubscribes the facade at the implementation, once its attribute's list is
+// empty: any sign-out that finds it empty, also one of a registration the facade no longer holds
+// (cancelled when the implementation went away, refused at sign-in, signed out before), or only
+// the one that took the last registration out of the list.
+enum class FacadeUnsubscribe { WHEN_EMPTY, AT_LAST_SIGN_OUT };
+
 // One attribute of a facade: its subscribers and the last value the implementation delivered.
 template <class Record>
 struct FacadeAttribute {
@@ -150,7 +156,9 @@ public:
     using ManagerInterface = MgrI;
     using ClientInterface = SdkI;
 
-    explicit SimpleFacade(const core::Agent& agent) : core::ResourcesBinder(nullptr, agent) {}
+    explicit SimpleFacade(const core::Agent& agent,
+                          FacadeUnsubscribe unsubscribe = FacadeUnsubscribe::WHEN_EMPTY)
+        : core::ResourcesBinder(nullptr, agent), m_Unsubscribe(unsubscribe) {}
     // Generated facades detach in their own destructor, while their attributes still exist.
     virtual ~SimpleFacade() = default;
     SimpleFacade(const SimpleFacade&) = delete;
@@ -342,7 +350,9 @@ protected:
         if (wasEmpty && definitely(attribute.subscribers.hasSubscribers())) (host->*subscribe)();
     }
 
-    // A sign-out slot: closes the subscription; the last subscriber unsubscribes the facade.
+    // A sign-out slot: closes the subscription; the last subscriber unsubscribes the facade
+    // (with AT_LAST_SIGN_OUT, a registration no longer in the list unsubscribes nothing: the
+    // implementation is not subscribed then).
     template <class Record, class Base>
     void signOut(FacadeAttribute<Record>& attribute, Record* record, void (Base::*unsubscribe)()) {
         Registration<Record> held = attribute.subscribers.remove(record);
@@ -354,6 +364,7 @@ protected:
             if (!closed && record != nullptr) record->close();
             return;
         }
+        if (!closed && m_Unsubscribe == FacadeUnsubscribe::AT_LAST_SIGN_OUT) return;
         if (definitelyNot(attribute.subscribers.hasSubscribers())) (host->*unsubscribe)();
     }
 
@@ -413,6 +424,7 @@ private:
     static bool definitely(boost::logic::tribool answer) { return static_cast<bool>(answer); }
     static bool definitelyNot(boost::logic::tribool answer) { return static_cast<bool>(!answer); }
 
+    const FacadeUnsubscribe m_Unsubscribe;
     base::log::ContextStandard m_Log{typeid(MgrI), "Facade"};
     mutable std::mutex m_Mutex;
     comm::SimpleDynamicProxyMaster m_Master;

@@ -75,11 +75,16 @@ void BLTpegHttpsClient::setCertificateAuthority(const std::string& file) {
     curl_easy_setopt(curlOf(m_handle), CURLOPT_CAPATH, nullptr);
 }
 
-std::size_t BLTpegHttpsClient::onBody(char* data, std::size_t size, std::size_t count, void* receiver) {
+std::size_t BLTpegHttpsClient::onBody(char* data, std::size_t size, std::size_t count, void* client) {
+    BLTpegHttpsClient& self = *static_cast<BLTpegHttpsClient*>(client);
     const std::size_t length = size * count;
-    if (receiver != nullptr && length > 0)
-        static_cast<IBLTpegResponseReceiver*>(receiver)->receiveData(
-            reinterpret_cast<const std::uint8_t*>(data), length);
+    if (length > self.m_maxReply - self.m_received) {
+        self.m_logContext.error("reply refused: more than %zu bytes (tpeg_max_reply_bytes)", self.m_maxReply);
+        return 0;  // libcurl ends the transfer
+    }
+    self.m_received += length;
+    if (self.m_receiver != nullptr && length > 0)
+        self.m_receiver->receiveData(reinterpret_cast<const std::uint8_t*>(data), length);
     return length;
 }
 
@@ -90,7 +95,9 @@ void BLTpegHttpsClient::perform(const std::string& url, const std::uint8_t* body
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &BLTpegHttpsClient::onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, static_cast<void*>(receiver));
+    m_receiver = receiver;
+    m_received = 0;
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, static_cast<void*>(this));
     if (body != nullptr && length > 0) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(length));
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body);
@@ -99,6 +106,7 @@ void BLTpegHttpsClient::perform(const std::string& url, const std::uint8_t* body
     }
     m_httpStatusCode = 0;
     m_errorCode = static_cast<std::int32_t>(curl_easy_perform(curl));
+    m_receiver = nullptr;
     // The body belongs to the caller; the handle must not keep pointing at it.
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
     m_logContext.debug("curl_easy_perform errorcode: %d", m_errorCode);

@@ -26,6 +26,12 @@ const ::qz::base::config::Section& settings() {
 
 std::string text(const std::string& key) { return settings().getValue(key).asString(0, ""); }
 
+// A size bound: absent, 0 or not a number keeps the default.
+std::size_t bound(const std::string& key, std::size_t byDefault) {
+    const std::uint64_t value = settings().getValue(key).asUInt64(0, byDefault);
+    return value == 0 ? byDefault : static_cast<std::size_t>(value);
+}
+
 std::string printed(TiXmlDocument& document) {
     TiXmlPrinter printer;
     printer.SetIndent("    ");
@@ -101,6 +107,7 @@ BLTpegResponseBase::BLTpegResponseBase(BLTpegHttpsClient& client, const char* co
                                text("tpeg_proxy_name") + ":" + text("tpeg_proxy_password"));
     m_httpsClient.setTimeout(timeout);
     m_httpsClient.setCertificateAuthority(text("tpeg_ca_file"));
+    m_httpsClient.setMaxReplySize(bound("tpeg_max_reply_bytes", BLTpegHttpsClient::MAX_REPLY_BYTES));
     m_httpsClient.addHeader(contentTypeHeader);
 }
 
@@ -189,7 +196,8 @@ bool BLTpegInitsessionResponse::parseData() {
 BLTpegGetmessageResponse::BLTpegGetmessageResponse(BLTpegHttpsClient& client, std::uint32_t cycle)
     : BLTpegResponseBase(client, "Content-Type:application/octet-stream",
                          "bl.mgr.tpeg.BLTpegGetmessageResponse"),
-      m_cycle(cycle) {}
+      m_cycle(cycle),
+      m_maxDecoded(bound("tpeg_max_decoded_bytes", TPEG_MAX_DECODED_BYTES)) {}
 
 void BLTpegGetmessageResponse::setPosition(double latitude, double longitude) {
     m_latitude = latitude;
@@ -236,7 +244,14 @@ std::int32_t BLTpegGetmessageResponse::sendRequest() {
 bool BLTpegGetmessageResponse::parseData() {
     const auto body = m_buffer.assemble();
     if (body.second == 0) return false;
-    const Bytes data = unwrapTpegReply(body.first, body.second, m_key);
+    bool tooLarge = false;
+    const Bytes data = unwrapTpegReply(body.first, body.second, m_key, m_maxDecoded, &tooLarge);
+    if (tooLarge) {
+        // Refused as a failed download is: the cycle ends without data.
+        m_logContext.error("TPEG_DEBUG reply refused: its data inflates past %zu bytes (tpeg_max_decoded_bytes)",
+                           m_maxDecoded);
+        return false;
+    }
     if (!data.empty()) writeDecodedFile(text("tpeg_message_data_path"), m_cycle, data);
     return true;
 }

@@ -17,6 +17,25 @@ namespace {
 
 const std::size_t BLOCK = 16;
 
+// Takes inflated bytes up to a bound; one more ends the inflation, so that a small reply that
+// inflates hugely costs no more than the bound.
+struct PastBound {};
+
+class BoundedSink : public CryptoPP::Bufferless<CryptoPP::Sink> {
+public:
+    BoundedSink(std::string& out, std::size_t bound) : m_out(out), m_bound(bound) {}
+    void IsolatedInitialize(const CryptoPP::NameValuePairs&) override {}
+    std::size_t Put2(const CryptoPP::byte* bytes, std::size_t length, int, bool) override {
+        if (length > m_bound - m_out.size()) throw PastBound();
+        m_out.append(reinterpret_cast<const char*>(bytes), length);
+        return 0;
+    }
+
+private:
+    std::string& m_out;
+    const std::size_t m_bound;
+};
+
 std::string gzipped(const std::string& text) {
     std::string out;
     CryptoPP::StringSource source(
@@ -45,7 +64,9 @@ Bytes wrapTpegRequest(const std::string& text, const Bytes& key, const Bytes& ve
     return body;
 }
 
-Bytes unwrapTpegReply(const std::uint8_t* body, std::size_t length, const Bytes& key) {
+Bytes unwrapTpegReply(const std::uint8_t* body, std::size_t length, const Bytes& key,
+                      std::size_t maxDecoded, bool* tooLarge) {
+    if (tooLarge != nullptr) *tooLarge = false;
     if (key.size() < BLOCK || body == nullptr || length <= BLOCK || (length - BLOCK) % BLOCK != 0)
         return Bytes();
     Bytes plain(body + BLOCK, body + length);
@@ -59,7 +80,10 @@ Bytes unwrapTpegReply(const std::uint8_t* body, std::size_t length, const Bytes&
     std::string out;
     try {
         CryptoPP::StringSource source(plain.data() + 4, static_cast<std::size_t>(framed), true,
-                                      new CryptoPP::Gunzip(new CryptoPP::StringSink(out)));
+                                      new CryptoPP::Gunzip(new BoundedSink(out, maxDecoded)));
+    } catch (const PastBound&) {
+        if (tooLarge != nullptr) *tooLarge = true;
+        return Bytes();
     } catch (const CryptoPP::Exception& e) {
         std::cout << e.what() << "\n";
         return Bytes();

@@ -3,7 +3,8 @@
 // Walks every operation and attribute of an interface through its facade with the generated
 // wiring table: the consumer's call reaches the fake host service with the sample arguments,
 // the host's sample answer comes back to the consumer with its token; a subscription reaches
-// the host as one subscribe, and the host's sample value reaches the subscriber; a call without
+// the host as one subscribe, the host's sample value reaches the subscriber, and its end reaches
+// the host as one unsubscribe; a call without
 // a call record reaches the host only when there are no arguments to read, and its answer
 // reaches nobody. One line instantiates the walks for an interface, at file scope:
 //
@@ -60,6 +61,12 @@ void expectEveryAttributeThroughTheFacade() {
         c.hostPush(*world.host.listener());
         ASSERT_TRUE(world.listener.waitFor(c.valueCallback));
         EXPECT_EQ(c.valueArguments, world.listener.events(c.valueCallback).at(0).arguments);
+        c.unsubscribe(*world.client);
+        const std::string unsubscribe = "un" + subscribe;
+        ASSERT_TRUE(world.host.waitFor(unsubscribe));
+        world.settleAll();
+        EXPECT_EQ(1u, world.host.events(unsubscribe).size());
+        EXPECT_EQ(2u, world.host.events().size());
     }
 }
 

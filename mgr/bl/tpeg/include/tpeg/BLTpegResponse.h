@@ -74,6 +74,7 @@ public:
     void setPosition(double latitude, double longitude);
     // -1 without a request for a short key or a messages URL that is not https.
     std::int32_t sendRequest() override;
+    // False for an empty body, and for data that inflates past [TPEG] tpeg_max_decoded_bytes.
     bool parseData() override;
     void createRequestXml(std::string& xml) override;
 
@@ -81,6 +82,7 @@ private:
     double m_longitude = 0.0;
     double m_latitude = 0.0;
     std::uint32_t m_cycle;
+    std::size_t m_maxDecoded;
 };
 
 // The cycle's decoded file: data path + "tpeg_getmessage_decoded" + cycle + ".tpeg".

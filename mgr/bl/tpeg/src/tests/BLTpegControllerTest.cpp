@@ -586,6 +586,33 @@ TEST_F(TpegControllerServiceTest, AReplyThatDoesNotUnwrapHandsNothingOver) {
     EXPECT_TRUE(openedFiles().empty());
 }
 
+// A small reply whose data would inflate past [TPEG] tpeg_max_decoded_bytes is refused with an
+// ERROR and ends its cycle as a failed download does (a lost connection, nothing handed over);
+// the next cycle goes on and hands its file over.
+TEST_F(TpegControllerServiceTest, AReplyInflatingPastItsBoundEndsOnlyItsCycle) {
+    const bl::mgr::tpeg::Bytes key = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    m_files.write("tpeg_1.0_initsession.reply",
+                  "<init-session-response url=\"https://127.0.0.1:" + std::to_string(m_server->port()) +
+                      "/getmessages\" key=\"000102030405060708090a0b0c0d0e0f\"/>");
+    const bl::mgr::tpeg::Bytes huge =
+        bl::mgr::tpeg::wrapTpegRequest(std::string(1 << 20, '\0'), key, bl::mgr::tpeg::Bytes(16, 7));
+    ASSERT_LT(huge.size(), 4096u);
+    m_files.write("getmessages.reply", std::string(huge.begin(), huge.end()));
+    start(settings() + "tpeg_max_decoded_bytes = 65536\n", true, true);
+    ASSERT_TRUE(waitOnMain([this] { return m_tpeg->cyclesFinished() == 1; }));
+    EXPECT_TRUE(openedFiles().empty());
+    EXPECT_EQ(1u, lostReports());
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_ERROR,
+                              "TPEG_DEBUG reply refused: its data inflates past 65536 bytes (tpeg_max_decoded_bytes)"));
+
+    const bl::mgr::tpeg::Bytes small = bl::mgr::tpeg::wrapTpegRequest(
+        "41;Stationary traffic on A9;2500;48.2;11.6\n", key, bl::mgr::tpeg::Bytes(16, 7));
+    m_files.write("getmessages.reply", std::string(small.begin(), small.end()));
+    onMain([this] { EXPECT_EQ(0, m_tpeg->requestTpegData()); });
+    ASSERT_TRUE(waitOnMain([this] { return m_tpeg->cyclesFinished() == 2; }));
+    EXPECT_EQ(1u, openedFiles().size());
+}
+
 // The service unreachable (no init-session reply: 404): reported as a lost connection.
 TEST_F(TpegControllerServiceTest, AnUnavailableServiceIsALostConnection) {
     start(settings(), true, true);

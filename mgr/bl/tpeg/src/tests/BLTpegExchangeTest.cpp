@@ -7,6 +7,7 @@
 
 #include "TlsTestServer.h"
 #include "config/Configuration.h"
+#include "qztest/LogCapture.h"
 #include "qztest/TempDir.h"
 
 #include <curl/curl.h>
@@ -330,6 +331,80 @@ TEST_F(BLTpegExchangeTest, ClientGetsAReplyOfManyChunksWhole) {
     EXPECT_EQ("GET", served("big.method"));
     EXPECT_GT(collector.chunks, 1);
     EXPECT_EQ(big, collector.body);
+}
+
+// A reply body past the client's bound fails the transfer with an ERROR; the receiver keeps no
+// more than the bound. The next transfer of the same client counts afresh.
+TEST_F(BLTpegExchangeTest, ClientRefusesAReplyPastItsBound) {
+    const std::string big(300000, 'b');
+    answer("big", big);
+    BLTpegHttpsClient client;
+    client.setCertificateAuthority(qztest::TlsTestServer::authorityFile());
+    const struct {
+        std::size_t bound;
+        int error;
+    } cases[] = {{big.size() - 1, CURLE_WRITE_ERROR}, {big.size(), CURLE_OK}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bound);
+        qztest::LogCapture log;
+        client.setMaxReplySize(c.bound);
+        Collector collector;
+        client.perform(m_server.url("/big"), nullptr, 0, &collector);
+        EXPECT_EQ(c.error, client.errorCode());
+        const std::string refused =
+            "reply refused: more than " + std::to_string(c.bound) + " bytes (tpeg_max_reply_bytes)";
+        if (c.error == CURLE_OK) {
+            EXPECT_EQ(big, collector.body);
+            EXPECT_TRUE(log.texts(qz::base::log::LEVEL_ERROR).empty());
+        } else {
+            EXPECT_LE(collector.body.size(), c.bound);
+            EXPECT_EQ(1u, log.count(qz::base::log::LEVEL_ERROR, refused));
+        }
+    }
+}
+
+// The bounds of [TPEG]: a body past tpeg_max_reply_bytes is a failed transfer, as for either
+// exchange; a small get-messages reply whose data inflates past tpeg_max_decoded_bytes fails
+// parseData with an ERROR and writes no file.
+TEST_F(BLTpegExchangeTest, RepliesPastTheBoundsOfTheSettingsAreRefused) {
+    configure("tpeg_max_reply_bytes = 100\n");
+    answer("tpeg_1.0_initsession", "<init-session-response url=\"https://127.0.0.1/getmessages\" key=\"" +
+                                       std::string(64, '0') + "\"/>");
+    BLTpegHttpsClient initClient;
+    BLTpegInitsessionResponse initSession(initClient);
+    ASSERT_EQ(0, initSession.sendRequest());
+    EXPECT_EQ(CURLE_WRITE_ERROR, initClient.errorCode());
+    EXPECT_FALSE(initSession.isResponseAvailable());
+
+    const Bytes key(16, 4);
+    const std::string data(100000, '\0');
+    const Bytes reply = wrapTpegRequest(data, key, Bytes(16, 1));
+    ASSERT_LT(reply.size(), 1000u);
+    answer("getmessages", std::string(reply.begin(), reply.end()));
+    const struct {
+        const char* name;
+        std::string settings;
+        bool available;
+    } cases[] = {{"reply past its bound", "tpeg_max_reply_bytes = " + std::to_string(reply.size() - 1) + "\n", false},
+                 {"data inflating past its bound", "tpeg_max_decoded_bytes = 1000\n", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        configure(c.settings);
+        qztest::LogCapture log;
+        BLTpegHttpsClient client;
+        BLTpegGetmessageResponse exchange(client, 3);
+        exchange.setKey(key);
+        exchange.setUrl(m_server.url("/getmessages"));
+        ASSERT_EQ(0, exchange.sendRequest());
+        EXPECT_EQ(c.available, exchange.isResponseAvailable());
+        if (c.available) {
+            EXPECT_FALSE(exchange.parseData());
+            EXPECT_EQ(1u, log.count(qz::base::log::LEVEL_ERROR,
+                                    "TPEG_DEBUG reply refused: its data inflates past 1000 bytes "
+                                    "(tpeg_max_decoded_bytes)"));
+        }
+        EXPECT_FALSE(exists(m_data.file("tpeg_getmessage_decoded3.tpeg")));
+    }
 }
 
 TEST_F(BLTpegExchangeTest, TransferFailures) {

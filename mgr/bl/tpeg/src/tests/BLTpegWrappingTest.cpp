@@ -137,6 +137,34 @@ TEST(BLTpegWrappingTest, BadRepliesUnwrapToNothing) {
     }
 }
 
+// A small member whose content is large is inflated up to the bound and no further: past it the
+// reply is refused whole, never cut; a reply that does not unwrap is not too large.
+TEST(BLTpegWrappingTest, DataInflatingPastTheBoundIsRefused) {
+    const std::string data(1 << 20, '\0');
+    const std::string member = gzip(data);
+    ASSERT_LT(member.size(), 4096u);
+    const Bytes body = replyBody(member, static_cast<std::int32_t>(member.size()));
+    const struct {
+        const char* name;
+        Bytes body;
+        std::size_t bound;
+        bool tooLarge;
+        Bytes unwrapped;
+    } cases[] = {
+        {"a bound of the data's size", body, data.size(), false, Bytes(data.begin(), data.end())},
+        {"one byte less", body, data.size() - 1, true, Bytes()},
+        {"less than the compressed member", body, 1024, true, Bytes()},
+        {"not a gzip member", replyBody(std::string(member.size(), 'x'), static_cast<std::int32_t>(member.size())),
+         1024, false, Bytes()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool tooLarge = !c.tooLarge;
+        EXPECT_EQ(c.unwrapped, unwrapTpegReply(c.body.data(), c.body.size(), KEY, c.bound, &tooLarge));
+        EXPECT_EQ(c.tooLarge, tooLarge);
+    }
+}
+
 TEST(BLTpegWrappingTest, HexKeyDecodesTwoDigitsPerByte) {
     EXPECT_EQ(Bytes(KEY.begin(), KEY.begin() + 16), decodeHexKey("00112233445566778899AABBccddeeff"));
     for (const char* bad : {"", "0", "0g", "001"}) EXPECT_TRUE(decodeHexKey(bad).empty()) << bad;
