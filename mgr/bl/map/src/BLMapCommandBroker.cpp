@@ -218,6 +218,9 @@ void BLMapCommandBroker::stop() {
         ::qz::comm::failCall(pending.setScale);
     }
     m_scaleCalls.clear();
+    m_scaleListAsked = false;
+    for (auto& waiting : m_zoomsAwaitingScales) ::qz::comm::failCall(waiting);
+    m_zoomsAwaitingScales.clear();
     m_mapViewerControl = nullptr;
     m_mapSession = nullptr;
     m_mapSessionHandle = 0;
@@ -369,6 +372,7 @@ void BLMapCommandBroker::initializeMapView() {
         case MapInfos::MapViewId::FOUR: m_scaleId = static_cast<std::uint16_t>(m_initClusterScale); break;
         default: break;
     }
+    m_scaleListAsked = true;
     m_mapViewerControl->getScaleList(m_mapSessionHandle, m_mapViewInstanceHandle,
                                      reinterpret_cast<Ticket>(this));
     applyMapSettings();

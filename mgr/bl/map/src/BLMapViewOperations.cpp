@@ -362,6 +362,12 @@ void BLMapCommandBroker::ZoomOutStep(Call<Map::ZoomOutStepRecord> call) {
         return;
     }
     const std::uint32_t steps = call->m_Argument.stepCount;
+    if (m_scaleList.empty() && m_scaleListAsked) {
+        // The view is up before its scales are known: without them the zoom would be lost.
+        m_logContext.debug("ZoomOutStep waits for the view's scale list, stepCount = %u", steps);
+        m_zoomsAwaitingScales.push_back(call);
+        return;
+    }
     m_logContext.debug("BL receive the ZoomOut, stepCount = %u", steps);
     // Never past the last scale the view has (an empty or missing list keeps the scale).
     const std::uint32_t wanted = static_cast<std::uint32_t>(m_scaleId) + steps;
@@ -442,11 +448,32 @@ void BLMapCommandBroker::onGetScaleList(Ticket ticket, const ScaleList& scales) 
     status.nominalScaleInfos.nominalScaleInfo = m_nominalScaleInfos;
     m_attributes.get<Map::NominalScaleInfosAttribute>().setValue(status);
     m_logContext.debug("onGetScaleList(): updated NominalScaleInfos (%zu entries)", scales.size());
+    runZoomsAwaitingScales(true);
 }
 
 void BLMapCommandBroker::onGetScaleListError(Ticket ticket) {
     if (ticket != reinterpret_cast<Ticket>(this)) return;
     m_logContext.error("GetScaleListError");
+    runZoomsAwaitingScales(false);
+}
+
+void BLMapCommandBroker::onGetScaleListNotProcessed(Ticket ticket) {
+    if (ticket != reinterpret_cast<Ticket>(this)) return;
+    m_logContext.warn("GetScaleList not processed");
+    runZoomsAwaitingScales(false);
+}
+
+void BLMapCommandBroker::runZoomsAwaitingScales(bool listCame) {
+    m_scaleListAsked = false;
+    std::vector<Call<Map::ZoomOutStepRecord>> waiting;
+    waiting.swap(m_zoomsAwaitingScales);
+    for (auto& call : waiting) {
+        if (listCame) {
+            ZoomOutStep(call);
+        } else {
+            ::qz::comm::failCall(call);
+        }
+    }
 }
 
 void BLMapCommandBroker::TriggerNominalScaleInfos(Call<Map::TriggerNominalScaleInfosRecord> call) {

@@ -312,6 +312,7 @@ public:
     void onCreateMapViewInstanceError(Ticket ticket) override;
     void onGetScaleList(Ticket ticket, const ScaleList& scales) override;
     void onGetScaleListError(Ticket ticket) override;
+    void onGetScaleListNotProcessed(Ticket ticket) override;
     void onSetMapViewScale(Ticket ticket) override;
     void onSetMapViewScaleError(Ticket ticket) override;
     void onSetMapViewScaleNotProcessed(Ticket ticket) override;
@@ -424,6 +425,7 @@ public:
     std::int32_t operationState() const { return m_operationState; }
     const MapInfos::MapRepresentation& representation() const { return m_mapRepresentation; }
     std::size_t pendingScaleCalls() const { return m_scaleCalls.size(); }
+    std::size_t zoomsAwaitingScales() const { return m_zoomsAwaitingScales.size(); }
     int longTouchState() const { return m_longTouchState; }
     double flickSpeed() const { return m_flickSpeed; }
     std::size_t pathIconCount() const { return m_pathIconIds.size(); }
@@ -485,6 +487,9 @@ private:
     void applyMapScale(bool enteringSettingsScale = false);
     Ticket holdScaleCall(ScaleCall call);
     void answerScaleCall(Ticket ticket, bool success);
+    // The zooms out that came before the view's first scale list: run once it is there, failed
+    // when the engine has none to give.
+    void runZoomsAwaitingScales(bool listCame);
     void updateMapCameraInfos(const MapValues& currentValues, const MapValues& finalValues);
     void updateNominalScaleInfos(const MapValues& finalValues);
     void setMapScaleToLocalSettings();
@@ -771,6 +776,9 @@ private:
     double m_mapHeading = 0.0;
     // Each travels as its own address, which no other view's request carries.
     std::list<ScaleCall> m_scaleCalls;
+    // A GetScaleList asked and not answered yet; the zooms out that wait for its answer.
+    bool m_scaleListAsked = false;
+    std::vector<Call<Map::ZoomOutStepRecord>> m_zoomsAwaitingScales;
 
     // Orientation and pitch.
     MapInfos::MapRepresentation m_mapRepresentation;

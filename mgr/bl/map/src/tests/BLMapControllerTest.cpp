@@ -301,6 +301,107 @@ TEST_F(MapControllerTest, AViewWithoutItsScaleListNamesItselfAndRefusesAScale) {
     EXPECT_TRUE(requests("SetMapViewScale").empty());
 }
 
+// The stand-in engine's twelve scales, 25 m up to 100 km.
+static pellium::mapviewer::ScaleList twelveScales() {
+    const std::pair<std::uint16_t, std::int32_t> entries[] = {
+        {25, 1}, {50, 1}, {100, 1}, {200, 1}, {500, 1}, {1, 2},
+        {2, 2},  {5, 2},  {10, 2},  {20, 2},  {50, 2},  {100, 2}};
+    pellium::mapviewer::ScaleList scales;
+    for (const auto& e : entries) {
+        pellium::mapviewer::ScaleEntry entry;
+        entry.scaleId = static_cast<std::uint16_t>(scales.size());
+        entry.scaleValue = e.first;
+        entry.unit = e.second;
+        scales.push_back(entry);
+    }
+    return scales;
+}
+
+// A view is up (and the BL started) before the engine has answered its scale list: a zoom out
+// in between waits for the answer and is carried out once the scales are known; when the engine
+// has none to give, or the view stops first, it is refused. (Done at once, it was answered as
+// done at the scale it had, and a client waited for a camera change that never came.)
+struct ScaleListAnswer {
+    const char* name;
+    std::function<void(pellium::mapviewer::MapViewerControl::IListener&, control::Ticket)> answer;
+    int zoomAnswer;
+};
+void PrintTo(const ScaleListAnswer& answer, std::ostream* out) { *out << answer.name; }
+
+class MapZoomBeforeScalesTest : public MapControllerTest,
+                                public ::testing::WithParamInterface<ScaleListAnswer> {};
+
+TEST_P(MapZoomBeforeScalesTest, AZoomOutWaitsForTheViewsScaleList) {
+    for (int i = 0; i < 4; ++i) control::scriptNoReply<pellium::mapviewer::MapViewerControl>("GetScaleList");
+    bringUp();
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
+    Probe<Map::MapScaleIdRecord> scale;
+    Probe<Map::MapCameraInfosRecord> camera;
+    signIn<Map::MapScaleIdRecord, void>(&Map::signInMapScaleId, scale);
+    signIn<Map::MapCameraInfosRecord, void>(&Map::signInMapCameraInfos, camera);
+    forgetRequests();
+    const void* zoom = issue<Map::ZoomOutStepRecord>(&Map::ZoomOutStep, [](auto& r) {
+        r.m_Argument.mapViewId = ViewId::PRIMARY;
+        r.m_Argument.stepCount = 2;
+    });
+    onMain([&] {
+        EXPECT_EQ(answers().count(zoom), 0u);
+        EXPECT_EQ(main().zoomsAwaitingScales(), 1u);
+    });
+    EXPECT_TRUE(mainViewRequests("SetMapViewScale", main()).empty());
+
+    const control::Ticket ticket = &main();
+    const auto reply = GetParam().answer;
+    if (reply) {
+        ASSERT_TRUE(control::notify<pellium::mapviewer::MapViewerControl>(
+            [ticket, reply](pellium::mapviewer::MapViewerControl::IListener& l) { reply(l, ticket); }));
+    } else {
+        onMain([this] { m_controller->onStop(0); });
+    }
+    EXPECT_EQ(answer(zoom), GetParam().zoomAnswer);
+    if (reply) onMain([&] { EXPECT_EQ(main().zoomsAwaitingScales(), 0u); });
+    if (GetParam().zoomAnswer != RESULT) {
+        EXPECT_TRUE(mainViewRequests("SetMapViewScale", main()).empty());
+        return;
+    }
+    // From the stored scale 3 two steps out: 1 km, published and kept for the next start.
+    const auto sent = mainViewRequests("SetMapViewScale", main());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], std::vector<std::string>{"5"});
+    ASSERT_TRUE(waitOnMain([&] {
+        const auto values = scale.values();
+        return !values.empty() && values.back().mapViewId == ViewId::PRIMARY &&
+               values.back().mapScaleId == 5;
+    }));
+    ASSERT_TRUE(waitOnMain([&] {
+        const auto values = camera.values();
+        return !values.empty() && values.back().mapViewId == ViewId::PRIMARY &&
+               values.back().mapCameraInfos.formattedMapScale == "1km";
+    }));
+    onMain([this] { EXPECT_EQ(m_controller->settings().mapScaleId, 5); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, MapZoomBeforeScalesTest,
+    ::testing::Values(
+        ScaleListAnswer{"TheList",
+                        [](pellium::mapviewer::MapViewerControl::IListener& l, control::Ticket t) {
+                            l.onGetScaleList(t, twelveScales());
+                        },
+                        RESULT},
+        ScaleListAnswer{"AnError",
+                        [](pellium::mapviewer::MapViewerControl::IListener& l, control::Ticket t) {
+                            l.onGetScaleListError(t);
+                        },
+                        ERROR},
+        ScaleListAnswer{"NotProcessed",
+                        [](pellium::mapviewer::MapViewerControl::IListener& l, control::Ticket t) {
+                            l.onGetScaleListNotProcessed(t);
+                        },
+                        ERROR},
+        ScaleListAnswer{"NoneBeforeTheStop", nullptr, ERROR}),
+    [](const ::testing::TestParamInfo<ScaleListAnswer>& info) { return std::string(info.param.name); });
+
 TEST_F(MapControllerTest, OrientationRepliesAreLoggedAndEveryRepresentationIsPersisted) {
     bringUp();
     ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
