@@ -280,7 +280,7 @@ void BLDestinationMemoryController::updateWarningInformation(
         return;
     }
     const DestinationEntry& entry = entries.front();
-    log::logEntry(m_logContext, entry);
+    log::logFoundEntry(m_logContext, entry);
     if (entry.locationList.empty()) {
         m_logContext.warn(" entry does not have a location, cannot determine/update CustomHotspot data");
         return;

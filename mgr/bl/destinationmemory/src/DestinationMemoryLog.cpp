@@ -52,6 +52,17 @@ void logEntry(const common::BLLogContext& context, const DestinationEntry& e, bo
                   e.destinationInfoBlobData.size());
 }
 
+void logFoundEntry(const common::BLLogContext& context, const DestinationEntry& e) {
+    if (!context.isDebugEnabled()) return;
+    context.debug(" storageId=%s, destinationId=%u, destinationName='%s', ", storageText(e.storageId).c_str(),
+                  e.destinationId, sizeOf(e.destinationName).c_str());
+    context.debug(" accessTag=%llu, usagecount=%u, userListIndex=%u, groupID=%u, iconID=%llu, "
+                  "locationList.size=%zu, accessTime='%s', storageTime='%s', destinationInfoBlobData.size=%zu",
+                  u64(e.accessTag), e.usagecount, e.userListIndex, e.groupID, u64(e.iconID),
+                  e.locationList.size(), utcTime(e.accessTime).c_str(), utcTime(e.storageTime).c_str(),
+                  e.destinationInfoBlobData.size());
+}
+
 void logEntryTable(const common::BLLogContext& context, const std::vector<DestinationEntry>& entries) {
     if (entries.empty() || !context.isDebugEnabled()) return;
     context.debug("  storageId destinationId | accessTag usagecount | userListIndex | groupID iconID "

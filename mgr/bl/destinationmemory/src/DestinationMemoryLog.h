@@ -47,6 +47,9 @@ std::string entryLine(const DestinationEntry& entry);
 // "   accessTag=..., ..., destinationInfoBlobData.size=...". For an entry about to be added
 // (prepared) the values the engine sets are in parentheses.
 void logEntry(const common::BLLogContext& context, const DestinationEntry& entry, bool prepared = false);
+// The same two lines after a single blank each (" storageId=...", " accessTag=..."): the entry
+// whose attributes were just changed, as the hotspot update sees it.
+void logFoundEntry(const common::BLLogContext& context, const DestinationEntry& entry);
 // The window of an answer, as a table under its header.
 void logEntryTable(const common::BLLogContext& context, const std::vector<DestinationEntry>& entries);
 // "  DestinationInfo:" (or "  default DestinationInfo:" when the blob gave none) and its fields.

@@ -39,26 +39,7 @@ bool hiraganaWordsToKatakana(const std::string& in, std::string& out) {
 
 ParserSearchString::ParserSearchString() : m_logContext(typeid(ParserSearchString)) {}
 
-bool ParserSearchString::acceptable(const std::string& text) {
-    if (text.size() > kMaxLength) return false;
-    // Depth of the element nesting, counted the way the parser will open elements: "<name"
-    // opens, "</" and "/>" close; declarations, comments and processing instructions do
-    // neither. Text that is not XML at all counts as flat.
-    int depth = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '<') {
-            const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-            if (next == '/') {
-                if (depth > 0) --depth;
-            } else if (next != '!' && next != '?') {
-                if (++depth > kMaxDepth) return false;
-            }
-        } else if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '>') {
-            if (depth > 0) --depth;
-        }
-    }
-    return true;
-}
+bool ParserSearchString::acceptable(const std::string& text) { return text.size() <= kMaxLength; }
 
 bool ParserSearchString::parse(const std::string& text) {
     if (text.empty() || !acceptable(text)) return false;

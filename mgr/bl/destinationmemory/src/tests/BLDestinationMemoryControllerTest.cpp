@@ -1722,6 +1722,56 @@ TEST_F(DestinationMemoryControllerTest, EntriesWithASoundBecomeHotspotsThatFollo
     onMain([&] { m_controller->setSafetyController(nullptr); });
 }
 
+// The hotspot update writes the entry the engine found in two lines after a single blank each;
+// the entry detail lines elsewhere (here the favourite lookup's, which names the entry handed in
+// when the lookup fails) keep their two and three blanks.
+TEST_F(DestinationMemoryControllerTest, TheHotspotUpdateWritesItsEntryAfterASingleBlank) {
+    start();
+    ds::DestinationEntry found;
+    found.storageId = STORAGE_FAVOURITE;
+    found.destinationId = 7;
+    found.destinationName = "Cafe";
+    found.accessTag = 5;
+    found.usagecount = 2;
+    found.userListIndex = 3;
+    found.groupID = 4;
+    found.iconID = 6;
+    found.locationList.resize(1);
+    found.accessTime = 0;
+    found.storageTime = 86400;
+    const std::string tail =
+        "accessTag=5, usagecount=2, userListIndex=3, groupID=4, iconID=6, locationList.size=1, "
+        "accessTime='1970-01-01 00:00:00', storageTime='1970-01-02 00:00:00', destinationInfoBlobData.size=0";
+    const std::string head = "storageId=FAVOURITE, destinationId=7, destinationName='<4 bytes>', ";
+    control::scriptReply<ds::Deststorage>("findByDestinationIdentifier",
+                                          [found](ds::Deststorage::IListener& l, pellium::Ticket t) {
+                                              l.onFindByDestinationIdentifier(t, {found});
+                                          });
+    call<DestinationMemory::ModifyEntryAttributesRecord>(&DestinationMemory::ModifyEntryAttributes, [&](auto& r) {
+        r.m_Argument.entryId = makeDestinationMemoryId(STORAGE_FAVOURITE, 7);
+        r.m_Argument.destinationAttributesInfo.name = "renamed";
+    });
+    ASSERT_TRUE(waitOnMain([&] {
+        return m_capture.has(qz::base::log::LEVEL_DEBUG,
+                             " onFindByDestinationIdentifier (ModifyEntryAttributes): updateWarningInformation");
+    }));
+    onMain([&] {
+        TestController::DestinationEntry out = found;
+        EXPECT_FALSE(m_controller->getAddressbookEntryByIndex(100, out));
+    });
+    const struct {
+        const char* what;
+        std::string first, second;
+    } cases[] = {
+        {"hotspot update", " " + head, " " + tail},
+        {"entry detail lines", "  " + head, "   " + tail},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, c.first), 1u) << c.what;
+        EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, c.second), 1u) << c.what;
+    }
+}
+
 TEST_F(DestinationMemoryControllerTest, RemovedAndClearedEntriesTakeTheirHotspotsAlong) {
     seedWithInfo(STORAGE_FAVOURITE, "one", 1, withSound(destinationinfo::DESTINATION_SOUND_CAT, 50));
     seedWithInfo(STORAGE_FAVOURITE, "two", 2, withSound(destinationinfo::DESTINATION_SOUND_DOG, 50));

@@ -39,18 +39,18 @@ struct SearchSources {
     std::function<std::int64_t()> utcTime;
 };
 
-// The XML form of a search string: one element whose name says what its text is. Texts are
-// refused before they reach the XML parser when they are longer than kMaxLength bytes or nest
-// elements deeper than kMaxDepth: the parser recurses once per level.
+// The XML form of a search string: one element whose name says what its text is. Texts longer
+// than kMaxLength bytes are refused before they reach the XML parser: it recurses once per
+// element level, and the length bounds the nesting (at most about 340 levels, some 100 KB of
+// stack).
 class ParserSearchString {
 public:
     static constexpr std::size_t kMaxLength = 1024;
-    static constexpr int kMaxDepth = 4;
 
     ParserSearchString();
     virtual ~ParserSearchString() = default;
 
-    // Whether the text is small and flat enough to be parsed at all.
+    // Whether the text is small enough to be parsed at all.
     static bool acceptable(const std::string& text);
     // True for an XML text with a root element; then elementName and elementText hold its name
     // and its leading text. Plain text, empty text and refused text give false.

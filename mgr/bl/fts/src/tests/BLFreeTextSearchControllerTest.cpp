@@ -258,19 +258,24 @@ TEST_F(FreeTextSearchControllerTest, ASessionSearchesPagesAndShowsDetails) {
     EXPECT_EQ(control::callCount("fts::FreeTextSearch", "CreateFtsSearchHandle"), 2U);
 }
 
-TEST_F(FreeTextSearchControllerTest, SearchStringsTheParserCouldNotTakeAreRefused) {
+// Texts over the parser's bound are refused whole; within it any nesting is the XML form, whose
+// root element's own text is what is searched for.
+TEST_F(FreeTextSearchControllerTest, SearchStringsOverTheParsersBoundAreRefused) {
     startController();
     std::string nested;
     for (int i = 0; i < 100000; ++i) nested += "<a>";
-    std::string shallowButDeep;
-    for (int i = 0; i < 50; ++i) shallowButDeep += "<b>";
+    const auto searched = [this] {
+        std::string text;
+        onMain([&] { text = m_controller->searchContext().m_searchString; });
+        return text;
+    };
     EXPECT_EQ(setString("<PHONE>0312345678</PHONE>"), RESULT);
     EXPECT_EQ(setString(nested), ERROR);
-    EXPECT_EQ(setString(shallowButDeep), ERROR);
     EXPECT_EQ(setString(std::string(5000, 'x')), ERROR);
-    std::string text;
-    onMain([&] { text = m_controller->searchContext().m_searchString; });
-    EXPECT_EQ(text, "0081312345678");
+    EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_ERROR, " search string refused: longer than 1024 bytes"), 2u);
+    EXPECT_EQ(searched(), "0081312345678");
+    EXPECT_EQ(setString("<a><b><c><d><e>x</e></d></c></b></a>"), RESULT);
+    EXPECT_EQ(searched(), "");
 }
 
 TEST_F(FreeTextSearchControllerTest, TheInputHistoryCountsSearchedTextsOverARestartUntilCleared) {

@@ -1,13 +1,15 @@
 // The search parameters: which setters mark the context changed, how a search string becomes
 // the engine's text (XML telephone form, hiragana to katakana), the engine values of sources
-// and sort orders, the search centre of each scope, and the guard that keeps oversized or
-// deeply nested strings away from the XML parser.
+// and sort orders, the search centre of each scope, and the guard that keeps oversized strings
+// away from the XML parser.
 
 #include "fts/SearchContext.h"
 
 #include "qztest/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <pthread.h>
 
 #include <functional>
 #include <string>
@@ -21,7 +23,7 @@ using bl::mgr::fts::SearchSources;
 namespace LocationInfos = bl::mgr::fts::LocationInfos;
 using qz::nav::geo::GeoPos;
 
-TEST(ParserSearchString, TakesOneFlatElementAndRefusesWhatCouldExhaustTheParser) {
+TEST(ParserSearchString, TakesTheRootElementAtAnyDepthAndRefusesOversizedTexts) {
     struct Case {
         std::string text;
         bool acceptable;
@@ -29,13 +31,6 @@ TEST(ParserSearchString, TakesOneFlatElementAndRefusesWhatCouldExhaustTheParser)
         std::string name;
         std::string elementText;
     };
-    // Deep within the size limit, and deeper still beyond it.
-    std::string nested;
-    for (int i = 0; i < 300; ++i) nested += "<a>";
-    std::string deep;
-    for (int i = 0; i < 10000; ++i) deep += "<a>";
-    std::string fourDeep = "<a><b><c><PHONE>1</PHONE></c></b></a>";
-    std::string fiveDeep = "<a><b><c><d><PHONE>1</PHONE></d></c></b></a>";
     const std::vector<Case> cases = {
         {"Main Street", true, false, "", ""},
         {"", true, false, "", ""},
@@ -45,10 +40,10 @@ TEST(ParserSearchString, TakesOneFlatElementAndRefusesWhatCouldExhaustTheParser)
         {"<?xml version=\"1.0\"?><!-- c --><NAME>x</NAME>", true, true, "NAME", "x"},
         {"<NAME>x<b>y</b></NAME>", true, true, "NAME", "x"},
         {"a < b", true, false, "", ""},
-        {fourDeep, true, true, "a", ""},
-        {fiveDeep, false, false, "", ""},
-        {nested, false, false, "", ""},
-        {deep, false, false, "", ""},
+        // The nested elements are ignored, however deep.
+        {"<a><b><c><PHONE>1</PHONE></c></b></a>", true, true, "a", ""},
+        {"<a><b><c><d><e/></d></c></b></a>", true, true, "a", ""},
+        {"<a><b><c><d><PHONE>1</PHONE></d></c></b></a>", true, true, "a", ""},
         {std::string(ParserSearchString::kMaxLength, 'x'), true, false, "", ""},
         {std::string(ParserSearchString::kMaxLength + 1, 'x'), false, false, "", ""},
     };
@@ -60,6 +55,34 @@ TEST(ParserSearchString, TakesOneFlatElementAndRefusesWhatCouldExhaustTheParser)
         EXPECT_EQ(parser.elementName(), c.name) << shown;
         EXPECT_EQ(parser.elementText(), c.elementText) << shown;
     }
+}
+
+// The length bound is what keeps the parser's recursion small: the deepest nesting it lets
+// through parses on a thread with a quarter of the stack a worker gets by default (2 MB
+// without a stack limit, 8 MB with the usual one).
+TEST(ParserSearchString, TheDeepestNestingTheLengthAllowsParsesOnASmallStack) {
+    struct Run {
+        std::string text;
+        bool parsed = false;
+        std::string name;
+    } run;
+    while (run.text.size() + 3 <= ParserSearchString::kMaxLength) run.text += "<a>";
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 512 * 1024), 0);
+    pthread_t thread;
+    const auto body = [](void* argument) -> void* {
+        Run& r = *static_cast<Run*>(argument);
+        ParserSearchString parser;
+        r.parsed = parser.parse(r.text);
+        r.name = parser.elementName();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, body, &run), 0);
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+    EXPECT_TRUE(run.parsed);
+    EXPECT_EQ(run.name, "a");
 }
 
 // The parser names the text it parses at DEBUG, by its size: the text is the user's.

@@ -155,12 +155,13 @@ RouteInfos::RouteListElementInfo BLRouteListHandler::routeListElement(const Rout
         std::int32_t toStart = travelTime - s;
         if (toStart < 0) {
             // Inside the element the car has passed its start: its time there lies behind; and
-            // before the car's travel time is known (0) every element lies "behind" it. Only an
-            // element still ahead with more time left than a known travel time is the engine's
-            // fault.
+            // until the car's travel time is known the route's own figure (or none, 0) need not
+            // agree with the road book's. Only an element still ahead with more time left than
+            // the car's travel time is the engine's fault.
             const bool inside = car && !element.items.empty() &&
                                 static_cast<std::int64_t>(*car) < element.items.front().second.startOfEvent;
-            if (inside || travelTime == 0) {
+            const bool timeKnown = m_position.currentTravelTime() && *m_position.currentTravelTime() != 0;
+            if (inside || !timeKnown) {
                 m_logContext.debug("minus travel time, routeTravelTime: %d, element to endOfRoute: %d",
                                    travelTime, s);
             } else {

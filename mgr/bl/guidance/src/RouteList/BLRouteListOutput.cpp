@@ -120,8 +120,9 @@ std::uint32_t BLRouteListHandler::buildOutputLists(const BLRouteListElements::Sn
         reference = *m_lengthToDest;
     }
     const std::uint32_t range = highwaySectionRange(static_cast<std::uint32_t>(std::max<std::int64_t>(0, reference)));
-    // The route's own travel time is not known here: the car's, or the route's start's.
-    std::int32_t travelTime = 0;
+    // The route's remaining time (the guidance keeps the guided route's current) until the car's
+    // own answer, or the route's start's, is in.
+    std::int32_t travelTime = m_subscribedRoute ? m_subscribedRoute->timeToDestinationS : 0;
     if (m_position.currentTravelTime() && *m_position.currentTravelTime() != 0) {
         travelTime = *m_position.currentTravelTime();
         m_logContext.debug("currentTravelTime: %d", travelTime);

@@ -627,6 +627,66 @@ TEST_F(RouteListHandlerTest, TheListFollowsTheCar) {
     EXPECT_EQ(home.timeToStartOfElementSecond, 1u);
 }
 
+// While the car's own time is on its way the times count from the route's remaining time (the
+// guidance's last figure for it); the car's answer then replaces it.
+TEST_F(RouteListHandlerTest, UntilTheCarsOwnTimeIsInTheTimesCountFromTheRoutes) {
+    m_route->timeToDestinationS = 120;
+    confirmRoadBook();
+    m_handler.requestRouteList(0, 0, 10);
+    carAt(90000);
+    ASSERT_EQ(m_roadBook.travelTimes.size(), 2u);
+    // The elements' times and the route's start are in, the car's is not.
+    answerTravelTimes(0);
+    const RouteListInfos& early = nextList();
+    expectEntries(early, {{"", Type::INVALID, 0, 0, 0, 0},
+                          {"Alpha", Type::ROADNAME, 300, 299.95, 40, 20},
+                          {"Beta", Type::ROADNAME, 900, 600, 60, 60},
+                          {"Home", Type::DESTINATION, 900, 0, 0, 120}});
+    ASSERT_EQ(early.routeListElementInfos.size(), 4u);
+    EXPECT_EQ(early.routeListElementInfos[3].etaAtStartOfElement, "8:02 頃");
+    // The car's own time: 90 s.
+    answerTravelTimes(1);
+    expectEntries(nextList(), {{"", Type::INVALID, 0, 0, 0, 0},
+                               {"Alpha", Type::ROADNAME, 300, 299.95, 40, 0},
+                               {"Beta", Type::ROADNAME, 900, 600, 60, 30},
+                               {"Home", Type::DESTINATION, 900, 0, 0, 90}});
+}
+
+// Until the car's own time is in, the route's figure may fall short of the road book's time at
+// an element ahead: the time to it is 0, and no fault of the engine's (DEBUG, not ERROR).
+TEST_F(RouteListHandlerTest, ARouteTimeShortOfAnElementsBeforeTheCarsTimeIsNoError) {
+    m_route->timeToDestinationS = 50;
+    confirmRoadBook();
+    m_handler.requestRouteList(0, 0, 10);
+    carAt(90000);
+    qztest::LogCapture capture;
+    answerTravelTimes(0);
+    const RouteListInfos& list = nextList();
+    ASSERT_EQ(list.routeListElementInfos.size(), 4u);
+    EXPECT_EQ(list.routeListElementInfos[2].timeToStartOfElementSecond, 0u);
+    EXPECT_EQ(list.routeListElementInfos[3].timeToStartOfElementSecond, 50u);
+    EXPECT_TRUE(capture.has(qz::base::log::LEVEL_DEBUG, "minus travel time, routeTravelTime: 50, element to endOfRoute: 60"));
+    for (const std::string& text : capture.texts(qz::base::log::LEVEL_ERROR)) {
+        EXPECT_EQ(text.find("minus travel time"), std::string::npos) << text;
+    }
+}
+
+// The start-of-route answer gives the route's time from its start: coming after the car's own
+// time it leaves the car's.
+TEST_F(RouteListHandlerTest, AStartOfRouteAnswerAfterTheCarsTimeLeavesTheCarsTime) {
+    m_route->timeToDestinationS = 120;
+    confirmRoadBook();
+    m_handler.requestRouteList(0, 0, 10);
+    carAt(90000);
+    ASSERT_EQ(m_roadBook.travelTimes.size(), 2u);
+    answerTravelTimes(1);
+    answerTravelTimes(0);
+    expectEntries(nextList(), {{"", Type::INVALID, 0, 0, 0, 0},
+                               {"Alpha", Type::ROADNAME, 300, 299.95, 40, 0},
+                               {"Beta", Type::ROADNAME, 900, 600, 60, 30},
+                               {"Home", Type::DESTINATION, 900, 0, 0, 90}});
+}
+
 // Inside an element the car has passed its start, so its time to the start is below zero:
 // nothing wrong. An element ahead with more time left than the car has is the engine's fault.
 TEST_F(RouteListHandlerTest, ANegativeTimeToAnElementIsAnErrorOnlyAheadOfTheCar) {
