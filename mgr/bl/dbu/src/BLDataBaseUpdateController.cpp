@@ -6,11 +6,13 @@
 #include "config/SecretSettings.h"
 #include "ControllerListeners.h"
 #include "dbu/UpdateMedia.h"
+#include "log/Context.h"
 #include "mainmanager/IInterfaceFactory.h"
 #include "os/File.h"
 #include "strings/StringUtils.h"
 
 #include <boost/filesystem.hpp>
+#include <boost/shared_ptr.hpp>
 
 #include <algorithm>
 #include <variant>
@@ -186,6 +188,16 @@ void BLDataBaseUpdateController::init() {
 
 namespace {
 
+// The library logs through this process's contexts; the platform takes a boost pointer, which
+// keeps the registry alive for as long as the library holds it.
+boost::shared_ptr<qz::base::log::IContextLogging> processContextLogging() {
+    const std::shared_ptr<qz::base::log::IContextLogging> registry =
+        qz::base::log::Context::getContextLogging();
+    if (!registry) return boost::shared_ptr<qz::base::log::IContextLogging>();
+    return boost::shared_ptr<qz::base::log::IContextLogging>(
+        registry.get(), [keep = registry](qz::base::log::IContextLogging*) mutable { keep.reset(); });
+}
+
 // Runs on the starter agent: the library created, configured and started, or null. Nothing of
 // the controller is touched here; the result goes back as one job.
 std::shared_ptr<qz::sdk::DBULibrary> startLibrary(const std::vector<std::string>& arguments) {
@@ -205,6 +217,7 @@ std::shared_ptr<qz::sdk::DBULibrary> startLibrary(const std::vector<std::string>
         log.debug("%sqz_sdk_createDBU() failed", prefix);
         return nullptr;
     }
+    library->setContextLogging(processContextLogging());
     int result = 15;
     if (!arguments.empty()) {
         std::vector<const char*> argv{"DBU"};

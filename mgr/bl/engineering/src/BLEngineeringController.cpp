@@ -59,13 +59,15 @@ std::string textOf(const Json::Value& value) {
     return Json::writeString(writer, value);
 }
 
-// Three members of a sensor answer as integers joined by ",", "N/A" for each one missing.
+// Three members of a sensor answer as integers joined by ",", "N/A" for each one missing or
+// not readable as a 32-bit integer (asInt would throw out of the engine's callback).
 std::string joined(const Json::Value& result, const char* const (&keys)[3]) {
     std::string text;
     for (const char* key : keys) {
         if (!text.empty()) text += ",";
-        const bool present = result.isObject() && result.isMember(key) && result[key].isNumeric();
-        text += present ? std::to_string(result[key].asInt()) : "N/A";
+        const bool readable = result.isObject() && result.isMember(key) && result[key].isNumeric() &&
+                              result[key].isConvertibleTo(Json::intValue);
+        text += readable ? std::to_string(result[key].asInt()) : "N/A";
     }
     return text;
 }

@@ -269,8 +269,7 @@ void BLMapCommandBroker::readConfigurationFromIniFile() {
     m_mapTextSizeLarge = ivi.getValue("map_text_size_large").asDouble(0, 1.22);
     m_mapTrackingMaxPoints =
         boundedIviNumber(m_logContext, "map_tracking_max_points", 1, kMaxTrackingPoints, 3000);
-    m_mapTrackingExternalIconType = static_cast<std::uint32_t>(
-        ivi.getValue("map_tracking_external_icon_type").asInt(0, 0));
+    m_mapTrackingExternalIconType = ivi.getValue("map_tracking_external_icon_type").asUInt(0, 0);
     m_mapTrackPositions = ::qz::base::config::Configuration::getSection("IVI_REG_ENABLE")
                               .getValue("map_track_pos")
                               .asBool(0, false);

@@ -120,7 +120,7 @@ public:
     void GetVersion(Call<GetVersionRecord> call) override;
     void RequestStopAvailableUpdates(Call<RequestStopAvailableUpdatesRecord> call) override;
     void RequestAvailableUpdatesA(Call<RequestAvailableUpdatesARecord> call) override;
-    // A non-empty path names a medium's mount path, which is registered first.
+    // As RequestAvailableUpdatesA: the path is not used, media are the devices the host announced.
     void RequestAvailableUpdatesB(Call<RequestAvailableUpdatesBRecord> call) override;
     void RequestAvailableUpdatesList(Call<RequestAvailableUpdatesListRecord> call) override;
     void RequestUpdateBySelection(Call<RequestUpdateBySelectionRecord> call) override;

@@ -13,6 +13,7 @@
 #include "core/ResourcesBinder.h"
 #include "idl/testing/navigation/ExtHall.h"
 #include "idl/testing/navigation/ExtHallProperties.h"
+#include "log/Context.h"
 #include "mainmanager/CInterfaceFactory.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
@@ -390,6 +391,7 @@ TEST_F(DataBaseUpdateControllerTest, TheUpdateLibraryStartsOnTheStarterAgentOrOn
         {"no arguments", "", -1, false},
         {"a start that fails", "--data=/maps", 4, false},
     };
+    ASSERT_NE(qz::base::log::Context::getContextLogging(), nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         qz::platform::control::reset();
@@ -418,12 +420,17 @@ TEST_F(DataBaseUpdateControllerTest, TheUpdateLibraryStartsOnTheStarterAgentOrOn
         ASSERT_TRUE(decided);
         EXPECT_EQ(controller->updateService() != nullptr, c.started);
         EXPECT_EQ(controller->settings().updateEnabled, c.started);
+        // Once made, the library logs through this process's logging before anything else.
+        const std::vector<qz::platform::control::Call> calls = qz::platform::control::calls("DBULibrary");
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[0].operation, "qz_sdk_createDBU");
+        EXPECT_EQ(calls[1].operation, "setContextLogging");
+        EXPECT_EQ(calls[1].arguments, (std::vector<std::string>{qz::platform::control::pointerText(
+                                          qz::base::log::Context::getContextLogging().get())}));
         if (c.started) {
-            const std::vector<qz::platform::control::Call> calls =
-                qz::platform::control::calls("DBULibrary");
-            ASSERT_GE(calls.size(), 2u);
-            EXPECT_EQ(calls[1].operation, "configure");
-            EXPECT_EQ(calls[1].arguments, (std::vector<std::string>{"DBU", "--data=/maps"}));
+            ASSERT_GE(calls.size(), 3u);
+            EXPECT_EQ(calls[2].operation, "configure");
+            EXPECT_EQ(calls[2].arguments, (std::vector<std::string>{"DBU", "--data=/maps"}));
         } else {
             EXPECT_EQ(qz::platform::control::callCount("DBULibrary", "getDBUpdate"), 0u);
         }

@@ -340,6 +340,14 @@ TEST_F(EngineeringControllerTest, SensorAnswersShowOnTheSensorPage) {
     const Case cases[] = {
         {R"({"Command": {"Name": "GetSensorsInstPos"}, "Result": {"GyroYaw": 5}})",
          {"Gyro angles:  5,N/A,N/A", "Acc3D angles: N/A,N/A,N/A", "Acc3D pos (x,y,z): N/A,N/A,N/A"}},
+        // A number that is no 32-bit integer cannot be read as one: "N/A", and every other
+        // member of the answer is still read.
+        {R"({"Command": {"Name": "GetSensorsInstPos"}, "Result": {"GyroYaw": 3000000000,
+            "GyroPitch": 7, "GyroRoll": -2147483648, "Acc3dYaw": 1e12, "Acc3dPitch": 2147483647,
+            "Acc3dRoll": -3000000000, "Acc3dPosX": 4, "Acc3dPosY": 18446744073709551615,
+            "Acc3dPosZ": -1e300}})",
+         {"Gyro angles:  N/A,7,-2147483648", "Acc3D angles: N/A,2147483647,N/A",
+          "Acc3D pos (x,y,z): 4,N/A,N/A"}},
         {R"({"Command": {"Name": "Other"}, "Result": {"GyroYaw": 1, "GyroPitch": -2, "GyroRoll": 3,
             "Acc3dYaw": 90, "Acc3dPitch": 0, "Acc3dRoll": 25, "Acc3dPosX": 10, "Acc3dPosY": 20,
             "Acc3dPosZ": 30}})",

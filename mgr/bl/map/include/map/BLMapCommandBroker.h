@@ -147,6 +147,8 @@ public:
     BLMapTracking* tracker() { return m_mapTracker.get(); }
     // The ring size the tracker is made with.
     std::uint32_t trackingMaxPoints() const { return m_mapTrackingMaxPoints; }
+    // The first icon type of the tracking dots.
+    std::uint32_t trackingExternalIconType() const { return m_mapTrackingExternalIconType; }
     // The main view tells it whether the view follows the vehicle; not owned.
     void setGuidanceViewBroker(BLGuidanceViewCommandBroker* broker) { m_guidanceViewBroker = broker; }
     // The engine's guidance view is shown (or no longer): a linked full-width view moves its

@@ -1135,6 +1135,33 @@ TEST_F(MapControllerTest, TheTrackingRingSizeIsTakenOnlyWithinItsBounds) {
     }
 }
 
+// The dots' first icon type is an unsigned number: the whole unsigned range is taken, anything
+// else (a sign, more than 32 bits, no number) gives 0.
+TEST_F(MapControllerTest, TheTrackingIconTypeIsReadAsAnUnsignedNumber) {
+    const struct {
+        const char* value;  // null: the key is absent
+        std::uint32_t type;
+    } cases[] = {{nullptr, 0},           {"40", 40},
+                 {"2147483648", 2147483648u}, {"3000000000", 3000000000u},
+                 {"4294967295", 4294967295u}, {"4294967296", 0},
+                 {"-1", 0},              {"many", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value != nullptr ? c.value : "absent");
+        if (m_controller) {
+            onMain([this] { m_controller->onStop(0); });
+            onMain([this] { m_controller.reset(); });
+        }
+        onMain([&] {
+            qz::base::config::Configuration::clear();
+            if (c.value != nullptr)
+                qz::base::config::Configuration::loadString(
+                    std::string("[IVI]\nmap_tracking_external_icon_type = ") + c.value + "\n");
+        });
+        bringUp();
+        onMain([&] { EXPECT_EQ(main().trackingExternalIconType(), c.type); });
+    }
+}
+
 class MapTrackingTest : public MapControllerTest {
 protected:
     void SetUp() override {
