@@ -55,7 +55,8 @@ public:
     explicit Consumer(BLDataBaseUpdateController& owner) : m_owner(owner) {}
     void onUpdateProgress(UpdateProgress progress) override {
         m_owner.m_data.lastProgress = progress;
-        if (m_owner.m_log.isDebugEnabled()) m_owner.m_log.debug("%s", printUpdateProgress(progress).c_str());
+        const common::BLLogContext& log = m_owner.m_machine.log();
+        if (log.isDebugEnabled()) log.debug("%s", printUpdateProgress(progress).c_str());
         m_owner.post(Machine::EvtProgress);
     }
 

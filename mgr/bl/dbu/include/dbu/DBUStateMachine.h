@@ -121,6 +121,8 @@ public:
     void process(EventKind kind);
 
     State state() const { return m_state; }
+    // The wrapper's log, on which an executor's progress report is written.
+    const common::BLLogContext& log() const { return m_log; }
     static const char* stateName(int state);
     static std::string eventTypeName(EventKind kind);
     // The path the map data is remounted on: the folder that holds the map-data folder.

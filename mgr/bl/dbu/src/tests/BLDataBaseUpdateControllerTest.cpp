@@ -24,6 +24,8 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -444,6 +446,7 @@ TEST_F(DataBaseUpdateControllerTest, TheUpdateLibraryStartsOnTheStarterAgentOrOn
 // other than USB the online source (which the stand-in does not serve). The executors hear the
 // service's values through the controller's subscriptions.
 TEST_F(DataBaseUpdateControllerTest, TheMediumsFoldersChooseTheFullOrTheIncrementalExecutor) {
+    qztest::LogCapture log;
     fs::create_directories(root / "full/NaviUpdate/FU");
     std::ofstream((root / "full/NaviUpdate/METADATA.JSON").string()) << R"({"packages": ["FU/map.img"]})";
     std::ofstream((root / "full/NaviUpdate/FU/map.img").string()) << std::string(4096, 'm');
@@ -510,6 +513,15 @@ TEST_F(DataBaseUpdateControllerTest, TheMediumsFoldersChooseTheFullOrTheIncremen
             requestA(*controller, 0, infos::NavDataUpdateRequestType::CANCEL_SELECTION_REQUEST);
         }));
     }
+    // Each executor's report is written on the machine's log, where it is kept.
+    const auto onMachine = log.texts(qz::base::log::LEVEL_DEBUG, "bl::mgr::dbu::DBUStateMachine::BaseMSM");
+    EXPECT_TRUE(std::any_of(onMachine.begin(), onMachine.end(), [](const std::string& text) {
+        return text.rfind("Status: AVAILABLE_UPDATES_FINISHED", 0) == 0;
+    }));
+    const auto onController = log.texts(qz::base::log::LEVEL_DEBUG, "bl::mgr::dbu::BLDataBaseUpdateController");
+    EXPECT_TRUE(std::none_of(onController.begin(), onController.end(), [](const std::string& text) {
+        return text.rfind("Status: ", 0) == 0;
+    }));
     // The phone is no medium: the incremental executor asks the online source.
     ASSERT_TRUE(qztest::runOnAgent(main, [&] {
         for (const auto& device : devices->last().navDataDeviceInfos.deviceStatusInfoList)
@@ -960,7 +972,6 @@ TEST_F(CarMakerUpdateTest, TheInstallationWaitsForTheStoppedEngineAndEndsInAnOrd
         EXPECT_EQ(progress->last().updateStatus, Status::ZTDBU_STATUS_INSTALLING);
         EXPECT_EQ(progress->last().Percent, 100);
     }));
-
     ASSERT_TRUE(qztest::runOnAgent(main, [&] {
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(status<NavDataUpdate::ZTDBUpdateRetryRecord>(*controller, &NavDataUpdate::ZTDBUpdateRetry, {}),
