@@ -2,6 +2,7 @@
 
 #include "common/LoopbackConnect.h"
 #include "common/LogPrivacy.h"
+#include "common/ObserverWalk.h"
 #include "config/Configuration.h"
 #include "strings/StringUtils.h"
 
@@ -449,9 +450,8 @@ int BLNavMiddlewareController::payloadSize(std::int32_t id) {
 
 template <class F>
 void BLNavMiddlewareController::tellListeners(F f) {
-    // A copy: a listener may unregister while it is told.
-    const std::set<INavMiddlewareListener*> listeners = m_listeners;
-    for (INavMiddlewareListener* listener : listeners) f(*listener);
+    // A listener may unregister itself or another while it is told; one gone is not told.
+    common::forEachLive(m_listeners, [&f](INavMiddlewareListener* listener) { f(*listener); });
 }
 
 void BLNavMiddlewareController::navStateEvent(int event) {

@@ -229,6 +229,36 @@ TEST_F(NavMiddlewareControllerTest, SetConnectedIsToldToTheListenersAndStays) {
     EXPECT_TRUE(second.heard.size() == 0);
 }
 
+// Two listeners that each unregister the other when told (as an owner destroying its other
+// part would): whichever is told first, the other one, gone by then, is not told.
+TEST_F(NavMiddlewareControllerTest, AListenerUnregisteredDuringTheWalkIsNotToldAfterwards) {
+    struct Unregistering : INavMiddlewareListener {
+        void onConnectOutside() override {
+            ++told;
+            controller->unregisterNavMiddlewareListener(other);
+        }
+        BLNavMiddlewareController* controller = nullptr;
+        INavMiddlewareListener* other = nullptr;
+        int told = 0;
+    } first, second;
+    first.controller = second.controller = m_controller.get();
+    first.other = &second;
+    second.other = &first;
+    onAgent([&] {
+        m_controller->registerNavMiddlewareListener(&first);
+        m_controller->registerNavMiddlewareListener(&second);
+    });
+    connect();
+    receive(frame(BLNavMiddlewareController::SET_CONNECTED));
+    onAgent([&] {
+        // The message and the marker: both reach the one left, none the one it unregistered.
+        EXPECT_EQ(0, std::min(first.told, second.told));
+        EXPECT_EQ(2, std::max(first.told, second.told));
+        m_controller->unregisterNavMiddlewareListener(&first);
+        m_controller->unregisterNavMiddlewareListener(&second);
+    });
+}
+
 TEST_F(NavMiddlewareControllerTest, ShortFramesAreSkippedAndABrokenFrameIsNotHandled) {
     connect();
     // A frame of total length 4 has no payload: the next eight bytes are the next header.
