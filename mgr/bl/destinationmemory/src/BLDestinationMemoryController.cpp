@@ -172,14 +172,6 @@ bool BLDestinationMemoryController::decodeStorage(DestinationMemoryId id, Storag
     return false;
 }
 
-bool BLDestinationMemoryController::decodeId(DestinationMemoryId id, StorageId& storage,
-                                             std::uint32_t& destinationId) const {
-    if (decodeDestinationMemoryId(id, storage, destinationId)) return true;
-    m_logContext.error("invalid memory id 0x%llx, can't determine storage id",
-                       static_cast<unsigned long long>(id));
-    return false;
-}
-
 const BLDestinationMemoryController::DestinationEntry* BLDestinationMemoryController::cachedEntry(
     StorageId storage, std::uint32_t destinationId) {
     const StorageListState& cached = m_storageCache[storage];

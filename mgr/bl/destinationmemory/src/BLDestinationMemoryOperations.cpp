@@ -392,7 +392,7 @@ void BLDestinationMemoryController::StoreEntryB(Call<StoreEntryBRecord> call) {
     StorageId from = STORAGE_LAST;
     StorageId to = STORAGE_LAST;
     std::uint32_t destinationId = 0;
-    if (!decodeId(a.entryId, from, destinationId)) {
+    if (!decodeStorage(a.entryId, from, destinationId)) {
     } else if (!storageOfCategory(a.category, to)) {
     } else if (from == to) {
         m_logContext.debug("item already is assigned to new category (%llx, %s, %s",
@@ -610,10 +610,11 @@ void BLDestinationMemoryController::RequestEntryList(Call<RequestEntryListRecord
     answer(call);
 }
 
-void BLDestinationMemoryController::requestRemoval(StorageId storage, std::uint32_t destinationId) {
-    const CompactId token = makeCompactId(storage, destinationId);
+void BLDestinationMemoryController::requestRemoval(DestinationMemoryId id, StorageId storage,
+                                                   std::uint32_t destinationId) {
+    const CompactId token = toCompactId(id);
     // A removal already pending under the same short id keeps its entry.
-    m_pendingRequests.emplace(token, makeDestinationMemoryId(storage, destinationId));
+    m_pendingRequests.emplace(token, id);
     m_logContext.debug("-> [PL:removeDestination] (storageId=%s, destId=%x)",
                        log::storageText(storage).c_str(), destinationId);
     m_destStorageControl->removeDestination(
@@ -630,8 +631,7 @@ void BLDestinationMemoryController::RemoveEntry(Call<RemoveEntryRecord> call) {
         for (DestinationMemoryId id : call->m_Argument.entryId) {
             StorageId storage = STORAGE_LAST;
             std::uint32_t destinationId = 0;
-            // A refused id removes nothing, never the entry its lower bits would name.
-            if (!decodeId(id, storage, destinationId)) {
+            if (!decodeStorage(id, storage, destinationId)) {
                 m_logContext.error(" unexpected: could not determine PL storageId from HMI elementId");
                 continue;
             }
@@ -642,7 +642,7 @@ void BLDestinationMemoryController::RemoveEntry(Call<RemoveEntryRecord> call) {
             removeIconsOf(storage, destinationId);
             m_logContext.debug(" removing destination %u from storage %s", destinationId,
                                log::storageText(storage).c_str());
-            requestRemoval(storage, destinationId);
+            requestRemoval(id, storage, destinationId);
         }
     }
     answer(call);
@@ -665,7 +665,7 @@ void BLDestinationMemoryController::ReplaceEntryLocation(Call<ReplaceEntryLocati
     std::uint32_t destinationId = 0;
     common::BLLocation current;
     if (!checkService()) {
-    } else if (!decodeId(id, storage, destinationId)) {
+    } else if (!decodeStorage(id, storage, destinationId)) {
         m_logContext.error(" unexpected: couldn't determine PL storageId from HMI entryId");
         m_logContext.warn(" can't ReplaceEntryLocation, wrong storage (%llx, LAST)",
                           static_cast<unsigned long long>(id));
@@ -738,7 +738,7 @@ void BLDestinationMemoryController::onRemoveDestination(Ticket ticket, uint32_t 
     }
     StorageId storage = STORAGE_LAST;
     std::uint32_t destinationId = 0;
-    const bool decoded = decodeDestinationMemoryId(it->second, storage, destinationId);
+    const bool decoded = decodeStorageId(it->second, storage, destinationId);
     m_pendingRequests.erase(it);
     if (!decoded) return;
     if (removedCount == 0) {
@@ -817,7 +817,7 @@ void BLDestinationMemoryController::RemoveLastDestinationListItems(
         for (const auto& item : items) {
             StorageId storage = STORAGE_LAST;
             std::uint32_t destinationId = 0;
-            if (!decodeId(item.id, storage, destinationId)) {
+            if (!decodeStorage(item.id, storage, destinationId)) {
                 m_logContext.error(" unexpected: could not determine PL storageId from HMI elementId");
                 continue;
             }
@@ -829,7 +829,7 @@ void BLDestinationMemoryController::RemoveLastDestinationListItems(
             }
             m_logContext.debug(" removing element with destinationId %x from storage LAST",
                                destinationId);
-            requestRemoval(storage, destinationId);
+            requestRemoval(item.id, storage, destinationId);
         }
     }
     answer(call);
@@ -904,7 +904,7 @@ void BLDestinationMemoryController::storeFavouriteDestination(const common::BLLo
 // cached, or a storage being read again (it holds no entry to give yet).
 const BLDestinationMemoryController::DestinationEntry* BLDestinationMemoryController::findCachedEntry(
     std::uint64_t id, StorageId& storage, std::uint32_t& destinationId) {
-    if (!decodeId(id, storage, destinationId)) {
+    if (!decodeStorage(id, storage, destinationId)) {
         m_logContext.error(" unexpected: couldn't determine PL storageId from HMI entryId");
         return nullptr;
     }

@@ -116,7 +116,7 @@ void BLDestinationMemoryController::ReplaceStoredRoute(Call<ReplaceStoredRouteRe
     StorageId storage = STORAGE_LAST;
     std::uint32_t destinationId = 0;
     // The storage part plays no part, but an id with stray bits names no entry at all.
-    if (checkService() && decodeId(id, storage, destinationId) &&
+    if (checkService() && decodeStorage(id, storage, destinationId) &&
         calculatedRouteLocations(locations, lastName, " route has no waypoints, can not replace")) {
         log::logStoreRequest(m_logContext, {"-> [PL:replaceDestination] (storageId=", STORAGE_ROUTES,
                                             destinationId, lastName, 0, 0, 0, 0, locations.size(), nullptr});
@@ -146,12 +146,12 @@ void BLDestinationMemoryController::RemoveRoute(Call<RemoveRouteRecord> call) {
     m_logContext.debug("<- MW RemoveRoute (routeId:%llx)", static_cast<unsigned long long>(id));
     StorageId storage = STORAGE_LAST;
     std::uint32_t destinationId = 0;
-    if (!checkService() || !decodeId(id, storage, destinationId)) {
+    if (!checkService() || !decodeStorage(id, storage, destinationId)) {
     } else if (storage != STORAGE_ROUTES) {
         m_logContext.error(" wrong storage id (%s)", log::storageText(storage).c_str());
     } else {
         m_logContext.debug(" removing destination %x", destinationId);
-        requestRemoval(storage, destinationId);
+        requestRemoval(id, storage, destinationId);
     }
     answer(call);
 }
@@ -168,14 +168,14 @@ void BLDestinationMemoryController::RemoveRouteList(Call<RemoveRouteListRecord> 
         for (DestinationMemoryId id : call->m_Argument.routeIdList) {
             StorageId storage = STORAGE_LAST;
             std::uint32_t destinationId = 0;
-            if (!decodeId(id, storage, destinationId)) continue;
+            if (!decodeStorage(id, storage, destinationId)) continue;
             if (storage != STORAGE_ROUTES) {
                 m_logContext.warn("can't remove destination, wrong storage [%s]",
                                   log::storageText(storage).c_str());
                 continue;
             }
             m_logContext.debug(" removing destination %x from storage ROUTES", destinationId);
-            requestRemoval(storage, destinationId);
+            requestRemoval(id, storage, destinationId);
         }
     }
     answer(call);
@@ -196,7 +196,7 @@ void BLDestinationMemoryController::RenameStoredRoute(Call<RenameStoredRouteReco
                        sizeOf(call->m_Argument.name).c_str());
     StorageId storage = STORAGE_LAST;
     std::uint32_t destinationId = 0;
-    if (!checkService() || !decodeId(id, storage, destinationId)) {
+    if (!checkService() || !decodeStorage(id, storage, destinationId)) {
     } else if (storage != STORAGE_ROUTES) {
         m_logContext.warn("can't rename route, wrong storage (%s)", log::storageText(storage).c_str());
     } else {
@@ -215,7 +215,7 @@ void BLDestinationMemoryController::RequestStoredRouteDetails(
                        static_cast<unsigned long long>(id));
     StorageId storage = STORAGE_LAST;
     std::uint32_t destinationId = 0;
-    if (!decodeId(id, storage, destinationId)) {
+    if (!decodeStorage(id, storage, destinationId)) {
         m_logContext.error(" unexpected: couldn't determine PL storageId from HMI entryId");
         answer(call);
         return;

@@ -92,7 +92,7 @@ bool BLDestinationMemoryController::getSound(std::uint64_t warningId, Sound& sou
     }
     StorageId storage = STORAGE_LAST;
     std::uint32_t destinationId = 0;
-    if (!decodeId(hotspot->second, storage, destinationId)) {
+    if (!decodeStorage(hotspot->second, storage, destinationId)) {
         m_logContext.error(" unexpected: couldn't determine PL storageId from HMI entryId");
         return false;
     }
@@ -342,7 +342,7 @@ void BLDestinationMemoryController::removeCustomHotspotsOfStorage(StorageId stor
     for (auto hotspot = m_customHotspots.begin(); hotspot != m_customHotspots.end();) {
         StorageId of = STORAGE_LAST;
         std::uint32_t destinationId = 0;
-        if (!decodeDestinationMemoryId(hotspot->first, of, destinationId) || of != storage) {
+        if (!decodeStorageId(hotspot->first, of, destinationId) || of != storage) {
             ++hotspot;
             continue;
         }

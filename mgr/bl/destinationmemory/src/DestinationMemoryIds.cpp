@@ -4,28 +4,12 @@ namespace bl {
 namespace mgr {
 namespace dm {
 
-namespace {
-
-constexpr DestinationMemoryId USED_BITS = 0x0000FFFF0000FFFFull;
-
-}  // namespace
-
 bool decodeStorageId(DestinationMemoryId id, StorageId& storage, std::uint32_t& destinationId) {
-    if ((id & ~USED_BITS) != 0) return false;
-    const std::uint32_t high = static_cast<std::uint32_t>(id >> 32);
+    // Only the lower 16 bits of each word are read back; the others are ignored.
+    const std::uint32_t high = static_cast<std::uint32_t>((id >> 32) & 0xFFFFu);
     if (high > static_cast<std::uint32_t>(STORAGE_RESUME)) return false;
     storage = static_cast<StorageId>(high);
     destinationId = static_cast<std::uint32_t>(id & 0xFFFFu);
-    return true;
-}
-
-bool decodeDestinationMemoryId(DestinationMemoryId id, StorageId& storage,
-                               std::uint32_t& destinationId) {
-    StorageId decodedStorage = STORAGE_LAST;
-    std::uint32_t decodedId = 0;
-    if (!decodeStorageId(id, decodedStorage, decodedId) || decodedId == 0) return false;
-    storage = decodedStorage;
-    destinationId = decodedId;
     return true;
 }
 

@@ -302,9 +302,8 @@ private:
         const common::BLLocation& location, const std::string& name) const;
     // The storage of an HMI category; false, with the warning, for a category without one.
     bool storageOfCategory(Infos::DestinationMemoryEntryCategory category, StorageId& storage) const;
-    // Decodes an HMI id, with the error line of a refused one (destination id 0 included).
-    bool decodeId(DestinationMemoryId id, StorageId& storage, std::uint32_t& destinationId) const;
-    // The same, but destination id 0 passes: the operations that say so check it themselves.
+    // Decodes an HMI id, with the error line of a refused one. Destination id 0 passes: the
+    // operations that refuse it check it themselves.
     bool decodeStorage(DestinationMemoryId id, StorageId& storage, std::uint32_t& destinationId) const;
     // The id an HMI operation names an entry by, decoded with the lines of the entry operations;
     // destination id 0 passes.
@@ -312,7 +311,7 @@ private:
     // The cached entry of the storage with that destination id; null, with the warning, while the
     // storage is being read again or when it holds none.
     const DestinationEntry* cachedEntry(StorageId storage, std::uint32_t destinationId);
-    void requestRemoval(StorageId storage, std::uint32_t destinationId);
+    void requestRemoval(DestinationMemoryId id, StorageId storage, std::uint32_t destinationId);
     void storeEntry(const ::qz::sdk::com::quellor::pellium::deststorage::Location& location,
                     const std::string& name, StorageId storage);
     // The store of a BL location: its name from the POI name, the POI address, the description

@@ -56,12 +56,9 @@ inline DestinationMemoryId makeDestinationMemoryId(StorageId storage, std::uint3
            destinationId;
 }
 
-// The storage and destination id of an id; false for a storage above RESUME or a stray bit
-// outside the used ones. The destination id may be 0, which names no entry.
+// The storage (bits 32 to 47) and destination id (bits 0 to 15) of an id; false for a storage
+// above RESUME. The destination id may be 0: the operations that refuse it check it themselves.
 bool decodeStorageId(DestinationMemoryId id, StorageId& storage, std::uint32_t& destinationId);
-// The same, and false for destination id 0.
-bool decodeDestinationMemoryId(DestinationMemoryId id, StorageId& storage,
-                               std::uint32_t& destinationId);
 
 inline CompactId makeCompactId(StorageId storage, std::uint32_t destinationId) {
     return (static_cast<CompactId>(storage) << 24) | (destinationId & 0xFFFFFFu);

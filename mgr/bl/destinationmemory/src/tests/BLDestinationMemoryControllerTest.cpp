@@ -382,7 +382,7 @@ TEST_F(DestinationMemoryControllerTest, AStoreAnsweredBeforeTheScanReachesItsSto
     });
 }
 
-TEST_F(DestinationMemoryControllerTest, EntryListsComeSortedAndRemovalTakesOnlyWellFormedIds) {
+TEST_F(DestinationMemoryControllerTest, EntryListsComeSortedAndARemovalWaitsForTheNextRequest) {
     for (const char* name : {"Berta", "anton", "Caesar"}) seed(STORAGE_FAVOURITE, name, 1);
     start();
     requestFavourites(Infos::SortingAlgorithm::ALPHABETICAL_BY_NAME_ASC);
@@ -404,11 +404,6 @@ TEST_F(DestinationMemoryControllerTest, EntryListsComeSortedAndRemovalTakesOnlyW
         }
     });
     ASSERT_NE(anton, 0u);
-    // The same entry with a stray high bit: refused, nothing removed.
-    call<DestinationMemory::RemoveEntryRecord>(&DestinationMemory::RemoveEntry, [&](auto& r) {
-        r.m_Argument.entryId = {anton | 0x0001000000000000ull};
-    });
-    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "invalid memory id 0x1000100000"));
     // A removal tells the counts; the lists wait until the HMI asks for them again.
     const std::size_t mark = storageCallMark();
     call<DestinationMemory::RemoveEntryRecord>(&DestinationMemory::RemoveEntry,
@@ -606,7 +601,7 @@ TEST_F(DestinationMemoryControllerTest, AnEntryIsStoredUnderAnotherCategoryOnce)
         home = m_controller->storeStatus().storedEntryId;
         StorageId storage = -1;
         std::uint32_t id = 0;
-        ASSERT_TRUE(decodeDestinationMemoryId(home, storage, id));
+        ASSERT_TRUE(decodeStorageId(home, storage, id));
         EXPECT_EQ(storage, STORAGE_HOME);
     });
     ASSERT_TRUE(waitOnMain([this] { return m_controller->status().numberOfHomeEntries == 1; }));
@@ -687,7 +682,7 @@ TEST_F(DestinationMemoryControllerTest, OnlyLastItemsAreRemovedOneByOne) {
     call<DestinationMemory::RemoveLastDestinationListItemsRecord>(
         &DestinationMemory::RemoveLastDestinationListItems, [&](auto& r) {
             r.m_Argument.itemIdList = {{resume, Infos::DestinationMemoryItemType::ROUTE},
-                                       {last | 0x0008000000000000ull, Infos::DestinationMemoryItemType::ENTRY},
+                                       {0x0000000700000001ull, Infos::DestinationMemoryItemType::ENTRY},
                                        {last, Infos::DestinationMemoryItemType::ROUTE}};
         });
     // The token is the entry's CompactId.
@@ -932,7 +927,7 @@ TEST_F(DestinationMemoryControllerTest, AnEntryIsRelocatedToTheLocationBeingEnte
                 r.m_Argument.destinationAttributesInfo.iconId = 7;
             });
     };
-    // No location being entered, or an id with a stray bit: answered, nothing sent.
+    // No location being entered, or an id of no storage: answered, nothing sent.
     std::size_t mark = storageCallMark();
     EXPECT_EQ(relocate(home), DestinationMemory::ReplaceEntryLocationRecord::STATUS_RESULT);
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "no current location"));
@@ -942,7 +937,7 @@ TEST_F(DestinationMemoryControllerTest, AnEntryIsRelocatedToTheLocationBeingEnte
             return true;
         });
     });
-    EXPECT_EQ(relocate(home | 0x0001000000000000ull), DestinationMemory::ReplaceEntryLocationRecord::STATUS_RESULT);
+    EXPECT_EQ(relocate(0x0000000700000001ull), DestinationMemory::ReplaceEntryLocationRecord::STATUS_RESULT);
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "couldn't determine PL storageId from HMI entryId"));
     EXPECT_TRUE(storageChangesSince(mark).empty());
 
@@ -958,6 +953,86 @@ TEST_F(DestinationMemoryControllerTest, AnEntryIsRelocatedToTheLocationBeingEnte
         EXPECT_EQ(details.destination.name, "Home");
         EXPECT_EQ(details.attributes.iconId, 7u);
     });
+}
+
+// Removing and relocating read the storage from bits 32 to 47 and the destination id from bits
+// 0 to 15 and leave destination id 0 to the engine; only an id of no storage is refused.
+TEST_F(DestinationMemoryControllerTest, RemovalsAndRelocationsSendEveryIdOfAStorage) {
+    seed(STORAGE_HOME, "Home", 2);
+    seed(STORAGE_LAST, "last", 1);
+    start();
+    onMain([this] {
+        m_controller->setCurrentLocationSource([](bl::mgr::common::BLLocation& l) {
+            l = place("New Road", 48.9, 11.9);
+            return true;
+        });
+    });
+    using Item = Infos::DestinationMemoryItemType;
+    const std::function<void(DestinationMemoryId)> operations[] = {
+        [this](DestinationMemoryId id) {
+            call<DestinationMemory::RemoveEntryRecord>(&DestinationMemory::RemoveEntry,
+                                                       [&](auto& r) { r.m_Argument.entryId = {id}; });
+        },
+        [this](DestinationMemoryId id) {
+            call<DestinationMemory::ReplaceEntryLocationRecord>(
+                &DestinationMemory::ReplaceEntryLocation, [&](auto& r) { r.m_Argument.entryId = id; });
+        },
+        [this](DestinationMemoryId id) {
+            call<DestinationMemory::RemoveLastDestinationListItemsRecord>(
+                &DestinationMemory::RemoveLastDestinationListItems,
+                [&](auto& r) { r.m_Argument.itemIdList = {{id, Item::ENTRY}}; });
+        },
+    };
+    enum { REMOVE_ENTRY, REPLACE_LOCATION, REMOVE_LAST };
+    const char* const refusals[] = {" unexpected: could not determine PL storageId from HMI elementId",
+                                    " unexpected: couldn't determine PL storageId from HMI entryId",
+                                    " unexpected: could not determine PL storageId from HMI elementId"};
+    struct Case {
+        int operation;
+        DestinationMemoryId id;
+        std::vector<std::string> sent;
+        std::string debug;  // a line naming the decoded storage and destination id; empty: refused
+    } cases[] = {
+        {REMOVE_ENTRY, 0x0000000200000001ull, {"removeDestination(2,1,0x2000001)"}, " removing destination 1 from storage HOME"},
+        {REMOVE_ENTRY, 0x0000000200000000ull, {"removeDestination(2,0,0x2000000)"}, " removing destination 0 from storage HOME"},
+        // The upper 16 bits of each word are ignored; the token keeps the low word's 24 bits.
+        {REMOVE_ENTRY, 0xABCD000200120001ull, {"removeDestination(2,1,0x2120001)"}, " removing destination 1 from storage HOME"},
+        {REMOVE_ENTRY, 0x0000000700000001ull, {}, ""},
+        {REPLACE_LOCATION, 0x0000000200000001ull, {"replaceDestination(2,1,0,0x2)"}, " storageId:HOME, destinationId:1"},
+        {REPLACE_LOCATION, 0x0000000200000000ull, {"replaceDestination(2,0,0,0x2)"}, " storageId:HOME, destinationId:0"},
+        {REPLACE_LOCATION, 0xABCD000200120001ull, {"replaceDestination(2,1,0,0x2)"}, " storageId:HOME, destinationId:1"},
+        {REPLACE_LOCATION, 0x0000000700000001ull, {}, ""},
+        {REMOVE_LAST, 0x0000000000000001ull, {"removeDestination(0,1,0x1)"}, " removing element with destinationId 1 from storage LAST"},
+        {REMOVE_LAST, 0x0000000000000000ull, {"removeDestination(0,0,null)"}, " removing element with destinationId 0 from storage LAST"},
+        {REMOVE_LAST, 0xABCD000000120001ull, {"removeDestination(0,1,0x120001)"}, " removing element with destinationId 1 from storage LAST"},
+        {REMOVE_LAST, 0x0000000700000001ull, {}, ""},
+    };
+    for (const Case& c : cases) {
+        char id[24];
+        std::snprintf(id, sizeof id, "%llx", static_cast<unsigned long long>(c.id));
+        SCOPED_TRACE(std::to_string(c.operation) + " " + id);
+        const std::size_t lines = m_capture.lines().size();
+        const std::size_t mark = storageCallMark();
+        operations[c.operation](c.id);
+        // The engine's answers are in before the lines are read.
+        ASSERT_TRUE(qztest::settle(m_main));
+        EXPECT_EQ(storageChangesSince(mark), c.sent);
+        std::vector<std::string> errors, debugs;
+        const auto all = m_capture.lines();
+        for (std::size_t i = lines; i < all.size(); ++i) {
+            if (all[i].m_Level == qz::base::log::LEVEL_ERROR) errors.push_back(all[i].m_Text);
+            if (all[i].m_Level == qz::base::log::LEVEL_DEBUG) debugs.push_back(all[i].m_Text);
+        }
+        if (c.debug.empty()) {
+            char invalid[80];
+            std::snprintf(invalid, sizeof invalid, "invalid memory id 0x%llx, can't determine storage id",
+                          static_cast<unsigned long long>(c.id));
+            EXPECT_EQ(errors, (std::vector<std::string>{invalid, refusals[c.operation]}));
+        } else {
+            EXPECT_EQ(errors, std::vector<std::string>{});
+            EXPECT_NE(std::find(debugs.begin(), debugs.end(), c.debug), debugs.end());
+        }
+    }
 }
 
 // Outside the address book the details have no attributes: the entry's icon, but no attribute
@@ -1092,7 +1167,7 @@ TEST_F(DestinationMemoryControllerTest, AStoredEntryIsHandedOutAsTheLocationItWa
 
         // Ids that name nothing leave the location as it was.
         const bl::mgr::common::BLLocation before = out;
-        for (DestinationMemoryId id : std::vector<DestinationMemoryId>{makeDestinationMemoryId(STORAGE_FAVOURITE, 9), seeded | 0x0001000000000000ull}) {
+        for (DestinationMemoryId id : std::vector<DestinationMemoryId>{makeDestinationMemoryId(STORAGE_FAVOURITE, 9), 0x0000000700000001ull}) {
             EXPECT_FALSE(memory.getStoredDestination(id, out)) << std::hex << id;
             EXPECT_EQ(out.message().SerializeAsString(), before.message().SerializeAsString());
         }
@@ -1248,7 +1323,7 @@ TEST_F(DestinationMemoryControllerTest, ACalculatedRouteIsStoredListedCalculated
 
         // Ids that name no cached route leave the route as it was.
         for (DestinationMemoryId bad : std::vector<DestinationMemoryId>{
-                 makeDestinationMemoryId(STORAGE_ROUTES, 99), id | 0x0001000000000000ull,
+                 makeDestinationMemoryId(STORAGE_ROUTES, 99), 0x0000000700000001ull,
                  makeDestinationMemoryId(STORAGE_FAVOURITE, 1)}) {
             EXPECT_FALSE(m_controller->getStoredRoutePoints(bad, out, settings, false)) << std::hex << bad;
             EXPECT_EQ(out.getNumberOfWaypoints(), 3u);

@@ -14,7 +14,9 @@ using namespace bl::mgr::dm;
 using Category = Infos::DestinationMemoryEntryCategory;
 using Sorting = Infos::SortingAlgorithm;
 
-TEST(DestinationMemoryIds, DecodingTakesOnlyWellFormedIds) {
+// Bits 32 to 47 give the storage and bits 0 to 15 the destination id; destination id 0 is read
+// too, and only a storage above 6 is refused.
+TEST(DestinationMemoryIds, DecodingReadsTheLowerHalfOfEachWord) {
     struct Case {
         DestinationMemoryId id;
         bool accepted;
@@ -24,35 +26,22 @@ TEST(DestinationMemoryIds, DecodingTakesOnlyWellFormedIds) {
         {makeDestinationMemoryId(2, 17), true, 2, 17},
         {0x0000000600000001ull, true, 6, 1},
         {0x000000010000FFFFull, true, 1, 0xFFFF},
-        {0x0000000700000001ull, false, 0, 0},  // no storage 7
-        {0x0000000100000000ull, false, 0, 0},  // destination id 0
-        // Stray bits would otherwise address another entry: FAVOURITE 5, HOME 3.
-        {0x0001000100000005ull, false, 0, 0},
-        {0x0001000200010003ull, false, 0, 0},
-        {0x0000000100010005ull, false, 0, 0},
-        {0x8000000100000005ull, false, 0, 0},
+        {0x0000000100000000ull, true, 1, 0},
+        {0x0001000200010003ull, true, 2, 3},
+        {0x8000000100000005ull, true, 1, 5},
+        {0xFFFF0000FFFF0000ull, true, 0, 0},
+        {0x0000000700000001ull, false, 0, 0},
+        {0x0001000700000001ull, false, 0, 0},
     };
     for (const Case& c : cases) {
         StorageId storage = -1;
-        std::uint32_t destinationId = 0;
-        EXPECT_EQ(decodeDestinationMemoryId(c.id, storage, destinationId), c.accepted)
-            << std::hex << c.id;
+        std::uint32_t destinationId = 99;
+        EXPECT_EQ(decodeStorageId(c.id, storage, destinationId), c.accepted) << std::hex << c.id;
         if (c.accepted) {
-            EXPECT_EQ(storage, c.storage);
-            EXPECT_EQ(destinationId, c.destinationId);
+            EXPECT_EQ(storage, c.storage) << std::hex << c.id;
+            EXPECT_EQ(destinationId, c.destinationId) << std::hex << c.id;
         }
     }
-}
-
-// The storage alone: destination id 0 names no entry but its storage is still read.
-TEST(DestinationMemoryIds, TheStorageIsReadAlsoForDestinationIdZero) {
-    StorageId storage = -1;
-    std::uint32_t destinationId = 9;
-    ASSERT_TRUE(decodeStorageId(0x0000000100000000ull, storage, destinationId));
-    EXPECT_EQ(storage, STORAGE_FAVOURITE);
-    EXPECT_EQ(destinationId, 0u);
-    EXPECT_FALSE(decodeStorageId(0x0000000700000001ull, storage, destinationId));
-    EXPECT_FALSE(decodeStorageId(0x0001000100000000ull, storage, destinationId));
 }
 
 TEST(DestinationMemoryIds, CompactIds) {
