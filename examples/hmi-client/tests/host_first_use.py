@@ -49,6 +49,10 @@ def main():
         watch = None
         try:
             served = "JsonWsCommunicationTask::Serving::DEBUG \"serving JSON on 127.0.0.1:%d\"" % port
+            # The task starts serving on its own agent: its line may follow "BL started".
+            deadline = time.monotonic() + 30
+            while served not in hosting.read_log(log) and time.monotonic() < deadline:
+                time.sleep(0.05)
             if served not in hosting.read_log(log):
                 raise SystemExit("the host did not say where it serves: %r"
                                  % hosting.read_log(log)[-3000:])
