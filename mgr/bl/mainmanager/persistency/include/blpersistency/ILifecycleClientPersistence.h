@@ -18,9 +18,7 @@
 // Every request carries a token of its own; an answer is matched against the requests still in
 // flight, so a write sent while the start-up read is outstanding does not make the read's
 // answer look stale. Stored bytes that cannot be taken over are kept aside under
-// "<settings name>.bad" with the next write, which goes out only once they are safe there, so
-// that the defaults never replace the only copy. A WRITE_THROUGH push while the start-up read
-// is outstanding writes once the read is answered: settings never read are never written.
+// "<settings name>.bad" with the next write, so that the defaults never replace the only copy.
 
 #include "common/BLLogContext.h"
 #include "common/LifecycleNumbers.h"
@@ -177,16 +175,7 @@ public:
             writeFailed();
             return;
         }
-        if (kind == REQUEST_CLEAR) return;
-        if (kind == REQUEST_ASIDE) {
-            // Safe under ".bad": the write that waited for it may replace the stored bytes.
-            m_asideData.clear();
-            if (m_writeAfterAside) {
-                m_writeAfterAside = false;
-                if (!writeSettings()) writeFailed();
-            }
-            return;
-        }
+        if (kind == REQUEST_ASIDE || kind == REQUEST_CLEAR) return;
         m_log.debug("onWrite Successful ");
         // The defaults have a file now.
         if (m_writingDefaults) m_unstored = false;
@@ -218,12 +207,7 @@ public:
         const RequestKind kind = takeAnyRequest(callerToken);
         if (kind == REQUEST_ASIDE) {
             m_log.error("settings kept aside could not be written");
-            // Still held, and still the stored bytes: the write that waited for them is given
-            // up, the next one tries both again.
-            if (m_writeAfterAside) {
-                m_writeAfterAside = false;
-                writeFailed();
-            }
+            // Kept for the next write.
             return;
         }
         if (kind == REQUEST_CLEAR) return;
@@ -285,19 +269,6 @@ public:
         case PersistenceStatus::WRITE_THROUGH:
             // Stopped already (an emergency stop): nothing to write, nothing to stop again.
             if (m_operationState == lcm::OPERATION_STATE_DOWN) break;
-            if (m_persistPhase == PersistReading) {
-                // Not read yet: what is held are defaults that would replace the stored
-                // settings. The write follows the read's answer.
-                m_log.warn("settings %s not read yet: written once read",
-                           m_settings ? m_settings->getSettingsName() : "");
-                m_writeThroughAfterRead = true;
-                setOperationState(systemState() == lcm::OPERATION_STATE_WRITING
-                                      ? lcm::OPERATION_STATE_WRITING
-                                      : lcm::OPERATION_STATE_STOPPING);
-                // A read start() could not send yet goes out now.
-                if (before == PersistenceStatus::NONE) sendRead();
-                break;
-            }
             m_persistPhase = PersistWriting;
             setOperationState(systemState() == lcm::OPERATION_STATE_WRITING
                                   ? lcm::OPERATION_STATE_WRITING
@@ -395,15 +366,12 @@ protected:
         const std::string name = m_settings->getSettingsName();
         // This write carries every change made so far.
         m_writeWanted = false;
-        if (!m_asideData.empty()) {
-            // The stored bytes go under ".bad" first; this write follows once they are there.
-            m_writeAfterAside = true;
-            if (!requestInFlight(REQUEST_ASIDE))
-                m_persistence->Write(name + ".bad", m_asideData, newRequest(REQUEST_ASIDE));
-            return true;
-        }
-        m_writingDefaults = m_unstored && serialised == m_unstoredDefaults;
+        m_writingDefaults = m_unstored && m_asideData.empty() && serialised == m_unstoredDefaults;
         if (!m_writingDefaults) m_unstored = false;
+        if (!m_asideData.empty()) {
+            m_persistence->Write(name + ".bad", m_asideData, newRequest(REQUEST_ASIDE));
+            m_asideData.clear();
+        }
         // Values that differ from the file's bytes only by what the holder derived from them
         // when they were read (a counter set above the stored ids, say) are no change: the file
         // is written as it is, so that a folder that takes no writes loses nothing.
@@ -455,14 +423,12 @@ private:
         return true;
     }
 
-    bool requestInFlight(RequestKind kind) const {
+    bool writeInFlight() const {
         for (const auto& request : m_inFlight) {
-            if (request.second == kind) return true;
+            if (request.second == REQUEST_WRITE) return true;
         }
         return false;
     }
-    // A write on its way, or one waiting for the kept-aside bytes to be written first.
-    bool writeInFlight() const { return requestInFlight(REQUEST_WRITE) || m_writeAfterAside; }
 
     // The write that changes made while another one was on its way are waiting for.
     void sendWantedWrite() {
@@ -509,15 +475,6 @@ private:
     void readFinished() {
         const bool starting = m_persistPhase == PersistReading;
         if (starting) m_persistPhase = PersistReady;
-        const bool writeThrough = m_writeThroughAfterRead;
-        m_writeThroughAfterRead = false;
-        if (starting && writeThrough) {
-            // The WRITE_THROUGH push that came during the read, now with what was read; the
-            // controller is not started (the push reported 4 or 6 already).
-            m_persistPhase = PersistWriting;
-            if (!writeSettings()) writeFailed();
-            return;
-        }
         if (m_operationState == lcm::OPERATION_STATE_INITIAL ||
             m_operationState == lcm::OPERATION_STATE_DOWN) {
             if (starting) start();
@@ -568,10 +525,6 @@ private:
     ClientPtr m_drainClient;
     ::qz::core::Agent m_drainAgent;
     std::vector<std::uint8_t> m_asideData;
-    // A write waits for the kept-aside bytes to be written.
-    bool m_writeAfterAside = false;
-    // A WRITE_THROUGH push came while the start-up read was outstanding.
-    bool m_writeThroughAfterRead = false;
     // A change was made while a write was on its way.
     bool m_writeWanted = false;
     // The last read found nothing stored, and nothing but these defaults has been written

@@ -21,8 +21,6 @@
 #include "proto/LocalTpegSettings.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -367,69 +365,6 @@ TEST_F(ControllerSettings, UnreadableSettingsStartWithDefaultsAndAreKeptAside) {
     settle();
     EXPECT_EQ(text(stored(true)), onDisk(std::string(KEY) + ".User_0"));
     EXPECT_EQ(text(garbage), onDisk(std::string(KEY) + ".bad.User_0"));
-}
-
-// The kept-aside bytes could not be written once (the folder turned read-only after the
-// read): the write that waited for them is given up and the stored bytes stay the only copy;
-// the next write, at the stop, puts them aside and then writes the settings.
-TEST_F(ControllerSettings, AFailedWriteOfTheKeptAsideBytesKeepsThemForTheNextOne) {
-    restart();
-    QZ_SMALL_FOLDER(folder, m_Temp.file("small"));
-    qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " + m_Temp.file("small") + "\n");
-    const Bytes garbage = {0xFF, 0xFF, 0xFF};
-    const std::string key = std::string(KEY) + ".User_0";
-    ASSERT_TRUE(bl::mgr::persistency::FilePersistency(key).write(garbage));
-    ASSERT_NO_FATAL_FAILURE(startAndStop([&] {
-        ASSERT_TRUE(folder.setReadOnly(true));
-        m_controller->settings.masterSwitchTraffic = true;
-        EXPECT_TRUE(m_controller->requestWrite());
-        settle();
-        EXPECT_EQ(1u, errors("settings kept aside could not be written"));
-        EXPECT_EQ(1u, errors("[ERROR] onWrite Error persistence NOT saved"));
-        EXPECT_EQ(SettingsPersistence::PersistReady, m_controller->getPersistPhase());
-        ASSERT_TRUE(folder.setReadOnly(false));
-        EXPECT_EQ(text(garbage), onDisk(key));
-    }));
-    EXPECT_EQ(text(garbage), onDisk(std::string(KEY) + ".bad.User_0"));
-    EXPECT_EQ(text(stored(true)), onDisk(key));
-    EXPECT_EQ(1u, errors("settings kept aside could not be written"));
-    // The controller sent them again itself (not only the manager's retry of what failed), and
-    // that write went through.
-    std::size_t asideWrites = 0;
-    for (const std::string& line : m_Log.texts(qz::base::log::LEVEL_DEBUG))
-        asideWrites += line.rfind("BL Write key=" + std::string(KEY) + ".bad ", 0) == 0 ? 1 : 0;
-    EXPECT_EQ(1u, asideWrites);
-    qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " + directory() + "\n");
-}
-
-// A WRITE_THROUGH push before the start-up read was even sent: the read goes out, and what it
-// read is written, not the defaults over the stored settings. The controller is not started;
-// a shutdown stops it after the write, a user change reports the write done.
-TEST_F(ControllerSettings, AWriteThroughBeforeTheReadWritesWhatWasRead) {
-    const struct {
-        const char* name;
-        int32_t systemState;
-        std::vector<int32_t> states;
-        std::vector<int> stops;
-    } cases[] = {
-        {"shutdown", 0, {0, 0, 6, 7}, {0}},
-        {"user change", 4, {0, 0, 4, 5}, {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(restartWithStoredSwitchOn());
-        m_lifecycle.systemState = c.systemState;
-        m_controller->start();
-        setMode(ModeValue::WRITE_THROUGH);
-        ASSERT_TRUE(m_lifecycle.waitForState(c.states.back()));
-        settle();
-        EXPECT_TRUE(m_Log.contains(qz::base::log::LEVEL_WARN, "not read yet"));
-        EXPECT_EQ(text(stored(true)), onDisk(std::string(KEY) + ".User_0"));
-        EXPECT_EQ(0, m_controller->starts);
-        EXPECT_EQ(c.stops, m_controller->stops);
-        EXPECT_EQ(c.states, m_lifecycle.states());
-        EXPECT_EQ(0u, errors("NOT saved"));
-    }
 }
 
 // A write asked for before the read is refused; in READ_ONLY it waits for READ_WRITE, and a
