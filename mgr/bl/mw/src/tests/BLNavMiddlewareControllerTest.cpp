@@ -250,6 +250,9 @@ TEST_F(NavMiddlewareControllerTest, AListenerUnregisteredDuringTheWalkIsNotToldA
     });
     connect();
     receive(frame(BLNavMiddlewareController::SET_CONNECTED));
+    // receive() returns once the first of the two is heard; each is its own job on the agent,
+    // so the check below queues behind the second only once the second has begun.
+    ASSERT_TRUE(m_listener.heard.waitFor("connected", 2));
     onAgent([&] {
         // The message and the marker: both reach the one left, none the one it unregistered.
         EXPECT_EQ(0, std::min(first.told, second.told));
