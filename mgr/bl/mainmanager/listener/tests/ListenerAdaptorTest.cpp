@@ -8,8 +8,11 @@
 #include "pellium/common/Session.h"
 
 #include <algorithm>
+#include <deque>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -123,6 +126,55 @@ TEST_F(ListenerAdaptor, AJobStillQueuedWhenTheControllerAndTheEngineAreGoneDoesN
     // The queued jobs run now; one that reached the service would read freed memory, which
     // AddressSanitizer reports.
     ASSERT_TRUE(runOn(m_agent, [] {}));
+}
+
+// A service that tells its listener once for a batch of events, as an engine may.
+class BatchService {
+public:
+    struct IListener {
+        virtual void onEventsPending(BatchService* service) = 0;
+        virtual void onEvent(int event) {}
+    };
+    void tellOnce(IListener* listener, std::deque<int> events) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_events = std::move(events);
+        }
+        listener->onEventsPending(this);
+    }
+    bool dispatchEvents(IListener* listener) {
+        int event = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_events.empty()) return false;
+            event = m_events.front();
+            m_events.pop_front();
+        }
+        listener->onEvent(event);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return !m_events.empty();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::deque<int> m_events;
+};
+
+// A handler that throws leaves the events behind it to be pulled all the same.
+TEST_F(ListenerAdaptor, EventsAfterOneWhoseHandlerThrewAreStillDelivered) {
+    struct Throwing : bl::mgr::IListenerAdaptor::IListenerAdaptor<BatchService> {
+        using IListenerAdaptor::IListenerAdaptor;
+        void onEvent(int event) override {
+            if (event < 0) throw std::runtime_error("unreadable event");
+            lines.add(std::to_string(event));
+        }
+        Lines lines;
+    } controller(binder());
+    BatchService service;
+    service.tellOnce(&controller, {1, -1, 2, -2, 3});
+    ASSERT_TRUE(controller.lines.waitForCount(3));
+    ASSERT_TRUE(runOn(m_agent, [] {}));
+    EXPECT_EQ(controller.lines.lines(), (std::vector<std::string>{"1", "2", "3"}));
 }
 
 }  // namespace

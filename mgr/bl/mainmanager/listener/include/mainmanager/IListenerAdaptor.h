@@ -28,12 +28,7 @@ public:
         if (!m_agent.isAvailable() || service == nullptr) {
             return;
         }
-        // A job still queued when the listener is gone (and with it, often, the library that
-        // owned the service) ends at once; a removed listener has nothing waiting either.
-        qz::core::post(m_agent, m_lifetime.weak().guard([this, service] {
-            while (service->dispatchEvents(this)) {
-            }
-        }));
+        pullLater(service);
     }
 
 protected:
@@ -42,6 +37,22 @@ protected:
     qz::core::Agent m_agent;
 
 private:
+    void pullLater(S* service) {
+        // A job still queued when the listener is gone (and with it, often, the library that
+        // owned the service) ends at once; a removed listener has nothing waiting either.
+        qz::core::post(m_agent, m_lifetime.weak().guard([this, service] {
+            try {
+                while (service->dispatchEvents(this)) {
+                }
+            } catch (...) {
+                // The agent logs what threw. The service may not tell again for the events
+                // still waiting behind it: pull them in a job of their own.
+                pullLater(service);
+                throw;
+            }
+        }));
+    }
+
     qz::core::LifetimeToken m_lifetime;
 };
 
