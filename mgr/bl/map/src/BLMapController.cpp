@@ -197,7 +197,7 @@ void BLMapController::onStart() {
     m_connector.connect();
     if (m_configurationProvider != nullptr) {
         m_configurationProvider->registerObserver(
-            this, {CONFIGURATION_PROPERTY_LOCALE, CONFIGURATION_PROPERTY_LIGHT_MODE,
+            this, {CONFIGURATION_PROPERTY_LIGHT_MODE, CONFIGURATION_PROPERTY_LOCALE,
                    CONFIGURATION_PROPERTY_DISTANCE_UNIT_SYSTEM});
         onUpdate(CONFIGURATION_PROPERTY_DISTANCE_UNIT_SYSTEM);
     }

@@ -56,6 +56,26 @@ TEST_F(MapControllerTest, APickWritesItsAirDistancesInTheConfiguredUnitSystem) {
     });
 }
 
+// At start the values the configuration already holds reach the views light mode first, then
+// the locale; the unit system is read in any case.
+TEST_F(MapControllerTest, AtStartTheLightModeIsTakenBeforeTheLocale) {
+    FakeConfiguration configuration;
+    configuration.setLocale("deu", "DEU");
+    configuration.setLightMode(1);
+    create();
+    onMain([&] { m_controller->setConfigurationProvider(&configuration); });
+    bringUp();
+    const std::string prefix = "BLMapController::onUpdate(IBLConfigurationProvider): ";
+    std::vector<std::string> updates;
+    for (const auto& line : m_capture.lines())
+        if (line.m_Text.rfind(prefix, 0) == 0) updates.push_back(line.m_Text.substr(prefix.size()));
+    EXPECT_EQ(updates, (std::vector<std::string>{"1", "0", "3"}));
+    onMain([&] {
+        configuration.deregisterObserver(m_controller.get());
+        m_controller->setConfigurationProvider(nullptr);
+    });
+}
+
 TEST_F(MapControllerTest, APickGivesTheElementsUnderThePointWithTheirDetails) {
     bringUp();
     // The vehicle stands about a kilometre south of the view's centre.
