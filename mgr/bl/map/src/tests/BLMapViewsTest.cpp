@@ -1130,20 +1130,11 @@ TEST_F(MapControllerTest, TheTrackingRingSizeIsTakenOnlyWithinItsBounds) {
                  {"4294967295", 3000, true}, {"many", 3000, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value != nullptr ? c.value : "absent");
-        if (m_controller) {
-            onMain([this] { m_controller->onStop(0); });
-            onMain([this] { m_controller.reset(); });
-        }
-        // On the agent that reads the configuration.
-        onMain([&] {
-            qz::base::config::Configuration::clear();
-            if (c.value != nullptr)
-                qz::base::config::Configuration::loadString(
-                    std::string("[IVI]\nmap_tracking_max_points = ") + c.value + "\n");
-        });
         const std::size_t before = m_capture.lines().size();
         // Read once the engine is connected.
-        bringUp();
+        restartWith(c.value == nullptr
+                        ? std::string()
+                        : std::string("[IVI]\nmap_tracking_max_points = ") + c.value + "\n");
         onMain([&] { EXPECT_EQ(main().trackingMaxPoints(), c.size); });
         std::size_t warnings = 0;
         const auto lines = m_capture.lines();
@@ -1167,17 +1158,9 @@ TEST_F(MapControllerTest, TheTrackingIconTypeIsReadAsAnUnsignedNumber) {
                  {"-1", 0},              {"many", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value != nullptr ? c.value : "absent");
-        if (m_controller) {
-            onMain([this] { m_controller->onStop(0); });
-            onMain([this] { m_controller.reset(); });
-        }
-        onMain([&] {
-            qz::base::config::Configuration::clear();
-            if (c.value != nullptr)
-                qz::base::config::Configuration::loadString(
-                    std::string("[IVI]\nmap_tracking_external_icon_type = ") + c.value + "\n");
-        });
-        bringUp();
+        restartWith(c.value == nullptr
+                        ? std::string()
+                        : std::string("[IVI]\nmap_tracking_external_icon_type = ") + c.value + "\n");
         onMain([&] { EXPECT_EQ(main().trackingExternalIconType(), c.type); });
     }
 }

@@ -183,6 +183,19 @@ protected:
         }));
     }
 
+    // A fresh controller brought up with only this configuration, read on its agent.
+    void restartWith(const std::string& configuration) {
+        if (m_controller) {
+            onMain([this] { m_controller->onStop(0); });
+            onMain([this] { m_controller.reset(); });
+        }
+        onMain([&] {
+            qz::base::config::Configuration::clear();
+            if (!configuration.empty()) qz::base::config::Configuration::loadString(configuration);
+        });
+        bringUp();
+    }
+
     void TearDown() override {
         if (m_controller) onMain([this] { m_controller->onStop(0); });
         m_agents.stop();
