@@ -14,10 +14,11 @@ namespace app {
 namespace manager {
 
 namespace {
-core::log::Context& logDeploy() {
-    static core::log::Context* context = new core::log::Context("LogDeploy");
-    return *context;
-}
+// The fallback of every manager whose own context cannot be made: made at load, so that it is
+// there when memory is short, and never deleted.
+core::log::Context* const g_LogDeploy = new core::log::Context("LogDeploy");
+
+core::log::Context& logDeploy() { return *g_LogDeploy; }
 
 class Stopwatch {
 public:

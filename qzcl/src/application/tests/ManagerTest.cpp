@@ -4,6 +4,10 @@
 #include "application/ISavePersistency.h"
 
 #include "../../core/tests/AgentTestSupport.h"
+#include "log/Context.h"
+#include "log/ContextImplementation.h"
+#include "log/IContextLogging.h"
+#include "log/LogGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +23,19 @@ namespace manager {
 namespace {
 
 using core::testsupport::LogCapture;
+
+// The shared fallback context exists from the library's load on, before any manager needs it:
+// the start of logging announces it with the other contexts made by then.
+TEST(Common, TheSharedDeployContextIsThereFromTheLoad) {
+    qz::base::log::ensureGlobalContextLogging();
+    qz::base::log::ContextImplementation::reinitializeAll(true);
+    auto registry = qz::base::log::Context::getContextLogging();
+    ASSERT_TRUE(registry);
+    qz::base::log::IContextLogging::Hashes hashes;
+    registry->getHashes(hashes);
+    EXPECT_TRUE(std::any_of(hashes.begin(), hashes.end(),
+                            [](const auto& entry) { return entry.first == "LogDeploy"; }));
+}
 
 TEST(Common, BaseSlotsDoNothingAndAnswerTrue) {
     Common manager;
