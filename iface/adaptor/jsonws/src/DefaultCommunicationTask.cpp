@@ -682,7 +682,7 @@ void DefaultCommunicationTask::readAndDispatch(ReceivedMessage& message,
                                                const std::string& text, uint32_t connection) {
     const char* begin = text.data();
     const char* end = begin + text.size();
-    // Strict JSON only, within the values one message may hold.
+    // Within the values one message may hold.
     dispatchRead(message, message.read(begin, end, getSettings().maxValues), text, connection);
 }
 

@@ -4,8 +4,8 @@
 // and the engine's storages and orders.
 //
 // DestinationMemoryId (the HMI's id of an entry or route): the storage in the high word, the
-// engine's destination id in the low word. Only bits 32 to 47 and 0 to 15 carry anything; an id
-// with any other bit set is refused rather than read as the entry its lower bits name.
+// engine's destination id in the low word. Only bits 32 to 47 and 0 to 15 carry anything; the
+// other bits are not read.
 // CompactId: the storage in bits 24 to 31, the destination id in bits 0 to 23.
 
 #include "idl/mgr/navigation/DestinationMemoryInfos.h"
