@@ -311,7 +311,7 @@ void BLRouteAvoidAreas::onAddRectangularArea(Ticket ticket, std::uint32_t blocka
 void BLRouteAvoidAreas::onAddRectangularAreaError(Ticket ticket) {
     std::uint64_t id = 0;
     if (!takeTicket(ticket, id)) return;
-    m_log.error("onAddRectangularAreaError");
+    m_log.debug("onAddRectangularAreaError");
 }
 
 void BLRouteAvoidAreas::onAddRectangularAreaNotProcessed(Ticket ticket) {

@@ -1032,6 +1032,17 @@ TEST(RouteAvoidAreaGeometry, BlockingInfoAndRectangle) {
 // globe or no edge is refused with an error, while a name already stored or an id that names
 // no area completes; none of them sends anything. A modify replaces the blockage, a delete
 // removes it.
+// The engine refuses the blockage: the line says so at its plain level.
+TEST_F(RouteControllerTest, ARefusedBlockageIsLoggedAtThePlainLevel) {
+    control::scriptReply<pellium::blocking::Blocking>(
+        "AddRectangularArea",
+        [](pellium::blocking::Blocking::IListener& l, void* t) { l.onAddRectangularAreaError(t); });
+    ASSERT_EQ(RESULT, addArea("home", 48.2, 11.65, 1000));
+    ASSERT_TRUE(waitOnMain(
+        [this] { return m_capture.has(qz::base::log::LEVEL_DEBUG, "onAddRectangularAreaError"); }));
+    EXPECT_FALSE(m_capture.has(qz::base::log::LEVEL_ERROR, "onAddRectangularAreaError"));
+}
+
 TEST_F(RouteControllerTest, AvoidAreasAreBlockedListedChangedAndRemoved) {
     EXPECT_EQ(areaPushes(), 1u);
     EXPECT_TRUE(publishedAreas().empty());
