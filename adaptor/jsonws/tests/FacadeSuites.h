@@ -22,6 +22,7 @@
 #include "config/Configuration.h"
 #include "jsonws/DefaultCommunicationTask.h"
 #include "qztest/CaseName.h"
+#include "qzgen/Fields.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -61,12 +62,22 @@ struct JsonFacadeKind {
     static const char* caseName() { return "Facade"; }
 };
 
-// A version result, printed as "major.minor text".
+// A version result, printed as "major.minor text": a record whose one field is the version,
+// found through its field table, as interfaces name their members differently.
+template <class V, class = void>
+struct IsVersion : std::false_type {};
+template <class V>
+struct IsVersion<V, std::void_t<decltype(std::declval<const V&>().VersionString)>>
+    : std::true_type {};
+template <class Fields>
+struct IsVersionField : std::false_type {};
+template <class T, class M>
+struct IsVersionField<std::tuple<::qz::gen::Field<T, M>>> : IsVersion<M> {};
 template <class Res, class = void>
 struct IsVersionResult : std::false_type {};
 template <class Res>
-struct IsVersionResult<Res, std::void_t<decltype(std::declval<Res>().apiVersion.VersionString)>>
-    : std::true_type {};
+struct IsVersionResult<Res, std::enable_if_t<::qz::gen::HasFields<Res>::value>>
+    : IsVersionField<decltype(::qz::gen::fieldsOf<Res>())> {};
 
 // A local manager that calls and subscribes through a proxy onto the facade; it writes down
 // what comes back, the values of subscriptions as their records print.
@@ -124,8 +135,9 @@ private:
     template <class Res>
     static std::string describe(const Res& result) {
         if constexpr (IsVersionResult<Res>::value) {
-            return std::to_string(result.apiVersion.MajorNum) + "." +
-                   std::to_string(result.apiVersion.MinorNum) + " " + result.apiVersion.VersionString;
+            const auto& version = result.*(std::get<0>(::qz::gen::fieldsOf<Res>()).member);
+            return std::to_string(version.MajorNum) + "." + std::to_string(version.MinorNum) +
+                   " " + version.VersionString;
         } else {
             return ::testing::PrintToString(result);
         }

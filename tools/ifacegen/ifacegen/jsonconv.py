@@ -194,7 +194,7 @@ def define_record(q, fields, side, rules=None):
     lines = ["bool toJson(Json::Value& target, const %s& value) {" % q,
              "    if (!prepareObject(target)) {", "        return false;", "    }"]
     for f in fields:
-        value = "value." + f.name
+        value = "value." + f.member
         if f.name in ignored:
             value = "%s{}" % cpp.type_name(f.type, side)
         lines += ["    if (!%s) {" % write_call("target[%s]" % _key(f.json_key), value, f.type, side),
@@ -209,16 +209,16 @@ def define_record(q, fields, side, rules=None):
                       "        %s ignored{};" % cpp.type_name(f.type, side),
                       "        if (!%s) {" % read_call(source, "ignored", f.type, side),
                       "            return false;", "        }",
-                      "        target.%s = %s{};" % (f.name, cpp.type_name(f.type, side)),
+                      "        target.%s = %s{};" % (f.member, cpp.type_name(f.type, side)),
                       "    }"]
             continue
-        lines += ["    if (!%s) {" % read_call(source, "target." + f.name, f.type, side),
+        lines += ["    if (!%s) {" % read_call(source, "target." + f.member, f.type, side),
                   "        return false;", "    }"]
         if f.accept:
-            lines += ["    if (!%s(target.%s)) {" % (model.ACCEPT_RULES[f.accept], f.name),
+            lines += ["    if (!%s(target.%s)) {" % (model.ACCEPT_RULES[f.accept], f.member),
                       "        return false;", "    }"]
         for name in refused.get(f.name, ()):
-            lines += ["    if (target.%s == %s) {" % (f.name,
+            lines += ["    if (target.%s == %s) {" % (f.member,
                                                        cpp.enumerator(f.type.declared, name, side)),
                       "        return false;", "    }"]
     lines += ["    return true;", "}", ""]
@@ -228,15 +228,15 @@ def define_record(q, fields, side, rules=None):
 def _chained_record(q, fields, side, refused):
     """One condition per field, joined: the first that fails ends the conversion."""
     writes = ["prepareObject(target)"]
-    writes += [write_call("target[%s]" % _key(f.json_key), "value." + f.name, f.type, side)
+    writes += [write_call("target[%s]" % _key(f.json_key), "value." + f.member, f.type, side)
                for f in fields]
     reads = ["source.isObject()"]
     for f in fields:
-        reads.append(read_call("source[%s]" % _key(f.json_key), "target." + f.name, f.type, side))
+        reads.append(read_call("source[%s]" % _key(f.json_key), "target." + f.member, f.type, side))
         if f.accept:
-            reads.append("%s(target.%s)" % (model.ACCEPT_RULES[f.accept], f.name))
+            reads.append("%s(target.%s)" % (model.ACCEPT_RULES[f.accept], f.member))
         for name in refused.get(f.name, ()):
-            reads.append("target.%s != %s" % (f.name, cpp.enumerator(f.type.declared, name, side)))
+            reads.append("target.%s != %s" % (f.member, cpp.enumerator(f.type.declared, name, side)))
     return (["bool toJson(Json::Value& target, const %s& value) {" % q,
              "    return " + " &&\n           ".join(writes) + ";", "}", "",
              "bool fromJson(const Json::Value& source, %s& target) {" % q,

@@ -128,8 +128,11 @@ def _innermost(type_ref):
 
 class Field:
     def __init__(self, name, type_ref, default=None, pass_by=None, json_key=None,
-                 validity_of=None, sensitive=False, accept=None, bound=None):
+                 validity_of=None, sensitive=False, accept=None, bound=None, member=None):
+        # The interface's name of the field: parameters, printers, field tables and JSON keys
+        # use it; the C++ member may carry the module's prefix ("memberPrefix").
         self.name = name
+        self.member = member or name
         self.type = type_ref
         self.default = default
         self.pass_by = pass_by  # None (the rule), "value" or "ref"
@@ -358,13 +361,19 @@ class _Builder:
         data = self.data
         if not isinstance(data, dict):
             self.fail("top level", "expected an object")
-        known = {"summary", "package", "imports", "types", "interface"}
+        known = {"summary", "package", "imports", "types", "interface", "memberPrefix"}
         for key in data:
             if key not in known:
                 self.fail("top level", "unknown key '%s'" % key)
         package = data.get("package", "com.quellor.navigation")
         if not isinstance(package, str) or not all(IDENTIFIER.match(p) for p in package.split(".")):
             self.fail("package", "expected a dotted name such as com.quellor.navigation")
+        # "memberPrefix": "m_": every record member of this module (its types and its interface's
+        # records) is the prefix followed by the field name; the field names stay as they are.
+        self.member_prefix = data.get("memberPrefix", "")
+        if not isinstance(self.member_prefix, str) or (
+                self.member_prefix and not IDENTIFIER.match(self.member_prefix)):
+            self.fail("memberPrefix", "expected the start of a C++ identifier such as \"m_\"")
         imports = []
         for index, module_id in enumerate(self._list(data, "imports", "top level")):
             if not isinstance(module_id, str):
@@ -587,14 +596,15 @@ class _Builder:
                     self.fail(at, "'bound' takes %s on a text (or a list or map of texts), "
                               "%s on a double" % (" or ".join("'%s'" % b for b in sorted(TEXT_BOUNDS)),
                                                   " or ".join("'%s'" % b for b in sorted(NUMBER_BOUNDS))))
+            prefix = self.member_prefix
             field = Field(name, type_ref, default, pass_by, json_key, sensitive=sensitive,
-                          accept=accept, bound=bound)
+                          accept=accept, bound=bound, member=prefix + name)
             added = [field]
             if options.get("optional"):
                 if not allow_optional:
                     self.fail(at, "alternatives cannot be optional")
                 added.append(Field(name + "Valid", TypeRef("primitive", name="bool"),
-                                   validity_of=name))
+                                   validity_of=name, member=prefix + name + "Valid"))
             for f in added:
                 if f.name in names:
                     self.fail(at, "field '%s' appears twice" % f.name)

@@ -20,7 +20,7 @@ def declare_types(module, side):
                 block = declare_enum(declared)
             elif isinstance(declared, Record):
                 context = cpp.Context(module, side, collection,
-                                      [f.name for f in declared.fields] + [declared.name])
+                                      [f.member for f in declared.fields] + [declared.name])
                 block = declare_record(declared.name, declared.fields, side, context,
                                        declared.fields_constructor)
             else:
@@ -60,13 +60,13 @@ def declare_record(name, fields, side, context=None, fields_constructor=False):
     lines = ["struct %s {" % name]
     if context is not None:
         context = cpp.Context(context.module, context.side, context.collection,
-                              context.members | {f.name for f in fields} | {name})
+                              context.members | {f.member for f in fields} | {name})
     if fields_constructor:
         lines += fields_constructor_lines(name, fields, side, context)
     for f in fields:
         init = cpp.initialiser(f, side, context)
         t = cpp.type_name(f.type, side, context)
-        lines.append("    %s %s%s;" % (t, f.name, "" if init is None else " = " + init))
+        lines.append("    %s %s%s;" % (t, f.member, "" if init is None else " = " + init))
     lines += field_table(name, fields)
     lines.append("};")
     return lines
@@ -76,7 +76,7 @@ def fields_constructor_lines(name, fields, side, context):
     """The default constructor and one taking every field in declaration order (by the passing
     rule), which the conversions build the record through (qzgen/Convert.h: qzFromFields)."""
     parameters = ", ".join(cpp.parameter(f, side, context=context) for f in fields)
-    members = ", ".join("%s(%s)" % (f.name, f.name) for f in fields)
+    members = ", ".join("%s(%s)" % (f.member, f.name) for f in fields)
     return ["    using qzFromFields = void;",
             "    %s() = default;" % name,
             "    %s(%s)" % (name, parameters),
@@ -91,8 +91,9 @@ FIELDS_MACRO_LIMIT = 48
 def field_table(name, fields):
     """The record's field table (qzgen/Fields.h): a friend template found by argument-dependent
     lookup, so that only a source that walks the fields instantiates it. One line of QZ_FIELDS,
-    written out where a field is sensitive."""
-    if len(fields) <= FIELDS_MACRO_LIMIT and not any(f.sensitive or f.bound for f in fields):
+    written out where a field is sensitive or its member is not named as the field."""
+    if len(fields) <= FIELDS_MACRO_LIMIT and not any(
+            f.sensitive or f.bound or f.member != f.name for f in fields):
         return ["    QZ_FIELDS(%s);" % ", ".join([name] + [f.name for f in fields])]
     entries = ", ".join(_entry(name, f) for f in fields)
     return ["    template <typename Visit>",
@@ -104,9 +105,9 @@ def field_table(name, fields):
 def _entry(record, f):
     if f.bound:
         return '::qz::gen::bounded("%s", &%s::%s, %s, ::qz::gen::%s)' % (
-            f.name, record, f.name, "true" if f.sensitive else "false", BOUNDS[f.bound])
+            f.name, record, f.member, "true" if f.sensitive else "false", BOUNDS[f.bound])
     return '::qz::gen::%s("%s", &%s::%s)' % ("secret" if f.sensitive else "field", f.name,
-                                            record, f.name)
+                                            record, f.member)
 
 
 def equality_declaration(name, friend=False):

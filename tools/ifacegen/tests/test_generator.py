@@ -75,6 +75,45 @@ class JsonKeys(unittest.TestCase):
         self.assertNotIn('"state"', text)
 
 
+class MemberPrefix(unittest.TestCase):
+    """"memberPrefix" renames the C++ members of a module's records, also the optional flags and
+    those of the interface's records; parameters, field tables and JSON keys keep the field
+    names."""
+
+    def setUp(self):
+        module = interface_module(
+            {"name": "Pre", "operations": [{"name": "Set", "arguments": [["level", "u8"]]}],
+             "attributes": [{"name": "Now", "status": [["rec", "P::R"]]}]},
+            types=[{"record": "P::R", "constructor": "fields", "fields": [
+                ["minimum", "string"], ["direction", "u8", {"optional": True}]]}])
+        module["memberPrefix"] = "m_"
+        self.root = DescriptionRoot({"demo/Pre": module})
+        self.module = self.root.load("demo/Pre")
+
+    def tearDown(self):
+        self.root.close()
+
+    def test_members_carry_the_prefix_and_everything_else_the_field_names(self):
+        files = {}
+        for kind in ("records", "fcallcpp", "jsonconv"):
+            files.update(outputs(self.module, kind))
+        mgr = files["idl/mgr/demo/Pre.h"]
+        for declaration in ("std::string m_minimum;", "std::uint8_t m_direction = 0;",
+                            "bool m_directionValid = false;", "std::uint8_t m_level = 0;",
+                            "R m_rec;"):
+            self.assertIn(declaration, mgr)
+        self.assertIn(": m_minimum(minimum), m_direction(direction), "
+                      "m_directionValid(directionValid) {}", mgr)
+        self.assertIn('::qz::gen::field("directionValid", &R::m_directionValid)', mgr)
+        self.assertIn('::qz::gen::field("level", &SetArg::m_level)', mgr)
+        self.assertNotIn("QZ_FIELDS(", mgr)
+        self.assertIn("m_directionValid", files["idl/sdk/demo/Pre.h"])
+        self.assertIn("std::uint8_t level, void* callerToken", files["idl/sdk/demo/Pre.h"])
+        # The keys are the field names, so no key table.
+        self.assertNotIn("kKeys_", files["idl/src/demo/PreJson.cpp"])
+        self.assertNotIn('"m_', files["idl/src/demo/PreJson.cpp"])
+
+
 class Names(unittest.TestCase):
     def setUp(self):
         self.root = DescriptionRoot({"demo/Probe": interface_module(INTERFACE)})

@@ -149,6 +149,9 @@ class Refusals(unittest.TestCase):
         ("callbacks that meet after capitalising",
          interface_module({"name": "I", "operations": [{"name": "stop"}, {"name": "Stop"}]}),
          "callback 'onStop'"),
+        ("member prefix that cannot start a name",
+         dict(types_module(), memberPrefix="1m"), "memberPrefix"),
+        ("member prefix that is no text", dict(types_module(), memberPrefix=True), "memberPrefix"),
     ]
 
     def test_each_bad_description_is_refused(self):

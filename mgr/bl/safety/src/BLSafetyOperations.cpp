@@ -30,47 +30,47 @@ const char* text(bool value) { return value ? "true" : "false"; }
 BLSafetyController::Settings BLSafetyController::toInterface(
     const LocalSafetySettings::SafetySettings& s) {
     Settings out;
-    out.junctionInformationEnabled = s.junctionInformationEnabled;
-    out.schoolZoneInformationEnabled = s.schoolZoneInformationEnabled;
-    out.DSSSIRBeaconInformationEnabled = s.DSSSIRBeaconInformationEnabled;
-    out.curveInformationEnabled = s.curveInformationEnabled;
-    out.wrongDirectionOnFreewayWarningEnabled = s.wrongDirectionOnFreewayWarningEnabled;
-    out.frequentIncidentOccuranceSpotWarningEnabled = s.frequentIncidentOccuranceSpotWarningEnabled;
-    out.showOneWaySignEnabled = s.showOneWaySignEnabled;
-    out.railroadCrossingInformationEnabled =
+    out.m_junctionInformationEnabled = s.junctionInformationEnabled;
+    out.m_schoolZoneInformationEnabled = s.schoolZoneInformationEnabled;
+    out.m_DSSSIRBeaconInformationEnabled = s.DSSSIRBeaconInformationEnabled;
+    out.m_curveInformationEnabled = s.curveInformationEnabled;
+    out.m_wrongDirectionOnFreewayWarningEnabled = s.wrongDirectionOnFreewayWarningEnabled;
+    out.m_frequentIncidentOccuranceSpotWarningEnabled = s.frequentIncidentOccuranceSpotWarningEnabled;
+    out.m_showOneWaySignEnabled = s.showOneWaySignEnabled;
+    out.m_railroadCrossingInformationEnabled =
         static_cast<Types::RailroadCrossingInformationMode>(s.railroadCrossingInformationEnabled);
-    out.greetingAndDateEnabled = s.greetingAndDateEnabled;
-    out.safeDrivingMessageEnabled = s.safeDrivingMessageEnabled;
-    out.speedLimitReminderSettings.isSwitchOn = s.speedLimitReminderSettings.isSwitchOn;
-    out.speedLimitReminderSettings.highwaySpeed =
+    out.m_greetingAndDateEnabled = s.greetingAndDateEnabled;
+    out.m_safeDrivingMessageEnabled = s.safeDrivingMessageEnabled;
+    out.m_speedLimitReminderSettings.m_isSwitchOn = s.speedLimitReminderSettings.isSwitchOn;
+    out.m_speedLimitReminderSettings.m_highwaySpeed =
         static_cast<std::uint32_t>(s.speedLimitReminderSettings.highwaySpeed);
-    out.speedLimitReminderSettings.expresswaySpeed =
+    out.m_speedLimitReminderSettings.m_expresswaySpeed =
         static_cast<std::uint32_t>(s.speedLimitReminderSettings.expresswaySpeed);
-    out.speedLimitReminderSettings.normalwaySpeed =
+    out.m_speedLimitReminderSettings.m_normalwaySpeed =
         static_cast<std::uint32_t>(s.speedLimitReminderSettings.normalwaySpeed);
     return out;
 }
 
 LocalSafetySettings::SafetySettings BLSafetyController::fromInterface(const Settings& s) {
     LocalSafetySettings::SafetySettings out;
-    out.junctionInformationEnabled = s.junctionInformationEnabled;
-    out.schoolZoneInformationEnabled = s.schoolZoneInformationEnabled;
-    out.DSSSIRBeaconInformationEnabled = s.DSSSIRBeaconInformationEnabled;
-    out.curveInformationEnabled = s.curveInformationEnabled;
-    out.wrongDirectionOnFreewayWarningEnabled = s.wrongDirectionOnFreewayWarningEnabled;
-    out.frequentIncidentOccuranceSpotWarningEnabled = s.frequentIncidentOccuranceSpotWarningEnabled;
-    out.showOneWaySignEnabled = s.showOneWaySignEnabled;
+    out.junctionInformationEnabled = s.m_junctionInformationEnabled;
+    out.schoolZoneInformationEnabled = s.m_schoolZoneInformationEnabled;
+    out.DSSSIRBeaconInformationEnabled = s.m_DSSSIRBeaconInformationEnabled;
+    out.curveInformationEnabled = s.m_curveInformationEnabled;
+    out.wrongDirectionOnFreewayWarningEnabled = s.m_wrongDirectionOnFreewayWarningEnabled;
+    out.frequentIncidentOccuranceSpotWarningEnabled = s.m_frequentIncidentOccuranceSpotWarningEnabled;
+    out.showOneWaySignEnabled = s.m_showOneWaySignEnabled;
     out.railroadCrossingInformationEnabled =
-        static_cast<std::int32_t>(s.railroadCrossingInformationEnabled);
-    out.greetingAndDateEnabled = s.greetingAndDateEnabled;
-    out.safeDrivingMessageEnabled = s.safeDrivingMessageEnabled;
-    out.speedLimitReminderSettings.isSwitchOn = s.speedLimitReminderSettings.isSwitchOn;
+        static_cast<std::int32_t>(s.m_railroadCrossingInformationEnabled);
+    out.greetingAndDateEnabled = s.m_greetingAndDateEnabled;
+    out.safeDrivingMessageEnabled = s.m_safeDrivingMessageEnabled;
+    out.speedLimitReminderSettings.isSwitchOn = s.m_speedLimitReminderSettings.m_isSwitchOn;
     out.speedLimitReminderSettings.highwaySpeed =
-        static_cast<std::int32_t>(s.speedLimitReminderSettings.highwaySpeed);
+        static_cast<std::int32_t>(s.m_speedLimitReminderSettings.m_highwaySpeed);
     out.speedLimitReminderSettings.expresswaySpeed =
-        static_cast<std::int32_t>(s.speedLimitReminderSettings.expresswaySpeed);
+        static_cast<std::int32_t>(s.m_speedLimitReminderSettings.m_expresswaySpeed);
     out.speedLimitReminderSettings.normalwaySpeed =
-        static_cast<std::int32_t>(s.speedLimitReminderSettings.normalwaySpeed);
+        static_cast<std::int32_t>(s.m_speedLimitReminderSettings.m_normalwaySpeed);
     return out;
 }
 
@@ -99,46 +99,46 @@ void BLSafetyController::clearEvents(std::uint32_t flags) {
 }
 
 void BLSafetyController::ClearSafeDrivingEventFlag(Call<ClearSafeDrivingEventFlagRecord> call) {
-    clearEvents(static_cast<std::uint32_t>(call->m_Argument.flag));
+    clearEvents(static_cast<std::uint32_t>(call->m_Argument.m_flag));
     qz::comm::succeedCallNoResult(call);
 }
 
 void BLSafetyController::ClearSafeDrivingEventFlags(Call<ClearSafeDrivingEventFlagsRecord> call) {
-    clearEvents(call->m_Argument.flags);
+    clearEvents(call->m_Argument.m_flags);
     qz::comm::succeedCallNoResult(call);
 }
 
 void BLSafetyController::UpdateSettings(Call<UpdateSettingsRecord> call) {
-    const Settings& settings = call->m_Argument.settings;
+    const Settings& settings = call->m_Argument.m_settings;
     m_log.debug(
         "SafetyCtrl: receive UpdateSettings call, \njunction: %s\nschool zone: %s\nDSSSIRBeacon: "
         "%s\ncurve: %s\nWWD warning: %s\nFIOS Warning: %s\none way sign: %s\nrail road "
         "crossing: %d\ngreeting and date: %s\nsafe driving message: %s\n",
-        text(settings.junctionInformationEnabled), text(settings.schoolZoneInformationEnabled),
-        text(settings.DSSSIRBeaconInformationEnabled), text(settings.curveInformationEnabled),
-        text(settings.wrongDirectionOnFreewayWarningEnabled),
-        text(settings.frequentIncidentOccuranceSpotWarningEnabled),
-        text(settings.showOneWaySignEnabled),
-        static_cast<int>(settings.railroadCrossingInformationEnabled),
-        text(settings.greetingAndDateEnabled), text(settings.safeDrivingMessageEnabled));
+        text(settings.m_junctionInformationEnabled), text(settings.m_schoolZoneInformationEnabled),
+        text(settings.m_DSSSIRBeaconInformationEnabled), text(settings.m_curveInformationEnabled),
+        text(settings.m_wrongDirectionOnFreewayWarningEnabled),
+        text(settings.m_frequentIncidentOccuranceSpotWarningEnabled),
+        text(settings.m_showOneWaySignEnabled),
+        static_cast<int>(settings.m_railroadCrossingInformationEnabled),
+        text(settings.m_greetingAndDateEnabled), text(settings.m_safeDrivingMessageEnabled));
     const Settings current = toInterface(m_localSettings.safetySettings);
     if (settings == current) {
         qz::comm::succeedCallNoResult(call);
         return;
     }
-    const bool wasOn = current.wrongDirectionOnFreewayWarningEnabled;
-    const bool on = settings.wrongDirectionOnFreewayWarningEnabled;
+    const bool wasOn = current.m_wrongDirectionOnFreewayWarningEnabled;
+    const bool on = settings.m_wrongDirectionOnFreewayWarningEnabled;
     if (wasOn && !on) {
         m_log.debug("the wrong-way warning is switched off by the HMI");
         m_wrongWay->process(WrongWayDetectionStateHolder::EvtResetIdle);
     }
     if (wasOn != on) m_wrongWayArmed = wasOn;
-    if (current.speedLimitReminderSettings.isSwitchOn && !settings.speedLimitReminderSettings.isSwitchOn)
+    if (current.m_speedLimitReminderSettings.m_isSwitchOn && !settings.m_speedLimitReminderSettings.m_isSwitchOn)
         m_log.debug("the speed limit reminder is switched off by the HMI");
     m_log.debug("m_localSettings.safetySettings.m_safeDrivingMessageEnabled:%d",
-                current.safeDrivingMessageEnabled ? 1 : 0);
+                current.m_safeDrivingMessageEnabled ? 1 : 0);
     m_log.debug("call.getArgument().m_settings.m_safeDrivingMessageEnabled:%d",
-                settings.safeDrivingMessageEnabled ? 1 : 0);
+                settings.m_safeDrivingMessageEnabled ? 1 : 0);
     m_localSettings.safetySettings = fromInterface(settings);
     m_settingsChanged = true;
     qz::comm::succeedCallNoResult(call);
@@ -146,12 +146,12 @@ void BLSafetyController::UpdateSettings(Call<UpdateSettingsRecord> call) {
 
 // Neither switch has an effect of its own; that the HMI asked is logged all the same.
 void BLSafetyController::SetDangerWarningOnOrOff(Call<SetDangerWarningOnOrOffRecord> call) {
-    m_log.debug("the HMI switches the danger warnings %s", call->m_Argument.isDangerWarningOn ? "on" : "off");
+    m_log.debug("the HMI switches the danger warnings %s", call->m_Argument.m_isDangerWarningOn ? "on" : "off");
     qz::comm::succeedCallNoResult(call);
 }
 
 void BLSafetyController::SetSafetyAlertsOnOrOff(Call<SetSafetyAlertsOnOrOffRecord> call) {
-    m_log.debug("the HMI switches the safety alerts %s", call->m_Argument.isSafetyAlertsOn ? "on" : "off");
+    m_log.debug("the HMI switches the safety alerts %s", call->m_Argument.m_isSafetyAlertsOn ? "on" : "off");
     qz::comm::succeedCallNoResult(call);
 }
 

@@ -495,19 +495,19 @@ void BLWarningHandler::announceWarningSentence(std::int32_t type, std::size_t in
 BLWarningHandler::CameraStatus BLWarningHandler::cameraStatusOf(const WarningRecord* first) {
     using Type = navigation::SafetyExtensionTypes::TrafficCameraType;
     CameraStatus status;
-    status.cameraType = Type::CAMERA_UMKNOWN;
-    status.limitedSpeed = 0;
+    status.m_cameraType = Type::CAMERA_UMKNOWN;
+    status.m_limitedSpeed = 0;
     if (first == nullptr) return status;
     switch (first->cameraType) {
         case 1:
-            status.cameraType = Type::CAMERA_FIXED_SPEED;
-            status.limitedSpeed = static_cast<std::uint32_t>(roundedKmh(first->speedLimit));
+            status.m_cameraType = Type::CAMERA_FIXED_SPEED;
+            status.m_limitedSpeed = static_cast<std::uint32_t>(roundedKmh(first->speedLimit));
             break;
         case 7:
-            status.cameraType = Type::CAMERA_FIXED_SPEED_AND_RED_LIGHT;
-            status.limitedSpeed = static_cast<std::uint32_t>(roundedKmh(first->speedLimit));
+            status.m_cameraType = Type::CAMERA_FIXED_SPEED_AND_RED_LIGHT;
+            status.m_limitedSpeed = static_cast<std::uint32_t>(roundedKmh(first->speedLimit));
             break;
-        case 3: status.cameraType = Type::CAMERA_RED_LIGHT; break;
+        case 3: status.m_cameraType = Type::CAMERA_RED_LIGHT; break;
         default: break;
     }
     return status;
@@ -517,7 +517,7 @@ void BLWarningHandler::pushCameraTypeAndSpeed() {
     const CameraStatus status =
         cameraStatusOf(m_cameraWarnings.empty() ? nullptr : &m_cameraWarnings.front());
     m_log.debug("-> MW CameraTypeAndSpeed type: %d, speed: %u",
-                static_cast<int>(status.cameraType), status.limitedSpeed);
+                static_cast<int>(status.m_cameraType), status.m_limitedSpeed);
     if (m_pushCamera) m_pushCamera(status);
 }
 

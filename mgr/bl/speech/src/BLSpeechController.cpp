@@ -151,7 +151,7 @@ std::string numberPart(const std::string& text) {
 
 const SdsElement* firstOf(const std::vector<SdsElement>& address, SdsType type) {
     for (const SdsElement& element : address)
-        if (element.addressElementType == type) return &element;
+        if (element.m_addressElementType == type) return &element;
     return nullptr;
 }
 
@@ -172,25 +172,25 @@ std::string sdsDump(const std::vector<SdsElement>& address) {
     std::ostringstream out;
     out << "sdsAddress:\nSdsAddress (num=" << address.size() << "):\n";
     for (std::size_t i = 0; i < address.size(); ++i) {
-        out << " SdsAddress[" << i << "] = \n" << sdsTypeName(address[i].addressElementType)
-            << "\n" << common::sizeOf(address[i].data) << "\nm_isAmbiguous: "
-            << (address[i].elementOptions.isAmbiguous ? "TRUE" : "FALSE") << "\n";
+        out << " SdsAddress[" << i << "] = \n" << sdsTypeName(address[i].m_addressElementType)
+            << "\n" << common::sizeOf(address[i].m_data) << "\nm_isAmbiguous: "
+            << (address[i].m_elementOptions.m_isAmbiguous ? "TRUE" : "FALSE") << "\n";
     }
     return out.str();
 }
 
 std::string optionsDump(const navigation::SdsLocationInfos::SDSAddressWithOptions& value) {
     std::ostringstream out;
-    const auto& o = value.addressOptions;
-    out << "curSDSAddressWithOptions:\n" << sdsDump(value.address.addressElements)
-        << "Options: isNavigable: " << yes(o.isNavigable) << "\nisAmbiguous: " << yes(o.isAmbiguous)
-        << "\nhasRemovedInvalidEntry: " << yes(o.hasRemovedInvalidEntry)
-        << "\nareMoreEntriesPossible: " << yes(o.areMoreEntriesPossible)
-        << "\nisHousenumberAvailable: " << yes(o.isHousenumberAvailable)
-        << "\nisHousenumberValid: " << yes(o.isHousenumberValid) << "\naddressElementTypes (num="
-        << value.addressElementTypes.size() << "):\n";
-    for (std::size_t i = 0; i < value.addressElementTypes.size(); ++i)
-        out << " addressElementTypes[" << i << "] = " << sdsTypeName(value.addressElementTypes[i])
+    const auto& o = value.m_addressOptions;
+    out << "curSDSAddressWithOptions:\n" << sdsDump(value.m_address.m_addressElements)
+        << "Options: isNavigable: " << yes(o.m_isNavigable) << "\nisAmbiguous: " << yes(o.m_isAmbiguous)
+        << "\nhasRemovedInvalidEntry: " << yes(o.m_hasRemovedInvalidEntry)
+        << "\nareMoreEntriesPossible: " << yes(o.m_areMoreEntriesPossible)
+        << "\nisHousenumberAvailable: " << yes(o.m_isHousenumberAvailable)
+        << "\nisHousenumberValid: " << yes(o.m_isHousenumberValid) << "\naddressElementTypes (num="
+        << value.m_addressElementTypes.size() << "):\n";
+    for (std::size_t i = 0; i < value.m_addressElementTypes.size(); ++i)
+        out << " addressElementTypes[" << i << "] = " << sdsTypeName(value.m_addressElementTypes[i])
             << "\n";
     return out.str();
 }
@@ -221,7 +221,7 @@ std::string resultsDump(const engine::MatchResults& results) {
 
 SdsElement plain(const SdsElement& element) {
     SdsElement out = element;
-    out.elementOptions.isAmbiguous = false;
+    out.m_elementOptions.m_isAmbiguous = false;
     return out;
 }
 
@@ -322,7 +322,7 @@ void BLSpeechController::answerEmpty(Call<Record>& call, const char* line) {
 
 void BLSpeechController::GetVersion(Call<GetVersionRecord> call) {
     m_logContext.debug("ERROR: GetVersion not (yet) implemented");
-    call->m_Result.apiVersion = navigation::CommonTypes::Version{};
+    call->m_Result.m_apiVersion = navigation::CommonTypes::Version{};
     ::qz::comm::succeedCallNoResult(call);
 }
 
@@ -361,9 +361,9 @@ void BLSpeechController::RequestSdsHouseNumberPatterns(
                        m_minimum.c_str(), m_maximum.c_str(),
                        static_cast<unsigned>(m_patterns.size()));
     Speech::SdsHouseNumberPatternsInfoStatus value;
-    value.sdsHouseNumberPatternsInfos.minimum = m_minimum;
-    value.sdsHouseNumberPatternsInfos.maximum = m_maximum;
-    value.sdsHouseNumberPatternsInfos.patterns = m_patterns;
+    value.m_sdsHouseNumberPatternsInfos.m_minimum = m_minimum;
+    value.m_sdsHouseNumberPatternsInfos.m_maximum = m_maximum;
+    value.m_sdsHouseNumberPatternsInfos.m_patterns = m_patterns;
     setAttributeSdsHouseNumberPatternsInfo(value);
     ::qz::comm::succeedCallNoResult(call);
 }
@@ -371,12 +371,12 @@ void BLSpeechController::RequestSdsHouseNumberPatterns(
 // ---- address matching
 
 void BLSpeechController::SdsCheckAddress(Call<SdsCheckAddressRecord> call) {
-    std::vector<SdsElement> spoken = call->m_Argument.sdsAddress.addressElements;
+    std::vector<SdsElement> spoken = call->m_Argument.m_sdsAddress.m_addressElements;
     if (m_logContext.isDebugEnabled())
         m_logContext.debug("<- MW SdsCheckAddress: %s", sdsDump(spoken).c_str());
     for (SdsElement& element : spoken) {
-        if (element.addressElementType == SdsType::HOUSENUMBER) {
-            element.data = fullWidth(element.data);
+        if (element.m_addressElementType == SdsType::HOUSENUMBER) {
+            element.m_data = fullWidth(element.m_data);
             break;
         }
     }
@@ -404,11 +404,11 @@ void BLSpeechController::sendAddress() {
     const SdsElement* house = firstOf(m_sdsAddress, SdsType::HOUSENUMBER);
     AddressList list;
     for (const SdsElement& element : m_sdsAddress) {
-        if (element.addressElementType == SdsType::HOUSENUMBER) continue;
-        if (element.addressElementType == SdsType::ROAD) {
-            list.push_back({AZA, fullWidth(element.data) + (house != nullptr ? house->data : "")});
+        if (element.m_addressElementType == SdsType::HOUSENUMBER) continue;
+        if (element.m_addressElementType == SdsType::ROAD) {
+            list.push_back({AZA, fullWidth(element.m_data) + (house != nullptr ? house->m_data : "")});
         } else {
-            list.push_back({engineType(element.addressElementType), element.data});
+            list.push_back({engineType(element.m_addressElementType), element.m_data});
         }
     }
     m_addressList = list;
@@ -438,7 +438,7 @@ void BLSpeechController::publishAddress(const Speech::CurrentSDSAddressWithOptio
                                         const char* why) {
     if (m_logContext.isDebugEnabled())
         m_logContext.debug("-> MW curSDSAddressWithOptions: %s%s", why,
-                           optionsDump(value.sdsAddressWithOptions).c_str());
+                           optionsDump(value.m_sdsAddressWithOptions).c_str());
     setAttributeCurrentSDSAddressWithOptions(value);
 }
 
@@ -448,14 +448,14 @@ void BLSpeechController::onMatchAddressResultList(LocationInputHandle handle,
         m_logContext.debug("<- PL onMatchAddressResultList: %s", resultsDump(results).c_str());
     if (handle == 0 || handle != m_locationInputHandle) return;
     if (results.empty()) {
-        if (m_sdsAddress.empty() || m_sdsAddress.back().addressElementType == SdsType::STATE) {
+        if (m_sdsAddress.empty() || m_sdsAddress.back().m_addressElementType == SdsType::STATE) {
             m_logContext.debug("<- PL onMatchAddressResultList: no result matched, send an empty "
                                "SDSAddressWithOptions to HMI");
             publishAddress(Speech::CurrentSDSAddressWithOptionsStatus{}, "");
             return;
         }
         m_logContext.debug("<- PL onMatchAddressResultList return no result delete the last level: %d",
-                           static_cast<int>(m_sdsAddress.back().addressElementType));
+                           static_cast<int>(m_sdsAddress.back().m_addressElementType));
         m_sdsAddress.pop_back();
         m_hasRemovedInvalidEntry = true;
         sendAddress();
@@ -476,17 +476,17 @@ void BLSpeechController::onMatchAddressResultList(LocationInputHandle handle,
         std::size_t i = 0;
         for (; i < h; ++i) {
             const std::string t = elementText(candidate[i]);
-            const bool textMatch = sameText(spoken[i].data, t);
+            const bool textMatch = sameText(spoken[i].m_data, t);
             bool matches = textMatch;
-            if (spoken[i].addressElementType == SdsType::ROAD) {
+            if (spoken[i].m_addressElementType == SdsType::ROAD) {
                 const std::string r =
-                    house != nullptr ? fullWidth(spoken[i].data) + house->data : spoken[i].data;
+                    house != nullptr ? fullWidth(spoken[i].m_data) + house->m_data : spoken[i].m_data;
                 matches = sameText(r, t);
                 if (!matches) {
                     kept.push_back(spoken[i]);
                     if (i + 1 < h) m_hasRemovedInvalidEntry = true;
                 }
-            } else if (spoken[i].addressElementType == SdsType::HOUSENUMBER) {
+            } else if (spoken[i].m_addressElementType == SdsType::HOUSENUMBER) {
                 matches = true;
             }
             if (!matches) {
@@ -505,39 +505,39 @@ void BLSpeechController::onMatchAddressResultList(LocationInputHandle handle,
         m_logContext.debug("  the matched result equals to HMI");
         m_matchedAddress = candidate;
         Speech::CurrentSDSAddressWithOptionsStatus value;
-        auto& out = value.sdsAddressWithOptions;
-        for (const SdsElement& element : m_sdsAddress) out.address.addressElements.push_back(plain(element));
-        out.addressOptions.isNavigable = best.guidable;
-        out.addressOptions.hasRemovedInvalidEntry = m_hasRemovedInvalidEntry;
-        out.addressOptions.areMoreEntriesPossible = !best.availableSelectionCriteria.empty();
-        out.addressOptions.isHousenumberAvailable = firstOf(m_sdsAddress, SdsType::ROAD) != nullptr;
-        out.addressOptions.isHousenumberValid = house != nullptr;
+        auto& out = value.m_sdsAddressWithOptions;
+        for (const SdsElement& element : m_sdsAddress) out.m_address.m_addressElements.push_back(plain(element));
+        out.m_addressOptions.m_isNavigable = best.guidable;
+        out.m_addressOptions.m_hasRemovedInvalidEntry = m_hasRemovedInvalidEntry;
+        out.m_addressOptions.m_areMoreEntriesPossible = !best.availableSelectionCriteria.empty();
+        out.m_addressOptions.m_isHousenumberAvailable = firstOf(m_sdsAddress, SdsType::ROAD) != nullptr;
+        out.m_addressOptions.m_isHousenumberValid = house != nullptr;
         for (std::uint16_t criterion : best.availableSelectionCriteria) {
             SdsType type;
-            if (sdsType(criterion, type)) out.addressElementTypes.push_back(type);
+            if (sdsType(criterion, type)) out.m_addressElementTypes.push_back(type);
         }
         publishAddress(value, "");
         return;
     }
     m_sdsAddress = kept;
-    if (kept.empty() || kept.back().addressElementType != SdsType::ROAD) {
+    if (kept.empty() || kept.back().m_addressElementType != SdsType::ROAD) {
         if (kept.empty()) {
             m_logContext.debug("  matched result is not equal to HMI, delete the last level: ");
         } else {
             m_logContext.debug("  matched result is not equal to HMI, delete the last level: %d",
-                               static_cast<int>(kept.back().addressElementType));
+                               static_cast<int>(kept.back().m_addressElementType));
         }
         m_hasRemovedInvalidEntry = true;
         sendAddress();
         return;
     }
     Speech::CurrentSDSAddressWithOptionsStatus value;
-    auto& out = value.sdsAddressWithOptions;
-    for (const SdsElement& element : kept) out.address.addressElements.push_back(plain(element));
-    out.addressOptions.hasRemovedInvalidEntry = m_hasRemovedInvalidEntry;
-    out.addressOptions.areMoreEntriesPossible = true;
-    out.addressOptions.isHousenumberAvailable = true;
-    out.addressElementTypes.push_back(SdsType::HOUSENUMBER);
+    auto& out = value.m_sdsAddressWithOptions;
+    for (const SdsElement& element : kept) out.m_address.m_addressElements.push_back(plain(element));
+    out.m_addressOptions.m_hasRemovedInvalidEntry = m_hasRemovedInvalidEntry;
+    out.m_addressOptions.m_areMoreEntriesPossible = true;
+    out.m_addressOptions.m_isHousenumberAvailable = true;
+    out.m_addressElementTypes.push_back(SdsType::HOUSENUMBER);
     publishAddress(value, "(matched result is not equal to HMI, blockNumber is wrong)");
     m_patterns.clear();
     if (const std::string* first = firstAza(results.front().addressList)) m_minimum = numberPart(*first);
@@ -680,9 +680,9 @@ void BLSpeechController::onAnnouncementData(std::uint32_t announcementType,
     for (const std::string& context : contexts)
         m_logContext.debug("BLSpeechController::onAnnouncementData contexts=%s", context.c_str());
     Speech::AnnouncementsStatus value;
-    value.immediate = immediate;
-    value.announcementType = static_cast<navigation::CommonTypes::AnnouncementType>(announcementType);
-    value.contexts = contexts;
+    value.m_immediate = immediate;
+    value.m_announcementType = static_cast<navigation::CommonTypes::AnnouncementType>(announcementType);
+    value.m_contexts = contexts;
     // The attribute belongs to the agent; every part is pushed, in the order it came.
     ::qz::core::post(m_agent, m_lifetime.weak().guard(
                                   [this, value] { setAttributeAnnouncements(value); }));

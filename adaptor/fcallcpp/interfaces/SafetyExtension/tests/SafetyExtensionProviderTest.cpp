@@ -36,30 +36,30 @@ TEST(SafetyExtensionWiring, TheTableHoldsTheOperationsAndAttributesInOrder) {
 // the four reminder values included.
 TEST_F(SafetyExtensionInProcess, UpdateSettingsPassesEveryMember) {
     sdk::SafetyExtensionTypes::SafetyExtensionSettings s;
-    s.schoolZoneInformationEnabled = true;
-    s.frequentIncidentOccuranceSpotWarningEnabled = true;
-    s.railroadCrossingInformationEnabled =
+    s.m_schoolZoneInformationEnabled = true;
+    s.m_frequentIncidentOccuranceSpotWarningEnabled = true;
+    s.m_railroadCrossingInformationEnabled =
         sdk::SafetyExtensionTypes::RailroadCrossingInformationMode::NONE;
-    s.safeDrivingMessageEnabled = true;
-    s.speedLimitReminderSettings.isSwitchOn = true;
-    s.speedLimitReminderSettings.highwaySpeed = 100;
-    s.speedLimitReminderSettings.expresswaySpeed = 80;
-    s.speedLimitReminderSettings.normalwaySpeed = 4294967295u;
+    s.m_safeDrivingMessageEnabled = true;
+    s.m_speedLimitReminderSettings.m_isSwitchOn = true;
+    s.m_speedLimitReminderSettings.m_highwaySpeed = 100;
+    s.m_speedLimitReminderSettings.m_expresswaySpeed = 80;
+    s.m_speedLimitReminderSettings.m_normalwaySpeed = 4294967295u;
     world.client->UpdateSettings(s, token(4));
     ASSERT_TRUE(world.server.waitForCalls<Safety::UpdateSettingsOperation>(1));
     EXPECT_TRUE(world.server.answer<Safety::UpdateSettingsOperation>(
         1, [](Safety::UpdateSettingsRecord& r) {
-            const auto& m = r.m_Argument.settings;
-            return !m.junctionInformationEnabled && m.schoolZoneInformationEnabled &&
-                   !m.DSSSIRBeaconInformationEnabled && !m.curveInformationEnabled &&
-                   !m.wrongDirectionOnFreewayWarningEnabled &&
-                   m.frequentIncidentOccuranceSpotWarningEnabled && !m.showOneWaySignEnabled &&
-                   static_cast<int>(m.railroadCrossingInformationEnabled) == 2 &&
-                   !m.greetingAndDateEnabled && m.safeDrivingMessageEnabled &&
-                   m.speedLimitReminderSettings.isSwitchOn &&
-                   m.speedLimitReminderSettings.highwaySpeed == 100u &&
-                   m.speedLimitReminderSettings.expresswaySpeed == 80u &&
-                   m.speedLimitReminderSettings.normalwaySpeed == 4294967295u;
+            const auto& m = r.m_Argument.m_settings;
+            return !m.m_junctionInformationEnabled && m.m_schoolZoneInformationEnabled &&
+                   !m.m_DSSSIRBeaconInformationEnabled && !m.m_curveInformationEnabled &&
+                   !m.m_wrongDirectionOnFreewayWarningEnabled &&
+                   m.m_frequentIncidentOccuranceSpotWarningEnabled && !m.m_showOneWaySignEnabled &&
+                   static_cast<int>(m.m_railroadCrossingInformationEnabled) == 2 &&
+                   !m.m_greetingAndDateEnabled && m.m_safeDrivingMessageEnabled &&
+                   m.m_speedLimitReminderSettings.m_isSwitchOn &&
+                   m.m_speedLimitReminderSettings.m_highwaySpeed == 100u &&
+                   m.m_speedLimitReminderSettings.m_expresswaySpeed == 80u &&
+                   m.m_speedLimitReminderSettings.m_normalwaySpeed == 4294967295u;
         }));
     ASSERT_TRUE(world.listener.waitFor("onUpdateSettings"));
     const auto heard = world.listener.events("onUpdateSettings");
@@ -75,11 +75,11 @@ TEST_F(SafetyExtensionInProcess, EventBitSetsTravelUnchecked) {
     ASSERT_TRUE(world.server.waitForCalls<Safety::ClearSafeDrivingEventFlagOperation>(1));
     EXPECT_TRUE(world.server.answer<Safety::ClearSafeDrivingEventFlagsOperation>(
         1, [](Safety::ClearSafeDrivingEventFlagsRecord& r) {
-            return r.m_Argument.flags == 0xFFFFFF80u;
+            return r.m_Argument.m_flags == 0xFFFFFF80u;
         }));
     EXPECT_TRUE(world.server.answer<Safety::ClearSafeDrivingEventFlagOperation>(
         1, [](Safety::ClearSafeDrivingEventFlagRecord& r) {
-            return static_cast<int>(r.m_Argument.flag) == 16;
+            return static_cast<int>(r.m_Argument.m_flag) == 16;
         }));
 }
 

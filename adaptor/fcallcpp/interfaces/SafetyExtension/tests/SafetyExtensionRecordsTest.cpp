@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 QZ_RECORD_ROUND_TRIP_TESTS(navigation, SafetyExtension,
                            RecordSides<sdk::SafetyExtensionTypes::SpeedLimitReminderSettings,
                                        mgr::SafetyExtensionTypes::SpeedLimitReminderSettings>,
@@ -17,27 +20,62 @@ QZ_RECORD_ROUND_TRIP_TESTS(navigation, SafetyExtension,
 namespace {
 
 namespace mgr = qz::iface::mgr::com::quellor::navigation;
+namespace sdk = qz::sdk::com::quellor::navigation;
 using T = mgr::SafetyExtensionTypes::SafeDrivingEventFlag;
+
+// The members of this interface's records are m_ and the field name, on both sides: a member
+// named otherwise does not compile here.
+template <typename R, typename M>
+constexpr bool isMember(M R::*member) {
+    return member != nullptr;
+}
+namespace MT = mgr::SafetyExtensionTypes;
+namespace ST = sdk::SafetyExtensionTypes;
+static_assert(isMember(&mgr::SafetyExtension::UpdateSettingsArg::m_settings) &&
+              isMember(&MT::SafetyExtensionSettings::m_safeDrivingMessageEnabled) &&
+              isMember(&ST::SafetyExtensionSettings::m_safeDrivingMessageEnabled) &&
+              isMember(&MT::SpeedLimitReminderSettings::m_isSwitchOn) &&
+              isMember(&ST::SpeedLimitReminderSettings::m_isSwitchOn) &&
+              isMember(&mgr::SafetyExtension::CameraTypeAndSpeedStatus::m_limitedSpeed));
+
+template <typename R>
+std::vector<std::string> fieldNames() {
+    std::vector<std::string> names;
+    qz::gen::forEachField<R>([&](const auto& field) { names.emplace_back(field.name); });
+    return names;
+}
+
+// The field tables keep the interface's field names: they are what printers show and the JSON
+// keys the wire carries.
+TEST(SafetyExtensionRecords, FieldTablesKeepTheFieldNames) {
+    EXPECT_EQ((std::vector<std::string>{"isSwitchOn", "highwaySpeed", "expresswaySpeed",
+                                        "normalwaySpeed"}),
+              fieldNames<ST::SpeedLimitReminderSettings>());
+    EXPECT_EQ(std::vector<std::string>{"settings"},
+              fieldNames<mgr::SafetyExtension::UpdateSettingsArg>());
+    EXPECT_EQ((std::vector<std::string>{"cameraType", "limitedSpeed"}),
+              fieldNames<mgr::SafetyExtension::CameraTypeAndSpeedStatus>());
+}
 
 // The JSON adaptor sends these defaults, marked invalid, before the controller has a value.
 TEST(SafetyExtensionRecords, DefaultsAreAllOffAlwaysAndUnknownCamera) {
     const mgr::SafetyExtensionTypes::SafetyExtensionSettings s;
-    EXPECT_FALSE(s.junctionInformationEnabled || s.schoolZoneInformationEnabled ||
-                 s.DSSSIRBeaconInformationEnabled || s.curveInformationEnabled ||
-                 s.wrongDirectionOnFreewayWarningEnabled ||
-                 s.frequentIncidentOccuranceSpotWarningEnabled || s.showOneWaySignEnabled ||
-                 s.greetingAndDateEnabled || s.safeDrivingMessageEnabled);
+    EXPECT_FALSE(s.m_junctionInformationEnabled || s.m_schoolZoneInformationEnabled ||
+                 s.m_DSSSIRBeaconInformationEnabled || s.m_curveInformationEnabled ||
+                 s.m_wrongDirectionOnFreewayWarningEnabled ||
+                 s.m_frequentIncidentOccuranceSpotWarningEnabled || s.m_showOneWaySignEnabled ||
+                 s.m_greetingAndDateEnabled || s.m_safeDrivingMessageEnabled);
     EXPECT_EQ(mgr::SafetyExtensionTypes::RailroadCrossingInformationMode::ALWAYS,
-              s.railroadCrossingInformationEnabled);
-    EXPECT_FALSE(s.speedLimitReminderSettings.isSwitchOn);
-    EXPECT_EQ(0u, s.speedLimitReminderSettings.highwaySpeed +
-                      s.speedLimitReminderSettings.expresswaySpeed +
-                      s.speedLimitReminderSettings.normalwaySpeed);
-    EXPECT_EQ(T::NONE, mgr::SafetyExtension::ClearSafeDrivingEventFlagArg().flag);
-    EXPECT_EQ(0u, mgr::SafetyExtension::SafeDrivingEventFlagsStatus().safeDrivingEventFlags);
+              s.m_railroadCrossingInformationEnabled);
+    EXPECT_FALSE(s.m_speedLimitReminderSettings.m_isSwitchOn);
+    EXPECT_EQ(0u, s.m_speedLimitReminderSettings.m_highwaySpeed +
+                      s.m_speedLimitReminderSettings.m_expresswaySpeed +
+                      s.m_speedLimitReminderSettings.m_normalwaySpeed);
+    EXPECT_EQ(T::NONE, mgr::SafetyExtension::ClearSafeDrivingEventFlagArg().m_flag);
+    EXPECT_EQ(0u, mgr::SafetyExtension::SafeDrivingEventFlagsStatus().m_safeDrivingEventFlags);
     const mgr::SafetyExtension::CameraTypeAndSpeedStatus camera;
-    EXPECT_EQ(mgr::SafetyExtensionTypes::TrafficCameraType::CAMERA_UMKNOWN, camera.cameraType);
-    EXPECT_EQ(0u, camera.limitedSpeed);
+    EXPECT_EQ(mgr::SafetyExtensionTypes::TrafficCameraType::CAMERA_UMKNOWN, camera.m_cameraType);
+    EXPECT_EQ(0u, camera.m_limitedSpeed);
 }
 
 // The events are single bits: a set of them is their sum, all seven make 0x7F.

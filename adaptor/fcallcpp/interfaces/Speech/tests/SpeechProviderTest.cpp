@@ -41,14 +41,14 @@ TEST_F(SpeechInProcess, OnlyTheVersionCarriesAResult) {
     world.client->SelectSdsRefinement(0, token(2));
     ASSERT_TRUE(world.server.waitForCalls<S::SelectSdsRefinementOperation>(1));
     EXPECT_TRUE(world.server.answer<S::GetVersionOperation>(1, [](S::GetVersionRecord& r) {
-        r.m_Result.apiVersion.MajorNum = 1;
-        r.m_Result.apiVersion.MinorNum = 2;
-        r.m_Result.apiVersion.MicroNum = 3;
-        r.m_Result.apiVersion.VersionString = "x";
+        r.m_Result.m_apiVersion.MajorNum = 1;
+        r.m_Result.m_apiVersion.MinorNum = 2;
+        r.m_Result.m_apiVersion.MicroNum = 3;
+        r.m_Result.m_apiVersion.VersionString = "x";
         return true;
     }));
     EXPECT_TRUE(world.server.answer<S::SelectSdsRefinementOperation>(
-        1, [](S::SelectSdsRefinementRecord& r) { return r.m_Argument.id == 0u; }));
+        1, [](S::SelectSdsRefinementRecord& r) { return r.m_Argument.m_id == 0u; }));
     ASSERT_TRUE(world.listener.waitForEvents(2));
     world.settleAll();
     const auto heard = world.listener.events();
@@ -64,27 +64,27 @@ TEST_F(SpeechInProcess, OnlyTheVersionCarriesAResult) {
 // The names request carries two lists, an enumeration and a flag; the lists keep their order.
 TEST_F(SpeechInProcess, NamesRequestCarriesItsListsInOrder) {
     std::vector<sdk::SdsLocationInfos::SdsGlobalNamedObjectIdInfo> ids(2);
-    ids[0].namedObjectId = 7;
-    ids[0].sdsGlobalUpdateRegionInfo.supplierId = 255;
-    ids[1].namedObjectId = 4294967295u;
-    ids[1].sdsGlobalUpdateRegionInfo.updateRegionId = 65535;
+    ids[0].m_namedObjectId = 7;
+    ids[0].m_sdsGlobalUpdateRegionInfo.m_supplierId = 255;
+    ids[1].m_namedObjectId = 4294967295u;
+    ids[1].m_sdsGlobalUpdateRegionInfo.m_updateRegionId = 65535;
     std::vector<sdk::SdsLocationInfos::LanguageEntryInfo> languages(1);
-    languages[0].isoLanguageCode = "jpn";
+    languages[0].m_isoLanguageCode = "jpn";
     world.client->RequestPhonemesForNdsIds(
         ids, languages, sdk::SdsLocationInfos::NdsFeatureType::POI_ATTRIBUTE, true, token(3));
     ASSERT_TRUE(world.server.waitForCalls<S::RequestPhonemesForNdsIdsOperation>(1));
     EXPECT_TRUE(world.server.answer<S::RequestPhonemesForNdsIdsOperation>(
         1, [](S::RequestPhonemesForNdsIdsRecord& r) {
             const auto& a = r.m_Argument;
-            return a.sdsGlobalNamedObjectIdInfos.size() == 2u &&
-                   a.sdsGlobalNamedObjectIdInfos[0].namedObjectId == 7u &&
-                   a.sdsGlobalNamedObjectIdInfos[0].sdsGlobalUpdateRegionInfo.supplierId == 255 &&
-                   a.sdsGlobalNamedObjectIdInfos[1].namedObjectId == 4294967295u &&
-                   a.sdsGlobalNamedObjectIdInfos[1].sdsGlobalUpdateRegionInfo.updateRegionId ==
+            return a.m_sdsGlobalNamedObjectIdInfos.size() == 2u &&
+                   a.m_sdsGlobalNamedObjectIdInfos[0].m_namedObjectId == 7u &&
+                   a.m_sdsGlobalNamedObjectIdInfos[0].m_sdsGlobalUpdateRegionInfo.m_supplierId == 255 &&
+                   a.m_sdsGlobalNamedObjectIdInfos[1].m_namedObjectId == 4294967295u &&
+                   a.m_sdsGlobalNamedObjectIdInfos[1].m_sdsGlobalUpdateRegionInfo.m_updateRegionId ==
                        65535 &&
-                   a.languageEntryInfos.size() == 1u &&
-                   a.languageEntryInfos[0].isoLanguageCode == "jpn" &&
-                   static_cast<int>(a.ndsFeatureType) == 3 && a.stopOnFirstMatch;
+                   a.m_languageEntryInfos.size() == 1u &&
+                   a.m_languageEntryInfos[0].m_isoLanguageCode == "jpn" &&
+                   static_cast<int>(a.m_ndsFeatureType) == 3 && a.m_stopOnFirstMatch;
         }));
     ASSERT_TRUE(world.listener.waitFor("onRequestPhonemesForNdsIds"));
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 QZ_RECORD_ROUND_TRIP_TESTS(
     navigation, Speech,
@@ -38,76 +39,111 @@ namespace sdk = qz::sdk::com::quellor::navigation;
 namespace mgr = qz::iface::mgr::com::quellor::navigation;
 namespace L = mgr::SdsLocationInfos;
 
+// The members of this interface's records are m_ and the field name on both sides, an optional
+// field's flag too: a member named otherwise does not compile here.
+template <typename R, typename M>
+constexpr bool isMember(M R::*member) {
+    return member != nullptr;
+}
+static_assert(isMember(&L::SdsHouseNumberPatternsInfos::m_minimum) &&
+              isMember(&sdk::SdsLocationInfos::SdsHouseNumberPatternsInfos::m_minimum) &&
+              isMember(&L::SDSAddressElementOptions::m_isAmbiguous) &&
+              isMember(&sdk::SdsLocationInfos::SDSAddressElementOptions::m_isAmbiguous) &&
+              isMember(&L::RefinementListElement::m_direction) &&
+              isMember(&sdk::SdsLocationInfos::RefinementListElement::m_directionValid) &&
+              isMember(&L::SdsNdsIdStringInfo::m_sdsAddressElementTypeValid) &&
+              isMember(&mgr::Speech::SelectSdsRefinementArg::m_id) &&
+              isMember(&mgr::Speech::AnnouncementsStatus::m_immediate));
+
+template <typename R>
+std::vector<std::string> fieldNames() {
+    std::vector<std::string> names;
+    qz::gen::forEachField<R>([&](const auto& field) { names.emplace_back(field.name); });
+    return names;
+}
+
+// The field tables keep the interface's field names: they are what printers show and the JSON
+// keys the wire carries.
+TEST(SpeechRecords, FieldTablesKeepTheFieldNames) {
+    EXPECT_EQ((std::vector<std::string>{"data", "id", "airDistance", "direction",
+                                        "directionValid"}),
+              fieldNames<sdk::SdsLocationInfos::RefinementListElement>());
+    EXPECT_EQ((std::vector<std::string>{"minimum", "maximum", "patterns"}),
+              fieldNames<L::SdsHouseNumberPatternsInfos>());
+    EXPECT_EQ((std::vector<std::string>{"immediate", "announcementType", "contexts"}),
+              fieldNames<mgr::Speech::AnnouncementsStatus>());
+}
+
 TEST(SpeechRecords, DefaultsAreEmptyAndZero) {
     const L::SDSAddressWithOptions a;
-    EXPECT_TRUE(a.address.addressElements.empty());
-    EXPECT_TRUE(a.addressElementTypes.empty());
-    const L::SDSAddressOptions& o = a.addressOptions;
-    EXPECT_FALSE(o.isNavigable || o.isAmbiguous || o.hasRemovedInvalidEntry ||
-                 o.areMoreEntriesPossible || o.isHousenumberAvailable || o.isHousenumberValid);
+    EXPECT_TRUE(a.m_address.m_addressElements.empty());
+    EXPECT_TRUE(a.m_addressElementTypes.empty());
+    const L::SDSAddressOptions& o = a.m_addressOptions;
+    EXPECT_FALSE(o.m_isNavigable || o.m_isAmbiguous || o.m_hasRemovedInvalidEntry ||
+                 o.m_areMoreEntriesPossible || o.m_isHousenumberAvailable || o.m_isHousenumberValid);
     const L::RefinementListElement e;
-    EXPECT_EQ(mgr::InfoTypes::Direction::NORTH, e.direction);
-    EXPECT_FALSE(e.directionValid);
+    EXPECT_EQ(mgr::InfoTypes::Direction::NORTH, e.m_direction);
+    EXPECT_FALSE(e.m_directionValid);
     const L::SdsNdsIdStringInfo s;
-    EXPECT_EQ(L::SDSAddressElementType::COUNTRY, s.sdsAddressElementType);
-    EXPECT_FALSE(s.sdsAddressElementTypeValid);
+    EXPECT_EQ(L::SDSAddressElementType::COUNTRY, s.m_sdsAddressElementType);
+    EXPECT_FALSE(s.m_sdsAddressElementTypeValid);
     const mgr::Speech::AnnouncementsStatus announcements;
-    EXPECT_FALSE(announcements.immediate);
+    EXPECT_FALSE(announcements.m_immediate);
     EXPECT_EQ(mgr::CommonTypes::AnnouncementType::NAVI_ANNOUNCEMENT_TYPE_PURE_TEXT,
-              announcements.announcementType);
-    EXPECT_TRUE(announcements.contexts.empty());
+              announcements.m_announcementType);
+    EXPECT_TRUE(announcements.m_contexts.empty());
     const mgr::Speech::GetVersionRes version;
     EXPECT_EQ(
-        0, version.apiVersion.MajorNum + version.apiVersion.MinorNum + version.apiVersion.MicroNum);
-    EXPECT_EQ("", version.apiVersion.VersionString);
+        0, version.m_apiVersion.MajorNum + version.m_apiVersion.MinorNum + version.m_apiVersion.MicroNum);
+    EXPECT_EQ("", version.m_apiVersion.VersionString);
 }
 
 // A global data record with two products, each several levels deep, comes back equal from the
 // other side: counts, order and values at every level.
 TEST(SpeechRecords, DeepGlobalDataSurvivesTheWayToTheClientAndBack) {
     L::SdsGlobalDataInfo info;
-    info.deviceName = "sd0";
-    info.datasetId = 4294967295u;
-    info.persistentDatasetId = "P-1";
+    info.m_deviceName = "sd0";
+    info.m_datasetId = 4294967295u;
+    info.m_persistentDatasetId = "P-1";
     for (std::uint8_t p = 0; p < 2; ++p) {
         L::SdsProductInfo product;
-        product.supplierId = static_cast<std::uint8_t>(254 + p);
-        product.productId = 10u + p;
+        product.m_supplierId = static_cast<std::uint8_t>(254 + p);
+        product.m_productId = 10u + p;
         for (std::uint16_t r = 0; r < 3; ++r) {
             L::SdsUpdateRegionInfo region;
-            region.updateRegionId = static_cast<std::uint16_t>(65533 + r);
+            region.m_updateRegionId = static_cast<std::uint16_t>(65533 + r);
             L::SdsBuildingBlockInfo block;
-            block.buildingBlockId = r;
-            block.buildingBlockType = L::SdsBuildingBlockType::EXTENSION;
-            block.uri = "bb" + std::to_string(r);
-            block.sdsSpeechMetaDataInfo.hasPhonetic = true;
-            block.sdsSpeechMetaDataInfo.sdsPhoneticTraMetaDataInfo.sdsPhoneticTranscriptionFormat =
+            block.m_buildingBlockId = r;
+            block.m_buildingBlockType = L::SdsBuildingBlockType::EXTENSION;
+            block.m_uri = "bb" + std::to_string(r);
+            block.m_sdsSpeechMetaDataInfo.m_hasPhonetic = true;
+            block.m_sdsSpeechMetaDataInfo.m_sdsPhoneticTraMetaDataInfo.m_sdsPhoneticTranscriptionFormat =
                 L::SdsPhoneticTranscriptionFormat::I_FLYTEC;
-            block.sdsSpeechMetaDataInfo.sdsPhoneticTraMetaDataInfo.sdsLanguageVersionInfos
+            block.m_sdsSpeechMetaDataInfo.m_sdsPhoneticTraMetaDataInfo.m_sdsLanguageVersionInfos
                 .push_back(L::SdsLanguageVersionInfo{r, "2.4"});
-            block.sdsSpeechMetaDataInfo.sdsPreRecordedVMetaDataInfo.sdsPreRecordedVoiceFormat =
+            block.m_sdsSpeechMetaDataInfo.m_sdsPreRecordedVMetaDataInfo.m_sdsPreRecordedVoiceFormat =
                 L::SdsPreRecordedVoiceFormat::MP3;
-            region.sdsBuildingBlockInfos.push_back(block);
-            region.sdsRegionMetaDataInfos.push_back(L::SdsRegionMetaDataInfo{r, "DEU", "BY"});
-            product.sdsUpdateRegionInfos.push_back(region);
+            region.m_sdsBuildingBlockInfos.push_back(block);
+            region.m_sdsRegionMetaDataInfos.push_back(L::SdsRegionMetaDataInfo{r, "DEU", "BY"});
+            product.m_sdsUpdateRegionInfos.push_back(region);
         }
         L::SdsLanguageInfo language;
-        language.languageCode = 7;
-        language.languageEntryInfo.isoLanguageCode = "deu";
-        language.isDiacriticTransliterationOf = 65535;
-        product.sdsLanguageInfos.push_back(language);
-        info.sdsProductInfos.push_back(product);
+        language.m_languageCode = 7;
+        language.m_languageEntryInfo.m_isoLanguageCode = "deu";
+        language.m_isDiacriticTransliterationOf = 65535;
+        product.m_sdsLanguageInfos.push_back(language);
+        info.m_sdsProductInfos.push_back(product);
     }
-    info.updateRegionSpecifierRelationInfos.push_back(
+    info.m_updateRegionSpecifierRelationInfos.push_back(
         L::UpdateRegionSpecifierRelationInfo{1, 2, 3, 4});
 
     const sdk::SdsLocationInfos::SdsGlobalDataInfo client = toSdk(info);
-    ASSERT_EQ(2u, client.sdsProductInfos.size());
-    ASSERT_EQ(3u, client.sdsProductInfos[1].sdsUpdateRegionInfos.size());
-    EXPECT_EQ(65535, client.sdsProductInfos[1].sdsUpdateRegionInfos[2].updateRegionId);
+    ASSERT_EQ(2u, client.m_sdsProductInfos.size());
+    ASSERT_EQ(3u, client.m_sdsProductInfos[1].m_sdsUpdateRegionInfos.size());
+    EXPECT_EQ(65535, client.m_sdsProductInfos[1].m_sdsUpdateRegionInfos[2].m_updateRegionId);
     EXPECT_EQ("bb2",
-              client.sdsProductInfos[1].sdsUpdateRegionInfos[2].sdsBuildingBlockInfos[0].uri);
-    EXPECT_EQ(255, client.sdsProductInfos[1].supplierId);
+              client.m_sdsProductInfos[1].m_sdsUpdateRegionInfos[2].m_sdsBuildingBlockInfos[0].m_uri);
+    EXPECT_EQ(255, client.m_sdsProductInfos[1].m_supplierId);
     EXPECT_TRUE(info == toMgr(client));
 }
 

@@ -46,17 +46,17 @@ TEST(SafetyExtensionWire, ValuesAreSignalledWithTheirNames) {
     for (const char* attribute : {"SafetySettings", "SafeDrivingEventFlags", "CameraTypeAndSpeed"})
         world.receive(queue, world.registration(attribute, false));
     Safety::SafetySettingsStatus settings;
-    settings.safetySettings.DSSSIRBeaconInformationEnabled = true;
-    settings.safetySettings.showOneWaySignEnabled = true;
-    settings.safetySettings.railroadCrossingInformationEnabled =
+    settings.m_safetySettings.m_DSSSIRBeaconInformationEnabled = true;
+    settings.m_safetySettings.m_showOneWaySignEnabled = true;
+    settings.m_safetySettings.m_railroadCrossingInformationEnabled =
         T::RailroadCrossingInformationMode::DURING_GUIDANCE;
-    settings.safetySettings.speedLimitReminderSettings = {true, 100, 80, 4294967295u};
+    settings.m_safetySettings.m_speedLimitReminderSettings = {true, 100, 80, 4294967295u};
     world.server.push<Safety::SafetySettingsAttribute>(settings);
     world.server.push<Safety::SafeDrivingEventFlagsAttribute>(
         Safety::SafeDrivingEventFlagsStatus{96});
     world.server.push<Safety::CameraTypeAndSpeedAttribute>(
         Safety::CameraTypeAndSpeedStatus{static_cast<T::TrafficCameraType>(7), 50});
-    settings.safetySettings.railroadCrossingInformationEnabled =
+    settings.m_safetySettings.m_railroadCrossingInformationEnabled =
         static_cast<T::RailroadCrossingInformationMode>(5);
     world.server.push<Safety::SafetySettingsAttribute>(settings);
     world.settle();
@@ -131,25 +131,25 @@ TEST(SafetyExtensionWire, ArgumentsArriveAsTheirValues) {
                   world.request("UpdateSettings", std::string(",\"args\":") + kSettingsArgs));
     EXPECT_TRUE(world.server.answer<Safety::ClearSafeDrivingEventFlagOperation>(
         1, [](Safety::ClearSafeDrivingEventFlagRecord& r) {
-            return static_cast<int>(r.m_Argument.flag) == 16;
+            return static_cast<int>(r.m_Argument.m_flag) == 16;
         }));
     EXPECT_TRUE(world.server.answer<Safety::ClearSafeDrivingEventFlagsOperation>(
         1, [](Safety::ClearSafeDrivingEventFlagsRecord& r) {
-            return r.m_Argument.flags ==
+            return r.m_Argument.m_flags ==
                    (static_cast<unsigned>(T::SafeDrivingEventFlag::STOP_LIGHT_AHEAD) |
                     static_cast<unsigned>(T::SafeDrivingEventFlag::STOPPING_VEHICLES_AHEAD));
         }));
     EXPECT_TRUE(world.server.answer<Safety::UpdateSettingsOperation>(
         1, [](Safety::UpdateSettingsRecord& r) {
-            const auto& s = r.m_Argument.settings;
-            return s.junctionInformationEnabled && !s.schoolZoneInformationEnabled &&
-                   s.safeDrivingMessageEnabled &&
-                   s.railroadCrossingInformationEnabled ==
+            const auto& s = r.m_Argument.m_settings;
+            return s.m_junctionInformationEnabled && !s.m_schoolZoneInformationEnabled &&
+                   s.m_safeDrivingMessageEnabled &&
+                   s.m_railroadCrossingInformationEnabled ==
                        T::RailroadCrossingInformationMode::DURING_GUIDANCE &&
-                   s.speedLimitReminderSettings.isSwitchOn &&
-                   s.speedLimitReminderSettings.highwaySpeed == 120u &&
-                   s.speedLimitReminderSettings.expresswaySpeed == 100u &&
-                   s.speedLimitReminderSettings.normalwaySpeed == 60u;
+                   s.m_speedLimitReminderSettings.m_isSwitchOn &&
+                   s.m_speedLimitReminderSettings.m_highwaySpeed == 120u &&
+                   s.m_speedLimitReminderSettings.m_expresswaySpeed == 100u &&
+                   s.m_speedLimitReminderSettings.m_normalwaySpeed == 60u;
         }));
     world.settle();
     // The request without a token is answered without one.

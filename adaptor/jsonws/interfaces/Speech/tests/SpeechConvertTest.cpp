@@ -53,15 +53,15 @@ const char* const kAddress = R"({"sdsAddressWithOptions":{
 TEST(SpeechJson, AnAddressWithOptionsReadsAndWritesItsText) {
     mgr::Speech::CurrentSDSAddressWithOptionsStatus status;
     ASSERT_TRUE(fromJson(parse(kAddress), status));
-    const L::SDSAddressWithOptions& a = status.sdsAddressWithOptions;
-    ASSERT_EQ(2u, a.address.addressElements.size());
+    const L::SDSAddressWithOptions& a = status.m_sdsAddressWithOptions;
+    ASSERT_EQ(2u, a.m_address.m_addressElements.size());
     EXPECT_EQ(L::SDSAddressElementType::POSTALDISRICT,
-              a.address.addressElements[1].addressElementType);
-    EXPECT_EQ("89073", a.address.addressElements[1].data);
-    EXPECT_TRUE(a.address.addressElements[0].elementOptions.isAmbiguous);
-    EXPECT_TRUE(a.addressOptions.isNavigable && a.addressOptions.areMoreEntriesPossible);
-    ASSERT_EQ(2u, a.addressElementTypes.size());
-    EXPECT_EQ(L::SDSAddressElementType::STATE, a.addressElementTypes[1]);
+              a.m_address.m_addressElements[1].m_addressElementType);
+    EXPECT_EQ("89073", a.m_address.m_addressElements[1].m_data);
+    EXPECT_TRUE(a.m_address.m_addressElements[0].m_elementOptions.m_isAmbiguous);
+    EXPECT_TRUE(a.m_addressOptions.m_isNavigable && a.m_addressOptions.m_areMoreEntriesPossible);
+    ASSERT_EQ(2u, a.m_addressElementTypes.size());
+    EXPECT_EQ(L::SDSAddressElementType::STATE, a.m_addressElementTypes[1]);
     Json::Value written;
     ASSERT_TRUE(toJson(written, status));
     EXPECT_EQ(text(parse(kAddress)), text(written));
@@ -92,13 +92,13 @@ TEST(SpeechJson, AnAddressWithOneFaultDoesNotRead) {
     }
     mgr::Speech::CurrentSDSAddressWithOptionsStatus empty;
     EXPECT_TRUE(fromJson(parse(addressWith(R"(["ROAD","STATE"])", "[]")), empty));
-    EXPECT_TRUE(empty.sdsAddressWithOptions.addressElementTypes.empty());
+    EXPECT_TRUE(empty.m_sdsAddressWithOptions.m_addressElementTypes.empty());
 }
 
 TEST(SpeechJson, AnElementTypeOutsideTheTableIsWrittenEmptyAndDoesNotReadBack) {
     mgr::Speech::CurrentSDSAddressWithOptionsStatus status;
-    status.sdsAddressWithOptions.address.addressElements.resize(1);
-    status.sdsAddressWithOptions.address.addressElements[0].addressElementType =
+    status.m_sdsAddressWithOptions.m_address.m_addressElements.resize(1);
+    status.m_sdsAddressWithOptions.m_address.m_addressElements[0].m_addressElementType =
         static_cast<L::SDSAddressElementType>(10);
     Json::Value written;
     ASSERT_TRUE(toJson(written, status));
@@ -109,7 +109,7 @@ TEST(SpeechJson, AnElementTypeOutsideTheTableIsWrittenEmptyAndDoesNotReadBack) {
     EXPECT_FALSE(fromJson(written, back));
 
     mgr::Speech::AnnouncementsStatus announcement;
-    announcement.announcementType = static_cast<mgr::CommonTypes::AnnouncementType>(2);
+    announcement.m_announcementType = static_cast<mgr::CommonTypes::AnnouncementType>(2);
     Json::Value announced;
     ASSERT_TRUE(toJson(announced, announcement));
     EXPECT_EQ(text(parse(R"({"immediate":false,"announcementType":"","contexts":[]})")),
@@ -122,9 +122,9 @@ TEST(SpeechJson, RefinementEntriesCarryTheirOptionalDirectionWhole) {
         R"({"data":"Ulm","id":4294967295,"airDistance":"2 km","direction":"SIZE","directionValid":true})");
     L::RefinementListElement e;
     ASSERT_TRUE(fromJson(entry, e));
-    EXPECT_EQ(16, static_cast<int>(e.direction));
-    EXPECT_EQ(4294967295u, e.id);
-    EXPECT_TRUE(e.directionValid);
+    EXPECT_EQ(16, static_cast<int>(e.m_direction));
+    EXPECT_EQ(4294967295u, e.m_id);
+    EXPECT_TRUE(e.m_directionValid);
     for (
         const char* fault :
         {R"({"data":"Ulm","id":1,"airDistance":250,"direction":"NORTH","directionValid":true})",
@@ -149,8 +149,8 @@ TEST(SpeechJson, NameInfosNeedAValidTypeNameAndItsFlag) {
         "sdsAddressElementType":"COUNTRY","sdsAddressElementTypeValid":false,"sdsNamedStrings":["Ulm"]})";
     L::SdsNdsIdStringInfo s;
     ASSERT_TRUE(fromJson(parse(info), s));
-    EXPECT_EQ(4u, s.sdsGlobalNamedObjectIdInfo.namedObjectId);
-    EXPECT_EQ("Latn", s.languageEntryInfo.isoScriptCode);
+    EXPECT_EQ(4u, s.m_sdsGlobalNamedObjectIdInfo.m_namedObjectId);
+    EXPECT_EQ("Latn", s.m_languageEntryInfo.m_isoScriptCode);
     const std::string text = info;
     const auto without = [&](const std::string& from, const std::string& to) {
         std::string t = text;
@@ -181,7 +181,7 @@ TEST(SpeechJson, NumberFieldsTakeTheirRangesOnly) {
     }
     L::SdsGlobalUpdateRegionInfo seven;
     ASSERT_TRUE(fromJson(parse(cases[1].region), seven));
-    EXPECT_EQ(7, seven.supplierId);
+    EXPECT_EQ(7, seven.m_supplierId);
     L::SdsGlobalNamedObjectIdInfo id;
     EXPECT_TRUE(fromJson(parse(R"({"sdsGlobalUpdateRegionInfo":{"updateRegionId":0,"productId":0,
         "supplierId":0},"namedObjectId":4294967295})"),
@@ -214,20 +214,20 @@ const char* const kGlobalData = R"({"sdsGlobalDataInfo":{"deviceName":"sd0","dat
 TEST(SpeechJson, GlobalDataReadsEveryLevelAndFailsOnADeepFault) {
     mgr::Speech::SdsGlobalDataInfoStatus status;
     ASSERT_TRUE(fromJson(parse(kGlobalData), status));
-    const L::SdsGlobalDataInfo& g = status.sdsGlobalDataInfo;
-    ASSERT_EQ(1u, g.sdsProductInfos.size());
+    const L::SdsGlobalDataInfo& g = status.m_sdsGlobalDataInfo;
+    ASSERT_EQ(1u, g.m_sdsProductInfos.size());
     const L::SdsBuildingBlockInfo& block =
-        g.sdsProductInfos[0].sdsUpdateRegionInfos[0].sdsBuildingBlockInfos[0];
-    EXPECT_EQ(L::SdsBuildingBlockType::EXTENSION, block.buildingBlockType);
+        g.m_sdsProductInfos[0].m_sdsUpdateRegionInfos[0].m_sdsBuildingBlockInfos[0];
+    EXPECT_EQ(L::SdsBuildingBlockType::EXTENSION, block.m_buildingBlockType);
     EXPECT_EQ(
         L::SdsPhoneticTranscriptionFormat::I_FLYTEC,
-        block.sdsSpeechMetaDataInfo.sdsPhoneticTraMetaDataInfo.sdsPhoneticTranscriptionFormat);
+        block.m_sdsSpeechMetaDataInfo.m_sdsPhoneticTraMetaDataInfo.m_sdsPhoneticTranscriptionFormat);
     EXPECT_EQ(65535,
-              block.sdsSpeechMetaDataInfo.sdsPhoneticTraMetaDataInfo.sdsLanguageVersionInfos[0]
-                  .languageCode);
-    EXPECT_EQ(255, block.typeNdsDbSupplierId);
-    EXPECT_EQ(2, g.sdsProductInfos[0].sdsLanguageInfos[0].isDiacriticTransliterationOf);
-    EXPECT_EQ(4, g.updateRegionSpecifierRelationInfos[0].updateRegionId);
+              block.m_sdsSpeechMetaDataInfo.m_sdsPhoneticTraMetaDataInfo.m_sdsLanguageVersionInfos[0]
+                  .m_languageCode);
+    EXPECT_EQ(255, block.m_typeNdsDbSupplierId);
+    EXPECT_EQ(2, g.m_sdsProductInfos[0].m_sdsLanguageInfos[0].m_isDiacriticTransliterationOf);
+    EXPECT_EQ(4, g.m_updateRegionSpecifierRelationInfos[0].m_updateRegionId);
     Json::Value written;
     ASSERT_TRUE(toJson(written, status));
     EXPECT_EQ(text(parse(kGlobalData)), text(written));
@@ -244,10 +244,10 @@ TEST(SpeechJson, TheNamesRequestIsTheWholeArgsObject) {
         "ndsFeatureType":"POI_NAME","stopOnFirstMatch":true})";
     mgr::Speech::RequestNamesForNdsIdsArg arg;
     ASSERT_TRUE(fromJson(parse(args), arg));
-    EXPECT_EQ(L::NdsFeatureType::POI_NAME, arg.ndsFeatureType);
-    EXPECT_TRUE(arg.stopOnFirstMatch);
-    ASSERT_EQ(1u, arg.languageEntryInfos.size());
-    EXPECT_EQ("Jpan", arg.languageEntryInfos[0].isoScriptCode);
+    EXPECT_EQ(L::NdsFeatureType::POI_NAME, arg.m_ndsFeatureType);
+    EXPECT_TRUE(arg.m_stopOnFirstMatch);
+    ASSERT_EQ(1u, arg.m_languageEntryInfos.size());
+    EXPECT_EQ("Jpan", arg.m_languageEntryInfos[0].m_isoScriptCode);
     const std::string text = args;
     const auto with = [&](const std::string& from, const std::string& to) {
         std::string t = text;

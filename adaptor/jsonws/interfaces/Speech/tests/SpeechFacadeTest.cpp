@@ -33,10 +33,10 @@ protected:
 TEST_F(SpeechFacadeTest, AnAddressCheckSendsItsAddressAndIsAnsweredByABareResult) {
     connect();
     S::SdsCheckAddressArg arg;
-    arg.sdsAddress.addressElements.resize(1);
-    arg.sdsAddress.addressElements[0].addressElementType =
+    arg.m_sdsAddress.m_addressElements.resize(1);
+    arg.m_sdsAddress.m_addressElements[0].m_addressElementType =
         mgr::SdsLocationInfos::SDSAddressElementType::ROAD;
-    arg.sdsAddress.addressElements[0].data = "Main";
+    arg.m_sdsAddress.m_addressElements[0].m_data = "Main";
     runner.run([&] { ASSERT_TRUE(caller.makeRequest<S::SdsCheckAddressOperation>(proxy, arg)); });
     settle();
     const auto requests = sent();

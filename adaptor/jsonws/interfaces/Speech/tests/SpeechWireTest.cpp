@@ -54,23 +54,23 @@ TEST(SpeechWire, ValuesAreSignalledInTheirForms) {
                                   "SdsCityNamedObjectHasStreetInfos", "Announcements"})
         world.receive(queue, world.registration(attribute, false));
     S::SDSRefinementListStatus list;
-    list.refinementWithIdInfos.listElements.resize(2);
-    list.refinementWithIdInfos.listElements[0] = {"Ulm", 7, "2 km", mgr::InfoTypes::Direction::SIZE,
+    list.m_refinementWithIdInfos.m_listElements.resize(2);
+    list.m_refinementWithIdInfos.m_listElements[0] = {"Ulm", 7, "2 km", mgr::InfoTypes::Direction::SIZE,
                                                   true};
-    list.refinementWithIdInfos.listElements[1].data = "Neu-Ulm";
+    list.m_refinementWithIdInfos.m_listElements[1].m_data = "Neu-Ulm";
     world.server.push<S::SDSRefinementListAttribute>(list);
     L::SdsGlobalNamedObjectIdInfo germany;
-    germany.sdsGlobalUpdateRegionInfo = {1, 2, 255};
-    germany.namedObjectId = 10;
+    germany.m_sdsGlobalUpdateRegionInfo = {1, 2, 255};
+    germany.m_namedObjectId = 10;
     L::SdsGlobalNamedObjectIdInfo bavaria = germany;
-    bavaria.namedObjectId = 11;
+    bavaria.m_namedObjectId = 11;
     S::SdsCountryAndSubCountryInfosStatus countries;
-    countries.sdsCountryAndSubCountryInfos.sdsCountryInfos = {germany};
-    countries.sdsCountryAndSubCountryInfos.sdsSubCountryInfos.push_back(
+    countries.m_sdsCountryAndSubCountryInfos.m_sdsCountryInfos = {germany};
+    countries.m_sdsCountryAndSubCountryInfos.m_sdsSubCountryInfos.push_back(
         L::SdsSubCountryInfo{germany, {bavaria}});
     world.server.push<S::SdsCountryAndSubCountryInfosAttribute>(countries);
     S::SdsCityNamedObjectHasStreetInfosStatus cities;
-    cities.sdsCityNamedObjectHasStreetInfos.push_back(
+    cities.m_sdsCityNamedObjectHasStreetInfos.push_back(
         L::SdsCityNamedObjectHasStreet{bavaria, true});
     world.server.push<S::SdsCityNamedObjectHasStreetInfosAttribute>(cities);
     world.server.push<S::AnnouncementsAttribute>(S::AnnouncementsStatus{
@@ -159,15 +159,15 @@ TEST(SpeechWire, OnlyTheVersionResultCarriesArgs) {
                   world.request("SdsCheckAddress",
                                 R"(,"args":{"sdsAddress":{"addressElements":[]}},"token":3)"));
     EXPECT_TRUE(world.server.answer<S::GetVersionOperation>(1, [](S::GetVersionRecord& r) {
-        r.m_Result.apiVersion.MajorNum = 1;
-        r.m_Result.apiVersion.MinorNum = 2;
-        r.m_Result.apiVersion.MicroNum = 3;
-        r.m_Result.apiVersion.VersionString = "x";
+        r.m_Result.m_apiVersion.MajorNum = 1;
+        r.m_Result.m_apiVersion.MinorNum = 2;
+        r.m_Result.m_apiVersion.MicroNum = 3;
+        r.m_Result.m_apiVersion.VersionString = "x";
         return true;
     }));
     EXPECT_TRUE(
         world.server.answer<S::SdsCheckAddressOperation>(1, [](S::SdsCheckAddressRecord& r) {
-            return r.m_Argument.sdsAddress.addressElements.empty();
+            return r.m_Argument.m_sdsAddress.m_addressElements.empty();
         }));
     world.settle();
     const auto replies = World::taken(queue);

@@ -117,7 +117,7 @@ protected:
     }
     std::uint32_t lastEvents() const {
         auto values = m_events.values();
-        return values.empty() ? 0xFFFFFFFFu : values.back().safeDrivingEventFlags;
+        return values.empty() ? 0xFFFFFFFFu : values.back().m_safeDrivingEventFlags;
     }
 
     template <class Record>
@@ -145,7 +145,7 @@ protected:
     void updateSettings(const BLSafetyController::Settings& settings) {
         EXPECT_EQ(1, call<SafetyExtension::UpdateSettingsRecord>(
                          &SafetyExtension::UpdateSettings,
-                         [&](SafetyExtension::UpdateSettingsRecord& r) { r.m_Argument.settings = settings; }));
+                         [&](SafetyExtension::UpdateSettingsRecord& r) { r.m_Argument.m_settings = settings; }));
     }
     BLSafetyController::Settings current() {
         BLSafetyController::Settings s;
@@ -155,7 +155,7 @@ protected:
     // The HMI's switch of the speed-limit reminder, applied.
     void switchReminder(bool on) {
         BLSafetyController::Settings settings = current();
-        settings.speedLimitReminderSettings.isSwitchOn = on;
+        settings.m_speedLimitReminderSettings.m_isSwitchOn = on;
         updateSettings(settings);
         onMain([this] { m_safety->applySettings(0); });
     }
@@ -178,18 +178,18 @@ protected:
 TEST_F(SafetyControllerTest, PublishesTheDefaultsAndAppliesAnUpdateOnlyWhenApplied) {
     auto values = m_settings.values();
     ASSERT_FALSE(values.empty());
-    const auto& defaults = values.back().safetySettings;
-    EXPECT_TRUE(defaults.curveInformationEnabled);
-    EXPECT_TRUE(defaults.wrongDirectionOnFreewayWarningEnabled);
-    EXPECT_FALSE(defaults.speedLimitReminderSettings.isSwitchOn);
-    EXPECT_EQ(120u, defaults.speedLimitReminderSettings.highwaySpeed);
-    EXPECT_EQ(80u, defaults.speedLimitReminderSettings.expresswaySpeed);
-    EXPECT_EQ(60u, defaults.speedLimitReminderSettings.normalwaySpeed);
+    const auto& defaults = values.back().m_safetySettings;
+    EXPECT_TRUE(defaults.m_curveInformationEnabled);
+    EXPECT_TRUE(defaults.m_wrongDirectionOnFreewayWarningEnabled);
+    EXPECT_FALSE(defaults.m_speedLimitReminderSettings.m_isSwitchOn);
+    EXPECT_EQ(120u, defaults.m_speedLimitReminderSettings.m_highwaySpeed);
+    EXPECT_EQ(80u, defaults.m_speedLimitReminderSettings.m_expresswaySpeed);
+    EXPECT_EQ(60u, defaults.m_speedLimitReminderSettings.m_normalwaySpeed);
 
     BLSafetyController::Settings settings = defaults;
-    settings.speedLimitReminderSettings.isSwitchOn = true;
-    settings.speedLimitReminderSettings.normalwaySpeed = 30;
-    settings.railroadCrossingInformationEnabled =
+    settings.m_speedLimitReminderSettings.m_isSwitchOn = true;
+    settings.m_speedLimitReminderSettings.m_normalwaySpeed = 30;
+    settings.m_railroadCrossingInformationEnabled =
         navigation::SafetyExtensionTypes::RailroadCrossingInformationMode::NONE;
     const std::size_t pushed = m_settings.values().size();
     updateSettings(settings);
@@ -197,9 +197,9 @@ TEST_F(SafetyControllerTest, PublishesTheDefaultsAndAppliesAnUpdateOnlyWhenAppli
     onMain([this] { m_safety->applySettings(0); });
     values = m_settings.values();
     ASSERT_EQ(pushed + 1, values.size());
-    EXPECT_EQ(30u, values.back().safetySettings.speedLimitReminderSettings.normalwaySpeed);
+    EXPECT_EQ(30u, values.back().m_safetySettings.m_speedLimitReminderSettings.m_normalwaySpeed);
     EXPECT_EQ(navigation::SafetyExtensionTypes::RailroadCrossingInformationMode::NONE,
-              values.back().safetySettings.railroadCrossingInformationEnabled);
+              values.back().m_safetySettings.m_railroadCrossingInformationEnabled);
     bool running = false;
     onMain([&] { running = m_safety->speedWarningHandler().isRunning(); });
     EXPECT_TRUE(running);
@@ -268,7 +268,7 @@ TEST_F(SafetyControllerTest, WrongWayDetectionFollowsTheDrive) {
 // clears them. Each step: command -> events pushed, function spoken ("" none).
 TEST_F(SafetyControllerTest, DsssInformationBecomesEventsAndAnnouncements) {
     BLSafetyController::Settings settings = current();
-    settings.DSSSIRBeaconInformationEnabled = true;
+    settings.m_DSSSIRBeaconInformationEnabled = true;
     updateSettings(settings);
     onMain([this] { m_safety->applySettings(0); });
     struct Step {
@@ -322,7 +322,7 @@ TEST_F(SafetyControllerTest, DsssInformationBecomesEventsAndAnnouncements) {
 // again; the next push carries the set without them. Bit 2 is not the HMI's to clear.
 TEST_F(SafetyControllerTest, ClearedRoadsideEventsAreNotPushedUntilTheNextPush) {
     BLSafetyController::Settings settings = current();
-    settings.DSSSIRBeaconInformationEnabled = true;
+    settings.m_DSSSIRBeaconInformationEnabled = true;
     updateSettings(settings);
     onMain([this] { m_safety->applySettings(0); });
     EXPECT_TRUE(debugCommand("ServiceAvailable 80 5"));
@@ -330,7 +330,7 @@ TEST_F(SafetyControllerTest, ClearedRoadsideEventsAreNotPushedUntilTheNextPush) 
     const std::size_t pushed = m_events.values().size();
     EXPECT_EQ(1, call<SafetyExtension::ClearSafeDrivingEventFlagsRecord>(
                      &SafetyExtension::ClearSafeDrivingEventFlags,
-                     [](SafetyExtension::ClearSafeDrivingEventFlagsRecord& r) { r.m_Argument.flags = 0x7E; }));
+                     [](SafetyExtension::ClearSafeDrivingEventFlagsRecord& r) { r.m_Argument.m_flags = 0x7E; }));
     EXPECT_EQ(pushed, m_events.values().size());
     onMain([&] { m_safety->setWrongWayDrivingFlag(); });
     EXPECT_EQ(1u, lastEvents());
@@ -340,7 +340,7 @@ TEST_F(SafetyControllerTest, ClearedRoadsideEventsAreNotPushedUntilTheNextPush) 
 // the audio player's does): an empty list cancels one still running, and none that ended.
 TEST_F(SafetyControllerTest, AnEmptyDsssListCancelsOnlyTheAnnouncementStillRunning) {
     BLSafetyController::Settings settings = current();
-    settings.DSSSIRBeaconInformationEnabled = true;
+    settings.m_DSSSIRBeaconInformationEnabled = true;
     updateSettings(settings);
     onMain([this] { m_safety->applySettings(0); });
     const auto announce = [this](const char* command) {
@@ -376,7 +376,7 @@ TEST_F(SafetyControllerTest, AnEmptyDsssListCancelsOnlyTheAnnouncementStillRunni
 TEST_F(SafetyControllerTest, TheEnginesDsssServiceAndTheBrakeLamp) {
     EXPECT_EQ(1u, control::callCount("vics::DSSSService", "SubscribeServiceAvailable"));
     BLSafetyController::Settings settings = current();
-    settings.DSSSIRBeaconInformationEnabled = true;
+    settings.m_DSSSIRBeaconInformationEnabled = true;
     updateSettings(settings);
     onMain([this] { m_safety->applySettings(0); });
     const std::size_t pushed = m_events.values().size();
@@ -424,7 +424,7 @@ TEST_F(SafetyControllerTest, DsssInformationIsIgnoredWhenOffOrWhileDrivingTheWro
     EXPECT_TRUE(debugCommand("ServiceAvailable 80 1"));
     EXPECT_EQ(pushed, m_events.values().size());
     BLSafetyController::Settings settings = current();
-    settings.DSSSIRBeaconInformationEnabled = true;
+    settings.m_DSSSIRBeaconInformationEnabled = true;
     updateSettings(settings);
     onMain([this] { m_safety->applySettings(0); });
     status(WRONG_WAY, 40);
@@ -440,7 +440,7 @@ TEST_F(SafetyControllerTest, TheHmiCancelsTheWarningForTheRestOfThatDrive) {
     ASSERT_EQ(State::ACTIVE, state());
     EXPECT_EQ(1, call<SafetyExtension::ClearSafeDrivingEventFlagsRecord>(
                      &SafetyExtension::ClearSafeDrivingEventFlags,
-                     [](SafetyExtension::ClearSafeDrivingEventFlagsRecord& r) { r.m_Argument.flags = 0x7F; }));
+                     [](SafetyExtension::ClearSafeDrivingEventFlagsRecord& r) { r.m_Argument.m_flags = 0x7F; }));
     EXPECT_EQ(State::CANCEL, state());
     EXPECT_EQ(0u, lastEvents());
     // Stopping and moving off again in the same drive stays silent.
@@ -460,7 +460,7 @@ TEST_F(SafetyControllerTest, SwitchingTheWarningOffResetsItAndIsLogged) {
     status(WRONG_WAY, 50);
     ASSERT_EQ(State::ACTIVE, state());
     BLSafetyController::Settings settings = current();
-    settings.wrongDirectionOnFreewayWarningEnabled = false;
+    settings.m_wrongDirectionOnFreewayWarningEnabled = false;
     updateSettings(settings);
     EXPECT_EQ(State::IDLE, state());
     EXPECT_EQ(0u, lastEvents());
@@ -471,11 +471,11 @@ TEST_F(SafetyControllerTest, SwitchingTheWarningOffResetsItAndIsLogged) {
     EXPECT_EQ(1, call<SafetyExtension::ClearSafeDrivingEventFlagRecord>(
                      &SafetyExtension::ClearSafeDrivingEventFlag,
                      [](SafetyExtension::ClearSafeDrivingEventFlagRecord& r) {
-                         r.m_Argument.flag = navigation::SafetyExtensionTypes::SafeDrivingEventFlag::WRONGWAY_DRIVING;
+                         r.m_Argument.m_flag = navigation::SafetyExtensionTypes::SafeDrivingEventFlag::WRONGWAY_DRIVING;
                      }));
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "Cancel WWD, but WWD is not enabled"));
     // On again during the same drive: the moving vehicle is warned again.
-    settings.wrongDirectionOnFreewayWarningEnabled = true;
+    settings.m_wrongDirectionOnFreewayWarningEnabled = true;
     updateSettings(settings);
     status(WRONG_WAY, 50);
     EXPECT_EQ(State::ACTIVE, state());
@@ -485,10 +485,10 @@ TEST_F(SafetyControllerTest, SwitchingTheWarningOffResetsItAndIsLogged) {
 TEST_F(SafetyControllerTest, TheOtherSwitchesAreAnsweredAndLogged) {
     EXPECT_EQ(1, call<SafetyExtension::SetSafetyAlertsOnOrOffRecord>(
                      &SafetyExtension::SetSafetyAlertsOnOrOff,
-                     [](SafetyExtension::SetSafetyAlertsOnOrOffRecord& r) { r.m_Argument.isSafetyAlertsOn = false; }));
+                     [](SafetyExtension::SetSafetyAlertsOnOrOffRecord& r) { r.m_Argument.m_isSafetyAlertsOn = false; }));
     EXPECT_EQ(1, call<SafetyExtension::SetDangerWarningOnOrOffRecord>(
                      &SafetyExtension::SetDangerWarningOnOrOff,
-                     [](SafetyExtension::SetDangerWarningOnOrOffRecord& r) { r.m_Argument.isDangerWarningOn = false; }));
+                     [](SafetyExtension::SetDangerWarningOnOrOffRecord& r) { r.m_Argument.m_isDangerWarningOn = false; }));
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "the HMI switches the safety alerts off"));
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "the HMI switches the danger warnings off"));
 }
@@ -696,8 +696,8 @@ TEST_P(SafetyWarningSwitchTest, GatesItsFeaturesButNotTheCameraWarnings) {
     ASSERT_TRUE(waitOnMain([&] { return m_cameras.values().size() > before; }));
     const auto value = m_cameras.values().back();
     EXPECT_EQ(navigation::SafetyExtensionTypes::TrafficCameraType::CAMERA_FIXED_SPEED_AND_RED_LIGHT,
-              value.cameraType);
-    EXPECT_EQ(50u, value.limitedSpeed);
+              value.m_cameraType);
+    EXPECT_EQ(50u, value.m_limitedSpeed);
     ASSERT_TRUE(waitOnMain([this] { return !m_tts.functions().empty(); }));
     EXPECT_EQ(std::vector<std::string>{"saftye_camera"}, m_tts.functions());
 }

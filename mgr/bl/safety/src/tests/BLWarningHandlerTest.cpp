@@ -205,12 +205,12 @@ TEST(WarningHandlerFunctions, CameraTypeAndSpeedFollowsTheCameraType) {
         record.cameraType = c.cameraType;
         record.speedLimit = c.limit;
         const auto status = BLWarningHandler::cameraStatusOf(&record);
-        EXPECT_EQ(c.type, status.cameraType) << c.cameraType;
-        EXPECT_EQ(c.kmh, status.limitedSpeed) << c.cameraType;
+        EXPECT_EQ(c.type, status.m_cameraType) << c.cameraType;
+        EXPECT_EQ(c.kmh, status.m_limitedSpeed) << c.cameraType;
     }
     const auto none = BLWarningHandler::cameraStatusOf(nullptr);
-    EXPECT_EQ(CameraType::CAMERA_UMKNOWN, none.cameraType);
-    EXPECT_EQ(0u, none.limitedSpeed);
+    EXPECT_EQ(CameraType::CAMERA_UMKNOWN, none.m_cameraType);
+    EXPECT_EQ(0u, none.m_limitedSpeed);
 }
 
 TEST_F(WarningHandlerTest, CamerasAlwaysAndRailwayCrossingsOnlyWhileGuidanceIsRegistered) {
@@ -260,8 +260,8 @@ TEST_F(WarningHandlerTest, ACameraWarningIsFetchedShownPushedSpokenAndRemovedAtI
         const auto& record = m_handler->cameraWarnings().front();
         EXPECT_EQ(300u, record.currentDistance);
         EXPECT_DOUBLE_EQ(48.1, record.latitude);
-        EXPECT_EQ(CameraType::CAMERA_FIXED_SPEED, m_pushed[0].cameraType);
-        EXPECT_EQ(50u, m_pushed[0].limitedSpeed);
+        EXPECT_EQ(CameraType::CAMERA_FIXED_SPEED, m_pushed[0].m_cameraType);
+        EXPECT_EQ(50u, m_pushed[0].m_limitedSpeed);
         ASSERT_EQ(1u, m_icons.size());
         EXPECT_TRUE(m_icons[0].shown);
         EXPECT_EQ(70u, m_icons[0].type);
@@ -281,8 +281,8 @@ TEST_F(WarningHandlerTest, ACameraWarningIsFetchedShownPushedSpokenAndRemovedAtI
     ASSERT_TRUE(waitOnMain([this] { return m_pushed.size() == 2; }));
     onMain([&] {
         EXPECT_TRUE(m_handler->cameraWarnings().empty());
-        EXPECT_EQ(CameraType::CAMERA_UMKNOWN, m_pushed[1].cameraType);
-        EXPECT_EQ(0u, m_pushed[1].limitedSpeed);
+        EXPECT_EQ(CameraType::CAMERA_UMKNOWN, m_pushed[1].m_cameraType);
+        EXPECT_EQ(0u, m_pushed[1].m_limitedSpeed);
         ASSERT_EQ(2u, m_icons.size());
         EXPECT_FALSE(m_icons[1].shown);
         EXPECT_EQ(m_icons[0].id, m_icons[1].id);
@@ -299,7 +299,7 @@ TEST_F(WarningHandlerTest, ARedLightCameraIsAnnouncedWithoutSpeedsAndIconIdsCoun
     EXPECT_EQ(0, std::get<std::int32_t>(arguments.at("current_distance")));
     EXPECT_EQ(0u, arguments.count("current_speed"));
     EXPECT_EQ(0u, arguments.count("limited_speed"));
-    onMain([&] { EXPECT_EQ(50u, m_pushed[0].limitedSpeed); });
+    onMain([&] { EXPECT_EQ(50u, m_pushed[0].m_limitedSpeed); });
 
     setGuidance(true);
     ASSERT_TRUE(waitOnMain([this] { return m_handler->registrations().count(1) == 1; }));

@@ -60,15 +60,15 @@ using TtsListeners = speechtest::TtsListenerKeeper;
 
 Element element(Type type, const std::string& data) {
     Element e;
-    e.addressElementType = type;
-    e.data = data;
+    e.m_addressElementType = type;
+    e.m_data = data;
     return e;
 }
 
 std::vector<std::pair<Type, std::string>> levels(const Speech::CurrentSDSAddressWithOptionsStatus& v) {
     std::vector<std::pair<Type, std::string>> out;
-    for (const Element& e : v.sdsAddressWithOptions.address.addressElements)
-        out.emplace_back(e.addressElementType, e.data);
+    for (const Element& e : v.m_sdsAddressWithOptions.m_address.m_addressElements)
+        out.emplace_back(e.m_addressElementType, e.m_data);
     return out;
 }
 
@@ -122,7 +122,7 @@ protected:
         onMain([&] {
             Speech::SdsCheckAddressRecord record;
             record.m_Routine = &recordAnswer<Speech::SdsCheckAddressRecord>;
-            record.m_Argument.sdsAddress.addressElements = spoken;
+            record.m_Argument.m_sdsAddress.m_addressElements = spoken;
             answers().clear();
             m_controller->SdsCheckAddress(Speech::Call<Speech::SdsCheckAddressRecord>(&record));
             status = answers().empty() ? -1 : answers().back();
@@ -174,13 +174,13 @@ TEST_F(SpeechAddressTest, CompleteAddressIsConfirmedAndBecomesTheLocation) {
         {Type::STATE, "東京都"}, {Type::PLACE, "千代田区"}, {Type::ROAD, "丸の内"},
         {Type::HOUSENUMBER, "１"}};
     EXPECT_EQ(expected, levels(value));
-    const auto& o = value.sdsAddressWithOptions.addressOptions;
-    EXPECT_TRUE(o.isNavigable);
-    EXPECT_FALSE(o.hasRemovedInvalidEntry);
-    EXPECT_FALSE(o.areMoreEntriesPossible);
-    EXPECT_TRUE(o.isHousenumberAvailable);
-    EXPECT_TRUE(o.isHousenumberValid);
-    EXPECT_TRUE(value.sdsAddressWithOptions.addressElementTypes.empty());
+    const auto& o = value.m_sdsAddressWithOptions.m_addressOptions;
+    EXPECT_TRUE(o.m_isNavigable);
+    EXPECT_FALSE(o.m_hasRemovedInvalidEntry);
+    EXPECT_FALSE(o.m_areMoreEntriesPossible);
+    EXPECT_TRUE(o.m_isHousenumberAvailable);
+    EXPECT_TRUE(o.m_isHousenumberValid);
+    EXPECT_TRUE(value.m_sdsAddressWithOptions.m_addressElementTypes.empty());
 
     ASSERT_EQ(RESULT, call(&Speech::SetLocationWithSdsInput));
     onMain([&] {
@@ -220,9 +220,9 @@ TEST_F(SpeechAddressTest, LevelsThatFindNothingAreDropped) {
         ASSERT_EQ(RESULT, check(c.spoken));
         const auto value = published(++n);
         EXPECT_EQ(c.confirmed, levels(value)) << n;
-        EXPECT_EQ(c.removed, value.sdsAddressWithOptions.addressOptions.hasRemovedInvalidEntry) << n;
-        EXPECT_FALSE(value.sdsAddressWithOptions.addressOptions.isNavigable) << n;
-        EXPECT_EQ(c.next, value.sdsAddressWithOptions.addressElementTypes) << n;
+        EXPECT_EQ(c.removed, value.m_sdsAddressWithOptions.m_addressOptions.m_hasRemovedInvalidEntry) << n;
+        EXPECT_FALSE(value.m_sdsAddressWithOptions.m_addressOptions.m_isNavigable) << n;
+        EXPECT_EQ(c.next, value.m_sdsAddressWithOptions.m_addressElementTypes) << n;
     }
 }
 
@@ -236,19 +236,19 @@ TEST_F(SpeechAddressTest, WrongBlockNumberOffersTheHouseNumbers) {
     const std::vector<std::pair<Type, std::string>> expected = {
         {Type::STATE, "東京都"}, {Type::PLACE, "千代田区"}, {Type::ROAD, "丸の内"}};
     EXPECT_EQ(expected, levels(value));
-    const auto& o = value.sdsAddressWithOptions.addressOptions;
-    EXPECT_FALSE(o.isNavigable);
-    EXPECT_TRUE(o.areMoreEntriesPossible);
-    EXPECT_TRUE(o.isHousenumberAvailable);
-    EXPECT_FALSE(o.isHousenumberValid);
-    EXPECT_EQ(std::vector<Type>{Type::HOUSENUMBER}, value.sdsAddressWithOptions.addressElementTypes);
+    const auto& o = value.m_sdsAddressWithOptions.m_addressOptions;
+    EXPECT_FALSE(o.m_isNavigable);
+    EXPECT_TRUE(o.m_areMoreEntriesPossible);
+    EXPECT_TRUE(o.m_isHousenumberAvailable);
+    EXPECT_FALSE(o.m_isHousenumberValid);
+    EXPECT_EQ(std::vector<Type>{Type::HOUSENUMBER}, value.m_sdsAddressWithOptions.m_addressElementTypes);
     EXPECT_EQ(1u, m_patterns.values().size());  // published only on request
     ASSERT_EQ(RESULT, call(&Speech::RequestSdsHouseNumberPatterns));
     ASSERT_EQ(2u, m_patterns.values().size());
-    const auto patterns = m_patterns.values()[1].sdsHouseNumberPatternsInfos;
-    EXPECT_EQ("１", patterns.minimum);
-    EXPECT_EQ("２", patterns.maximum);
-    EXPECT_EQ((std::vector<std::string>{"１", "２"}), patterns.patterns);
+    const auto patterns = m_patterns.values()[1].m_sdsHouseNumberPatternsInfos;
+    EXPECT_EQ("１", patterns.m_minimum);
+    EXPECT_EQ("２", patterns.m_maximum);
+    EXPECT_EQ((std::vector<std::string>{"１", "２"}), patterns.m_patterns);
 }
 
 // A candidate with a coordinate after its levels.
@@ -279,19 +279,19 @@ TEST_F(SpeechAddressTest, ScriptedCandidatesAreComparedLevelByLevel) {
                         {addr::SELCRIT_AZA, std::string("Ｘ町２丁目")}}),
              candidate({{addr::SELCRIT_CITY, std::string("X")},
                         {addr::SELCRIT_AZA, std::string("Ｘ町３丁目")}})});
-    EXPECT_FALSE(published(1).sdsAddressWithOptions.addressOptions.isHousenumberValid);
+    EXPECT_FALSE(published(1).m_sdsAddressWithOptions.m_addressOptions.m_isHousenumberValid);
     ASSERT_EQ(RESULT, call(&Speech::RequestSdsHouseNumberPatterns));
-    const auto patterns = m_patterns.values().back().sdsHouseNumberPatternsInfos;
-    EXPECT_EQ("１丁目", patterns.minimum);
-    EXPECT_EQ("３丁目", patterns.maximum);
-    EXPECT_EQ((std::vector<std::string>{"１丁目", "２丁目", "３丁目"}), patterns.patterns);
+    const auto patterns = m_patterns.values().back().m_sdsHouseNumberPatternsInfos;
+    EXPECT_EQ("１丁目", patterns.m_minimum);
+    EXPECT_EQ("３丁目", patterns.m_maximum);
+    EXPECT_EQ((std::vector<std::string>{"１丁目", "２丁目", "３丁目"}), patterns.m_patterns);
 
     // A road without a house number is compared unconverted: "Ab1" is not "Ab１".
     ASSERT_EQ(RESULT, check({element(Type::PLACE, "X"), element(Type::ROAD, "Ab1")}));
     deliver({candidate({{addr::SELCRIT_CITY, std::string("x")},
                         {addr::SELCRIT_AZA, std::string("Ab１")}})});
     EXPECT_EQ(std::vector<Type>{Type::HOUSENUMBER},
-              published(2).sdsAddressWithOptions.addressElementTypes);
+              published(2).m_sdsAddressWithOptions.m_addressElementTypes);
 
     // More levels than the candidate has: equal; only its coordinate is taken over, and a
     // differing house-number level never makes a candidate unequal.
@@ -299,8 +299,8 @@ TEST_F(SpeechAddressTest, ScriptedCandidatesAreComparedLevelByLevel) {
                              element(Type::CITYDISTRICT, "D"), element(Type::ROAD, "R")}));
     deliver({candidate({{addr::SELCRIT_STATE, std::string("S")}}, true)});
     const auto equal = published(3);
-    EXPECT_TRUE(equal.sdsAddressWithOptions.addressOptions.isNavigable);
-    EXPECT_EQ(4u, equal.sdsAddressWithOptions.address.addressElements.size());
+    EXPECT_TRUE(equal.m_sdsAddressWithOptions.m_addressOptions.m_isNavigable);
+    EXPECT_EQ(4u, equal.m_sdsAddressWithOptions.m_address.m_addressElements.size());
     ASSERT_EQ(RESULT, call(&Speech::SetLocationWithSdsInput));
     onMain([&] {
         EXPECT_TRUE(m_sink.last.getStateString().empty());
@@ -316,7 +316,7 @@ TEST_F(SpeechAddressTest, ContextsCreatedForOthersAreNotTaken) {
         l.onCreateLocationInput(reinterpret_cast<pellium::Ticket>(std::uintptr_t{1}), 7);
     }));
     ASSERT_EQ(RESULT, check({element(Type::STATE, "東京都"), element(Type::PLACE, "千代田区")}));
-    EXPECT_EQ(2u, published().sdsAddressWithOptions.address.addressElements.size());
+    EXPECT_EQ(2u, published().m_sdsAddressWithOptions.m_address.m_addressElements.size());
 }
 
 // Losing the engine outside a shutdown stops the controller; calls still get their answers.

@@ -87,10 +87,10 @@ const int RESULT = Speech::GetVersionRecord::STATUS_RESULT;
 
 TEST_F(SpeechControllerTest, RequestsWithoutDataAreAnsweredWithAnEmptyResult) {
     Speech::GetVersionRecord version;
-    version.m_Result.apiVersion.MajorNum = 9;
+    version.m_Result.m_apiVersion.MajorNum = 9;
     EXPECT_EQ(RESULT, call(&Speech::GetVersion, version));
-    EXPECT_EQ(0, version.m_Result.apiVersion.MajorNum);
-    EXPECT_TRUE(version.m_Result.apiVersion.VersionString.empty());
+    EXPECT_EQ(0, version.m_Result.m_apiVersion.MajorNum);
+    EXPECT_TRUE(version.m_Result.m_apiVersion.VersionString.empty());
     Speech::RequestSdsRefinementListRecord refinement;
     EXPECT_EQ(RESULT, call(&Speech::RequestSdsRefinementList, refinement));
     Speech::SelectSdsRefinementRecord select;
@@ -147,12 +147,12 @@ TEST_F(SpeechControllerTest, AnnouncementPartsArePushedInTheirOrder) {
     ASSERT_TRUE(qztest::settle(m_agent));
     const auto values = announcements.values();
     ASSERT_EQ(4u, values.size());
-    EXPECT_FALSE(values[0].immediate);
-    EXPECT_TRUE(values[1].immediate);
-    EXPECT_EQ((std::vector<std::string>{"Turn left", "now"}), values[1].contexts);
+    EXPECT_FALSE(values[0].m_immediate);
+    EXPECT_TRUE(values[1].m_immediate);
+    EXPECT_EQ((std::vector<std::string>{"Turn left", "now"}), values[1].m_contexts);
     EXPECT_EQ(navigation::CommonTypes::AnnouncementType::NAVI_ANNOUNCEMENT_TYPE_RECORD_FILE,
-              values[2].announcementType);
-    EXPECT_EQ(values[2].contexts, values[3].contexts);
+              values[2].m_announcementType);
+    EXPECT_EQ(values[2].m_contexts, values[3].m_contexts);
     // Traced, each part, and no error for any of them.
     EXPECT_EQ(3u, m_log.count(qz::base::log::LEVEL_DEBUG, "BLSpeechController::onAnnouncementData contexts=ding.wav") +
                       m_log.count(qz::base::log::LEVEL_DEBUG, "BLSpeechController::onAnnouncementData contexts=now"));
