@@ -18,7 +18,14 @@
 // Every request carries a token of its own; an answer is matched against the requests still in
 // flight, so a write sent while the start-up read is outstanding does not make the read's
 // answer look stale. Stored bytes that cannot be taken over are kept aside under
-// "<settings name>.bad" with the next write, so that the defaults never replace the only copy.
+// "<settings name>.bad" as soon as writing is allowed, and held until that write is answered:
+// a write of the settings waits for it, so that the defaults never replace the only copy. A
+// write that a stop or a profile change asks for never waits: with the bytes not yet safe it
+// is given up (settings NOT saved, the stored bytes stay).
+//
+// Settings never read are never written: a WRITE_THROUGH push while the start's read is wanted
+// or outstanding writes once the read is answered, with what it read; a stop meanwhile gives
+// the read and that write up at once.
 
 #include "common/BLLogContext.h"
 #include "common/LifecycleNumbers.h"
@@ -86,9 +93,11 @@ public:
         case PersistIdle:
         case PersistFinished:
             m_persistPhase = PersistReading;
+            m_writeThroughAfterRead = false;
             if (m_settings == nullptr) {
                 // Nothing to read: start with what is held.
                 m_persistPhase = PersistReady;
+                m_settingsRead = true;
                 start();
             } else if (m_persistenceStatus != PersistenceStatus::NONE) {
                 sendRead();
@@ -109,8 +118,12 @@ public:
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (m_operationState == lcm::OPERATION_STATE_DOWN) return;
         // A start still waiting for its read is given up: the read's answer must not start the
-        // controller after its stop, and settings never read are not written over the stored ones.
-        if (m_persistPhase == PersistReading) m_persistPhase = PersistFinished;
+        // controller after its stop, and settings never read are not written over the stored ones
+        // (nor by a WRITE_THROUGH push that waits for that read).
+        if (m_persistPhase == PersistReading) {
+            m_persistPhase = PersistFinished;
+            m_writeThroughAfterRead = false;
+        }
         if (emergency == 0 && m_operationState != lcm::OPERATION_STATE_STOPPING &&
             m_persistPhase != PersistFinished) {
             setOperationState(lcm::OPERATION_STATE_STOPPING);
@@ -120,6 +133,9 @@ public:
             }
             m_persistPhase = PersistFinished;
         }
+        // Nothing is left waiting once the stop goes on: a write held for the kept-aside bytes
+        // is given up with it.
+        if (m_persistPhase == PersistFinished || emergency != 0) m_writeAfterAside = false;
         if (m_operationState != lcm::OPERATION_STATE_DOWN) onStop(emergency);
     }
 
@@ -175,7 +191,16 @@ public:
             writeFailed();
             return;
         }
-        if (kind == REQUEST_ASIDE || kind == REQUEST_CLEAR) return;
+        if (kind == REQUEST_CLEAR) return;
+        if (kind == REQUEST_ASIDE) {
+            // Safe under ".bad": the write that waited for them may replace the stored bytes.
+            m_asideData.clear();
+            if (m_writeAfterAside) {
+                m_writeAfterAside = false;
+                if (!writeSettings()) writeFailed();
+            }
+            return;
+        }
         m_log.debug("onWrite Successful ");
         // The defaults have a file now.
         if (m_writingDefaults) m_unstored = false;
@@ -207,7 +232,12 @@ public:
         const RequestKind kind = takeAnyRequest(callerToken);
         if (kind == REQUEST_ASIDE) {
             m_log.error("settings kept aside could not be written");
-            // Kept for the next write.
+            // Still held, and still the only copy: the write that waited for them is given up,
+            // the next one tries both again.
+            if (m_writeAfterAside) {
+                m_writeAfterAside = false;
+                writeFailed();
+            }
             return;
         }
         if (kind == REQUEST_CLEAR) return;
@@ -265,14 +295,33 @@ public:
                 // Persisted for a profile change: load the new profile's settings.
                 sendRead();
             }
+            sendAside();
             break;
         case PersistenceStatus::WRITE_THROUGH:
             // Stopped already (an emergency stop): nothing to write, nothing to stop again.
             if (m_operationState == lcm::OPERATION_STATE_DOWN) break;
+            if (m_persistPhase == PersistReading) {
+                // Not read yet: what is held are defaults that would replace the stored
+                // settings. The write follows the read's answer; a stop meanwhile gives both up.
+                m_log.warn("settings %s not read yet: written once read",
+                           m_settings ? m_settings->getSettingsName() : "");
+                m_writeThroughAfterRead = true;
+                setOperationState(persistingState());
+                // A read start() could not send yet goes out now.
+                if (before == PersistenceStatus::NONE) sendRead();
+                break;
+            }
+            if (!m_settingsRead) {
+                // Never started, or its start given up before the read's answer: nothing of
+                // the stored settings is held, nothing is written over them.
+                m_log.warn("settings %s never read: not written",
+                           m_settings ? m_settings->getSettingsName() : "");
+                setOperationState(persistingState());
+                if (isPersisting()) setOperationState(lcm::OPERATION_STATE_READY_TO_RELOAD);
+                break;
+            }
             m_persistPhase = PersistWriting;
-            setOperationState(systemState() == lcm::OPERATION_STATE_WRITING
-                                  ? lcm::OPERATION_STATE_WRITING
-                                  : lcm::OPERATION_STATE_STOPPING);
+            setOperationState(persistingState());
             if (!writeSettings()) writeFailed();
             break;
         default:
@@ -366,12 +415,22 @@ protected:
         const std::string name = m_settings->getSettingsName();
         // This write carries every change made so far.
         m_writeWanted = false;
-        m_writingDefaults = m_unstored && m_asideData.empty() && serialised == m_unstoredDefaults;
-        if (!m_writingDefaults) m_unstored = false;
         if (!m_asideData.empty()) {
-            m_persistence->Write(name + ".bad", m_asideData, newRequest(REQUEST_ASIDE));
-            m_asideData.clear();
+            // The stored bytes go under ".bad" first.
+            sendAside();
+            if (m_operationState == lcm::OPERATION_STATE_STOPPING ||
+                m_operationState == lcm::OPERATION_STATE_WRITING) {
+                // A stop or a profile change does not wait for them: this write is given up and
+                // the stored bytes stay as they are.
+                m_writeAfterAside = false;
+                return false;
+            }
+            // This write follows once they are there.
+            m_writeAfterAside = true;
+            return true;
         }
+        m_writingDefaults = m_unstored && serialised == m_unstoredDefaults;
+        if (!m_writingDefaults) m_unstored = false;
         // Values that differ from the file's bytes only by what the holder derived from them
         // when they were read (a counter set above the stored ids, say) are no change: the file
         // is written as it is, so that a folder that takes no writes loses nothing.
@@ -423,11 +482,30 @@ private:
         return true;
     }
 
-    bool writeInFlight() const {
+    bool requestInFlight(RequestKind kind) const {
         for (const auto& request : m_inFlight) {
-            if (request.second == REQUEST_WRITE) return true;
+            if (request.second == kind) return true;
         }
         return false;
+    }
+    // A write on its way, or one waiting for the kept-aside bytes to be written first.
+    bool writeInFlight() const { return requestInFlight(REQUEST_WRITE) || m_writeAfterAside; }
+
+    // The kept-aside bytes to "<name>.bad", unless they are on their way already or writing
+    // is not allowed yet.
+    void sendAside() {
+        if (m_asideData.empty() || requestInFlight(REQUEST_ASIDE)) return;
+        if (m_persistenceStatus != PersistenceStatus::READ_WRITE &&
+            m_persistenceStatus != PersistenceStatus::WRITE_THROUGH)
+            return;
+        if (m_settings == nullptr || !m_persistence) return;
+        m_persistence->Write(std::string(m_settings->getSettingsName()) + ".bad", m_asideData,
+                             newRequest(REQUEST_ASIDE));
+    }
+
+    std::int32_t persistingState() const {
+        return systemState() == lcm::OPERATION_STATE_WRITING ? lcm::OPERATION_STATE_WRITING
+                                                             : lcm::OPERATION_STATE_STOPPING;
     }
 
     // The write that changes made while another one was on its way are waiting for.
@@ -474,7 +552,20 @@ private:
 
     void readFinished() {
         const bool starting = m_persistPhase == PersistReading;
-        if (starting) m_persistPhase = PersistReady;
+        if (starting) {
+            m_persistPhase = PersistReady;
+            m_settingsRead = true;
+        }
+        const bool writeThrough = starting && m_writeThroughAfterRead;
+        m_writeThroughAfterRead = false;
+        if (writeThrough) {
+            // The WRITE_THROUGH push that came during the read, now with what was read; the
+            // controller is not started (the push reported 4 or 6 already).
+            m_persistPhase = PersistWriting;
+            if (!writeSettings()) writeFailed();
+            return;
+        }
+        sendAside();
         if (m_operationState == lcm::OPERATION_STATE_INITIAL ||
             m_operationState == lcm::OPERATION_STATE_DOWN) {
             if (starting) start();
@@ -525,6 +616,12 @@ private:
     ClientPtr m_drainClient;
     ::qz::core::Agent m_drainAgent;
     std::vector<std::uint8_t> m_asideData;
+    // A write waits for the kept-aside bytes to be written.
+    bool m_writeAfterAside = false;
+    // A WRITE_THROUGH push came while the start's read was wanted or outstanding.
+    bool m_writeThroughAfterRead = false;
+    // What is held came from a read (or is what a failed read kept): it may be written.
+    bool m_settingsRead = false;
     // A change was made while a write was on its way.
     bool m_writeWanted = false;
     // The last read found nothing stored, and nothing but these defaults has been written

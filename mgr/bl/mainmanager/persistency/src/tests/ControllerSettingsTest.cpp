@@ -203,6 +203,13 @@ protected:
             n += line.find(part) != std::string::npos ? 1 : 0;
         return n;
     }
+    // The DEBUG lines that begin with `start`.
+    std::size_t debugLines(const std::string& start) const {
+        std::size_t n = 0;
+        for (const std::string& line : m_Log.texts(qz::base::log::LEVEL_DEBUG))
+            n += line.rfind(start, 0) == 0 ? 1 : 0;
+        return n;
+    }
     void TearDown() override {
         releaseManager();  // a test that failed while the manager was held
         m_controller.reset();
@@ -365,6 +372,162 @@ TEST_F(ControllerSettings, UnreadableSettingsStartWithDefaultsAndAreKeptAside) {
     settle();
     EXPECT_EQ(text(stored(true)), onDisk(std::string(KEY) + ".User_0"));
     EXPECT_EQ(text(garbage), onDisk(std::string(KEY) + ".bad.User_0"));
+}
+
+namespace {
+// Keeps an agent busy from construction until release() (or destruction): what is posted there
+// meanwhile waits.
+class AgentHold {
+public:
+    explicit AgentHold(const qz::core::Agent& agent) : m_held(std::make_shared<std::atomic<bool>>(true)) {
+        auto held = m_held;
+        m_posted = qz::core::post(agent, [held] {
+            while (held->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    }
+    ~AgentHold() { release(); }
+    bool posted() const { return m_posted; }
+    void release() { m_held->store(false); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_held;
+    bool m_posted = false;
+};
+}  // namespace
+
+// A WRITE_THROUGH push while the start's read is not sent yet (status NONE at the start): the
+// read goes out and what it read is written, not the defaults; the controller is not started,
+// the write's answer ends the stop. A stop after the push and before the read's answer ends at
+// once, while the persistency manager still answers nothing, and nothing is written.
+TEST_F(ControllerSettings, AWriteThroughDuringTheReadWritesWhatWasReadOrNothingAtAStop) {
+    const struct {
+        const char* name;
+        bool stopDuringRead;
+        std::size_t writes;
+    } cases[] = {
+        {"read answered", false, 1},
+        {"stop during the read", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        const std::string key = std::string(KEY) + ".User_0";
+        ASSERT_TRUE(bl::mgr::persistency::FilePersistency(key).write(stored(true)));
+        qz::core::Agent own = qztest::startedAgent("controller");
+        m_controller->setProviderPtr(m_manager->getPersistenceProvider(), own);
+        settle();
+        ASSERT_TRUE(qztest::runOnAgent(own, [this] { m_controller->start(); }));
+        const std::size_t writesBefore = debugLines("BL Write key=" + std::string(KEY) + " ");
+        {
+            // The push waits on the controller's agent until the manager is held: the read it
+            // sends is then not answered before the stop.
+            AgentHold onOwn(own);
+            ASSERT_TRUE(onOwn.posted());
+            setMode(ModeValue::WRITE_THROUGH);
+            AgentHold onManager(m_manager->getAgent());
+            ASSERT_TRUE(onManager.posted());
+            onOwn.release();
+            ASSERT_TRUE(m_lifecycle.waitForState(6));
+            if (c.stopDuringRead) {
+                ASSERT_TRUE(qztest::runOnAgent(own, [this] { m_controller->stop(0); }));
+                EXPECT_EQ(std::vector<int>{0}, m_controller->stops) << "the stop waited";
+            }
+        }
+        ASSERT_TRUE(m_controller->waiter.waitFor([&] { return !m_controller->stops.empty(); }));
+        settle();
+        ASSERT_TRUE(qztest::runOnAgent(own, [] {}));
+        settle();
+        EXPECT_TRUE(m_Log.contains(qz::base::log::LEVEL_WARN, "not read yet"));
+        EXPECT_EQ(text(stored(true)), onDisk(key));
+        EXPECT_EQ(writesBefore + c.writes, debugLines("BL Write key=" + std::string(KEY) + " "));
+        EXPECT_EQ(0, m_controller->starts);
+        EXPECT_EQ(std::vector<int>{0}, m_controller->stops);
+        EXPECT_EQ((std::vector<int32_t>{0, 0, 6, 7}), m_lifecycle.states());
+        EXPECT_EQ(0u, errors("NOT saved"));
+        m_controller.reset();
+        own.getImplementation()->stop();
+        own.getImplementation()->join();
+    }
+}
+
+// Stored bytes that do not parse, on a folder that turned read-only: their write under ".bad"
+// fails, and the write of the settings that waits for it is given up, so the stored bytes stay
+// the only copy and are still held; once the folder takes writes, the next write puts them
+// aside first and then writes the settings.
+TEST_F(ControllerSettings, AFailedWriteOfTheKeptAsideBytesKeepsThemForTheNextWrite) {
+    restart();
+    QZ_SMALL_FOLDER(folder, m_Temp.file("small"));
+    qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " + m_Temp.file("small") + "\n");
+    const Bytes garbage = {0xFF, 0xFF, 0xFF};
+    const std::string key = std::string(KEY) + ".User_0";
+    const std::string aside = std::string(KEY) + ".bad.User_0";
+    ASSERT_TRUE(bl::mgr::persistency::FilePersistency(key).write(garbage));
+    ASSERT_TRUE(folder.setReadOnly(true));
+    connect();
+    setMode(ModeValue::NORMAL);
+    m_controller->start();
+    ASSERT_TRUE(waitForStart());
+    settle();
+    m_controller->settings.masterSwitchTraffic = true;
+    EXPECT_TRUE(m_controller->requestWrite());
+    settle();
+    EXPECT_EQ(2u, errors("settings kept aside could not be written"));
+    EXPECT_EQ(1u, errors("[ERROR] onWrite Error persistence NOT saved"));
+    EXPECT_EQ(SettingsPersistence::PersistReady, m_controller->getPersistPhase());
+    EXPECT_EQ(text(garbage), onDisk(key));
+    EXPECT_EQ("<none>", onDisk(aside));
+
+    ASSERT_TRUE(folder.setReadOnly(false));
+    EXPECT_TRUE(m_controller->requestWrite());
+    settle();
+    EXPECT_EQ(text(garbage), onDisk(aside));
+    EXPECT_EQ(text(stored(true)), onDisk(key));
+    EXPECT_EQ(1u, errors("[ERROR] onWrite Error persistence NOT saved"));
+    qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " + directory() + "\n");
+}
+
+// A stop while the kept-aside bytes are not safe yet does not wait for their write: the write of
+// the settings is given up at once (NOT saved), while the persistency manager still answers
+// nothing, and the stored bytes stay as they are.
+TEST_F(ControllerSettings, AStopWithTheKeptAsideBytesNotSafeEndsAtOnceAndKeepsThem) {
+    restart();
+    QZ_SMALL_FOLDER(folder, m_Temp.file("small"));
+    qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " + m_Temp.file("small") + "\n");
+    const Bytes garbage = {0xFF, 0xFF, 0xFF};
+    const std::string key = std::string(KEY) + ".User_0";
+    ASSERT_TRUE(bl::mgr::persistency::FilePersistency(key).write(garbage));
+    ASSERT_TRUE(folder.setReadOnly(true));
+    qz::core::Agent own = qztest::startedAgent("controller");
+    m_controller->setProviderPtr(m_manager->getPersistenceProvider(), own);
+    setMode(ModeValue::NORMAL);
+    ASSERT_TRUE(qztest::runOnAgent(own, [this] { m_controller->start(); }));
+    ASSERT_TRUE(waitForStart());
+    settle();
+    ASSERT_TRUE(qztest::runOnAgent(own, [this] {
+        m_controller->settings.masterSwitchTraffic = true;
+        m_controller->stop(0);
+    }));
+    {
+        AgentHold onOwn(own);
+        ASSERT_TRUE(onOwn.posted());
+        setMode(ModeValue::WRITE_THROUGH);
+        AgentHold onManager(m_manager->getAgent());
+        ASSERT_TRUE(onManager.posted());
+        onOwn.release();
+        ASSERT_TRUE(m_controller->waiter.waitFor([&] { return !m_controller->stops.empty(); }))
+            << "the stop waited";
+    }
+    settle();
+    ASSERT_TRUE(qztest::runOnAgent(own, [] {}));
+    settle();
+    EXPECT_EQ(std::vector<int>{0}, m_controller->stops);
+    EXPECT_EQ(1u, errors("[ERROR] onWrite Error persistence NOT saved"));
+    ASSERT_TRUE(folder.setReadOnly(false));
+    EXPECT_EQ(text(garbage), onDisk(key));
+    m_controller.reset();
+    own.getImplementation()->stop();
+    own.getImplementation()->join();
+    qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " + directory() + "\n");
 }
 
 // A write asked for before the read is refused; in READ_ONLY it waits for READ_WRITE, and a
