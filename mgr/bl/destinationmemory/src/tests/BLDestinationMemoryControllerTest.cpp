@@ -605,6 +605,12 @@ TEST_F(DestinationMemoryControllerTest, AnEntryIsStoredUnderAnotherCategoryOnce)
         EXPECT_EQ(storage, STORAGE_HOME);
     });
     ASSERT_TRUE(waitOnMain([this] { return m_controller->status().numberOfHomeEntries == 1; }));
+    // The lists are read again after a store; while the favourites are being read the entry
+    // cannot be looked up, so wait until it can.
+    ASSERT_TRUE(waitOnMain([&] {
+        bl::mgr::common::BLLocation location;
+        return m_controller->getStoredDestination(favourite, location);
+    }));
     // The same location again: found, not added a second time.
     storeAsHome();
     ASSERT_TRUE(waitOnMain([this] { return m_capture.contains(qz::base::log::LEVEL_DEBUG, "entry has been stored already"); }));
