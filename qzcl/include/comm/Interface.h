@@ -192,6 +192,8 @@ struct operation : detail::call_facilities<operation<Arg, Res, Err>, Res> {
     using argument_type = Arg;
     using result_type = Res;
     using error_type = Err;
+    Arg& getArgument() { return m_Argument; }
+    const Arg& getArgument() const { return m_Argument; }
     Arg m_Argument{};
     Err m_Error{};
 };
@@ -201,6 +203,8 @@ struct operation<Arg, Res, void> : detail::call_facilities<operation<Arg, Res, v
     using argument_type = Arg;
     using result_type = Res;
     using error_type = void;
+    Arg& getArgument() { return m_Argument; }
+    const Arg& getArgument() const { return m_Argument; }
     Arg m_Argument{};
 };
 

@@ -99,17 +99,17 @@ void BLSafetyController::clearEvents(std::uint32_t flags) {
 }
 
 void BLSafetyController::ClearSafeDrivingEventFlag(Call<ClearSafeDrivingEventFlagRecord> call) {
-    clearEvents(static_cast<std::uint32_t>(call->m_Argument.m_flag));
+    clearEvents(static_cast<std::uint32_t>(call->getArgument().m_flag));
     qz::comm::succeedCallNoResult(call);
 }
 
 void BLSafetyController::ClearSafeDrivingEventFlags(Call<ClearSafeDrivingEventFlagsRecord> call) {
-    clearEvents(call->m_Argument.m_flags);
+    clearEvents(call->getArgument().m_flags);
     qz::comm::succeedCallNoResult(call);
 }
 
 void BLSafetyController::UpdateSettings(Call<UpdateSettingsRecord> call) {
-    const Settings& settings = call->m_Argument.m_settings;
+    const Settings& settings = call->getArgument().m_settings;
     m_log.debug(
         "SafetyCtrl: receive UpdateSettings call, \njunction: %s\nschool zone: %s\nDSSSIRBeacon: "
         "%s\ncurve: %s\nWWD warning: %s\nFIOS Warning: %s\none way sign: %s\nrail road "
@@ -146,12 +146,12 @@ void BLSafetyController::UpdateSettings(Call<UpdateSettingsRecord> call) {
 
 // Neither switch has an effect of its own; that the HMI asked is logged all the same.
 void BLSafetyController::SetDangerWarningOnOrOff(Call<SetDangerWarningOnOrOffRecord> call) {
-    m_log.debug("the HMI switches the danger warnings %s", call->m_Argument.m_isDangerWarningOn ? "on" : "off");
+    m_log.debug("the HMI switches the danger warnings %s", call->getArgument().m_isDangerWarningOn ? "on" : "off");
     qz::comm::succeedCallNoResult(call);
 }
 
 void BLSafetyController::SetSafetyAlertsOnOrOff(Call<SetSafetyAlertsOnOrOffRecord> call) {
-    m_log.debug("the HMI switches the safety alerts %s", call->m_Argument.m_isSafetyAlertsOn ? "on" : "off");
+    m_log.debug("the HMI switches the safety alerts %s", call->getArgument().m_isSafetyAlertsOn ? "on" : "off");
     qz::comm::succeedCallNoResult(call);
 }
 
@@ -273,7 +273,7 @@ bool decimal(const std::string& token, T& value) {
 void BLSafetyController::executeDebugCommand(
     ::qz::comm::InterfaceBase::Call<DebugCommandRecord> call) {
     if (call.isEmpty()) return;
-    runDebugCommand(call->m_Argument.debugCommand);
+    runDebugCommand(call->getArgument().debugCommand);
     qz::comm::succeedCall(call, DebugCommandRecord::result_type());
 }
 

@@ -371,7 +371,7 @@ void BLSpeechController::RequestSdsHouseNumberPatterns(
 // ---- address matching
 
 void BLSpeechController::SdsCheckAddress(Call<SdsCheckAddressRecord> call) {
-    std::vector<SdsElement> spoken = call->m_Argument.m_sdsAddress.m_addressElements;
+    std::vector<SdsElement> spoken = call->getArgument().m_sdsAddress.m_addressElements;
     if (m_logContext.isDebugEnabled())
         m_logContext.debug("<- MW SdsCheckAddress: %s", sdsDump(spoken).c_str());
     for (SdsElement& element : spoken) {

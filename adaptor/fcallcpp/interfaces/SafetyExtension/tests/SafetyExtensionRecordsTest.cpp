@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 QZ_RECORD_ROUND_TRIP_TESTS(navigation, SafetyExtension,
@@ -37,6 +39,13 @@ static_assert(isMember(&mgr::SafetyExtension::UpdateSettingsArg::m_settings) &&
               isMember(&MT::SpeedLimitReminderSettings::m_isSwitchOn) &&
               isMember(&ST::SpeedLimitReminderSettings::m_isSwitchOn) &&
               isMember(&mgr::SafetyExtension::CameraTypeAndSpeedStatus::m_limitedSpeed));
+// The implementer reads a call's argument record through getArgument().
+static_assert(std::is_same<decltype(std::declval<mgr::SafetyExtension::UpdateSettingsRecord&>()
+                                        .getArgument()),
+                           mgr::SafetyExtension::UpdateSettingsArg&>::value &&
+              std::is_same<decltype(std::declval<const mgr::SafetyExtension::UpdateSettingsRecord&>()
+                                        .getArgument()),
+                           const mgr::SafetyExtension::UpdateSettingsArg&>::value);
 
 template <typename R>
 std::vector<std::string> fieldNames() {
