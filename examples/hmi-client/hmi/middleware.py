@@ -19,6 +19,7 @@
 """
 
 import asyncio
+import json
 import os
 import sys
 
@@ -36,12 +37,23 @@ HEAD_UNIT_LANGUAGES = {"LANGUAGE_EN": 0, "LANGUAGE_VN": 1, "LANGUAGE_RU": 2,
 LINK_WAIT = 5.0
 
 
+async def heartbeat(client):
+    """One HeartBeat. Until the head unit's start-up exchange has ended the BL leaves the first
+    two unanswered, which reaches the client as not processed."""
+    method = MIDDLEWARE + ".HeartBeat"
+    token = await client.send_request(COMPONENT, method)
+    reply = await client.take(lambda m: m.get("type") in ("result", "error")
+                              and m.get("token") == token, "answer to " + method)
+    if reply.get("type") != "result" and reply.get("builtinError") != "NotProcessed":
+        raise Failure("%s answered %s" % (method, json.dumps(reply)), reply)
+
+
 async def heartbeat_linked(client):
     """A heartbeat, and the link to the middleware up: NotifyConnected (a value without fields,
     the one held delivered at the sign-in, which the caller has taken) is pushed when the
     heartbeat starts the link; when none comes, the link was up already."""
     connected = MIDDLEWARE + ".NotifyConnected"
-    await client.request(COMPONENT, MIDDLEWARE + ".HeartBeat")
+    await heartbeat(client)
     try:
         await asyncio.wait_for(client.signal(connected), LINK_WAIT)
     except asyncio.TimeoutError:
@@ -126,7 +138,7 @@ async def middleware(client, heartbeats, language, lifecycle_language=None, navi
     await heartbeat_linked(client)
     print("middleware connected", flush=True)
     for _ in range(heartbeats - 1):
-        await client.request(COMPONENT, MIDDLEWARE + ".HeartBeat")
+        await heartbeat(client)
     print("heartbeats answered: %d" % heartbeats, flush=True)
     # Without a request file the language comes from elsewhere: the one held is a language
     # reported before, not the one awaited.

@@ -174,8 +174,7 @@ void BLNavMiddlewareController::HeartBeat(Call<HeartBeatRecord> call) {
     if (m_ignoredHeartBeats < 2 && !m_ipcFinished) {
         m_logContext.debug("<- MW HeartBeat（ignore Earlier than ipcfinished）");
         ++m_ignoredHeartBeats;
-        // Not passed on, but answered: a caller must not wait for ever.
-        call.complete(HeartBeatRecord::STATUS_RESULT);
+        // Neither passed on nor answered; the framework answers the dropped call not processed.
         return;
     }
     m_logContext.debug("<- MW HeartBeat");

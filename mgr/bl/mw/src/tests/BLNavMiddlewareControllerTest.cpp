@@ -137,6 +137,7 @@ protected:
 };
 
 const int RESULT = NavMiddleware::HeartBeatRecord::STATUS_RESULT;
+const int NOT_PROCESSED = NavMiddleware::HeartBeatRecord::STATUS_NOT_PROCESSED;
 const int DEBUG = qz::base::log::LEVEL_DEBUG;
 
 TEST_F(NavMiddlewareControllerTest, NothingConnectsBeforeTheFirstHeartBeatAndEarlyOnesAreNotPassedOn) {
@@ -145,8 +146,9 @@ TEST_F(NavMiddlewareControllerTest, NothingConnectsBeforeTheFirstHeartBeatAndEar
     EXPECT_FALSE(m_controller->linkStarted());
 
     connect();
-    // The first two before the start-up exchange ends are answered but not passed on.
-    EXPECT_EQ(RESULT, heartBeat());
+    // The first two before the start-up exchange ends are left unanswered (the framework
+    // answers them not processed) and not passed on; the third is both.
+    EXPECT_EQ(NOT_PROCESSED, heartBeat());
     EXPECT_EQ("", sent());
     EXPECT_EQ(RESULT, heartBeat());
     EXPECT_EQ(frame(BLNavMiddlewareController::HEART_BEAT), sent());
