@@ -119,8 +119,9 @@ public:
         if (m_operationState == lcm::OPERATION_STATE_DOWN) return;
         // A start still waiting for its read is given up: the read's answer must not start the
         // controller after its stop, and settings never read are not written over the stored ones
-        // (nor by a WRITE_THROUGH push that waits for that read).
-        if (m_persistPhase == PersistReading) {
+        // (nor by a WRITE_THROUGH push that waits for that read). A client never started has
+        // nothing to write either: waiting for a push would never end its stop.
+        if (m_persistPhase == PersistReading || m_persistPhase == PersistIdle) {
             m_persistPhase = PersistFinished;
             m_writeThroughAfterRead = false;
         }

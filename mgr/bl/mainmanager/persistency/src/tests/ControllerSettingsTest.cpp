@@ -601,16 +601,18 @@ TEST_F(ControllerSettings, StopWritesOnWriteThroughUnlessItIsAnEmergency) {
 
 // A stop while the start still waits for its settings gives the start up: the read's answer,
 // coming after the stop, does not start the controller again, and the settings it never read
-// are not written over the stored ones.
+// are not written over the stored ones. A stop before any start ends alike, at once.
 TEST_F(ControllerSettings, AStopBeforeTheReadIsAnsweredGivesTheStartUp) {
     const struct {
         const char* name;
         bool readable;  // a status before the start, so that its read is sent at once
         int emergency;
+        bool started = true;
     } cases[] = {
         {"orderly, no status yet", false, 0},
         {"orderly, read in flight", true, 0},
         {"emergency, read in flight", true, 1},
+        {"orderly, never started", true, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -621,7 +623,7 @@ TEST_F(ControllerSettings, AStopBeforeTheReadIsAnsweredGivesTheStartUp) {
         ASSERT_TRUE(qz::core::post(m_manager->getAgent(), [held] {
             while (held->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }));
-        m_controller->start();
+        if (c.started) m_controller->start();
         m_controller->stop(c.emergency);
         held->store(false);
         settle();
