@@ -75,8 +75,8 @@ private:
 };
 
 // Bytes of protobuf payload per DLT message for a log container size: the size minus the
-// 100-byte reserve for headers and tender, with the container size held to the range in which
-// that leaves a useful part and still fits the 16-bit length of a frame.
+// 100-byte reserve for headers and tender; a size of 100 or less (no part left) counts as
+// MIN_CONTAINER_SIZE, one above MAX_CONTAINER_SIZE as that (the 16-bit length of a frame).
 std::size_t protobufPartSize(unsigned containerSize);
 
 // The log container sizes that work, and the one used when a configured size is outside them.

@@ -109,8 +109,9 @@ bool Header::write(std::string& out, bool withStorageHeader) {
 }
 
 std::size_t protobufPartSize(unsigned containerSize) {
-    const unsigned size = std::min(std::max(containerSize, MIN_CONTAINER_SIZE), MAX_CONTAINER_SIZE);
-    return size - 100;
+    // 100 or less leaves no room for a part: such a size counts as the smallest configurable one.
+    const unsigned size = containerSize <= 100 ? MIN_CONTAINER_SIZE : containerSize;
+    return std::min(size, MAX_CONTAINER_SIZE) - 100;
 }
 
 }  // namespace log

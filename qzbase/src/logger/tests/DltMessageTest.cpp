@@ -71,6 +71,20 @@ protected:
 
 using DltStreamLoggerTest = DltIdentity;
 
+// A part is the container size less 100 bytes for the headers and the tender.
+TEST(ProtobufPartSize, IsTheContainerSizeLessTheReserve) {
+    const struct {
+        unsigned container;
+        std::size_t part;
+    } cases[] = {{10024, 9924}, {1024, 924}, {150, 50}, {101, 1},
+                 // No part left: the smallest configurable size; past the frame's bound: that.
+                 {100, 156}, {0, 156}, {60000, 59900}, {70000, 59900}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.container);
+        EXPECT_EQ(c.part, qz::base::log::protobufPartSize(c.container));
+    }
+}
+
 TEST_F(DltStreamLoggerTest, TextBodyLayout) {
     auto stream = std::make_shared<qztest::RecordingStream>();
     DltStreamLogger logger(stream);
