@@ -212,6 +212,13 @@ protected:
     }
     void TearDown() override {
         releaseManager();  // a test that failed while the manager was held
+        // Callbacks are drained on the manager's agent (the product drains them on the agent
+        // that also destroys the controller): let go of the client and let a drain that is
+        // still running end there before the controller goes.
+        if (m_controller && m_manager) {
+            m_controller->setProviderPtr(nullptr);
+            settle();
+        }
         m_controller.reset();
         if (m_control) m_control->reset();
         m_control = BLPersistencyManager::PersistencyControlProvider::ClientPtr();
