@@ -69,9 +69,7 @@ void BLGuidanceController::onGetManeuverMetaInfoListExported(
     m_logContext.debug("onGetManeuverMetaInfoListExported, NumberOfManeuversMetaInfo=%zu", metaInfos.size());
 }
 
-void BLGuidanceController::requestManeuverList() {
-    if (isGuidanceActive()) m_simpleManeuverHandler.requestManeuverList();
-}
+void BLGuidanceController::requestManeuverList() { m_simpleManeuverHandler.requestManeuverList(); }
 
 // -- NextManeuverInfos ----------------------------------------------------------------------
 

@@ -431,6 +431,17 @@ const std::vector<std::string> kRoadBookEnded = {
 // With the road-book switch on, the start and the connection each subscribe the uid of a
 // recalculated route, the road book's progress and the vehicle's position on the route; the
 // stop ends all three.
+// The maneuver list is asked for whenever a client asks, also while nothing is guided.
+TEST_F(GuidanceControllerTest, TheManeuverListIsAskedForAlsoWithoutGuidance) {
+    const auto count = [] {
+        const auto operations = control::operations("guidance::Guidance");
+        return std::count(operations.begin(), operations.end(), "GetManeuversList");
+    };
+    const auto before = count();
+    onMain([this] { m_guidance->requestManeuverList(); });
+    EXPECT_TRUE(waitOnMain([&] { return count() == before + 1; }));
+}
+
 TEST_F(GuidanceControllerTest, TheRoadBookNotificationsAreSubscribedAtStartAndConnection) {
     std::vector<std::string> expected = kRoadBookSubscribed;
     expected.insert(expected.end(), kRoadBookSubscribed.begin(), kRoadBookSubscribed.end());
