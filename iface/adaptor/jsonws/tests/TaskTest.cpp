@@ -211,6 +211,8 @@ TEST_F(HeldTexts, AreNeverDispatchedOnceTheirConnectionClosedOrItsPeerLeft) {
         }
         // A text that comes later is not read either.
         runner.run([&] { task->postIncomingMessage(unserved(5), leaving); });
+        // Posted behind the loop's other jobs when some were waiting (the freer's answers).
+        runner.settle();
         EXPECT_TRUE(leaving->sent().empty());
         EXPECT_EQ(0u, leaving->getInFlight());
         close(first);
