@@ -298,7 +298,8 @@ void BLGuidanceController::subscribeRoadBookNotifications() {
 }
 
 void BLGuidanceController::unsubscribeEngine() {
-    if (m_guidanceControl != nullptr) {
+    // Subscribed only with both there.
+    if (m_guidanceControl != nullptr && m_guidanceExport != nullptr) {
         m_guidanceControl->unsubscribeGuidanceStatusChanged();
         m_guidanceControl->unsubscribeWaypointReached();
         m_guidanceControl->unsubscribeActiveRouteChanged();

@@ -431,17 +431,6 @@ const std::vector<std::string> kRoadBookEnded = {
 // With the road-book switch on, the start and the connection each subscribe the uid of a
 // recalculated route, the road book's progress and the vehicle's position on the route; the
 // stop ends all three.
-// The maneuver list is asked for whenever a client asks, also while nothing is guided.
-TEST_F(GuidanceControllerTest, TheManeuverListIsAskedForAlsoWithoutGuidance) {
-    const auto count = [] {
-        const auto operations = control::operations("guidance::Guidance");
-        return std::count(operations.begin(), operations.end(), "GetManeuversList");
-    };
-    const auto before = count();
-    onMain([this] { m_guidance->requestManeuverList(); });
-    EXPECT_TRUE(waitOnMain([&] { return count() == before + 1; }));
-}
-
 TEST_F(GuidanceControllerTest, TheRoadBookNotificationsAreSubscribedAtStartAndConnection) {
     std::vector<std::string> expected = kRoadBookSubscribed;
     expected.insert(expected.end(), kRoadBookSubscribed.begin(), kRoadBookSubscribed.end());
@@ -458,6 +447,48 @@ TEST_F(GuidanceWithoutRoadBookTest, TheStopEndsTheRoadBookNotificationsAllTheSam
     onMain([this] { m_guidance->onStop(0); });
     ASSERT_TRUE(waitOnMain([this] { return m_guidance->getOperationState() == 7; }));
     EXPECT_EQ(roadBookNotifications(), kRoadBookEnded);
+}
+
+// The maneuver list is asked for whenever a client asks, also while nothing is guided.
+TEST_F(GuidanceControllerTest, TheManeuverListIsAskedForAlsoWithoutGuidance) {
+    const auto count = [] {
+        const auto operations = control::operations("guidance::Guidance");
+        return std::count(operations.begin(), operations.end(), "GetManeuversList");
+    };
+    const auto before = count();
+    onMain([this] { m_guidance->requestManeuverList(); });
+    EXPECT_TRUE(waitOnMain([&] { return count() == before + 1; }));
+}
+
+// Without the guidance export service nothing of the guidance service was subscribed, and the
+// stop unsubscribes nothing of it; the road book's notifications it still ends.
+TEST_F(GuidanceControllerTest, WithoutTheExportServiceTheStopLeavesTheGuidanceNotificationsAlone) {
+    const auto unsubscribed = [] {
+        const std::set<std::string> ending = {"UnsubscribeGuidanceStatusChanged",
+                                              "UnsubscribeWaypointReached",
+                                              "UnsubscribeActiveRouteChanged"};
+        std::size_t n = 0;
+        for (const auto& operation : control::operations("guidance::Guidance")) n += ending.count(operation);
+        return n;
+    };
+    onMain([this] { m_guidance->onStop(0); });
+    ASSERT_TRUE(waitOnMain([this] { return m_guidance->getOperationState() == 7; }));
+    // With the service there, the stop ends all three.
+    ASSERT_EQ(3u, unsubscribed());
+    m_factory.withoutExport = true;
+    const std::size_t roadBookBefore = roadBookNotifications().size();
+    onMain([this] {
+        m_guidance->onStart();
+        m_guidance->onStop(0);
+    });
+    ASSERT_TRUE(waitOnMain([this] { return m_guidance->getOperationState() == 7; }));
+    EXPECT_EQ(3u, unsubscribed());
+    std::vector<std::string> roadBook = roadBookNotifications();
+    roadBook.erase(roadBook.begin(), roadBook.begin() + roadBookBefore);
+    // The start subscribed them (the switch is on), the stop ended them.
+    std::vector<std::string> expected = kRoadBookSubscribed;
+    expected.insert(expected.end(), kRoadBookEnded.begin(), kRoadBookEnded.end());
+    EXPECT_EQ(roadBook, expected);
 }
 
 // The engine's active status is stored as guidance running also while no route is held here

@@ -158,6 +158,15 @@ public:
     int silenced = 0;
 };
 
+// The engine's services, the guidance export service withheld when asked.
+class Factory : public CInterfaceFactory {
+public:
+    pellium::guidance::GuidanceExported* getGuidanceExported() override {
+        return withoutExport ? nullptr : CInterfaceFactory::getGuidanceExported();
+    }
+    std::atomic<bool> withoutExport{false};
+};
+
 class GuidanceControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -301,7 +310,7 @@ protected:
     qz::core::memory::DefaultModel m_model;
     qz::core::Agents m_agents;
     qz::core::Agent m_main;
-    CInterfaceFactory m_factory;
+    Factory m_factory;
     qz::sdk::PelliumClient* m_client = nullptr;
     Probe<Guidance::GuidanceActiveRecord> m_active;
     Probe<Guidance::NextManeuverInfosRecord> m_next;
