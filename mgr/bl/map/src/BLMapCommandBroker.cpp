@@ -528,14 +528,7 @@ void BLMapCommandBroker::onSetMapViewVisibilityModeError(Ticket) {
 
 bool BLMapCommandBroker::startSessionTimer() {
     m_logContext.debug("startTimerCreateSession");
-    if (!m_timerMgr.isAvailable()) {
-        m_logContext.debug("no TimerMgr available: the session request is not watched");
-        m_logContext.debug("startTimer failed");
-        return false;
-    }
-    const ::qz::iface::mgr::system::timer::TimerArgument argument{SESSION_TIMEOUT_MS * 1000,
-                                                                  SESSION_TIMEOUT_MS * 1000};
-    m_sessionTimer = makeSubscription<TimerMgr::TimerAttribute>(m_timerMgr, argument);
+    m_sessionTimer = startTimer(SESSION_TIMEOUT_MS * 1000, SESSION_TIMEOUT_MS * 1000);
     if (m_sessionTimer == nullptr) m_logContext.debug("startTimer failed");
     return m_sessionTimer != nullptr;
 }

@@ -262,7 +262,7 @@ std::int32_t BLMapCommandBroker::metricValue(const pellium::mapviewer::ScaleEntr
     return e.unit == 2 ? static_cast<std::int32_t>(e.scaleValue) * 1000 : e.scaleValue;
 }
 
-std::string BLMapCommandBroker::formatScale(const pellium::mapviewer::ScaleEntry& e) {
+std::string BLMapCommandBroker::formatMapScale(const pellium::mapviewer::ScaleEntry& e) {
     char text[48];
     switch (e.unit) {
         case 1:
@@ -537,7 +537,7 @@ void BLMapCommandBroker::onMapInstanceStateExtended(SessionHandle session, Insta
     compass.angle = currentValues.Orientation;
     m_attributes.get<Map::CompassAngleChangedAttribute>().setValue(compass);
     updateMapCameraInfos(currentValues, finalValues);
-    updateNominalScaleInfos(finalValues);
+    updateNominalSaleInfos(finalValues);
 }
 
 void BLMapCommandBroker::updateMapCameraInfos(const MapValues& current, const MapValues& final) {
@@ -548,7 +548,7 @@ void BLMapCommandBroker::updateMapCameraInfos(const MapValues& current, const Ma
     infos.cameraHeading = 360.0 - current.Orientation;
     infos.cameraHeadingValue = ((static_cast<int>(360.0 - current.Orientation)) + 5) / 10 % 36;
     infos.mapScale = metricValue(entry);
-    infos.formattedMapScale = formatScale(entry);
+    infos.formattedMapScale = formatMapScale(entry);
     infos.scaleBarWidthInPixel = scaleBarWidth(entry, final.ScaleValue);
     if (infos.cameraHeadingValue == m_mapCameraInfos.cameraHeadingValue &&
         infos.mapScale == m_mapCameraInfos.mapScale &&
@@ -573,7 +573,7 @@ void BLMapCommandBroker::updateMapCameraInfos(const MapValues& current, const Ma
     if (scaleChanged) setMapScaleToLocalSettings();
 }
 
-void BLMapCommandBroker::updateNominalScaleInfos(const MapValues& final) {
+void BLMapCommandBroker::updateNominalSaleInfos(const MapValues& final) {
     if (final.ScaleId >= m_scaleList.size() || final.ScaleId >= m_nominalScaleInfos.size()) return;
     MapInfos::NominalScaleInfo& info = m_nominalScaleInfos[final.ScaleId];
     const std::int32_t metric = metricValue(m_scaleList[final.ScaleId]);

@@ -412,7 +412,7 @@ public:
     // The scale-list entry's length in metres (kilometres counted in metres, other units as
     // they stand), its text ("500m", "2.5km", "1mi") and its bar width in pixels.
     static std::int32_t metricValue(const ::qz::sdk::com::quellor::pellium::mapviewer::ScaleEntry& e);
-    static std::string formatScale(const ::qz::sdk::com::quellor::pellium::mapviewer::ScaleEntry& e);
+    static std::string formatMapScale(const ::qz::sdk::com::quellor::pellium::mapviewer::ScaleEntry& e);
     static std::uint16_t scaleBarWidth(const ::qz::sdk::com::quellor::pellium::mapviewer::ScaleEntry& e,
                                        double engineScaleValue);
 
@@ -493,7 +493,7 @@ private:
     // when the engine has none to give.
     void runZoomsAwaitingScales(bool listCame);
     void updateMapCameraInfos(const MapValues& currentValues, const MapValues& finalValues);
-    void updateNominalScaleInfos(const MapValues& finalValues);
+    void updateNominalSaleInfos(const MapValues& finalValues);
     void setMapScaleToLocalSettings();
 
     // Orientation and pitch.

@@ -695,11 +695,12 @@ TEST_F(MapControllerTest, ASessionThatNeverComesIsAskedForAgainThenTheViewIsGive
 
 // A timer that cannot start says so among the view's everyday lines: without a timer manager
 // neither the session watchdog nor the navigation-stop timer runs, and a navigation-stop delay
-// of 0 starts no timer either.
+// of 0 starts no timer either. The watchdog signs in for its five seconds like every timer.
 TEST_F(MapControllerTest, ATimerThatCannotStartIsLoggedAsAnEverydayLine) {
     const std::string watchdog = "startTimerCreateSession", naviStop = "startTimerOfNaviStop",
-                      failed = "startTimer failed", zero = "Less than 0, timeSec = 0";
-    const std::set<std::string> watched = {watchdog, naviStop, failed, zero};
+                      failed = "startTimer failed", zero = "Less than 0, timeSec = 0",
+                      signIn = "signIn<TimerSubscription>, timeSec = 5000";
+    const std::set<std::string> watched = {watchdog, naviStop, failed, zero, signIn};
     const struct {
         const char* name;
         bool timerMgr;
@@ -708,7 +709,7 @@ TEST_F(MapControllerTest, ATimerThatCannotStartIsLoggedAsAnEverydayLine) {
         std::vector<std::string> naviStopped;
     } cases[] = {
         {"no timer manager", false, "", {watchdog, failed}, {naviStop, failed}},
-        {"no delay", true, "[IVI]\nnavi_stop_in_ms = 0\n", {watchdog}, {naviStop, zero, failed}},
+        {"no delay", true, "[IVI]\nnavi_stop_in_ms = 0\n", {watchdog, signIn}, {naviStop, zero, failed}},
     };
     // The main view's watched lines from the index on: DEBUG ones, and any at another level.
     const auto linesFrom = [&](std::size_t from, std::vector<std::string>& debug,
