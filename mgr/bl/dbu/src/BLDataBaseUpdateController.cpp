@@ -27,7 +27,7 @@ using Machine = DBUStateMachine;
 namespace {
 
 // The restart after an update waits this long, so that the HMI can show the result.
-const std::int64_t RESTART_GRACE_MICROSECONDS = 5000000;
+const std::int64_t RESTART_GRACE_MS = 5000;
 
 template <class Record>
 void succeed(qz::comm::InterfaceBase::Call<Record>& call) {
@@ -103,7 +103,6 @@ BLDataBaseUpdateController::BLDataBaseUpdateController(const qz::core::Resources
 }
 
 BLDataBaseUpdateController::~BLDataBaseUpdateController() {
-    if (m_graceTimer != nullptr) m_graceTimer->signOut();
     if (m_data.executor) m_data.executor->stop();
     m_data.executor.reset();
     // Before the library that owns the service goes.
@@ -824,25 +823,9 @@ void BLDataBaseUpdateController::setDatabaseStatus(bool clean) {
 }
 
 void BLDataBaseUpdateController::restartAfterGrace() {
-    if (!m_timerMgr.isAvailable()) {
-        if (m_lifecycleProvider != nullptr) m_lifecycleProvider->restartSystem();
-        return;
-    }
-    if (m_graceTimer != nullptr) m_graceTimer->signOut();
-    const ::qz::iface::mgr::system::timer::TimerArgument argument{RESTART_GRACE_MICROSECONDS, 0};
-    m_graceTimer = makeSubscription<TimerMgr::TimerAttribute>(m_timerMgr, argument);
-}
-
-void BLDataBaseUpdateController::onStatus(GraceSubscription& subscription,
-                                          const ::qz::iface::mgr::system::timer::TimerStatus&) {
-    if (&subscription != m_graceTimer) return;
-    m_graceTimer->signOut();
-    m_graceTimer = nullptr;
+    // The agent itself waits: nothing else of it runs between the installation and the restart.
+    m_graceWait(std::chrono::milliseconds(RESTART_GRACE_MS));
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->restartSystem();
-}
-
-void BLDataBaseUpdateController::onCancel(GraceSubscription& subscription) {
-    if (&subscription == m_graceTimer) m_graceTimer = nullptr;
 }
 
 void BLDataBaseUpdateController::onSystemStateChanged(const int32_t& systemState) {

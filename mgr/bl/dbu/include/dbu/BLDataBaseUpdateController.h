@@ -42,9 +42,12 @@ namespace bl::mgr::main {
 class IInterfaceFactory;
 }  // namespace bl::mgr::main
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace bl {
@@ -151,7 +154,7 @@ public:
     // published. Only an existing directory is registered, by its canonical path.
     void devMediaInfoChanged(int mediaStatus, const std::string& mountPath);
 
-    // Answers and values of ExtHall, ExtHallProperties and the grace timer.
+    // Answers and values of ExtHall and ExtHallProperties.
     using RemountRequest = Request<ExtHall::NaviMethRemountPathOperation>;
     void onResult(RemountRequest& request, const ExtHall::NaviMethRemountPathRes& result);
     void onError(RemountRequest& request);
@@ -167,9 +170,9 @@ public:
     void onStatus(PropertiesSubscription& subscription,
                   const ExtHallProperties::PropertiesChangedStatus& value);
     void onCancel(PropertiesSubscription& subscription);
-    using GraceSubscription = Subscription<TimerMgr::TimerAttribute>;
-    void onStatus(GraceSubscription& subscription, const ::qz::iface::mgr::system::timer::TimerStatus&);
-    void onCancel(GraceSubscription& subscription);
+
+    // How the agent waits before the restart after an installation (tests keep it short).
+    void setGraceWait(std::function<void(std::chrono::milliseconds)> wait) { m_graceWait = std::move(wait); }
 
     const Settings& settings() const { return m_settings; }
     DBUStateMachine::State machineState() const { return m_machine.state(); }
@@ -242,7 +245,9 @@ private:
     RemountSubscription* m_remountStatus = nullptr;
     PropertiesSubscription* m_propertiesChanged = nullptr;
     qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
-    GraceSubscription* m_graceTimer = nullptr;
+    std::function<void(std::chrono::milliseconds)> m_graceWait = [](std::chrono::milliseconds d) {
+        std::this_thread::sleep_for(d);
+    };
     std::vector<UpdateSourceDevice> m_deviceRegistry;
     UpdateSourceDevice m_currentDevice;
     std::uint32_t m_nextDeviceId = 1;

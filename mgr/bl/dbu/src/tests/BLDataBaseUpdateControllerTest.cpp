@@ -441,6 +441,30 @@ TEST_F(DataBaseUpdateControllerTest, TheUpdateLibraryStartsOnTheStarterAgentOrOn
     }
 }
 
+// After an installation with the automatic reboot on, the agent itself waits the five seconds
+// out (nothing else of it runs meanwhile), then the lifecycle restarts the system.
+TEST_F(DataBaseUpdateControllerTest, TheRestartAfterAnInstallationWaitsFiveSecondsOnTheAgent) {
+    qz::core::memory::DefaultModel model;
+    qz::core::Agents agents;
+    qz::core::Agent main = agents.getAgent("BLMainManager", 60000, 1);
+    ASSERT_TRUE(agents.startAgents());
+    ASSERT_TRUE(agents.releaseAgents());
+    std::unique_ptr<BLDataBaseUpdateController> controller;
+    std::vector<std::string> waits;
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        controller.reset(new BLDataBaseUpdateController(qz::core::ResourcesBinder(&model, main), nullptr,
+                                                        &lifecycle));
+        controller->setGraceWait([&](std::chrono::milliseconds d) {
+            waits.push_back(std::to_string(d.count()) + " ms, restarts " + std::to_string(lifecycle.restarts));
+        });
+        controller->restartAfterGrace();
+        EXPECT_EQ(lifecycle.restarts, 1) << "within the same job";
+    }));
+    EXPECT_EQ(waits, (std::vector<std::string>{"5000 ms, restarts 0"}));
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] { controller.reset(); }));
+    agents.stop();
+}
+
 // With the update library running, the medium's folders choose the executor: the full-update
 // folder a full offer, the partial-update folder one entry per region package, and a device
 // other than USB the online source (which the stand-in does not serve). The executors hear the

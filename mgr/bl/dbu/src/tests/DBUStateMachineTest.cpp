@@ -251,6 +251,25 @@ TEST_F(DBUStateMachineTest, AnUpdateRunsFromTheOfferThroughTheStoppedEngineToThe
     EXPECT_EQ(lifecycle.restarts, 1);
 }
 
+// With the automatic reboot on, the installed update restarts through the controller's wait
+// instead of telling the lifecycle that the database is usable again.
+TEST_F(DBUStateMachineTest, WithTheAutomaticRebootTheInstalledUpdateRestartsAfterTheWait) {
+    data.settings.autoReboot = true;
+    offer(1);
+    selectAll();
+    M::Event start;
+    start.kind = M::RequestUpdateBySelectionArg;
+    machine->process(start);
+    lifecycle.systemState = bl::mgr::lcm::OPERATION_STATE_DOWN;
+    machine->process(M::EvtEnvChanged);
+    ASSERT_EQ(machine->state(), M::UpdateRunning);
+    const std::size_t statuses = lifecycle.databaseStatus.size();
+    report(E::ALL_UPDATES_INSTALLED);
+    EXPECT_EQ(controller.graceRestarts, 1);
+    EXPECT_EQ(lifecycle.databaseStatus.size(), statuses) << "no OPERABLE";
+    EXPECT_EQ(lifecycle.restarts, 0) << "the controller restarts once its wait is over";
+}
+
 TEST_F(DBUStateMachineTest, RefusalsOnTheWayEndWhereTheyShould) {
     struct Case {
         const char* what;
