@@ -6,7 +6,8 @@ default, so that a controller overrides only what it serves.
 - Every attribute keeps its value and registrations in a comm::AttributeState (attribute<Name>()):
   a sign-in gets the current value at once (none before its first value), a sign-out is closed,
   a new value reaches every registration (setAttribute<Name>).
-- An attribute described with "state": "none" keeps nothing: its sign-in and sign-out do nothing.
+- An attribute described with "state": "none" keeps no value and never answers a sign-in; the
+  registration is held until its sign-out closes it.
 """
 
 from . import cpp

@@ -103,7 +103,8 @@ public:
 
     // Tells every settings listener first, then fills the message. Always writes the map
     // settings, text filters, detail triggers, split mode, map view, tracking dots and map scale;
-    // the POI categories and avoid areas only when there are any; never the weather layer.
+    // the POI categories and avoid areas only when there are any; never the weather layer's
+    // message (`mapWeatherSettings`).
     bool toProto(Message& message) override;
     // Takes over what is present. Absent map settings, text filters, detail triggers or map scale
     // leave the held values; absent categories or avoid areas empty the lists; absent split mode
