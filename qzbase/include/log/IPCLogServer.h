@@ -43,8 +43,9 @@ protected:
     virtual void onLogMessage(const std::vector<uint8_t>& bytes) = 0;
 
 private:
-    // Refusals are logged 1, 2, 4, 8, ... times: a peer must not flood the log.
-    LimitExponentially m_RefusalLimiter;
+    // Refusals are logged 1, 2, 4, 8, ... apart and at least one a second, the line after
+    // dropped ones with their count: a peer must not flood the log.
+    std::unique_ptr<Limiter> m_RefusalLimiter = makePeerLineLimiter();
 };
 
 class IPCLogServer : public IPCLogServerBase {

@@ -31,14 +31,14 @@ bool IPCLogServerBase::handleRequest(int connection, ipc::IPCDecoder& decoder) {
     if (!decoder.matches(logMessageEntry())) return false;
     std::vector<uint8_t> bytes;
     if (!decoder.readBytes(bytes)) {
-        context().warnArg(&m_RefusalLimiter, "LogMessage %u of client %x refused: no argument",
+        context().warnArg(m_RefusalLimiter.get(), "LogMessage %u of client %x refused: no argument",
                           decoder.token(), unsigned(connection));
         return false;
     }
     // The body goes out as a DLT frame of its own: one that cannot be a DLT message would
     // corrupt what the readers of this process's log see.
     if (bytes.size() < MIN_BODY || bytes.size() > LogStream::MAX_BODY) {
-        context().warnArg(&m_RefusalLimiter,
+        context().warnArg(m_RefusalLimiter.get(),
                           "LogMessage %u of client %x refused: %zu bytes are no DLT message",
                           decoder.token(), unsigned(connection), bytes.size());
         return false;

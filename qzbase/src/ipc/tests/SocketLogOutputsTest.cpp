@@ -497,6 +497,22 @@ TEST_F(SocketLogOutputsTest, IpcServerWritesPeerBodiesIntoItsOutputAndRefusesThe
     EXPECT_EQ(refused, answers.m_Failed);
     EXPECT_EQ(0, answers.m_Responses);
 
+    // A peer's flood of refusals is thinned out; a line after dropped ones carries their count.
+    for (uint32_t token = 20; token < 40; ++token)
+        ASSERT_TRUE(sendAll(peer.get(), logRequest(token, nullptr)));
+    // The server's own lines reach the same output: {refusal lines, those with a dropped count}.
+    const auto refusals = [&] {
+        std::size_t lines = 0, counted = 0;
+        for (const std::string& body : output.bodies()) {
+            if (body.find("refused: no argument") == std::string::npos) continue;
+            ++lines;
+            if (body.find("LimitExponentially") != std::string::npos) ++counted;
+        }
+        return std::make_pair(lines, counted);
+    };
+    EXPECT_TRUE(eventually([&] { return refusals().second > 0; }));
+    EXPECT_LT(refusals().first, 21u);
+
     // A peer that lies about its frame size is dropped; others are still served.
     ASSERT_TRUE(sendAll(peer.get(), std::string("\x5B\x26\xFF\xFF\xFF\x7F", 6)));
     EXPECT_TRUE(waitForClose(peer.get()));
