@@ -66,7 +66,7 @@ protected:
 
     template <class Tag>
     void sendCall(const comm::InterfaceBase::Call<typename Tag::Record>& call) {
-        // A slot without a call record has nobody to answer: ignored with a log line.
+        // A slot without a call record has nobody to answer: reported as a failed assertion.
         Facade::sendCall(call.get(), Operation<Tag>::table, Tag::NAME, m_Binder.getModel(), m_Log);
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/RefCountedPtr.h"
 #include "jsonws/JsonWsCommunicationTask.h"
+#include "log/Assertion.h"
 #include "log/Context.h"
 
 #include <algorithm>
@@ -111,7 +112,8 @@ bool Facade::sendRequest(const Json::Value& args, const std::string& method,
 void Facade::sendCall(void* record, const FacadeOperation& operation, const char* method,
                       core::memory::Model* model, const base::log::Context& log) {
     if (record == nullptr) {
-        log.warn("%s.%s: ignoring a call without a call record", m_Interface.c_str(), method);
+        // A programming error of the slot's caller, reported and survived: nobody to answer.
+        base::log::assertionFailed("qzcl/include/comm/Interface", 56, "m_CallPtr != 0", nullptr);
         return;
     }
     Json::Value args;
