@@ -1943,12 +1943,12 @@ TEST_F(DestinationMemoryControllerTest, TheMiddlewareGetsTheFirstSixSingleLocati
         ASSERT_EQ(sent.front().size(), 6u);
         for (const auto& f : sent.front()) {
             EXPECT_NE(f.name, "route-like");
-            EXPECT_EQ(f.number, 0);
+            EXPECT_EQ(f.seqNO, 0);
             // On the engine's grid: never above the stored value, less than a unit below.
             EXPECT_LE(f.latitude, 48.0);
             EXPECT_GT(f.latitude, 48.0 - 8.4e-8);
-            EXPECT_LE(f.longitude, 11.0);
-            EXPECT_GT(f.longitude, 11.0 - 8.4e-8);
+            EXPECT_LE(f.longtitude, 11.0);
+            EXPECT_GT(f.longtitude, 11.0 - 8.4e-8);
         }
         EXPECT_EQ(m_controller->keptFavourites().size(), 6u);
         m_controller->onConnectOutside();
