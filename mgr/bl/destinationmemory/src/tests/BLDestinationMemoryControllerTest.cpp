@@ -2135,3 +2135,75 @@ TEST_F(DestinationMemoryControllerTest, AddressBookEntriesAreShownOnTheMap) {
         m_controller->setMapIcons({});
     });
 }
+
+// A map-icon list answered after the scan shows its icons and goes through the HMI list
+// preparation like any answer, but no attribute carries it: the HMI never asked for it.
+TEST_F(DestinationMemoryControllerTest, AMapIconListAfterTheScanIsPreparedButNotPublished) {
+    seed(STORAGE_FAVOURITE, "kept", 1);
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> favouriteIcons;
+    start([&](TestController& c) {
+        c.setMapIcons({nullptr,
+                       [&](double, double, double, std::uint64_t id, std::uint32_t type) {
+                           favouriteIcons.push_back({id, type});
+                       },
+                       nullptr, nullptr});
+    });
+    requestFavourites(Infos::SortingAlgorithm::ALPHABETICAL_BY_NAME_ASC);
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->entryList().destinationMemoryEntryList.entryList.size() == 1; }));
+
+    // An address-book entry without groups, one without a location and a last destination.
+    std::vector<ds::DestinationEntry> answer(3);
+    answer[0].storageId = STORAGE_FAVOURITE;
+    answer[0].destinationId = 41;
+    answer[0].destinationName = "icon";
+    answer[0].iconID = 0x100120;
+    answer[0].locationList.resize(1);
+    answer[1].storageId = STORAGE_FAVOURITE;
+    answer[1].destinationId = 42;
+    answer[2].storageId = STORAGE_LAST;
+    answer[2].destinationId = 43;
+    answer[2].locationList.resize(1);
+    std::size_t mark = 0;
+    onMain([&] {
+        mark = m_capture.lines().size();
+        static_cast<ds::Deststorage::IListener&>(*m_controller)
+            .onGetDestinationList(reinterpret_cast<pellium::Ticket>(MAP_ICON_TOKEN), answer);
+    });
+    const std::vector<qztest::LogLine> all = m_capture.lines();
+    const std::vector<qztest::LogLine> lines(all.begin() + static_cast<std::ptrdiff_t>(mark), all.end());
+    auto count = [&](int level, const std::string& text, bool prefix) {
+        return std::count_if(lines.begin(), lines.end(), [&](const qztest::LogLine& l) {
+            return l.m_Level == level && (prefix ? l.m_Text.compare(0, text.size(), text) == 0 : l.m_Text == text);
+        });
+    };
+    using qz::base::log::LEVEL_DEBUG;
+    using qz::base::log::LEVEL_WARN;
+    const struct {
+        int level;
+        const char* text;
+        bool prefix;
+        long times;
+    } expected[] = {
+        {LEVEL_DEBUG, "[favorite] preparing HMI list for PL storageId ", true, 1},
+        {LEVEL_DEBUG, " DestinationEntry: storageId=", true, 3},
+        {LEVEL_WARN, " entry does not have a location", false, 1},
+        {LEVEL_WARN, " attributes valid, but attributes.groupList.size=0, adding group 'NONE' to list", false, 1},
+        // In a list this is every last destination's case: written at debug level.
+        {LEVEL_DEBUG,
+         " WORKAROUND (to avoid unhandled exception in HMI): attributes not valid (attributes.groupList.size=0), "
+         "adding group 'NONE' to list nevertheless",
+         false, 1},
+        // Nothing goes out to the HMI.
+        {LEVEL_DEBUG, "[favorite] -> MW", true, 0},
+        {LEVEL_DEBUG, "-> MW", true, 0},
+    };
+    for (const auto& e : expected) EXPECT_EQ(count(e.level, e.text, e.prefix), e.times) << e.text;
+    onMain([&] {
+        // The favourite with a location is on the map; the lists keep what was asked for.
+        EXPECT_EQ(favouriteIcons, (std::vector<std::pair<std::uint64_t, std::uint32_t>>{{0x100120, 4}}));
+        EXPECT_EQ(m_controller->entryList().storageId, Infos::StorageId::STORAGEID_FAVOURITE);
+        m_controller->setMapIcons({});
+    });
+    EXPECT_EQ(favouriteNames(), std::vector<std::string>{"kept"});
+    onMain([&] { EXPECT_TRUE(m_controller->lastDestinations().empty()); });
+}
