@@ -2207,3 +2207,106 @@ TEST_F(DestinationMemoryControllerTest, AMapIconListAfterTheScanIsPreparedButNot
     EXPECT_EQ(favouriteNames(), std::vector<std::string>{"kept"});
     onMain([&] { EXPECT_TRUE(m_controller->lastDestinations().empty()); });
 }
+
+// A changed entry's attributes are written before and after the change, each as a header and
+// its values after a single blank; a removed entry's after three, as in the lists.
+TEST_F(DestinationMemoryControllerTest, AChangedEntryWritesItsOldAndNewAttributes) {
+    destinationinfo::DestinationInfo stored;
+    stored.set_showonmap(true);
+    stored.set_iconid(5);
+    stored.set_voicetag(7);
+    stored.set_voicetagvalid(true);
+    stored.set_sound(destinationinfo::DESTINATION_SOUND_CAT);
+    stored.set_direction(90);
+    stored.set_directionvalid(true);
+    stored.set_distance(static_cast<destinationinfo::DestinationWarningDistance>(100));
+    stored.add_grouplist(bl::mgr::proto::settings::types::DestinationGroup(2));
+    stored.add_phonenumberlist("0123");
+    seedWithInfo(STORAGE_FAVOURITE, "stored", 1, stored);
+    seed(STORAGE_FAVOURITE, "plain", 2);
+    destinationinfo::DestinationInfo gone;
+    gone.add_grouplist(bl::mgr::proto::settings::types::DestinationGroup(3));
+    seedWithInfo(STORAGE_FAVOURITE, "gone", 3, gone);
+    start();
+    std::map<std::string, DestinationMemoryId> ids;
+    onMain([&] {
+        TestController::DestinationEntry entry;
+        for (std::uint32_t i = 0; m_controller->getAddressbookEntryByIndex(i, entry); ++i)
+            ids[entry.destinationName] = makeDestinationMemoryId(STORAGE_FAVOURITE, entry.destinationId);
+    });
+    ASSERT_EQ(ids.size(), 3u);
+
+    // Times the header is followed, in the controller's own lines, by the values.
+    auto pairs = [&](std::size_t mark, const std::string& header, const std::string& values) {
+        const std::vector<qztest::LogLine> all = m_capture.lines();
+        std::size_t found = 0;
+        for (std::size_t i = mark; i < all.size(); ++i) {
+            if (all[i].m_Level != qz::base::log::LEVEL_DEBUG || all[i].m_Text != header) continue;
+            for (std::size_t j = i + 1; j < all.size(); ++j) {
+                if (all[j].m_Context != all[i].m_Context) continue;
+                found += all[j].m_Level == qz::base::log::LEVEL_DEBUG && all[j].m_Text == values;
+                break;
+            }
+        }
+        return found;
+    };
+    auto modify = [&](const std::string& name, std::function<void(Infos::DestinationAttributesInfo&)> fill) {
+        call<DestinationMemory::ModifyEntryAttributesRecord>(&DestinationMemory::ModifyEntryAttributes, [&](auto& r) {
+            r.m_Argument.entryId = ids[name];
+            r.m_Argument.destinationAttributesInfo.name = name;
+            fill(r.m_Argument.destinationAttributesInfo);
+        });
+    };
+    const std::string zeros =
+        "showOnMap=0, voiceTagValid=0, voiceTag=0, sound=0, iconId=0, internalMapIconId=0, directionValid=0, "
+        "direction=0, distance=0, groupList=, phoneNumberList.size=0";
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        std::vector<std::pair<std::string, std::string>> lines;
+    } cases[] = {
+        {"removal",
+         [&] {
+             call<DestinationMemory::RemoveEntryRecord>(&DestinationMemory::RemoveEntry,
+                                                        [&](auto& r) { r.m_Argument.entryId = {ids["gone"]}; });
+         },
+         {{"  DestinationInfo:",
+           "   showOnMap=0, voiceTagValid=0, voiceTag=0, sound=0, iconId=0, internalMapIconId=0, "
+           "directionValid=0, direction=0, distance=0, groupList= 3(FRIENDS), phoneNumberList.size=0"}}},
+        {"change of stored attributes",
+         [&] {
+             modify("stored", [](Infos::DestinationAttributesInfo& a) {
+                 a.iconId = 9;
+                 a.voiceTag = 3;
+                 a.voiceTagValid = true;
+                 a.sound = Infos::DestinationMemorySound::HORN;
+                 a.direction = 270;
+                 a.directionValid = true;
+                 a.distance = Infos::WarningDistance::THREE_HUNDRED_METERS;
+                 a.groupList = {Infos::DestinationMemoryGroup::FRIENDS, Infos::DestinationMemoryGroup::FAMILY};
+                 a.phoneNumberList = {"1", "2"};
+             });
+         },
+         {{"  DestinationInfo:",
+           " showOnMap=1, voiceTagValid=1, voiceTag=7, sound=5, iconId=5, internalMapIconId=0, directionValid=1, "
+           "direction=90, distance=100, groupList= 2(FAMILY), phoneNumberList.size=1"},
+          {"  DestinationInfo",
+           " showOnMap=0, voiceTagValid=1, voiceTag=3, sound=12, iconId=9, internalMapIconId=0, directionValid=1, "
+           "direction=270, distance=300, groupList= 3(FRIENDS) 2(FAMILY), phoneNumberList.size=2"}}},
+        {"change of an entry without attributes",
+         [&] { modify("plain", [](Infos::DestinationAttributesInfo&) {}); },
+         // The HMI's attributes warn at 50 metres unless told otherwise.
+         {{"  default DestinationInfo:", " " + zeros},
+          {"  DestinationInfo",
+           " showOnMap=0, voiceTagValid=0, voiceTag=0, sound=0, iconId=0, internalMapIconId=0, directionValid=0, "
+           "direction=0, distance=50, groupList=, phoneNumberList.size=0"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t mark = m_capture.lines().size();
+        c.run();
+        const auto& last = c.lines.back();
+        ASSERT_TRUE(waitOnMain([&] { return pairs(mark, last.first, last.second) > 0; }));
+        for (const auto& line : c.lines) EXPECT_EQ(pairs(mark, line.first, line.second), 1u) << line.first;
+    }
+}
