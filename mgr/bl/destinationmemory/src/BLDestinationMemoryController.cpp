@@ -223,6 +223,9 @@ void BLDestinationMemoryController::onGetDestinationList(
     }
     if (reinterpret_cast<std::uintptr_t>(ticket) == MAP_ICON_TOKEN) {
         showMapIconList(entries);
+        // Never a step of the scan, which counts its own windows only. Prepared like any list
+        // once the scan is over; no attribute takes it, the HMI did not ask for it.
+        if (m_initState == OPERABLE) prepareHmiList(storage, entries);
         return;
     }
     if (answersScan(storage)) {

@@ -267,7 +267,8 @@ void BLDestinationMemoryController::onModifyEntryAttributesFound(
     // The entry's icon on the map changes only when its flag or its icon does.
     bool parsed = false;
     const destinationinfo::DestinationInfo old = parseDestinationInfo(d, &parsed);
-    log::logDestinationInfo(m_logContext, old, parsed);
+    log::logDestinationInfo(m_logContext, old, parsed ? "  DestinationInfo:" : "  default DestinationInfo:",
+                            " ");
     const bool iconDiffers = old.showonmap() != a.showOnMap || old.iconid() != a.iconId;
     if (old.showonmap() && iconDiffers) {
         removeIcon(mapIconId(d.storageId, d.destinationId, old.iconid()));
@@ -304,7 +305,7 @@ void BLDestinationMemoryController::onModifyEntryAttributesFound(
                                              group, a.iconId,
                                              ::qz::sdk::com::quellor::pellium::Bytes(blob.begin(), blob.end()), locations,
                                              storageToken(d.storageId));
-    log::logDestinationInfo(m_logContext, info, true);
+    log::logDestinationInfo(m_logContext, info, "  DestinationInfo", " ");
     if (a.showOnMap && iconDiffers) {
         showIcon(locations.front().latitude, locations.front().longitude,
                  mapIconId(d.storageId, d.destinationId, a.iconId), externalIconType(a.iconId), "");

@@ -388,12 +388,12 @@ void BLDestinationMemoryController::sendFavoriteInfo(const std::vector<Destinati
             const qz::nav::geo::GeoPos where(entry.locationList.front().longitude,
                                              entry.locationList.front().latitude);
             FavoriteInfo favourite;
-            favourite.number = 0;
+            favourite.seqNO = 0;
             favourite.name = entry.destinationName;
-            favourite.longitude = where.getLongitude();
+            favourite.longtitude = where.getLongitude();
             favourite.latitude = where.getLatitude();
             favourites.push_back(favourite);
-            const char* kind = positionKind(favourite.latitude, favourite.longitude);
+            const char* kind = positionKind(favourite.latitude, favourite.longtitude);
             m_logContext.debug("[favorite] setfavorite name-> %s; latitude->%s; longtitude->%s",
                                sizeOf(favourite.name).c_str(), kind, kind);
         }

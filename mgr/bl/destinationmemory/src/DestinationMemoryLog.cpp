@@ -89,27 +89,43 @@ std::string groupsText(const DestinationInfo& info) {
     return groupsText(groups);
 }
 
-void logDestinationInfo(const common::BLLogContext& context, const DestinationInfo& info,
-                        bool parsed, bool verbose) {
-    if (verbose ? !context.isVerboseEnabled() : !context.isDebugEnabled()) return;
+namespace {
+
+std::string destinationInfoFields(const DestinationInfo& info, const char* lead) {
     char fields[512];
     std::snprintf(fields, sizeof fields,
-                  "   showOnMap=%d, voiceTagValid=%d, voiceTag=%llu, sound=%d, iconId=%llu, "
+                  "%sshowOnMap=%d, voiceTagValid=%d, voiceTag=%llu, sound=%d, iconId=%llu, "
                   "internalMapIconId=%llu, directionValid=%d, direction=%u, distance=%d, groupList=%s, "
                   "phoneNumberList.size=%d",
-                  info.showonmap() ? 1 : 0, info.voicetagvalid() ? 1 : 0, u64(info.voicetag()),
+                  lead, info.showonmap() ? 1 : 0, info.voicetagvalid() ? 1 : 0, u64(info.voicetag()),
                   static_cast<int>(info.sound()), u64(info.iconid()), u64(info.internalmapiconid()),
                   info.directionvalid() ? 1 : 0, static_cast<unsigned>(info.direction() & 0xFFFF),
                   static_cast<int>(info.distance()), groupsText(info).c_str(),
                   info.phonenumberlist_size());
+    return fields;
+}
+
+}  // namespace
+
+void logDestinationInfo(const common::BLLogContext& context, const DestinationInfo& info,
+                        bool parsed, bool verbose) {
+    if (verbose ? !context.isVerboseEnabled() : !context.isDebugEnabled()) return;
+    const std::string fields = destinationInfoFields(info, "   ");
     const char* header = parsed ? "  DestinationInfo:" : "  default DestinationInfo:";
     if (verbose) {
         context.verbose("%s", header);
-        context.verbose("%s", fields);
+        context.verbose("%s", fields.c_str());
     } else {
         context.debug("%s", header);
-        context.debug("%s", fields);
+        context.debug("%s", fields.c_str());
     }
+}
+
+void logDestinationInfo(const common::BLLogContext& context, const DestinationInfo& info,
+                        const char* header, const char* lead) {
+    if (!context.isDebugEnabled()) return;
+    context.debug("%s", header);
+    context.debug("%s", destinationInfoFields(info, lead).c_str());
 }
 
 std::string attributesText(const Infos::DestinationAttributesInfo& a, bool withGroups,

@@ -52,9 +52,14 @@ void logEntry(const common::BLLogContext& context, const DestinationEntry& entry
 void logFoundEntry(const common::BLLogContext& context, const DestinationEntry& entry);
 // The window of an answer, as a table under its header.
 void logEntryTable(const common::BLLogContext& context, const std::vector<DestinationEntry>& entries);
-// "  DestinationInfo:" (or "  default DestinationInfo:" when the blob gave none) and its fields.
+// "  DestinationInfo:" (or "  default DestinationInfo:" when the blob gave none) and its fields
+// in a second line, "   showOnMap=..., voiceTagValid=..., ...".
 void logDestinationInfo(const common::BLLogContext& context, const DestinationInfo& info,
                         bool parsed, bool verbose = false);
+// The same two lines at debug level under a header of the caller's, the fields line opened by
+// its own lead (the entry change writes " showOnMap=..." under "  DestinationInfo").
+void logDestinationInfo(const common::BLLogContext& context, const DestinationInfo& info,
+                        const char* header, const char* lead);
 // The groups, each after a blank: " 2(FAMILY) 3(FRIENDS)".
 std::string groupsText(const std::vector<Infos::DestinationMemoryGroup>& groups);
 std::string groupsText(const DestinationInfo& info);

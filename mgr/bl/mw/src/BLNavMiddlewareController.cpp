@@ -283,12 +283,12 @@ void BLNavMiddlewareController::setFavoriteInfo(const std::vector<FavoriteInfo>&
         if (i < count) {
             const FavoriteInfo& favorite = favorites[i];
             std::string head;
-            putInt32(head, favorite.number);
+            putInt32(head, favorite.seqNO);
             entry.replace(0, 4, head);
             // The last byte of the field stays the terminating zero.
             const std::string name = favorite.name.substr(0, FAVORITE_NAME_SIZE - 1);
             entry.replace(4, name.size(), name);
-            entry.replace(264, 8, doubleBytes(favorite.longitude));
+            entry.replace(264, 8, doubleBytes(favorite.longtitude));
             entry.replace(272, 8, doubleBytes(favorite.latitude));
         }
         payload += entry;

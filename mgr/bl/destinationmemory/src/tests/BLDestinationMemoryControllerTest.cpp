@@ -1943,12 +1943,12 @@ TEST_F(DestinationMemoryControllerTest, TheMiddlewareGetsTheFirstSixSingleLocati
         ASSERT_EQ(sent.front().size(), 6u);
         for (const auto& f : sent.front()) {
             EXPECT_NE(f.name, "route-like");
-            EXPECT_EQ(f.number, 0);
+            EXPECT_EQ(f.seqNO, 0);
             // On the engine's grid: never above the stored value, less than a unit below.
             EXPECT_LE(f.latitude, 48.0);
             EXPECT_GT(f.latitude, 48.0 - 8.4e-8);
-            EXPECT_LE(f.longitude, 11.0);
-            EXPECT_GT(f.longitude, 11.0 - 8.4e-8);
+            EXPECT_LE(f.longtitude, 11.0);
+            EXPECT_GT(f.longtitude, 11.0 - 8.4e-8);
         }
         EXPECT_EQ(m_controller->keptFavourites().size(), 6u);
         m_controller->onConnectOutside();
@@ -2134,4 +2134,179 @@ TEST_F(DestinationMemoryControllerTest, AddressBookEntriesAreShownOnTheMap) {
         EXPECT_EQ(removed, (std::vector<std::uint64_t>{0x100111, 0x100112, 0x100113}));
         m_controller->setMapIcons({});
     });
+}
+
+// A map-icon list answered after the scan shows its icons and goes through the HMI list
+// preparation like any answer, but no attribute carries it: the HMI never asked for it.
+TEST_F(DestinationMemoryControllerTest, AMapIconListAfterTheScanIsPreparedButNotPublished) {
+    seed(STORAGE_FAVOURITE, "kept", 1);
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> favouriteIcons;
+    start([&](TestController& c) {
+        c.setMapIcons({nullptr,
+                       [&](double, double, double, std::uint64_t id, std::uint32_t type) {
+                           favouriteIcons.push_back({id, type});
+                       },
+                       nullptr, nullptr});
+    });
+    requestFavourites(Infos::SortingAlgorithm::ALPHABETICAL_BY_NAME_ASC);
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->entryList().destinationMemoryEntryList.entryList.size() == 1; }));
+
+    // An address-book entry without groups, one without a location and a last destination.
+    std::vector<ds::DestinationEntry> answer(3);
+    answer[0].storageId = STORAGE_FAVOURITE;
+    answer[0].destinationId = 41;
+    answer[0].destinationName = "icon";
+    answer[0].iconID = 0x100120;
+    answer[0].locationList.resize(1);
+    answer[1].storageId = STORAGE_FAVOURITE;
+    answer[1].destinationId = 42;
+    answer[2].storageId = STORAGE_LAST;
+    answer[2].destinationId = 43;
+    answer[2].locationList.resize(1);
+    std::size_t mark = 0;
+    onMain([&] {
+        mark = m_capture.lines().size();
+        static_cast<ds::Deststorage::IListener&>(*m_controller)
+            .onGetDestinationList(reinterpret_cast<pellium::Ticket>(MAP_ICON_TOKEN), answer);
+    });
+    const std::vector<qztest::LogLine> all = m_capture.lines();
+    const std::vector<qztest::LogLine> lines(all.begin() + static_cast<std::ptrdiff_t>(mark), all.end());
+    auto count = [&](int level, const std::string& text, bool prefix) {
+        return std::count_if(lines.begin(), lines.end(), [&](const qztest::LogLine& l) {
+            return l.m_Level == level && (prefix ? l.m_Text.compare(0, text.size(), text) == 0 : l.m_Text == text);
+        });
+    };
+    using qz::base::log::LEVEL_DEBUG;
+    using qz::base::log::LEVEL_WARN;
+    const struct {
+        int level;
+        const char* text;
+        bool prefix;
+        long times;
+    } expected[] = {
+        {LEVEL_DEBUG, "[favorite] preparing HMI list for PL storageId ", true, 1},
+        {LEVEL_DEBUG, " DestinationEntry: storageId=", true, 3},
+        {LEVEL_WARN, " entry does not have a location", false, 1},
+        {LEVEL_WARN, " attributes valid, but attributes.groupList.size=0, adding group 'NONE' to list", false, 1},
+        // In a list this is every last destination's case: written at debug level.
+        {LEVEL_DEBUG,
+         " WORKAROUND (to avoid unhandled exception in HMI): attributes not valid (attributes.groupList.size=0), "
+         "adding group 'NONE' to list nevertheless",
+         false, 1},
+        // Nothing goes out to the HMI.
+        {LEVEL_DEBUG, "[favorite] -> MW", true, 0},
+        {LEVEL_DEBUG, "-> MW", true, 0},
+    };
+    for (const auto& e : expected) EXPECT_EQ(count(e.level, e.text, e.prefix), e.times) << e.text;
+    onMain([&] {
+        // The favourite with a location is on the map; the lists keep what was asked for.
+        EXPECT_EQ(favouriteIcons, (std::vector<std::pair<std::uint64_t, std::uint32_t>>{{0x100120, 4}}));
+        EXPECT_EQ(m_controller->entryList().storageId, Infos::StorageId::STORAGEID_FAVOURITE);
+        m_controller->setMapIcons({});
+    });
+    EXPECT_EQ(favouriteNames(), std::vector<std::string>{"kept"});
+    onMain([&] { EXPECT_TRUE(m_controller->lastDestinations().empty()); });
+}
+
+// A changed entry's attributes are written before and after the change, each as a header and
+// its values after a single blank; a removed entry's after three, as in the lists.
+TEST_F(DestinationMemoryControllerTest, AChangedEntryWritesItsOldAndNewAttributes) {
+    destinationinfo::DestinationInfo stored;
+    stored.set_showonmap(true);
+    stored.set_iconid(5);
+    stored.set_voicetag(7);
+    stored.set_voicetagvalid(true);
+    stored.set_sound(destinationinfo::DESTINATION_SOUND_CAT);
+    stored.set_direction(90);
+    stored.set_directionvalid(true);
+    stored.set_distance(static_cast<destinationinfo::DestinationWarningDistance>(100));
+    stored.add_grouplist(bl::mgr::proto::settings::types::DestinationGroup(2));
+    stored.add_phonenumberlist("0123");
+    seedWithInfo(STORAGE_FAVOURITE, "stored", 1, stored);
+    seed(STORAGE_FAVOURITE, "plain", 2);
+    destinationinfo::DestinationInfo gone;
+    gone.add_grouplist(bl::mgr::proto::settings::types::DestinationGroup(3));
+    seedWithInfo(STORAGE_FAVOURITE, "gone", 3, gone);
+    start();
+    std::map<std::string, DestinationMemoryId> ids;
+    onMain([&] {
+        TestController::DestinationEntry entry;
+        for (std::uint32_t i = 0; m_controller->getAddressbookEntryByIndex(i, entry); ++i)
+            ids[entry.destinationName] = makeDestinationMemoryId(STORAGE_FAVOURITE, entry.destinationId);
+    });
+    ASSERT_EQ(ids.size(), 3u);
+
+    // Times the header is followed, in the controller's own lines, by the values.
+    auto pairs = [&](std::size_t mark, const std::string& header, const std::string& values) {
+        const std::vector<qztest::LogLine> all = m_capture.lines();
+        std::size_t found = 0;
+        for (std::size_t i = mark; i < all.size(); ++i) {
+            if (all[i].m_Level != qz::base::log::LEVEL_DEBUG || all[i].m_Text != header) continue;
+            for (std::size_t j = i + 1; j < all.size(); ++j) {
+                if (all[j].m_Context != all[i].m_Context) continue;
+                found += all[j].m_Level == qz::base::log::LEVEL_DEBUG && all[j].m_Text == values;
+                break;
+            }
+        }
+        return found;
+    };
+    auto modify = [&](const std::string& name, std::function<void(Infos::DestinationAttributesInfo&)> fill) {
+        call<DestinationMemory::ModifyEntryAttributesRecord>(&DestinationMemory::ModifyEntryAttributes, [&](auto& r) {
+            r.m_Argument.entryId = ids[name];
+            r.m_Argument.destinationAttributesInfo.name = name;
+            fill(r.m_Argument.destinationAttributesInfo);
+        });
+    };
+    const std::string zeros =
+        "showOnMap=0, voiceTagValid=0, voiceTag=0, sound=0, iconId=0, internalMapIconId=0, directionValid=0, "
+        "direction=0, distance=0, groupList=, phoneNumberList.size=0";
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        std::vector<std::pair<std::string, std::string>> lines;
+    } cases[] = {
+        {"removal",
+         [&] {
+             call<DestinationMemory::RemoveEntryRecord>(&DestinationMemory::RemoveEntry,
+                                                        [&](auto& r) { r.m_Argument.entryId = {ids["gone"]}; });
+         },
+         {{"  DestinationInfo:",
+           "   showOnMap=0, voiceTagValid=0, voiceTag=0, sound=0, iconId=0, internalMapIconId=0, "
+           "directionValid=0, direction=0, distance=0, groupList= 3(FRIENDS), phoneNumberList.size=0"}}},
+        {"change of stored attributes",
+         [&] {
+             modify("stored", [](Infos::DestinationAttributesInfo& a) {
+                 a.iconId = 9;
+                 a.voiceTag = 3;
+                 a.voiceTagValid = true;
+                 a.sound = Infos::DestinationMemorySound::HORN;
+                 a.direction = 270;
+                 a.directionValid = true;
+                 a.distance = Infos::WarningDistance::THREE_HUNDRED_METERS;
+                 a.groupList = {Infos::DestinationMemoryGroup::FRIENDS, Infos::DestinationMemoryGroup::FAMILY};
+                 a.phoneNumberList = {"1", "2"};
+             });
+         },
+         {{"  DestinationInfo:",
+           " showOnMap=1, voiceTagValid=1, voiceTag=7, sound=5, iconId=5, internalMapIconId=0, directionValid=1, "
+           "direction=90, distance=100, groupList= 2(FAMILY), phoneNumberList.size=1"},
+          {"  DestinationInfo",
+           " showOnMap=0, voiceTagValid=1, voiceTag=3, sound=12, iconId=9, internalMapIconId=0, directionValid=1, "
+           "direction=270, distance=300, groupList= 3(FRIENDS) 2(FAMILY), phoneNumberList.size=2"}}},
+        {"change of an entry without attributes",
+         [&] { modify("plain", [](Infos::DestinationAttributesInfo&) {}); },
+         // The HMI's attributes warn at 50 metres unless told otherwise.
+         {{"  default DestinationInfo:", " " + zeros},
+          {"  DestinationInfo",
+           " showOnMap=0, voiceTagValid=0, voiceTag=0, sound=0, iconId=0, internalMapIconId=0, directionValid=0, "
+           "direction=0, distance=50, groupList=, phoneNumberList.size=0"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t mark = m_capture.lines().size();
+        c.run();
+        const auto& last = c.lines.back();
+        ASSERT_TRUE(waitOnMain([&] { return pairs(mark, last.first, last.second) > 0; }));
+        for (const auto& line : c.lines) EXPECT_EQ(pairs(mark, line.first, line.second), 1u) << line.first;
+    }
 }

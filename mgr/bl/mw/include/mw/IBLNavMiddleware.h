@@ -49,9 +49,9 @@ public:
     virtual void SetRemainingInfo(const std::vector<RemainingInfo>& remaining) = 0;
     // One favourite destination as the head unit shows it.
     struct FavoriteInfo {
-        std::int32_t number = 0;
+        std::int32_t seqNO = 0;
         std::string name;
-        double longitude = 0.0;
+        double longtitude = 0.0;
         double latitude = 0.0;
     };
     // The favourites for the head unit: the first six, names cut to 255 bytes (message 18).
