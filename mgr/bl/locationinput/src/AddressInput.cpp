@@ -1061,7 +1061,8 @@ BLLocationInputController::LocationInfosRecord BLLocationInputController::heldWi
         start = 0;
     }
     std::size_t count = limit;
-    if (held.size() - start < count) {
+    // Whole only with more than that following.
+    if (held.size() - start <= count) {
         m_logContext.warn("invalid m_startIndexRequestAddressElements[%u] and m_numElementsRequestAddressElements[%u]",
                           m_startIndexRequestAddressElements, limit);
         count = held.size() - start;

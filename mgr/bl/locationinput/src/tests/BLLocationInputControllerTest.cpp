@@ -681,25 +681,33 @@ TEST_F(LocationInputControllerTest, AWholeStateListIsPagedWithoutTheEngine) {
     });
     const std::vector<std::string> all = namesOf(states);
 
+    // A window is whole only when more elements follow its start than it asks for; else it
+    // holds what follows, with a WARN.
     const struct {
         std::uint32_t start, count;
         std::vector<std::string> names;
+        bool cut;
     } cases[] = {
-        {1, 2, {all[1], all[2]}},
-        {static_cast<std::uint32_t>(all.size() - 1), 5, {all.back()}},  // cut to the list
-        {99, 1, {all[0]}},                                               // outside: from the first
+        {1, 2, {all[1], all[2]}, false},
+        {2, 2, {all[2], all[3]}, true},                                        // just to the end
+        {static_cast<std::uint32_t>(all.size() - 1), 5, {all.back()}, true},  // cut to the list
+        {99, 1, {all[0]}, false},                                              // outside: from the first
     };
     for (const auto& c : cases) {
         seen = listCount();
+        const std::string warning = "invalid m_startIndexRequestAddressElements[" + std::to_string(c.start) +
+                                    "] and m_numElementsRequestAddressElements[" + std::to_string(c.count) + "]";
+        const std::size_t warned = m_capture.count(qz::base::log::LEVEL_WARN, warning);
         ASSERT_EQ(requestElements(c.start, c.count), RESULT);
         const auto window = waitForList(seen, [](const LocationInfos::LocationInfos&) { return true; });
         EXPECT_EQ(namesOf(window), c.names) << c.start;
+        EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_WARN, warning) - warned, c.cut ? 1u : 0u) << c.start;
     }
     std::size_t cut = 0;
     for (const auto& text : m_capture.texts(qz::base::log::LEVEL_DEBUG)) {
         if (text.find("complete list (sorted) is already available") != std::string::npos) ++cut;
     }
-    EXPECT_EQ(cut, 3U);
+    EXPECT_EQ(cut, 4U);
 }
 
 TEST_F(LocationInputControllerTest, StopUnsubscribesAndReportsDown) {
