@@ -31,7 +31,7 @@
 #include "pellium/tts/TtsEngine.h"
 #include "tts/IBLTtsController.h"
 #include "tts/IVoiceOutput.h"
-#include "tts/Laser.h"
+#include "laser/Laser.h"
 #include "tts/TtsConverter.h"
 #include "timer/TimerMgr.h"
 

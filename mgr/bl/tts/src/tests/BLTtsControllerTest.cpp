@@ -12,7 +12,6 @@
 #include "qztest/Agents.h"
 #include "qztest/Journal.h"
 #include "qztest/LogCapture.h"
-#include "qztest/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +95,7 @@ protected:
         control::reset();
         qz::base::config::Configuration::clear();
         qz::base::config::Configuration::loadString(
-            std::string("[guidance]\nlaser_lua_path=") + qztest::testData() +
+            std::string("[guidance]\nlaser_lua_path=") + QZ_RUNNER_SCRIPTS +
             "\n[IVI]\nvoice_prompt_path=/voice/\n");
         m_client = qz_sdk_createPelliumClient();
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(

@@ -1,4 +1,4 @@
-#include "tts/Laser.h"
+#include "laser/Laser.h"
 
 #include "common/BLLogContext.h"
 #include "config/Configuration.h"

@@ -1,4 +1,4 @@
-#include "tts/Laser.h"
+#include "laser/Laser.h"
 
 #include "log/Context.h"
 
