@@ -289,7 +289,8 @@ std::string toString(int64_t value) { return std::to_string(value); }
 std::string substitute(const std::string& s, const std::string& open, const std::string& close,
                        const SubstituteCallback& callback) {
     std::string out = s;
-    if (open.empty() || close.empty()) return out;
+    // Two empty delimiters would match at the same place for ever.
+    if (open.empty() && close.empty()) return out;
     size_t position = 0;
     for (;;) {
         const size_t start = out.find(open, position);

@@ -278,7 +278,11 @@ TEST(StringUtils, SubstituteReplacesPlaceholdersOnce) {
         {"${}", "${", "}", "<empty>"},
         {"100%", "%", "%", "100%"},
         {"no placeholders", "${", "}", "no placeholders"},
-        {"a%k%b", "", "%", "a%k%b"},
+        // One empty delimiter is matched as it stands: everything up to each close is a name,
+        // or each open is followed by the empty name.
+        {"a%k%b", "", "%", "?VALUEb"},
+        {"a%k", "%", "", "a<empty>k"},
+        {"ab", "", "", "ab"},  // both empty: no placeholder could ever end
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
