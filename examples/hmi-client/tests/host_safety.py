@@ -43,9 +43,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from host_destination_memory import DEBUG_LOG, read_log, start_host, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
 from host_speech import client_command, journal_lines, wait_for_line  # noqa: E402
 
-# The announcement scripts the TTS controller's tests use, the "warnings" script among them.
+# The announcement scripts the script runner's tests use, the "warnings" script among them.
 SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
-                       "mgr", "bl", "tts", "testdata")
+                       "funit", "laser", "testdata")
 
 
 # What the TTS controller is asked to speak, as the "warnings" script words it.

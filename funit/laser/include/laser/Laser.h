@@ -9,6 +9,8 @@
 // run stops with an error after a bounded number of instructions, and allocations beyond a
 // bounded amount of memory fail.
 
+#include "basics/NoCopy.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -51,7 +53,7 @@ struct LaserResult {
     std::string text;
 };
 
-class Laser {
+class Laser : public ::qz::base::basics::NoCopy {
 public:
     static const std::size_t DEFAULT_MEMORY_LIMIT = 8u << 20;
     static const std::uint64_t DEFAULT_INSTRUCTION_LIMIT = 10000000;
@@ -60,8 +62,6 @@ public:
                    std::size_t memoryLimit = DEFAULT_MEMORY_LIMIT,
                    std::uint64_t instructionLimit = DEFAULT_INSTRUCTION_LIMIT);
     virtual ~Laser();
-    Laser(const Laser&) = delete;
-    Laser& operator=(const Laser&) = delete;
 
     // A fresh Lua state (the old one closed when there is one).
     LaserState restart();

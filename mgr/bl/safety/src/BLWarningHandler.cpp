@@ -115,7 +115,7 @@ void BLWarningHandler::registrationWarning(std::int32_t type, int condition) {
     if (registered && !wanted && condition != ALWAYS) {
         m_log.debug("BLWarningHandler::registrationWarning, unregister warningType: %s",
                     typeName(type).c_str());
-        unregisterWarningInfo(type);
+        unregisterWarnningInfo(type);
     } else if (!registered && wanted) {
         const auto config = m_warningConfigs.find(type);
         if (config != m_warningConfigs.end()) {
@@ -186,7 +186,7 @@ void BLWarningHandler::onUnregisterNotProcessed(Ticket) {
     m_log.debug("pellium warning client onUnregisterNotProcessed ");
 }
 
-void BLWarningHandler::unregisterWarningInfo(std::int32_t type) {
+void BLWarningHandler::unregisterWarnningInfo(std::int32_t type) {
     m_log.debug("BLWarningHandler::unregisterWarnningInfo, warningType: %s", typeName(type).c_str());
     const auto found = m_registrations.find(type);
     if (found == m_registrations.end()) return;

@@ -170,7 +170,7 @@ private:
 
     void registrationWarning(std::int32_t type, int condition);
     void registerWarningInfo(std::int32_t type, std::uint32_t distance);
-    void unregisterWarningInfo(std::int32_t type);
+    void unregisterWarnningInfo(std::int32_t type);
     void clearWarningInfo(std::int32_t type);
     void handleWarningComing(std::int32_t type, std::uint64_t id);
     void handleWarningEnding(std::int32_t type, std::uint64_t id);

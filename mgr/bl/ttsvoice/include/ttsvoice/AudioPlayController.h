@@ -45,7 +45,7 @@ public:
 
     // Port 0 takes section "IVI" key "audio_player_port" (default 32440).
     explicit AudioPlayController(std::uint16_t port = 0);
-    ~AudioPlayController();
+    virtual ~AudioPlayController();
     AudioPlayController(const AudioPlayController&) = delete;
     AudioPlayController& operator=(const AudioPlayController&) = delete;
 
