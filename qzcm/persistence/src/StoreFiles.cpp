@@ -5,7 +5,7 @@
 #include "os/Directory.h"
 #include "os/File.h"
 #include "os/Path.h"
-#include "persistency/MD5DigestProvider.h"
+#include "basics/MD5DigestProvider.h"
 #include "strings/StringUtils.h"
 
 #include <fcntl.h>

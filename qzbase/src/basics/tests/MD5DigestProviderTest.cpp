@@ -1,4 +1,4 @@
-#include "persistency/MD5DigestProvider.h"
+#include "basics/MD5DigestProvider.h"
 
 #include "strings/StringUtils.h"
 

@@ -37,17 +37,16 @@ public:
     MD5DigestProvider(const MD5DigestProvider&) = delete;
     MD5DigestProvider& operator=(const MD5DigestProvider&) = delete;
 
-    // False when the crypto library offers no MD5 (for instance in a FIPS-only set-up).
     bool create();
     void destroy();
-    bool isCreated() const { return m_Context != nullptr; }
+    bool isCreated() const { return m_Created; }
 
-    // False, with out untouched, when the provider was not created, out is null, or the
-    // library fails; length 0 is the digest of no bytes (data may then be null).
+    // False, with out untouched, when the provider was not created or out is null; length 0
+    // is the digest of no bytes (data may then be null).
     bool compute(const void* data, std::size_t length, Digest* out);
 
 private:
-    void* m_Context = nullptr;
+    bool m_Created = false;
 };
 
 }  // namespace basics
