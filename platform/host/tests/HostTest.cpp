@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -127,8 +128,11 @@ std::unique_ptr<Host> startServing(const std::vector<std::string>& arguments, co
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         if (!host->exited()) return host;
-        if (qztest::readFile(output).find("Address already in use") == std::string::npos) return nullptr;
+        const std::string said = qztest::readFile(output);
+        if (said.find("Address already in use") == std::string::npos) return nullptr;
         std::fprintf(stderr, "start %d: port %d taken before the host listened there\n", attempt, port);
+        // What the attempt did before it found the port taken stays readable (<output>.earlier).
+        std::ofstream(output + ".earlier", std::ios::app | std::ios::binary) << said;
     }
     return nullptr;
 }
@@ -277,7 +281,9 @@ TEST(HostStart, FifosInTheFolderNeitherBlockTheStartNorLeaveItWithoutItsLock) {
     }
     first->signal(SIGTERM);
     EXPECT_EQ(first->wait(), 0) << qztest::readFile(dir.file("first.log"));
-    const std::string log = qztest::readFile(dir.file("first.log"));
+    // The start that set the FIFO aside may have been one that then found its port taken.
+    const std::string log =
+        qztest::readFile(dir.file("first.log") + ".earlier") + qztest::readFile(dir.file("first.log"));
     EXPECT_NE(log.find("'" + folder + "/qz_bl.lock' is not a file; kept as '" + folder + "/qz_bl.lock.bad'"),
               std::string::npos)
         << log;
