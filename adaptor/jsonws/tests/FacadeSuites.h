@@ -300,7 +300,7 @@ TYPED_TEST_P(JsonFacade, AnEmptyCallIsIgnoredByEveryOperation) {
     EXPECT_TRUE(this->caller.take().empty());
     std::size_t reported = 0;
     for (const LogRecorder::Line& line : log->lines()) {
-        if (line.text.rfind("ASSERTION FAILED in qzcl/include/comm/Interface(56) expression: "
+        if (line.text.rfind("ASSERTION FAILED in qzcl/include/comm/Interface(72) expression: "
                             "m_CallPtr != 0",
                             0) == 0)
             ++reported;

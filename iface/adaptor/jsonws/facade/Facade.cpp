@@ -113,7 +113,7 @@ void Facade::sendCall(void* record, const FacadeOperation& operation, const char
                       core::memory::Model* model, const base::log::Context& log) {
     if (record == nullptr) {
         // A programming error of the slot's caller, reported and survived: nobody to answer.
-        base::log::assertionFailed("qzcl/include/comm/Interface", 56, "m_CallPtr != 0", nullptr);
+        base::log::assertionFailed("qzcl/include/comm/Interface", 72, "m_CallPtr != 0", nullptr);
         return;
     }
     Json::Value args;
