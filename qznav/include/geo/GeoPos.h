@@ -32,6 +32,9 @@ public:
     // as 2147483647 units); a not-a-number coordinate is held as 0.
     GeoPos(double longitudeDegrees, double latitudeDegrees);
     static GeoPos fromUnits(int32_t longitude, int32_t latitude);
+    // Units as a real number, truncated toward zero and saturated at the int32 limits;
+    // not-a-number gives 0.
+    static int32_t unitsOf(double units);
 
     // From Tokyo-datum degrees, shifted to WGS-84.
     static GeoPos fromTokyoDatum(double longitude, double latitude);

@@ -68,6 +68,8 @@ GeoPos::GeoPos(double longitudeDegrees, double latitudeDegrees)
 GeoPos3D::GeoPos3D(double longitudeDegrees, double latitudeDegrees, double altitude)
     : position(longitudeDegrees, latitudeDegrees), altitude(toInt32(altitude * 100.0)) {}
 
+int32_t GeoPos::unitsOf(double units) { return toInt32(units); }
+
 GeoPos GeoPos::fromUnits(int32_t longitude, int32_t latitude) {
     GeoPos position;
     position.longitude = longitude;

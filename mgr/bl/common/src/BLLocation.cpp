@@ -259,8 +259,9 @@ BLLocation::BLLocation(const poi::PoiSearchResult& result) : BLLocation() {
         setLatitude(result.latitude);
         setLongitude(result.longitude);
     } else {
-        setGeoPos(qz::nav::geo::GeoPos::fromUnits(static_cast<int32_t>(result.longitude),
-                                                   static_cast<int32_t>(result.latitude)));
+        // Not degrees: engine units, which a broken result may hold out of range or as NaN.
+        using qz::nav::geo::GeoPos;
+        setGeoPos(GeoPos::fromUnits(GeoPos::unitsOf(result.longitude), GeoPos::unitsOf(result.latitude)));
     }
     m_log.debug("   coordinate(lon,lat)=(%f,%f)", getLongitude(), getLatitude());
     setPoiName(result.name);

@@ -309,6 +309,26 @@ poi::PoiDetail detail(uint32_t id, uint32_t type, poi::PoiDetailValue value, uin
     return d;
 }
 
+// Coordinates that are no degrees are taken as engine units, a NaN as 0 and values beyond the
+// 32-bit range at its limits.
+TEST(BLLocation, PoiSearchResultUnitsOutOfRangeOrNaNAreHeldAtTheirLimits) {
+    const struct {
+        double longitude, latitude;
+        std::int32_t longitudeUnits, latitudeUnits;
+    } cases[] = {
+        {std::nan(""), 1e12, 0, std::numeric_limits<std::int32_t>::max()},
+        {-1e12, 1193046471.0, std::numeric_limits<std::int32_t>::min(), 1193046471},
+    };
+    for (const auto& c : cases) {
+        poi::PoiSearchResult result;
+        result.longitude = c.longitude;
+        result.latitude = c.latitude;
+        const BLLocation location(result);
+        EXPECT_EQ(location.getGeoCoordinate().longitude, c.longitudeUnits) << c.longitude;
+        EXPECT_EQ(location.getGeoCoordinate().latitude, c.latitudeUnits) << c.latitude;
+    }
+}
+
 TEST(BLLocation, PoiSearchResultDetailsFillTheirFields) {
     poi::PoiSearchResult result;
     result.name = "Charger";
