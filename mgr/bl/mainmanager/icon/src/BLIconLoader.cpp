@@ -3,6 +3,8 @@
 #include "config/Configuration.h"
 #include "os/File.h"
 
+#include <sys/stat.h>
+
 namespace bl {
 namespace mgr {
 namespace icon {
@@ -69,9 +71,17 @@ std::vector<char> BLIconLoader::loadIconFile(const std::string& iconName) {
     case File::ReadOutcome::SYMLINK:
         m_log.debug("Loading the file does not exist, load file: %s", path.c_str());
         return {};
-    case File::ReadOutcome::UNOPENED:
+    case File::ReadOutcome::UNOPENED: {
+        // Only a file that is there failed to open; a path that cannot even be examined
+        // (too long, a link loop, a folder on the way not searchable) is one with no file.
+        struct stat status;
+        if (::stat(path.c_str(), &status) != 0) {
+            m_log.debug("Loading the file does not exist, load file: %s", path.c_str());
+            return {};
+        }
         m_log.error("IconName: %s can't be opened", path.c_str());
         return {};
+    }
     case File::ReadOutcome::TOO_LARGE:
         m_log.error("IconName: %s too large: %zu", path.c_str(), static_cast<std::size_t>(read.size));
         return {};

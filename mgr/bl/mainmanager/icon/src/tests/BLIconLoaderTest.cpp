@@ -136,6 +136,16 @@ TEST_F(IconLoader, MissingAndEmptyFilesAreTriedAgainOnEveryRequest) {
     EXPECT_EQ(*loader.getIcon("missing.png"), bytesOf("late"));
 }
 
+// A path nothing can be looked up at (a name beyond the file system's name length) is a missing
+// file, not one that could not be opened.
+TEST_F(IconLoader, APathThatCannotBeExaminedIsAMissingFile) {
+    const std::string name = std::string(300, 'a') + ".png";
+    BLIconLoader loader;
+    EXPECT_EQ(loader.getIcon(name), nullptr);
+    EXPECT_EQ(debugLines("Loading the file does not exist, load file: " + m_icons.path() + "/" + name), 1U);
+    EXPECT_TRUE(m_log.texts(ERROR_LEVEL).empty());
+}
+
 TEST_F(IconLoader, AFifoInTheIconsPlaceIsNotOpenedAndTriedAgainLater) {
     const std::string path = m_icons.path() + "/pipe.png";
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
