@@ -98,34 +98,31 @@ bool Provider::handleRequest(const std::string& name, const Json::Value& args,
     return handler->processRequest(args, token, connection);
 }
 
-bool Provider::handleRegister(const std::string& name, bool forceSend, uint32_t connection) {
+core::AutoPtr<SignalMessageHandler> Provider::signalHandlerFor(const std::string& name,
+                                                               uint32_t connection) {
     const MessageAddress address(m_Component, m_Interface, name);
     if (!m_Connected) {
         sendSignalError(address, NotProcessed, "server not connected", connection);
-        return false;
+        return core::AutoPtr<SignalMessageHandler>();
     }
     auto it = m_SignalHandlers.find(name);
     if (it == m_SignalHandlers.end() || !it->second) {
         sendSignalError(address, InvalidSignal, "signal not available", connection);
-        return false;
+        return core::AutoPtr<SignalMessageHandler>();
     }
-    core::AutoPtr<SignalMessageHandler> handler = it->second;
+    return it->second;
+}
+
+bool Provider::handleRegister(const std::string& name, bool forceSend, uint32_t connection) {
+    core::AutoPtr<SignalMessageHandler> handler = signalHandlerFor(name, connection);
+    if (!handler) return false;
     handler->signIn(connection, forceSend);
     return true;
 }
 
 bool Provider::handleUnregister(const std::string& name, uint32_t connection) {
-    const MessageAddress address(m_Component, m_Interface, name);
-    if (!m_Connected) {
-        sendSignalError(address, NotProcessed, "server not connected", connection);
-        return false;
-    }
-    auto it = m_SignalHandlers.find(name);
-    if (it == m_SignalHandlers.end() || !it->second) {
-        sendSignalError(address, InvalidSignal, "signal not available", connection);
-        return false;
-    }
-    core::AutoPtr<SignalMessageHandler> handler = it->second;
+    core::AutoPtr<SignalMessageHandler> handler = signalHandlerFor(name, connection);
+    if (!handler) return false;
     handler->signOut(connection, false);
     return true;
 }

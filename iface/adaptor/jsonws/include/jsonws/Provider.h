@@ -133,6 +133,9 @@ protected:
     void setConnectedFlag(bool connected) { m_Connected = connected; }
 
 private:
+    // The signal's handler; null, with the error sent, while not connected or for an unknown name.
+    core::AutoPtr<SignalMessageHandler> signalHandlerFor(const std::string& name, uint32_t connection);
+
     core::AutoPtr<JsonWsCommunicationTask> m_Task;
     std::string m_Component;
     std::string m_Interface;
