@@ -1,7 +1,7 @@
 #include "blpersistency/BLFilePersistency.h"
 #include "blpersistency/FilePersistency.h"
 
-#include "StoreFiles.h"
+#include "persistency/StoreFiles.h"
 
 #include <exception>
 

@@ -1,7 +1,7 @@
 #include "StoreTestSupport.h"
 
 #include "ByteVector.pb.h"
-#include "StoreFiles.h"
+#include "persistency/StoreFiles.h"
 
 #include "blpersistency/FilePersistency.h"
 #include "log/Context.h"

@@ -1,4 +1,4 @@
-#include "StoreFiles.h"
+#include "persistency/StoreFiles.h"
 
 #include "ByteVector.pb.h"
 #include "config/Configuration.h"
