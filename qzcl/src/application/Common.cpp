@@ -92,7 +92,6 @@ double Common::call_drain(const std::string& name, unsigned timeoutMs) {
     }
     if (total.seconds() > 1.0)
         m_Log->warn("%s::call_drain() wait for boot/finish need %.2lfs", who.c_str(), total.seconds());
-    report.restart();
     while (!isDrained()) {
         if (report.seconds() > 0.999) {
             m_Log->warn("%s::call_drain() time=%.1f", who.c_str(), total.seconds());
