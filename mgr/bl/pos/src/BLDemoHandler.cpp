@@ -141,7 +141,7 @@ void BLDemoHandler::onSetDemoRoute(Ticket) {
 }
 
 void BLDemoHandler::onClearDemoRoute(Ticket ticket) {
-    m_log.debug("BLDemoHandler::onClearDemoRoute %p", ticket);
+    m_log.debug("BLDemoHandler::onClearDemoRoute ");
     if (m_guidanceController == nullptr) return;
     m_guidanceController->stopDemoGuidance();
     // After a stop guidance goes on along the same route without the demo.

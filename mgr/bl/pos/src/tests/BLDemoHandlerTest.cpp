@@ -6,6 +6,7 @@
 #include "StandInEngine.h"
 
 #include "guidancetest/FakeGuidanceController.h"
+#include "qztest/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,7 @@ TEST_F(BLDemoHandlerTest, TheDemoSpeedIsAHundredthAtMostSixty) {
 }
 
 TEST_F(BLDemoHandlerTest, AStopClearsTheRouteAndGuidanceGoesOnWithoutTheDemo) {
+    qztest::LogCapture log;
     startHandler();
     startRunningDemo(5);
     sent();
@@ -147,6 +149,13 @@ TEST_F(BLDemoHandlerTest, AStopClearsTheRouteAndGuidanceGoesOnWithoutTheDemo) {
     // The engine's answers: demo guidance starts with the route and ends at the stop.
     ASSERT_TRUE(qztest::waitOnAgent(m_main, [this] { return m_guidance.demoCalls.size() == 3; }));
     EXPECT_EQ((std::vector<std::string>{"start 1", "stop", "start 0"}), m_guidance.demoCalls);
+    // Each answer's line as it stands, nothing of the answer appended.
+    std::vector<std::string> answers;
+    for (const qztest::LogLine& line : log.lines())
+        if (line.m_Text.find("DemoRoute") != std::string::npos && line.m_Level == qz::base::log::LEVEL_DEBUG)
+            answers.push_back(line.m_Text);
+    EXPECT_EQ((std::vector<std::string>{"BLDemoHandler::onSetDemoRoute ", "BLDemoHandler::onClearDemoRoute "}),
+              answers);
 }
 
 TEST_F(BLDemoHandlerTest, AReplayStartsTheRunningDemoAgainFromItsStart) {
