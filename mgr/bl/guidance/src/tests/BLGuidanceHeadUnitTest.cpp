@@ -848,6 +848,26 @@ TEST_F(GuidanceStandingTest, TheRemainderForADetourIsStoredAsGivenAndThenCompare
     onMain([&] { EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, "UpdateTrafficRouteInfo"), 2u); });
 }
 
+// A remainder the engine cannot give leaves the figures as they are until the next position
+// asks again: nothing to warn about.
+TEST_F(GuidanceStandingTest, AFailedRemainderKeepsTheFiguresQuietly) {
+    guideAndWaitForThePosition();
+    std::int32_t distanceBefore = 0;
+    onMain([&] {
+        distanceBefore = m_guidance->getGuidedRoute()->distanceCm;
+        control::scriptReply<pellium::roadbook::Roadbook>(
+            "GetRemainingTravelTime",
+            [](pellium::roadbook::Roadbook::IListener& l, pellium::Ticket t) { l.onGetRemainingTravelTimeError(t); });
+        m_guidance->updateDRGDestinationInfo();
+    });
+    ASSERT_TRUE(waitOnMain(
+        [&] { return m_capture.count(qz::base::log::LEVEL_DEBUG, "onGetRemainingTravelTimeError") == 1; }));
+    onMain([&] {
+        EXPECT_EQ(m_guidance->getGuidedRoute()->distanceCm, distanceBefore);
+        EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_WARN, "onGetRemainingTravelTimeError"), 0u);
+    });
+}
+
 // The engine follows free driving under the guided route's subscription: what lay ahead on the
 // route goes (the road name the vehicle was on with it), the waypoints stay; the route's own
 // positions no longer count.
