@@ -1,6 +1,7 @@
 #include "units/DistanceConverterRules.h"
 
 #include <cfloat>
+#include <cstdint>
 #include <limits>
 #include <locale>
 #include <sstream>
@@ -21,7 +22,8 @@ const char* const FORMAT_KEY = "format_table";
 const char* const UNIT_TABLE_PREFIX = "unit_table";
 const char* const WHITE_SPACE = " \t\r\n\f\v";
 
-// Widths and precisions beyond this would only make every text huge.
+// Widths and precisions beyond this would only make every text huge; negative ones are the
+// stream's own (no padding, its default precision).
 const int32_t MAX_FORMAT_PARAMETER = 64;
 
 // Fields between separators, trimmed; empty ones are dropped.
@@ -56,7 +58,7 @@ bool parseFormatParameter(const std::string& text, int32_t& value) {
     in.imbue(std::locale::classic());
     long long parsed = 0;
     in >> parsed;
-    if (in.fail() || !in.eof() || parsed < 0 || parsed > MAX_FORMAT_PARAMETER) return false;
+    if (in.fail() || !in.eof() || parsed < INT32_MIN || parsed > MAX_FORMAT_PARAMETER) return false;
     value = static_cast<int32_t>(parsed);
     return true;
 }

@@ -74,6 +74,8 @@ const TextCase kTextCases[] = {
      "format_table += 1000;INF;km;float:1:1;kilometers\n"
      "unit_table_JP = m;m\nunit_table_JP += km;km\n",
      12345.0, "12.3 km"},
+    {"a negative width pads nothing and a negative precision is the stream's default",
+     "format_table = 1;INF;km;float:-5:-1;kilometers\n", 12345.0, "12.345000 km"},
     {"labels match without regard to letter case",
      "format_table = 1;INF;KM;float:1:2;kilometers\nunit_table_JP = km;\xE3\x82\xAD\xE3\x83\xAD\n",
      1500.0, "1.50 \xE3\x82\xAD\xE3\x83\xAD"},
