@@ -1,5 +1,7 @@
 #include "common/BLDisplayHelpers.h"
 
+#include <cstdio>
+
 namespace bl {
 namespace mgr {
 namespace common {
@@ -7,11 +9,18 @@ namespace common {
 std::string utcTimeText(std::time_t secondsSinceEpoch) {
     std::tm calendar{};
     if (!gmtime_r(&secondsSinceEpoch, &calendar)) return std::string();
-    // asctime's layout, written without asctime's fixed buffer (which overflows after 9999).
-    char text[64];
-    if (std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y\n", &calendar) == 0) {
+    // asctime's layout and English names whatever the process's locale, written without
+    // asctime's fixed buffer (which overflows after 9999).
+    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    if (calendar.tm_wday < 0 || calendar.tm_wday > 6 || calendar.tm_mon < 0 || calendar.tm_mon > 11)
         return std::string();
-    }
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, "%s %s %2d %02d:%02d:%02d %lld\n", days[calendar.tm_wday],
+                                     months[calendar.tm_mon], calendar.tm_mday, calendar.tm_hour, calendar.tm_min,
+                                     calendar.tm_sec, 1900LL + calendar.tm_year);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof text) return std::string();
     return text;
 }
 
