@@ -6,6 +6,7 @@
 // once, and the receiver hears neither of it nor of its bytes.
 
 #include "log/Context.h"
+#include "log/Limiter.h"
 #include "net/SocketServer.h"
 #include "net/StreamInterfaces.h"
 
@@ -45,6 +46,8 @@ private:
     bool isRefused(int clientId);
 
     log::ContextStandard m_Log;
+    // A refused peer may connect again and again.
+    std::unique_ptr<log::Limiter> m_RefusalLines = log::makePeerLineLimiter();
     std::weak_ptr<IServerStreamReceiver> m_Receiver;
     PeerFilter m_PeerFilter;
     // Connections the filter refused that the adapter has not closed yet; under the listener

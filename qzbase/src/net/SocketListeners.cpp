@@ -115,7 +115,7 @@ void SocketStreamServer::onClientConnected(
             Mutex::ScopedLock lock(m_Mutex);
             m_Refused.insert(clientId);
         }
-        m_Log.warn("Client %d from '%s' refused", clientId,
+        m_Log.warnArg(m_RefusalLines.get(), "Client %d from '%s' refused", clientId,
                    connection ? connection->getRemoteAddress().c_str() : "");
         if (m_Adapter) m_Adapter->closeClient(clientId);
         return;

@@ -7,6 +7,7 @@
 #include "net/StreamInterfaces.h"
 
 #include "FakeConnection.h"
+#include "qztest/LogCapture.h"
 #include "TcpTestPeer.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,31 @@ TEST(SocketStreamServer, APeerFilterKeepsRefusedConnectionsAwayFromTheReceiver) 
         EXPECT_FALSE(receiver->m_Events.empty());
         EXPECT_EQ("connected 3", receiver->m_Events.back());
     }
+}
+
+// A refused peer may connect as often as it likes: the first refusals are written, then fewer
+// and fewer, each after dropped ones carrying their count.
+TEST(SocketStreamServer, RefusalLinesOfAPeerThatKeepsConnectingAreLimited) {
+    constexpr int ATTEMPTS = 1000;
+    auto adapter = std::make_shared<FakeAdapter>();
+    auto receiver = std::make_shared<RecordingReceiver>();
+    SocketStreamServer server(adapter, receiver);
+    server.setPeerFilter(SocketStreamServer::loopbackOnly);
+    LogCapture capture;
+    for (int k = 0; k < ATTEMPTS; ++k)
+        server.onClientConnected(k, std::make_shared<FakeConnection>(k, "192.0.2.7", false));
+    EXPECT_EQ(static_cast<std::size_t>(ATTEMPTS), adapter->m_Closed.size());
+    std::size_t written = 0;
+    bool counted = false;
+    for (const LogLine& line : capture.lines()) {
+        if (line.m_Text.find("from '192.0.2.7' refused") == std::string::npos) continue;
+        EXPECT_EQ(qz::base::log::LEVEL_WARN, line.m_Level);
+        ++written;
+        counted = counted || line.m_Argument.find("LimitExponentially") != std::string::npos;
+    }
+    EXPECT_GE(written, 1u);
+    EXPECT_LT(written, static_cast<std::size_t>(ATTEMPTS) / 10);
+    EXPECT_TRUE(counted);
 }
 
 // Keeps the connections the real adapter reports.
