@@ -34,8 +34,14 @@ import host_destination_memory as hosting  # noqa: E402  (exits 77 without pytho
 # drive would exceed it.
 WARN_BOUND = 20
 LEVEL = re.compile(r"^\S*::(ERROR|WARN|FATAL) (.*)$")
-# A list window asked beyond the list, which a client following a list as shown never asks.
+# A list window asked beyond the list, which a client following a list as shown never asks,
+# but for a race it cannot avoid: the car passing an entry between the list the client saw and
+# the BL taking its request (the window then ends one entry beyond the list, or starts at its
+# end, until the client's next request). A few such lines are that race; more, or a window
+# further out, are the client's mistake.
 WINDOW = re.compile(r"(start|end)Index too large")
+RACED = re.compile(r"(?:endIndex too large: \((\d+)\) > |startIndex too large: \((\d+)\) >= )\((\d+)\)")
+RACES_BOUND = 3
 
 
 # What the client says of a drive that runs when it starts, and of one replaced.
@@ -126,18 +132,27 @@ def main():
             raise
         hosting.stop_host(process, log)
         text = hosting.read_log(log)
-    errors, warnings = [], collections.Counter()
+    errors, warnings, raced = [], collections.Counter(), []
     for line in text.splitlines():
         found = LEVEL.match(line)
         if not found:
             continue
         level, message = found.groups()
         context = line.split("::" + level, 1)[0]
+        window = RACED.search(message) if level == "WARN" else None
+        if window and len(raced) < RACES_BOUND:
+            end, start, total = window.groups()
+            if (end is not None and int(end) == int(total) + 1) or \
+                    (start is not None and int(start) == int(total)):
+                raced.append(message)
+                continue
         if level == "WARN":
             # Counted by context and text, the numbers left out.
             warnings[context + " " + re.sub(r"\d+", "N", message)] += 1
         else:
             errors.append(line)
+    if raced:
+        print("list windows one entry beyond their lists as the car passed an entry: %s" % raced)
     print("WARN lines: %d" % sum(warnings.values()))
     for warning, count in warnings.most_common():
         print("%6d %s" % (count, warning))
