@@ -214,7 +214,7 @@ void IPCDecoder::dispatch() {
         if (m_Client != nullptr) m_Client->onResponse(*this);
         return;
     default:
-        m_Log.error("not supported nature=%d", int(m_Packet.nature()));
+        m_Log.errorArg(refusalLines(), "not supported nature=%d", int(m_Packet.nature()));
         return;
     }
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -320,7 +322,11 @@ TEST(IPCDecoder, DispatchesByNature) {
         }
     }
     EXPECT_EQ(handled, recorder.m_Calls);
-    EXPECT_EQ(unsupported, capture.texts(LEVEL_ERROR));
+    // Each is reported, as far as the limiter of a peer's refusals lets the lines through.
+    const std::vector<std::string> errors = capture.texts(LEVEL_ERROR);
+    ASSERT_FALSE(errors.empty());
+    for (const std::string& error : errors)
+        EXPECT_NE(std::find(unsupported.begin(), unsupported.end(), error), unsupported.end()) << error;
 }
 
 TEST(IPCDecoder, PacketsForAMissingTargetAreDroppedSilently) {
@@ -480,6 +486,26 @@ TEST(IPCDecoder, RefusalLinesAreLimitedOverAllDecoders) {
     // About ten of each kind, and one a second besides.
     EXPECT_LT(written, 3u * FRAMES / 10);
     EXPECT_TRUE(counted);
+}
+
+// A peer chooses every frame's nature: frames of a nature no one serves are as many refusals.
+TEST(IPCDecoder, UnsupportedNatureLinesAreLimitedToo) {
+    Bytes stream;
+    ASSERT_TRUE(IPCEncoder(9, IPC::Packet::RESERVED_8, 3).finish(stream));
+    // Enough for a line to pass whatever refusals earlier tests of the process logged.
+    constexpr int FRAMES = 5000;
+    LogCapture capture;
+    PacketRecorder recorder;
+    for (int k = 0; k < FRAMES; ++k) {
+        IPCDecoder decoder(&recorder, &recorder);
+        decoder.decode(stream.data(), stream.size());
+    }
+    EXPECT_TRUE(recorder.m_Calls.empty());
+    std::size_t written = 0;
+    for (const LogLine& line : capture.lines())
+        if (line.m_Text == "not supported nature=8" && line.m_Level == LEVEL_ERROR) ++written;
+    EXPECT_GE(written, 1u);
+    EXPECT_LT(written, static_cast<std::size_t>(FRAMES) / 10);
 }
 
 TEST(IPCDecoder, SeveralFramesInOneCallAndSplitOverCalls) {
