@@ -124,13 +124,14 @@ void BLVicsController::runDebugCommand(const std::string& line) {
         m_logContext.error("process call ExecuteDebugCommand : input parameter is empty!");
         return;
     }
+    // Words are what stands between spaces; a tab is part of a word.
     std::vector<std::string> words;
-    std::istringstream split(line);
-    for (std::string word; split >> word;) words.push_back(word);
-    if (words.empty()) {
-        m_logContext.error("process call ExecuteDebugCommand : input parameter is empty!");
-        return;
+    for (std::size_t at = 0; at <= line.size();) {
+        const std::size_t end = std::min(line.find(' ', at), line.size());
+        if (end > at) words.push_back(line.substr(at, end - at));
+        at = end + 1;
     }
+    if (words.empty()) words.emplace_back();
     m_logContext.debug("process call ExecuteDebugCommand : %s", line.c_str());
     const std::string& command = words[0];
     const std::size_t arguments = words.size() - 1;

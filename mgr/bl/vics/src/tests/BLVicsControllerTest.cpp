@@ -711,6 +711,9 @@ TEST_F(VicsControllerTest, EngineeringCommandsRunOnlyWithTheEngineeringSwitchOn)
     run("setIRConnectionStatus 1");
     run("noSuchCommand 1");
     run("");
+    // Words are split at spaces only: a tab belongs to its word, and blanks make no command.
+    run("setIRConnectionStatus\t1");
+    run("   ");
     onMain([&] {
         ASSERT_EQ(1u, m_latest.values().size());
         const auto list = m_latest.values().back().wideEmergencyMessageList;
@@ -735,8 +738,12 @@ TEST_F(VicsControllerTest, EngineeringCommandsRunOnlyWithTheEngineeringSwitchOn)
     EXPECT_TRUE(m_tts.functions().empty());
     EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_ERROR,
                                "process call ExecuteDebugCommand. No command matched. input: noSuchCommand"));
+    EXPECT_EQ(1u, m_log.count(qz::base::log::LEVEL_ERROR,
+                              "process call ExecuteDebugCommand : input parameter is empty!"));
     EXPECT_TRUE(m_log.has(qz::base::log::LEVEL_ERROR,
-                          "process call ExecuteDebugCommand : input parameter is empty!"));
+                          "process call ExecuteDebugCommand. No command matched. input: setIRConnectionStatus\t1"));
+    EXPECT_TRUE(m_log.has(qz::base::log::LEVEL_DEBUG, "process call ExecuteDebugCommand :    "));
+    EXPECT_TRUE(m_log.has(qz::base::log::LEVEL_ERROR, "process call ExecuteDebugCommand. No command matched. input: "));
 }
 
 TEST_F(VicsControllerTest, OnlyFilesBelowTheEngineeringFolderAreSpoken) {
