@@ -18,7 +18,7 @@ public:
     virtual void setDatabaseStatus(bool clean) = 0;
     // Replaces the executor by a base executor and has it export the database's metadata.
     virtual void exportMetaInfo() = 0;
-    // Asks the lifecycle for a restart after a short grace, without holding the agent.
+    // Asks the lifecycle for a restart after a grace of 5 s, for which the agent waits.
     virtual void restartAfterGrace() = 0;
 
 protected:
