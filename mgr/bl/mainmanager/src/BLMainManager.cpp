@@ -394,9 +394,11 @@ fts::SearchSources BLMainManager::searchSources() {
                    : qz::nav::geo::GeoPos();
     };
     // The chosen result becomes the current location, which is also the search centre's source.
+    // Location input always holds a current location; one without a coordinate is still
+    // compared with a hand-over's details by name and address.
     sources.getLocation = [this](common::BLLocation& location) {
         location = m_locationInputController.getLocation();
-        return location.hasCoordinate();
+        return true;
     };
     sources.setLocation = [this](const common::BLLocation& location) {
         m_locationInputController.setLocation(location);

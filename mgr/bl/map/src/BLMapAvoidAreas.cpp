@@ -373,11 +373,11 @@ void BLMapAvoidAreas::onConvertPixelCoordsToGeoCoords(
     pellium::blocking::RectangularArea area;
     area.m_southwest = {square.south, square.west};
     area.m_northeast = {square.north, square.east};
+    m_view.m_logContext.debug("Send AddRectangularArea to Blocking of PL");
     m_view.m_logContext.debug(
-        "Send AddRectangularArea to Blocking of PL  info.m_BlockingFlags = %u, info.m_RoutingMode = "
-        "%u, rectangularArea.m_northeast.m_latitude = %s, "
-        "rectangularArea.m_northeast.m_longitude = %s, rectangularArea.m_southwest.m_latitude "
-        "= %s, rectangularArea.m_southwest.m_longitude = %s",
+        "  info.m_BlockingFlags = %u, info.m_RoutingMode = %u, "
+        "rectangularArea.m_northeast.m_latitude = %s, rectangularArea.m_northeast.m_longitude = %s, "
+        "rectangularArea.m_southwest.m_latitude = %s, rectangularArea.m_southwest.m_longitude = %s",
         info.m_BlockingFlags, info.m_RoutingMode, where, where, where, where);
     m_blocking->addRectangularArea(info, area, ticket);
     if (adding) {

@@ -117,7 +117,8 @@ void BLRouteAvoidAreas::requestBlockage(const LocalRouteSettings::AvoidAreaEntry
         return;
     }
     // The corners are the user's place: their kind only.
-    m_log.debug("Send AddRectangularArea to Blocking of PL  info.m_BlockingFlags = %u, info.m_RoutingMode = %u, "
+    m_log.debug("Send AddRectangularArea to Blocking of PL");
+    m_log.debug("  info.m_BlockingFlags = %u, info.m_RoutingMode = %u, "
                 "rectangularArea.m_northeast.m_latitude = %s, rectangularArea.m_northeast.m_longitude = %s, "
                 "rectangularArea.m_southwest.m_latitude = %s, rectangularArea.m_southwest.m_longitude = %s",
                 info.m_BlockingFlags, info.m_RoutingMode, common::coordinateKind(area.m_northeast.m_latitude),

@@ -29,7 +29,8 @@ using FtsResultItem = ::qz::sdk::com::quellor::pellium::fts::FtsResultItem;
 struct SearchSources {
     // The vehicle position.
     std::function<qz::nav::geo::GeoPos()> currentPosition;
-    // The location currently selected for input (and its replacement, the hand-over).
+    // The location currently selected for input (and its replacement, the hand-over); false
+    // when there is none to read. A location without a coordinate is still one.
     std::function<bool(common::BLLocation&)> getLocation;
     std::function<void(const common::BLLocation&)> setLocation;
     // The calculated route's waypoint count (0: no route) and a waypoint's position.

@@ -224,6 +224,10 @@ public:
             m_context.setSearchString("<PHONE>0312345678</PHONE>");
         } else if (name == "text") {
             m_context.setSearchString("Main");
+        } else if (name == "unplaced") {
+            // Location input now holds another location, one without a coordinate.
+            m_last = bl::mgr::common::BLLocation();
+            m_last.setPoiName("Elsewhere");
         } else if (name == "nocar") {
             m_car = qz::nav::geo::GeoPos();
         } else {
@@ -449,6 +453,38 @@ TEST(SearchSession, AnAddressWhoseDetailsChangeItsTextIsWarnedOf) {
     handOver(harness, "onAddressDetails 1");
     EXPECT_EQ(harness.handedOver().size(), 2u);
     EXPECT_TRUE(log.contains(qz::base::log::LEVEL_WARN, " new address string '"));
+}
+
+// The POI details of a hand-over are compared with the location input's current location: the
+// basic location of the same place and name warns of nothing, while a location without a
+// coordinate counts as place 0 and is still compared by name.
+TEST(SearchSession, HandedOverDetailsAreComparedWithTheCurrentLocation) {
+    const struct {
+        const char* name;
+        const char* before;
+        Lines warnings;
+    } cases[] = {
+        {"the basic location", nullptr, {}},
+        {"a location without a coordinate", "unplaced",
+         {" new geocoordinate <coordinate> differs from old geocoordinate 0",
+          " new POI name '<6 bytes>' differs from old POI name '<9 bytes>'"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qztest::LogCapture log;
+        Harness harness;
+        if (c.before == nullptr) {
+            handOver(harness, "onDetails 1");
+        } else {
+            handOver(harness, c.before);
+            harness.step("onDetails 1");
+        }
+        EXPECT_EQ(harness.handedOver(), (Lines{"Item 2", "Item 2"}));
+        Lines warnings;
+        for (const std::string& text : log.texts(qz::base::log::LEVEL_WARN))
+            if (text.rfind(" new ", 0) == 0) warnings.push_back(text);
+        EXPECT_EQ(warnings, c.warnings);
+    }
 }
 
 // Off, and also without the key: only a configuration that switches them on subscribes.

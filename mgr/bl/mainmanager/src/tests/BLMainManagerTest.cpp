@@ -253,6 +253,39 @@ TEST_F(MainManagerDeployed, TheTimeProviderReadsTheTimeServicesClockOnceStarted)
     deploy->stop();
 }
 
+// The free-text search reads the location input's current location whether or not it has a
+// coordinate: a hand-over's details are compared with it by name and address all the same.
+TEST_F(MainManagerDeployed, TheSearchReadsTheCurrentLocationWithOrWithoutACoordinate) {
+    auto deploy = qz::app::deploy::Deploy::create();
+    ASSERT_TRUE(deploy->start("deploy.json", FULL_DEPLOYMENT));
+    BLMainManager* manager = deployedMainManager(*deploy);
+    ASSERT_NE(nullptr, manager);
+    const struct {
+        const char* name;
+        bool placed;
+    } cases[] = {{"placed", true}, {"without a coordinate", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bl::mgr::common::BLLocation current;
+        current.setPoiName(std::string("Cafe ") + c.name);
+        current.setStreet("Main Street");
+        if (c.placed) current.setGeoPos(qz::nav::geo::GeoPos(11.5, 48.1));
+        bool read = false;
+        bl::mgr::common::BLLocation seen;
+        ASSERT_TRUE(qztest::runOnAgent(manager->getAgent(), [&] {
+            manager->getLocationInputController().setLocation(current);
+            const bl::mgr::fts::SearchSources sources = manager->searchSources();
+            ASSERT_TRUE(static_cast<bool>(sources.getLocation));
+            read = sources.getLocation(seen);
+        }));
+        EXPECT_TRUE(read);
+        EXPECT_EQ(seen.getPoiNameString(), current.getPoiNameString());
+        EXPECT_EQ(seen.getAddressString(), current.getAddressString());
+        EXPECT_EQ(seen.hasCoordinate(), c.placed);
+    }
+    deploy->stop();
+}
+
 // Once started, the guidance and the map controller each follow the framework's traffic-jam
 // pilot through the manager's proxy.
 TEST_F(MainManagerDeployed, TheGuidanceAndMapControllersSubscribeTheFrameworksTrafficJamPilot) {

@@ -683,6 +683,39 @@ TEST_F(MapAvoidAreaTest, TheBlockageIsSentBeforeTheSquareIsLogged) {
                                                 "calculateAvoidAreaGeoPos("}));
 }
 
+// An added and an edited area's blockage request is announced on a line of its own, and the
+// values follow on the next line of the same view, the corners by their kind only.
+TEST_F(MapAvoidAreaTest, TheBlockageRequestAndItsValuesAreTwoLines) {
+    bringUpShown();
+    const std::string announced = "Send AddRectangularArea to Blocking of PL";
+    const std::string values =
+        "  info.m_BlockingFlags = 7, info.m_RoutingMode = 1, "
+        "rectangularArea.m_northeast.m_latitude = <coordinate>, "
+        "rectangularArea.m_northeast.m_longitude = <coordinate>, "
+        "rectangularArea.m_southwest.m_latitude = <coordinate>, "
+        "rectangularArea.m_southwest.m_longitude = <coordinate>";
+    ASSERT_EQ(answer(add("Roadworks", 100, 350)), RESULT);
+    ASSERT_EQ(call<Map::EditAvoidAreaRecord>(&Map::EditAvoidArea,
+                                             [](auto& r) {
+                                                 r.m_Argument.MapViewId = ViewId::PRIMARY;
+                                                 r.m_Argument.AvoidAreaId = 1;
+                                                 r.m_Argument.From = {100, 0};
+                                                 r.m_Argument.To = {600, 0};
+                                             }),
+              RESULT);
+    const auto all = m_capture.lines();
+    std::vector<std::string> following;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i].m_Text != announced) continue;
+        EXPECT_EQ(all[i].m_Level, qz::base::log::LEVEL_DEBUG);
+        std::string next;
+        for (std::size_t j = i + 1; j < all.size() && next.empty(); ++j)
+            if (all[j].m_Context == all[i].m_Context) next = all[j].m_Text;
+        following.push_back(next);
+    }
+    EXPECT_EQ(following, (std::vector<std::string>{values, values}));
+}
+
 // Only a centre the engine placed (a latitude and a longitude other than zero) moves an edited
 // area; otherwise it keeps its place, square and blockage, and takes the new name and address.
 TEST_F(MapAvoidAreaTest, AnEditWhoseCentreIsZeroLeavesTheAreaWhereItIs) {

@@ -1043,6 +1043,27 @@ TEST_F(RouteControllerTest, ARefusedBlockageIsLoggedAtThePlainLevel) {
     EXPECT_FALSE(m_capture.has(qz::base::log::LEVEL_ERROR, "onAddRectangularAreaError"));
 }
 
+// The blockage request is announced on a line of its own; its values follow on the next one,
+// the corners by their kind only.
+TEST_F(RouteControllerTest, TheBlockageRequestAndItsValuesAreTwoLines) {
+    const std::string announced = "Send AddRectangularArea to Blocking of PL";
+    const auto valuesOf = [](unsigned flags) {
+        return "  info.m_BlockingFlags = " + std::to_string(flags) +
+               ", info.m_RoutingMode = 1, rectangularArea.m_northeast.m_latitude = <coordinate>, "
+               "rectangularArea.m_northeast.m_longitude = <coordinate>, "
+               "rectangularArea.m_southwest.m_latitude = <coordinate>, "
+               "rectangularArea.m_southwest.m_longitude = <coordinate>";
+    };
+    ASSERT_EQ(RESULT, addArea("home", 48.2, 11.65, 1000));
+    ASSERT_EQ(RESULT, addArea("work", 48.1, 11.5, 500, ConfigurationInfos::AvoidAreaOptions::USE_MOTORWAYS));
+    ASSERT_TRUE(waitOnMain([this] { return blockingCalls("AddRectangularArea").size() == 2; }));
+    const auto lines = m_capture.texts(qz::base::log::LEVEL_DEBUG, "bl::mgr::route::BLRouteBlockingHandler");
+    std::vector<std::string> following;
+    for (auto it = lines.begin(); it != lines.end(); ++it)
+        if (*it == announced) following.push_back(std::next(it) == lines.end() ? "" : *std::next(it));
+    EXPECT_EQ(following, (std::vector<std::string>{valuesOf(7), valuesOf(15)}));
+}
+
 TEST_F(RouteControllerTest, AvoidAreasAreBlockedListedChangedAndRemoved) {
     EXPECT_EQ(areaPushes(), 1u);
     EXPECT_TRUE(publishedAreas().empty());

@@ -167,6 +167,11 @@ public:
     guidance::BLGuidanceController& getGuidanceController() { return m_guidanceController; }
     icon::IBLIconLoader* getIconLoader() { return &m_iconLoader; }
     ITimeProvider& getTimeProvider() { return m_timeProvider; }
+    locationinput::BLLocationInputController& getLocationInputController() {
+        return m_locationInputController;
+    }
+    // What the free-text search reads of the other controllers (public for the tests).
+    fts::SearchSources searchSources();
 
     // The table of controller slots, in creation order.
     const std::vector<std::unique_ptr<ControllerSlot>>& slots() const { return m_slots; }
@@ -184,8 +189,6 @@ private:
     std::function<std::int64_t()> displayClock();
     // What the engineering menu reaches of the other controllers.
     engineering::EngineeringSources engineeringSources();
-    // What the free-text search reads of the other controllers.
-    fts::SearchSources searchSources();
     // What the VICS controller reads of the other controllers (all constructed before it).
     vics::BLVicsController::Neighbours vicsNeighbours();
     // The calculated route from the vehicle on: the vehicle position, then the waypoints; false
