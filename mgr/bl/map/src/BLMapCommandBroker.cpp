@@ -163,9 +163,8 @@ void BLMapCommandBroker::start() {
         m_connector->addListener(m_mapViewerControl, listenerFor(m_mapViewerControl));
         m_connector->addListener(m_mapSession, listenerFor(m_mapSession));
     }
-    // The main view's tracking dots are written with the settings.
-    if (mapViewId() == MapInfos::MapViewId::PRIMARY && m_localMapSettings != nullptr)
-        m_localMapSettings->addSettingsListener(this);
+    // Every view hears the settings written; the main view adds its tracking dots to them.
+    if (m_localMapSettings != nullptr) m_localMapSettings->addSettingsListener(this);
     m_sessionAttempts = 0;
     report(lcm::OPERATION_STATE_INITIAL);
 }

@@ -1395,6 +1395,23 @@ TEST_F(MapTrackingTest, TheFactoryResetLeavesNoDrivenTrack) {
     EXPECT_EQ(exported(), (std::vector<std::string>{"48.20/10"}));
 }
 
+// Every map view hears a settings write; only the main view puts its driven track into it.
+TEST_F(MapTrackingTest, EveryViewHearsASettingsWriteAndOnlyTheMainViewAddsItsTrack) {
+    bringUpTracker();
+    drive({{48.0, 11.0}});
+    onMain([this] {
+        std::size_t views = 0;
+        for (ViewId id : {ViewId::PRIMARY, ViewId::SECONDARY, ViewId::THREE})
+            if (m_controller->broker(id) != nullptr) ++views;
+        ASSERT_GE(views, 2u);
+        const std::size_t before = m_capture.count(qz::base::log::LEVEL_DEBUG, "updateSettings ");
+        bl::mgr::map::LocalMapSettings::Message stored;
+        ASSERT_TRUE(m_controller->settings().toProto(stored));
+        EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, "updateSettings ") - before, views);
+        EXPECT_EQ(stored.maptrackingdotssettings().trackingdots_size(), 1);
+    });
+}
+
 // -- Guidance-view broker ----------------------------------------------------------------------
 
 // A broker without tracking dots (the guidance view's) takes no setting and reports dots 50 m
