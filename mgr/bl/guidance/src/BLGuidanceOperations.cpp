@@ -195,7 +195,8 @@ void BLGuidanceController::StopGuidance(Call<StopGuidanceRecord> call) {
         return;
     }
     if (m_guidanceControl == nullptr) {
-        // No engine reply can come.
+        // No engine reply can come; the head unit still hears the stop.
+        sendGuidanceInfo(0, 1);
         stopRouteGuidance();
         Call<StopGuidanceRecord> failed = call;
         qz::comm::failCall(failed);

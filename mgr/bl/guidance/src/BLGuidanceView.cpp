@@ -40,11 +40,12 @@ void BLGuidanceController::startGuidanceViewer() {
         m_configurationProvider->registerObserver(
             this, {CONFIGURATION_PROPERTY_LIGHT_MODE, CONFIGURATION_PROPERTY_LOCALE});
     }
-    if (m_guidanceViewer == nullptr) return;
     // The viewer takes no part in the engine's connection state: without it guidance runs.
-    m_guidanceViewer->addListener(listenerFor(m_guidanceViewer));
-    if (qz::base::config::Configuration::getSection("IVI_REG_ENABLE").getValue("guid_viewer").asBool(0, false)) {
-        m_guidanceViewer->subscribeGuidanceViewWindow();
+    if (m_guidanceViewer != nullptr) {
+        m_guidanceViewer->addListener(listenerFor(m_guidanceViewer));
+        if (qz::base::config::Configuration::getSection("IVI_REG_ENABLE").getValue("guid_viewer").asBool(0, false)) {
+            m_guidanceViewer->subscribeGuidanceViewWindow();
+        }
     }
     setEnlargeViewMode(m_guidanceSettings.guidanceSettings.crossPointDisplayed);
 }

@@ -13,6 +13,44 @@ using namespace guidancetest;
 
 // The head unit hears guidance start and stop and the next destination's name; a name it
 // missed while away goes out when it connects.
+// Without the engine's guidance service a route handed over is still guided here, and its stop
+// reaches the head unit although the engine cannot be asked.
+TEST_F(GuidanceControllerTest, WithoutTheGuidanceServiceTheHeadUnitStillHearsTheStop) {
+    calculateRoute();
+    onMain([this] { m_guidance->onStop(0); });
+    ASSERT_TRUE(waitOnMain([this] { return m_guidance->getOperationState() == 7; }));
+    m_factory.withoutGuidance = true;
+    onMain([this] {
+        m_guidance->onStart();
+        m_middleware.connected = true;
+        auto route = m_route->getCurrentRoute();
+        ASSERT_TRUE(route);
+        route->routeType = bl::mgr::common::BLRouteContainer::ROUTE_TYPE_SKIPPED_WAYPOINT;
+        m_guidance->newRouteAvailable(route);
+        ASSERT_TRUE(m_guidance->getGuidedRoute());
+        m_middleware.sent.clear();
+    });
+    EXPECT_EQ(ERROR, (call<Guidance, Guidance::StopGuidanceRecord>(*m_guidance, &Guidance::StopGuidance)));
+    onMain([this] {
+        EXPECT_FALSE(m_guidance->getGuidedRoute());
+        EXPECT_EQ(m_middleware.sent, (std::vector<std::string>{"guidance 0 1"}));
+    });
+}
+
+// The enlarged views' mode is traced at every start, with a viewer to tell it to or without.
+TEST_F(GuidanceControllerTest, WithoutAViewerTheStartStillTracesTheEnlargedViewsMode) {
+    onMain([this] { m_guidance->onStop(0); });
+    ASSERT_TRUE(waitOnMain([this] { return m_guidance->getOperationState() == 7; }));
+    m_factory.withoutViewer = true;
+    auto traced = [this] {
+        return m_capture.count(qz::base::log::LEVEL_DEBUG, "setEnlargeViewMode: 0") +
+               m_capture.count(qz::base::log::LEVEL_DEBUG, "setEnlargeViewMode: 1");
+    };
+    const std::size_t before = traced();
+    onMain([this] { m_guidance->onStart(); });
+    EXPECT_EQ(traced(), before + 1);
+}
+
 TEST_F(GuidanceControllerTest, TheHeadUnitHearsGuidanceStartAndStopAndTheDestinationsName) {
     calculateRoute();
     ASSERT_EQ(RESULT, startGuidance());

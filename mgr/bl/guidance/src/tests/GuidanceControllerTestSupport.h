@@ -158,13 +158,22 @@ public:
     int silenced = 0;
 };
 
-// The engine's services, the guidance export service withheld when asked.
+// The engine's services, the guidance, guidance export and guidance viewer services withheld
+// when asked.
 class Factory : public CInterfaceFactory {
 public:
+    pellium::guidance::Guidance* getGuidance() override {
+        return withoutGuidance ? nullptr : CInterfaceFactory::getGuidance();
+    }
     pellium::guidance::GuidanceExported* getGuidanceExported() override {
         return withoutExport ? nullptr : CInterfaceFactory::getGuidanceExported();
     }
+    pellium::guidanceviewer::GuidanceViewer* getGuidanceViewer() override {
+        return withoutViewer ? nullptr : CInterfaceFactory::getGuidanceViewer();
+    }
+    std::atomic<bool> withoutGuidance{false};
     std::atomic<bool> withoutExport{false};
+    std::atomic<bool> withoutViewer{false};
 };
 
 class GuidanceControllerTest : public ::testing::Test {
