@@ -74,7 +74,7 @@ bool parseGnssSnapshot(const std::string& bytes, int timezoneHours, GnssSnapshot
         error = "date or time too short";
         return false;
     }
-    int year = date.size() >= 10 ? digits(date, 6, 4) : digits(date, 6, 2);
+    int year = digits(date, 6, 4);
     int month = digits(date, 3, 2);
     int day = digits(date, 0, 2);
     int hour = digits(time, 0, 2) + timezoneHours;

@@ -48,6 +48,22 @@ TEST(GnssSnapshot, BuildsTheRecordFromTheWholeFile) {
     EXPECT_EQ(30, s.dateTime.second);
 }
 
+// The year is what stands from the seventh character on, at most four of them, whatever the
+// text's length.
+TEST(GnssSnapshot, TheYearIsReadFromItsFourPlaces) {
+    const struct {
+        const char* date;
+        int year;
+    } cases[] = {{"24.12.2026", 2026}, {"24.12.26", 26}, {"24.12.202", 202}, {"24.12.20261", 2026}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date);
+        GnssSnapshot s;
+        std::string error;
+        ASSERT_TRUE(parseGnssSnapshot(snapshot(c.date, "10:20:30.0"), 0, s, error)) << error;
+        EXPECT_EQ(c.year, s.dateTime.year);
+    }
+}
+
 TEST(GnssSnapshot, TimeZoneShiftMovesTheDate) {
     struct Case {
         const char* date;
