@@ -47,22 +47,27 @@ BLPositionController::BLPositionController(const qz::core::ResourcesBinder& bind
     setAttributeVehicleMovingState(Position::VehicleMovingStateStatus{m_movingState});
     if (speedSocketPort == CONFIGURED_SPEED_SOCKET_PORT)
         speedSocketPort = configuredSpeedSocketPort(m_log);
-    if (speedSocketPort >= 0 && speedSocketPort <= 65535 &&
-        !m_speedSocket.start(static_cast<std::uint16_t>(speedSocketPort))) {
-        m_log.warn("speed socket not listening on port %d (another port: "
-                   "--IVI.speed_socket_port=PORT)",
-                   speedSocketPort);
+    if (speedSocketPort >= 0 && speedSocketPort <= 65535) {
+        if (m_speedSocket.create(static_cast<std::uint16_t>(speedSocketPort))) {
+            // 15 characters at most for a thread name.
+            m_speedSocketThread.start([this] { while (m_speedSocket.serve()) {} },
+                                      [this] { m_speedSocket.interrupt(); }, "SpeedSocket");
+        } else {
+            m_log.warn("speed socket not listening on port %d (another port: "
+                       "--IVI.speed_socket_port=PORT)",
+                       speedSocketPort);
+        }
     }
 }
 
 int BLPositionController::configuredSpeedSocketPort(const common::BLLogContext& log) {
     const std::int64_t port = qz::base::config::Configuration::getSection("IVI")
                                   .getValue("speed_socket_port")
-                                  .asInt64(0, SpeedSocketServer::DEFAULT_PORT);
+                                  .asInt64(0, DEFAULT_SPEED_SOCKET_PORT);
     if (port < 0 || port > 65535) {
         log.error("speed_socket_port %lld is no port: %u taken", static_cast<long long>(port),
-                  static_cast<unsigned>(SpeedSocketServer::DEFAULT_PORT));
-        return SpeedSocketServer::DEFAULT_PORT;
+                  static_cast<unsigned>(DEFAULT_SPEED_SOCKET_PORT));
+        return DEFAULT_SPEED_SOCKET_PORT;
     }
     return static_cast<int>(port);
 }
@@ -71,7 +76,8 @@ BLPositionController::~BLPositionController() {
     m_extAgentPosition.cancelAll();
     m_extAgentVelocity.cancelAll();
     m_extAgentDeadreckoningInfo.cancelAll();
-    m_speedSocket.stop();
+    m_speedSocketThread.stop();
+    m_speedSocket.close();
     stopReadTimer();
     m_connector.disconnect();
     if (m_configurationProvider != nullptr) m_configurationProvider->deregisterObserver(this);
@@ -220,8 +226,14 @@ void BLPositionController::onCancel(ReadTimerSubscription& subscription) {
     }
 }
 
+std::string BLPositionController::speedMessage(std::int32_t velocity) {
+    char text[64];
+    std::snprintf(text, sizeof text, "{\"class\":\"ATT\",\"speed\":%d}", static_cast<int>(velocity));
+    return text;
+}
+
 void BLPositionController::setVelocity(std::int32_t velocity) {
-    m_speedSocket.setVelocity(velocity);
+    m_speedSocket.send(speedMessage(velocity));
     // The attributes and their registrations belong to the agent.
     qz::core::post(getAgent(), m_lifetime.weak().guard([this, velocity] { applyVelocity(velocity); }));
 }

@@ -30,7 +30,8 @@
 #include "pos/GnssSnapshot.h"
 #include "pos/IBLPositionController.h"
 #include "pos/IBLPositionProvider.h"
-#include "pos/SpeedSocketServer.h"
+#include "pos/fthread.h"
+#include "pos/socketex.h"
 #include "pos/WhereAmI.h"
 #include "timer/TimerMgr.h"
 
@@ -87,6 +88,7 @@ public:
 
     // The speed socket's port as configuration key [IVI] speed_socket_port gives it.
     static constexpr int CONFIGURED_SPEED_SOCKET_PORT = -2;
+    static constexpr std::uint16_t DEFAULT_SPEED_SOCKET_PORT = 21003;
 
     // Registers with the lifecycle provider (which may be null in tests) and starts the speed
     // socket server on the given loopback port (0 a free one, -1 none). Without an interface
@@ -126,6 +128,8 @@ public:
     // clients unchanged; any thread, never blocks. The moving state and the car information
     // follow on the agent at once.
     void setVelocity(std::int32_t velocity);
+    // The text the speed socket's clients receive for a velocity.
+    static std::string speedMessage(std::int32_t velocity);
     std::uint16_t speedSocketPort() const { return m_speedSocket.port(); }
     std::size_t speedSocketClientCount() const { return m_speedSocket.clientCount(); }
 
@@ -395,7 +399,9 @@ private:
     std::string m_intersectionName;
     std::string m_roadName;
     std::string m_roadNumber;
-    SpeedSocketServer m_speedSocket;
+    SocketEx m_speedSocket;
+    // Serves m_speedSocket while it listens; declared after it, so that it ends first.
+    FThread m_speedSocketThread;
     std::set<IPositionCtrlClient*> m_positionCtrlClients;
     PosStatus m_posStatus;
     EnginePositioning* m_positioning = nullptr;

@@ -539,10 +539,15 @@ std::string readSpeedText(int s, std::size_t length) {
     return text;
 }
 
+TEST(PositionControllerSpeedSocket, MessagesAreTheVelocityInDecimal) {
+    EXPECT_EQ("{\"class\":\"ATT\",\"speed\":0}", BLPositionController::speedMessage(0));
+    EXPECT_EQ("{\"class\":\"ATT\",\"speed\":-5}", BLPositionController::speedMessage(-5));
+    EXPECT_EQ(27u, BLPositionController::speedMessage(123).size());
+}
+
 // The speed socket carries the middleware's velocities unchanged; a step sends nothing of its
 // own, in demo mode neither.
 TEST(PositionControllerSpeedSocket, ClientsReadTheReportedVelocitiesOnly) {
-    using bl::mgr::pos::SpeedSocketServer;
     BLPositionController controller{qz::core::ResourcesBinder(), nullptr, nullptr, nullptr, 0};
     ASSERT_NE(0, controller.speedSocketPort());
     const int client = connectToSpeedSocket(controller.speedSocketPort());
@@ -552,7 +557,7 @@ TEST(PositionControllerSpeedSocket, ClientsReadTheReportedVelocitiesOnly) {
     ASSERT_EQ(1u, controller.speedSocketClientCount());
 
     const auto expectNext = [&](std::int32_t speed) {
-        const std::string text = SpeedSocketServer::message(speed);
+        const std::string text = BLPositionController::speedMessage(speed);
         EXPECT_EQ(text, readSpeedText(client, text.size())) << speed;
     };
     controller.setVelocity(-3);

@@ -1,8 +1,7 @@
-#include "pos/SpeedSocketServer.h"
+#include "pos/socketex.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/inet_diag.h>
@@ -79,19 +78,13 @@ bool unreadAt(int diag, std::uint32_t sequence, const sockaddr_in& owner, const 
 }
 }  // namespace
 
-SpeedSocketServer::SpeedSocketServer(std::chrono::milliseconds takeWithin)
-    : m_takeWithin(takeWithin), m_log(typeid(SpeedSocketServer)) {}
+SocketEx::SocketEx(std::chrono::milliseconds takeWithin)
+    : m_takeWithin(takeWithin), m_log(typeid(SocketEx)) {}
 
-SpeedSocketServer::~SpeedSocketServer() { stop(); }
+SocketEx::~SocketEx() { close(); }
 
-std::string SpeedSocketServer::message(std::int32_t velocity) {
-    char text[64];
-    std::snprintf(text, sizeof text, "{\"class\":\"ATT\",\"speed\":%d}", static_cast<int>(velocity));
-    return text;
-}
-
-bool SpeedSocketServer::start(std::uint16_t port, const char* address) {
-    stop();
+bool SocketEx::create(std::uint16_t port, const char* address) {
+    close();
     sockaddr_in where{};
     where.sin_family = AF_INET;
     where.sin_port = htons(port);
@@ -116,32 +109,27 @@ bool SpeedSocketServer::start(std::uint16_t port, const char* address) {
         timeval wait{0, 100 * 1000};
         ::setsockopt(m_diag, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     }
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopping = false;
-    }
-    m_thread = std::thread([this] { run(); });
-    // 15 characters at most for a thread name.
-    pthread_setname_np(m_thread.native_handle(), "SpeedSocket");
+    std::lock_guard<FMutex> lock(m_mutex);
+    m_stopping = false;
     return true;
 }
 
-void SpeedSocketServer::stop() {
-    if (m_thread.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopping = true;
-        }
-        const char byte = 0;
-        if (::write(m_wake[1], &byte, 1) < 0) {
-            // The pipe is full: the thread wakes anyway.
-        }
-        m_thread.join();
+void SocketEx::interrupt() {
+    {
+        std::lock_guard<FMutex> lock(m_mutex);
+        m_stopping = true;
     }
+    const char byte = 0;
+    if (::write(m_wake[1], &byte, 1) < 0) {
+        // The pipe is full: the thread wakes anyway.
+    }
+}
+
+void SocketEx::close() {
     for (Reader& reader : m_readers) closeSocket(reader.socket);
     m_readers.clear();
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard<FMutex> lock(m_mutex);
         m_clientCount = 0;
         m_pending.clear();
     }
@@ -149,7 +137,7 @@ void SpeedSocketServer::stop() {
     if (m_diag >= 0) ::close(m_diag);
     m_diag = -1;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard<FMutex> lock(m_mutex);
         for (int& end : m_wake) {
             if (end >= 0) ::close(end);
             end = -1;
@@ -158,58 +146,56 @@ void SpeedSocketServer::stop() {
     m_port = 0;
 }
 
-void SpeedSocketServer::setVelocity(std::int32_t velocity) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+void SocketEx::send(std::string text) {
+    std::lock_guard<FMutex> lock(m_mutex);
     if (m_stopping || m_wake[1] < 0) return;
     if (m_pending.size() >= MAX_PENDING) m_pending.pop_front();
-    m_pending.push_back(message(velocity));
+    m_pending.push_back(std::move(text));
     // The pipe does not block: when it is full a wake-up is already pending.
     const char byte = 1;
     if (::write(m_wake[1], &byte, 1) < 0) {
     }
 }
 
-std::size_t SpeedSocketServer::clientCount() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
+std::size_t SocketEx::clientCount() const {
+    std::lock_guard<FMutex> lock(m_mutex);
     return m_clientCount;
 }
 
-void SpeedSocketServer::publishCount() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+void SocketEx::publishCount() {
+    std::lock_guard<FMutex> lock(m_mutex);
     m_clientCount = m_readers.size();
 }
 
-void SpeedSocketServer::run() {
-    std::vector<pollfd> waits;
-    for (;;) {
-        // The clients are watched for their hang-up only (never for what they send, which stays
-        // unread): one that closes frees its place at once, not only at the next failing write.
-        waits.assign({{m_listen, POLLIN, 0}, {m_wake[0], POLLIN, 0}});
-        for (const Reader& reader : m_readers) waits.push_back({reader.socket, POLLRDHUP, 0});
-        ::poll(waits.data(), waits.size(), 100);
-        if (waits[1].revents & POLLIN) {
-            char drain[64];
-            while (::read(m_wake[0], drain, sizeof drain) > 0) {
-            }
+bool SocketEx::serve() {
+    // The clients are watched for their hang-up only (never for what they send, which stays
+    // unread): one that closes frees its place at once, not only at the next failing write.
+    m_waits.assign({{m_listen, POLLIN, 0}, {m_wake[0], POLLIN, 0}});
+    for (const Reader& reader : m_readers) m_waits.push_back({reader.socket, POLLRDHUP, 0});
+    ::poll(m_waits.data(), m_waits.size(), 100);
+    if (m_waits[1].revents & POLLIN) {
+        char drain[64];
+        while (::read(m_wake[0], drain, sizeof drain) > 0) {
         }
-        std::vector<int> closed;
-        for (std::size_t i = 2; i < waits.size(); ++i) {
-            if (waits[i].revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) closed.push_back(waits[i].fd);
-        }
-        drop(closed);
-        std::deque<std::string> texts;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_stopping) return;
-            texts.swap(m_pending);
-        }
-        // Clients accepted before the texts go out receive them.
-        if (waits[0].revents & POLLIN) acceptClients();
-        for (const std::string& text : texts) sendToAll(text);
     }
+    std::vector<int> closed;
+    for (std::size_t i = 2; i < m_waits.size(); ++i) {
+        if (m_waits[i].revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) closed.push_back(m_waits[i].fd);
+    }
+    drop(closed);
+    std::deque<std::string> texts;
+    {
+        std::lock_guard<FMutex> lock(m_mutex);
+        if (m_stopping) return false;
+        texts.swap(m_pending);
+    }
+    // Clients accepted before the texts go out receive them.
+    if (m_waits[0].revents & POLLIN) acceptClients();
+    for (const std::string& text : texts) sendToAll(text);
+    return true;
 }
 
-std::uint64_t SpeedSocketServer::untaken(const Reader& reader) {
+std::uint64_t SocketEx::untaken(const Reader& reader) {
     int here = 0;
     if (::ioctl(reader.socket, SIOCOUTQ, &here) != 0 || here < 0) here = 0;
     std::uint32_t there = 0;
@@ -217,7 +203,7 @@ std::uint64_t SpeedSocketServer::untaken(const Reader& reader) {
     return static_cast<std::uint64_t>(here) + there;
 }
 
-bool SpeedSocketServer::tookNothing(const Reader& reader, Clock::time_point now) {
+bool SocketEx::tookNothing(const Reader& reader, Clock::time_point now) {
     // What had been sent takeWithin ago: a reader had time enough to take that.
     std::uint64_t old = 0;
     for (const auto& mark : reader.marks) {
@@ -230,7 +216,7 @@ bool SpeedSocketServer::tookNothing(const Reader& reader, Clock::time_point now)
     return taken < old;
 }
 
-void SpeedSocketServer::acceptClients() {
+void SocketEx::acceptClients() {
     bool looked = false;
     std::vector<std::size_t> idle;
     for (;;) {
@@ -283,7 +269,7 @@ void SpeedSocketServer::acceptClients() {
     publishCount();
 }
 
-bool SpeedSocketServer::sendAll(int socket, const std::string& text) {
+bool SocketEx::sendAll(int socket, const std::string& text) {
     std::size_t sent = 0;
     while (sent < text.size()) {
         const ssize_t n = ::send(socket, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
@@ -295,7 +281,7 @@ bool SpeedSocketServer::sendAll(int socket, const std::string& text) {
     return true;
 }
 
-void SpeedSocketServer::sendToAll(const std::string& text) {
+void SocketEx::sendToAll(const std::string& text) {
     const Clock::time_point now = Clock::now();
     std::vector<int> dropped;
     for (Reader& reader : m_readers) {
@@ -316,7 +302,7 @@ void SpeedSocketServer::sendToAll(const std::string& text) {
     drop(dropped);
 }
 
-void SpeedSocketServer::drop(const std::vector<int>& dropped) {
+void SocketEx::drop(const std::vector<int>& dropped) {
     if (dropped.empty()) return;
     for (int client : dropped) {
         for (auto it = m_readers.begin(); it != m_readers.end(); ++it) {

@@ -1,9 +1,13 @@
-// The speed socket server over real loopback connections: the texts back to back, every
+// The speed socket, served on its thread as the position controller does, over real loopback
+// connections: the texts back to back, every
 // client in turn, dead and silent clients dropped, sending ones served on, closed ones freeing
 // their places, the client cap and the places of clients that take nothing, and a setter that
 // never waits.
 
-#include "pos/SpeedSocketServer.h"
+#include "pos/socketex.h"
+
+#include "pos/BLPositionController.h"
+#include "pos/fthread.h"
 
 #include "qztest/LogCapture.h"
 
@@ -23,8 +27,33 @@
 
 namespace {
 
-using bl::mgr::pos::SpeedSocketServer;
+using bl::mgr::pos::FThread;
+using bl::mgr::pos::SocketEx;
 using Clock = std::chrono::steady_clock;
+
+std::string message(std::int32_t velocity) { return bl::mgr::pos::BLPositionController::speedMessage(velocity); }
+
+// The socket served on a thread of its own, as the position controller runs it.
+struct Server {
+    explicit Server(std::chrono::milliseconds takeWithin = std::chrono::seconds(SocketEx::TAKE_WITHIN_S))
+        : socket(takeWithin) {}
+    bool start(std::uint16_t port) {
+        if (!socket.create(port)) return false;
+        thread.start([this] { while (socket.serve()) {} }, [this] { socket.interrupt(); }, "SpeedSocket");
+        return true;
+    }
+    void stop() {
+        thread.stop();
+        socket.close();
+    }
+    void setVelocity(std::int32_t velocity) { socket.send(message(velocity)); }
+    std::uint16_t port() const { return socket.port(); }
+    std::size_t clientCount() const { return socket.clientCount(); }
+
+    SocketEx socket;
+    // Declared after the socket, so that it ends first.
+    FThread thread;
+};
 
 // A small receive window, so that a client that does not read fills the server's buffers sooner.
 int connectTo(std::uint16_t port) {
@@ -74,7 +103,7 @@ bool hungUpByServer(int s) {
     return ::poll(&p, 1, 5000) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
-bool waitForClients(const SpeedSocketServer& server, std::size_t count) {
+bool waitForClients(const Server& server, std::size_t count) {
     const auto end = Clock::now() + std::chrono::seconds(5);
     while (Clock::now() < end) {
         if (server.clientCount() == count) return true;
@@ -83,14 +112,8 @@ bool waitForClients(const SpeedSocketServer& server, std::size_t count) {
     return false;
 }
 
-TEST(SpeedSocketServer, MessagesAreTheVelocityInDecimal) {
-    EXPECT_EQ("{\"class\":\"ATT\",\"speed\":0}", SpeedSocketServer::message(0));
-    EXPECT_EQ("{\"class\":\"ATT\",\"speed\":-5}", SpeedSocketServer::message(-5));
-    EXPECT_EQ(27u, SpeedSocketServer::message(123).size());
-}
-
-TEST(SpeedSocketServer, EveryClientGetsEveryTextBackToBack) {
-    SpeedSocketServer server;
+TEST(SocketEx, EveryClientGetsEveryTextBackToBack) {
+    Server server;
     ASSERT_TRUE(server.start(0));
     ASSERT_NE(0, server.port());
     const int a = connectTo(server.port());
@@ -98,7 +121,7 @@ TEST(SpeedSocketServer, EveryClientGetsEveryTextBackToBack) {
     ASSERT_TRUE(waitForClients(server, 2));
     server.setVelocity(12);
     server.setVelocity(13);
-    const std::string both = SpeedSocketServer::message(12) + SpeedSocketServer::message(13);
+    const std::string both = message(12) + message(13);
     EXPECT_EQ(both, readText(a, both.size()));
     EXPECT_EQ(both, readText(b, both.size()));
 
@@ -106,14 +129,14 @@ TEST(SpeedSocketServer, EveryClientGetsEveryTextBackToBack) {
     const int c = connectTo(server.port());
     ASSERT_TRUE(waitForClients(server, 3));
     server.setVelocity(-1);
-    EXPECT_EQ(SpeedSocketServer::message(-1), readText(c, SpeedSocketServer::message(-1).size()));
+    EXPECT_EQ(message(-1), readText(c, message(-1).size()));
     for (int s : {a, b, c}) ::close(s);
 }
 
 // A closed client is dropped at the first failing write (without SIGPIPE ending the test) and
 // the others still get that text.
-TEST(SpeedSocketServer, ClosedClientsAreDroppedAndTheOthersServed) {
-    SpeedSocketServer server;
+TEST(SocketEx, ClosedClientsAreDroppedAndTheOthersServed) {
+    Server server;
     ASSERT_TRUE(server.start(0));
     const int gone = connectTo(server.port());
     const int stays = connectTo(server.port());
@@ -122,7 +145,7 @@ TEST(SpeedSocketServer, ClosedClientsAreDroppedAndTheOthersServed) {
     std::string expected;
     for (int v = 1; v <= 20; ++v) {
         server.setVelocity(v);
-        expected += SpeedSocketServer::message(v);
+        expected += message(v);
     }
     EXPECT_EQ(expected, readText(stays, expected.size()));
     EXPECT_TRUE(waitForClients(server, 1));
@@ -131,18 +154,18 @@ TEST(SpeedSocketServer, ClosedClientsAreDroppedAndTheOthersServed) {
 
 // Beyond the cap a connection is closed at once, said once while the places are taken; a
 // client that does not read never holds up the setter and is dropped once its writes time out.
-TEST(SpeedSocketServer, ClientsAreCappedAndSilentOnesNeverBlockTheSetter) {
+TEST(SocketEx, ClientsAreCappedAndSilentOnesNeverBlockTheSetter) {
     qztest::LogCapture log;
-    SpeedSocketServer server;
+    Server server;
     ASSERT_TRUE(server.start(0));
     std::vector<int> clients;
-    for (std::size_t i = 0; i < SpeedSocketServer::MAX_CLIENTS + 2; ++i)
+    for (std::size_t i = 0; i < SocketEx::MAX_CLIENTS + 2; ++i)
         clients.push_back(connectTo(server.port()));
-    ASSERT_TRUE(waitForClients(server, SpeedSocketServer::MAX_CLIENTS));
+    ASSERT_TRUE(waitForClients(server, SocketEx::MAX_CLIENTS));
     // The two beyond the cap are told by an end of file.
-    for (std::size_t i = SpeedSocketServer::MAX_CLIENTS; i < clients.size(); ++i)
+    for (std::size_t i = SocketEx::MAX_CLIENTS; i < clients.size(); ++i)
         EXPECT_TRUE(closedByServer(clients[i]));
-    EXPECT_EQ(SpeedSocketServer::MAX_CLIENTS, server.clientCount());
+    EXPECT_EQ(SocketEx::MAX_CLIENTS, server.clientCount());
     const std::string refusal = "speed socket: refusing a reader, 8 readers connected (limit 8)";
     EXPECT_EQ(1u, log.count(qz::base::log::LEVEL_WARN, refusal));
 
@@ -158,7 +181,7 @@ TEST(SpeedSocketServer, ClientsAreCappedAndSilentOnesNeverBlockTheSetter) {
     }
     EXPECT_EQ(0u, server.clientCount());
     // A setter that waited for a client would take a whole send time-out at least.
-    EXPECT_LT(slowest, std::chrono::milliseconds(SpeedSocketServer::SEND_TIMEOUT_MS));
+    EXPECT_LT(slowest, std::chrono::milliseconds(SocketEx::SEND_TIMEOUT_MS));
     for (int s : clients) ::close(s);
 }
 
@@ -166,13 +189,13 @@ TEST(SpeedSocketServer, ClientsAreCappedAndSilentOnesNeverBlockTheSetter) {
 // closed at once does not keep the next reader out. A client that sends (a request line first,
 // or until the kernel takes no more) is kept and served, what it sent left unread; closed after
 // sending it is dropped.
-TEST(SpeedSocketServer, ClosedConnectionsFreeTheirPlacesAndSendersAreServed) {
-    SpeedSocketServer server;
+TEST(SocketEx, ClosedConnectionsFreeTheirPlacesAndSendersAreServed) {
+    Server server;
     ASSERT_TRUE(server.start(0));
     std::vector<int> gone;
-    for (std::size_t i = 0; i < SpeedSocketServer::MAX_CLIENTS; ++i)
+    for (std::size_t i = 0; i < SocketEx::MAX_CLIENTS; ++i)
         gone.push_back(connectTo(server.port()));
-    ASSERT_TRUE(waitForClients(server, SpeedSocketServer::MAX_CLIENTS));
+    ASSERT_TRUE(waitForClients(server, SocketEx::MAX_CLIENTS));
     for (int s : gone) ::close(s);
     EXPECT_TRUE(waitForClients(server, 0));
 
@@ -193,7 +216,7 @@ TEST(SpeedSocketServer, ClosedConnectionsFreeTheirPlacesAndSendersAreServed) {
     EXPECT_GT(sent, 0u);
     for (std::int32_t velocity : {7, 8}) {
         server.setVelocity(velocity);
-        const std::string text = SpeedSocketServer::message(velocity);
+        const std::string text = message(velocity);
         for (int s : {asking, chatty, reader}) EXPECT_EQ(text, readText(s, text.size())) << velocity;
     }
     EXPECT_EQ(3u, server.clientCount());
@@ -213,18 +236,18 @@ TEST(SpeedSocketServer, ClosedConnectionsFreeTheirPlacesAndSendersAreServed) {
 // With every place taken, a new reader takes the place of the client connected longest of
 // those that have taken nothing sent to them long enough ago; a reader that greeted and reads
 // keeps its place, and so does everyone while nothing is sent.
-TEST(SpeedSocketServer, ANewReaderTakesThePlaceOfOneThatTakesNothing) {
+TEST(SocketEx, ANewReaderTakesThePlaceOfOneThatTakesNothing) {
     qztest::LogCapture log;
     const auto takeWithin = std::chrono::milliseconds(300);
-    SpeedSocketServer server(takeWithin);
+    Server server(takeWithin);
     ASSERT_TRUE(server.start(0));
     std::vector<int> silent;
-    for (std::size_t i = 0; i + 1 < SpeedSocketServer::MAX_CLIENTS; ++i) {
+    for (std::size_t i = 0; i + 1 < SocketEx::MAX_CLIENTS; ++i) {
         silent.push_back(connectTo(server.port()));
         ASSERT_TRUE(waitForClients(server, silent.size()));
     }
     const int greeting = connectTo(server.port());
-    ASSERT_TRUE(waitForClients(server, SpeedSocketServer::MAX_CLIENTS));
+    ASSERT_TRUE(waitForClients(server, SocketEx::MAX_CLIENTS));
     const std::string hello = "?WATCH={\"enable\":true}\n";
     ASSERT_EQ(static_cast<ssize_t>(hello.size()), ::send(greeting, hello.data(), hello.size(), 0));
 
@@ -237,7 +260,7 @@ TEST(SpeedSocketServer, ANewReaderTakesThePlaceOfOneThatTakesNothing) {
     std::string expected;
     for (std::int32_t v = 1; v <= 5; ++v) {
         server.setVelocity(v);
-        expected += SpeedSocketServer::message(v);
+        expected += message(v);
     }
     EXPECT_EQ(expected, readText(greeting, expected.size()));
     std::this_thread::sleep_for(takeWithin * 2);
@@ -245,9 +268,9 @@ TEST(SpeedSocketServer, ANewReaderTakesThePlaceOfOneThatTakesNothing) {
     const int newcomer = connectTo(server.port());
     // Watched, not read: a read would take what it was sent.
     EXPECT_TRUE(hungUpByServer(silent.front())) << "the silent client connected first";
-    ASSERT_TRUE(waitForClients(server, SpeedSocketServer::MAX_CLIENTS));
+    ASSERT_TRUE(waitForClients(server, SocketEx::MAX_CLIENTS));
     server.setVelocity(42);
-    const std::string text = SpeedSocketServer::message(42);
+    const std::string text = message(42);
     EXPECT_EQ(text, readText(newcomer, text.size()));
     EXPECT_EQ(text, readText(greeting, text.size()));
     EXPECT_EQ(1u, log.count(qz::base::log::LEVEL_WARN,
@@ -257,8 +280,8 @@ TEST(SpeedSocketServer, ANewReaderTakesThePlaceOfOneThatTakesNothing) {
     for (int s : {greeting, newcomer}) ::close(s);
 }
 
-TEST(SpeedSocketServer, StopClosesEveryClient) {
-    SpeedSocketServer server;
+TEST(SocketEx, StopClosesEveryClient) {
+    Server server;
     ASSERT_TRUE(server.start(0));
     const int s = connectTo(server.port());
     ASSERT_TRUE(waitForClients(server, 1));
@@ -267,7 +290,7 @@ TEST(SpeedSocketServer, StopClosesEveryClient) {
     EXPECT_EQ(0, ::read(s, &byte, 1));
     ::close(s);
     // A second server may bind the port of a stopped one.
-    SpeedSocketServer again;
+    Server again;
     EXPECT_TRUE(again.start(0));
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+// A thread that runs one function under a name. The function ends on its own: stop first calls
+// the wake function given at start, which must make it return, and then joins the thread.
+
+#include <functional>
+#include <thread>
+
+namespace bl {
+namespace mgr {
+namespace pos {
+
+class FThread {
+public:
+    FThread() = default;
+    ~FThread();
+    FThread(const FThread&) = delete;
+    FThread& operator=(const FThread&) = delete;
+
+    // Stops a thread still running, then runs body on a new one named `name` before body starts
+    // (15 characters at most; a name that cannot be set is ignored). Throws std::system_error as std::thread does
+    // when no thread can be made.
+    void start(std::function<void()> body, std::function<void()> wake, const char* name);
+    // Wakes the body and waits for its thread to end; nothing without a thread.
+    void stop();
+    bool running() const { return m_thread.joinable(); }
+
+private:
+    std::thread m_thread;
+    std::function<void()> m_wake;
+};
+
+}  // namespace pos
+}  // namespace mgr
+}  // namespace bl
