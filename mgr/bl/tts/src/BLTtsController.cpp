@@ -597,9 +597,11 @@ std::string BLTtsController::buildScriptText(const AnnouncementScriptRequest& re
                           request.scriptName.c_str());
         return std::string();
     }
+    // The current locale's script, also when it is empty (no such script then); English only
+    // without a configuration provider to ask.
     std::string language = "eng";
     std::string country = "USA";
-    if (m_configurationProvider != nullptr && !m_configurationProvider->getLocale().first.empty()) {
+    if (m_configurationProvider != nullptr) {
         language = m_configurationProvider->getLocale().first;
         country = m_configurationProvider->getLocale().second;
     }

@@ -433,6 +433,11 @@ TEST_F(TtsControllerTest, EveryLocaleOfTheSystemLanguageSpeaksFromTheShippedScri
     }
     for (int level : {qz::base::log::LEVEL_ERROR, qz::base::log::LEVEL_WARN})
         EXPECT_EQ(std::vector<std::string>{}, m_log.texts(level));
+    // No locale yet: there is no script of it, so nothing is said.
+    m_configuration.setLocale("", "");
+    m_tts->speakAnnouncementByLua(request);
+    EXPECT_TRUE(m_voice.sent.take().empty());
+    EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_WARN, "Laser object (path : warnings__.lua) not operable"));
 }
 
 TEST_F(TtsControllerTest, StartLendsTheSpeechOutputAndStopTakesItBack) {
