@@ -887,8 +887,8 @@ TEST_F(GuidanceStandingTest, TheRemainderForADetourIsStoredAsGivenAndThenCompare
 }
 
 // A remainder the engine cannot give leaves the figures as they are until the next position
-// asks again: nothing to warn about.
-TEST_F(GuidanceStandingTest, AFailedRemainderKeepsTheFiguresQuietly) {
+// asks again; the failure is warned about.
+TEST_F(GuidanceStandingTest, AFailedRemainderKeepsTheFiguresAndIsWarnedAbout) {
     guideAndWaitForThePosition();
     std::int32_t distanceBefore = 0;
     onMain([&] {
@@ -899,11 +899,8 @@ TEST_F(GuidanceStandingTest, AFailedRemainderKeepsTheFiguresQuietly) {
         m_guidance->updateDRGDestinationInfo();
     });
     ASSERT_TRUE(waitOnMain(
-        [&] { return m_capture.count(qz::base::log::LEVEL_DEBUG, "onGetRemainingTravelTimeError") == 1; }));
-    onMain([&] {
-        EXPECT_EQ(m_guidance->getGuidedRoute()->distanceCm, distanceBefore);
-        EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_WARN, "onGetRemainingTravelTimeError"), 0u);
-    });
+        [&] { return m_capture.count(qz::base::log::LEVEL_WARN, "onGetRemainingTravelTimeError") == 1; }));
+    onMain([&] { EXPECT_EQ(m_guidance->getGuidedRoute()->distanceCm, distanceBefore); });
 }
 
 // The engine follows free driving under the guided route's subscription: what lay ahead on the
