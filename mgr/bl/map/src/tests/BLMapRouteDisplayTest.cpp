@@ -473,6 +473,15 @@ protected:
             r.m_Argument.Address = name + " street";
         });
     }
+    // The first area moved to the span 100..600 on the view's base line.
+    int editFirstArea() {
+        return call<Map::EditAvoidAreaRecord>(&Map::EditAvoidArea, [](auto& r) {
+            r.m_Argument.MapViewId = ViewId::PRIMARY;
+            r.m_Argument.AvoidAreaId = 1;
+            r.m_Argument.From = {100, 0};
+            r.m_Argument.To = {600, 0};
+        });
+    }
     std::vector<bl::mgr::map::LocalMapSettings::AvoidAreaProtoInfo> stored() {
         std::vector<bl::mgr::map::LocalMapSettings::AvoidAreaProtoInfo> list;
         onMain([&] { list = m_controller->settings().m_avoidAreaProtoInfoList; });
@@ -670,14 +679,7 @@ TEST_F(MapAvoidAreaTest, TheBlockageIsSentBeforeTheSquareIsLogged) {
     const auto added = linesOf([&] { ASSERT_EQ(answer(add("Roadworks", 100, 350)), RESULT); });
     EXPECT_EQ(added, watched);
     const auto edited = linesOf([&] {
-        EXPECT_EQ(call<Map::EditAvoidAreaRecord>(&Map::EditAvoidArea,
-                                                 [](auto& r) {
-                                                     r.m_Argument.MapViewId = ViewId::PRIMARY;
-                                                     r.m_Argument.AvoidAreaId = 1;
-                                                     r.m_Argument.From = {100, 0};
-                                                     r.m_Argument.To = {600, 0};
-                                                 }),
-                  RESULT);
+        EXPECT_EQ(editFirstArea(), RESULT);
     });
     EXPECT_EQ(edited, (std::vector<std::string>{"addAvoidAreaToBlocking:", "Send AddRectangularArea",
                                                 "calculateAvoidAreaGeoPos("}));
@@ -695,14 +697,7 @@ TEST_F(MapAvoidAreaTest, TheBlockageRequestAndItsValuesAreTwoLines) {
         "rectangularArea.m_southwest.m_latitude = <coordinate>, "
         "rectangularArea.m_southwest.m_longitude = <coordinate>";
     ASSERT_EQ(answer(add("Roadworks", 100, 350)), RESULT);
-    ASSERT_EQ(call<Map::EditAvoidAreaRecord>(&Map::EditAvoidArea,
-                                             [](auto& r) {
-                                                 r.m_Argument.MapViewId = ViewId::PRIMARY;
-                                                 r.m_Argument.AvoidAreaId = 1;
-                                                 r.m_Argument.From = {100, 0};
-                                                 r.m_Argument.To = {600, 0};
-                                             }),
-              RESULT);
+    ASSERT_EQ(editFirstArea(), RESULT);
     const auto all = m_capture.lines();
     std::vector<std::string> following;
     for (std::size_t i = 0; i < all.size(); ++i) {
