@@ -777,6 +777,9 @@ TEST(Server, OutOfDescriptorsAcceptingWaitsAndServesOnceThereIsRoom) {
         TestClient warmUp(served.port());  // the client's own descriptors are made once
         ASSERT_TRUE(warmUp.probe(1));
     }
+    // Its close is served before the shortage: a sanitizer's checks on that road need
+    // descriptors of their own, which the shortage would deny them.
+    ASSERT_TRUE(log->waitFor(base::log::LEVEL_DEBUG, "connection closed (connectionId=1)"));
     constexpr int PEERS = 40;
     int go[2], report[2];
     ASSERT_EQ(0, ::pipe(go));
