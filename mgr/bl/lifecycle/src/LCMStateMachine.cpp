@@ -202,8 +202,10 @@ struct PrimarySM : BaseMSM, msm::front::state_machine_def<PrimarySM> {
 
               g_row<UpdateRunning, ClientOperationState, Stopped, &m::GStopRequested>,
               g_row<UpdateRunning, ClientOperationState, Recovery, &m::GRecoveryNeeded>,
-              // The wait for a system reset is left by nothing but that reset.
-              g_row<UpdateRunning, ClientOperationState, StartPellium, &m::GStartAgain>> {};
+              g_row<UpdateRunning, ClientOperationState, StartPellium, &m::GStartAgain>,
+
+              g_row<WaitResetSystem, ClientOperationState, Stopped, &m::GStopRequested>,
+              g_row<WaitResetSystem, ClientOperationState, StartPellium, &m::GStartAgain>> {};
 
     template <class FSM, class Event>
     void no_transition(const Event&, FSM&, int stateId) {

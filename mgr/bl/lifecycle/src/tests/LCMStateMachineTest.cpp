@@ -226,9 +226,8 @@ TEST_F(LCMStateMachineTest, PathsThroughTheTable) {
         {"a further stop request keeps it stopped", afterStop({co(7, 1)}), "Stopped"},
         {"the update ends in a new start", afterStop({co(3, 3), co(3, 4)}), "StartPellium"},
         {"the update fails into recovery", afterStop({co(3, 3), co(8, 2)}), "Recovery"},
-        {"the reset wait is left neither by another status", afterStop({co(8, 2), co(3, 4)}),
-         "WaitResetSystem"},
-        {"nor by a stop", afterStop({co(8, 2), co(7, 1)}), "WaitResetSystem"},
+        {"the reset wait is left once the status is not 2",
+         afterStop({co(8, 2), co(3, 2), co(3, 4)}), "StartPellium"},
         {"clients that never stop are given up on time",
          then({co(7), evt<EvtTimeout>()}), "WaitStopped"},
         {"an engine that never stops is given up on time",
@@ -283,7 +282,11 @@ TEST_F(LCMStateMachineTest, AStopRequestedAnywhereEndsInStoppedWithSystemState7)
           evt<EvtOnCreateSession>(), evt<EvtAllClientsUp>(), co(7), evt<EvtAllClientsDown>(),
           evt<EvtOnStopPellium>(), co(3, 3)},
          {}},
-        // Waiting for a reset the machine stays where it is (see the paths through the table).
+        {"while waiting for a reset",
+         {co(3), evt<EvtOnStartPellium>(), evt<EvtListenersConnected>(),
+          evt<EvtOnCreateSession>(), evt<EvtAllClientsUp>(), co(7), evt<EvtAllClientsDown>(),
+          evt<EvtOnStopPellium>(), co(8, 2)},
+         {}},
     };
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.m_Name);
