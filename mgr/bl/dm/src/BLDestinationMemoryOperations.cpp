@@ -87,8 +87,9 @@ bool BLDestinationMemoryController::getLocationfromLocationInfoBlob(
 }
 
 void BLDestinationMemoryController::findEntry(RequestTicket* ticket, StorageId storage,
-                                              std::uint32_t destinationId) {
-    m_logContext.debug("-> [PL:findByDestinationIdentifier] (storageIdList=%s, destinationIdList=%u)",
+                                              std::uint32_t destinationId, bool hexId) {
+    m_logContext.debug(hexId ? "-> [PL:findByDestinationIdentifier] (storageIdList=%s, destinationIdList=%x)"
+                             : "-> [PL:findByDestinationIdentifier] (storageIdList=%s, destinationIdList=%u)",
                        log::storageText(storage).c_str(), destinationId);
     m_destStorageControl->findByDestinationIdentifier({storage}, {destinationId}, ticket);
 }

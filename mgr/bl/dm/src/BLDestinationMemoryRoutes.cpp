@@ -200,7 +200,7 @@ void BLDestinationMemoryController::RenameStoredRoute(Call<RenameStoredRouteReco
     } else if (storage != STORAGE_ROUTES) {
         m_logContext.warn("can't rename route, wrong storage (%s)", log::storageText(storage).c_str());
     } else {
-        m_logContext.debug("renaming route %u", destinationId);
+        m_logContext.debug("renaming route %x", destinationId);
         m_logContext.debug("-> [PL:setEntryName]");
         m_destStorageControl->setEntryName(STORAGE_ROUTES, destinationId, call->m_Argument.name,
                                            storageToken(STORAGE_ROUTES));
@@ -220,12 +220,12 @@ void BLDestinationMemoryController::RequestStoredRouteDetails(
         answer(call);
         return;
     }
-    m_logContext.debug(" storageId:%s, destinationId:%u", log::storageText(storage).c_str(), destinationId);
+    m_logContext.debug(" storageId:%s, destinationId:%x", log::storageText(storage).c_str(), destinationId);
     const StorageListState& cached = m_storageCache[storage];
     const auto entry = std::find_if(cached.entries.begin(), cached.entries.end(),
                                     [&](const DestinationEntry& e) { return e.destinationId == destinationId; });
     if (!cached.requestPending && entry != cached.entries.end()) {
-        m_logContext.debug(" PL entry for PL storageId %s destinationId %u:", log::storageText(storage).c_str(),
+        m_logContext.debug(" PL entry for PL storageId %s destinationId %x:", log::storageText(storage).c_str(),
                            destinationId);
         log::logEntry(m_logContext, *entry);
         if (entry->locationList.empty()) {
@@ -241,7 +241,7 @@ void BLDestinationMemoryController::RequestStoredRouteDetails(
             ticket->kind = RequestTicket::STORED_ROUTE_DETAILS;
             ticket->entryId = id;
             m_tickets.push_back(std::move(ticket));
-            findEntry(m_tickets.back().get(), storage, destinationId);
+            findEntry(m_tickets.back().get(), storage, destinationId, true);
         }
     }
     answer(call);

@@ -163,8 +163,11 @@ void logEntryDetails(const common::BLLogContext& context, const Infos::Destinati
 
 void logStoreRequest(const common::BLLogContext& context, const StoreRequest& r) {
     if (!context.isDebugEnabled()) return;
-    const std::string destination =
-        r.destinationId < 0 ? std::string() : ", destId=" + std::to_string(r.destinationId);
+    char destination[32] = "";
+    if (r.destinationId >= 0) {
+        // Ids in request lines are hex, as in the removal's "destId=".
+        std::snprintf(destination, sizeof destination, ", destId=%llx", u64(r.destinationId));
+    }
     char tail[64];
     if (r.locationName != nullptr) {
         std::snprintf(tail, sizeof tail, ", location.name='%s')", sizeOf(*r.locationName).c_str());
@@ -173,7 +176,7 @@ void logStoreRequest(const common::BLLogContext& context, const StoreRequest& r)
     }
     context.debug("%s%s%s, destinationName='%s', UserListIndex=%u, GroupID=%u, IconID%llu, "
                   "InfoBlob.size=(%zu)%s",
-                  r.prefix, storageText(r.storage).c_str(), destination.c_str(), sizeOf(r.name).c_str(),
+                  r.prefix, storageText(r.storage).c_str(), destination, sizeOf(r.name).c_str(),
                   r.userListIndex, r.groupId, u64(r.iconId), r.blobSize, tail);
 }
 

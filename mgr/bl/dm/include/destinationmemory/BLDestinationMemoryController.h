@@ -317,7 +317,8 @@ private:
     // The store of a BL location: its name from the POI name, the POI address, the description
     // or else the coordinate.
     void storeEntry(const common::BLLocation& location, StorageId storage);
-    void findEntry(RequestTicket* ticket, StorageId storage, std::uint32_t destinationId);
+    // Stored-route lines show destination ids in hex, the address book's in decimal.
+    void findEntry(RequestTicket* ticket, StorageId storage, std::uint32_t destinationId, bool hexId = false);
     void onEntryDetailsFound(const std::vector<DestinationEntry>& entries);
     void onModifyEntryAttributesFound(const RequestTicket& ticket,
                                       const std::vector<DestinationEntry>& entries);

@@ -1481,6 +1481,30 @@ TEST_F(DestinationMemoryControllerTest, AReplacedStoredRouteTakesTheCalculatedRo
     }));
 }
 
+TEST_F(DestinationMemoryControllerTest, StoredRouteRequestsLogDestinationIdsInHex) {
+    start();
+    onMain([&] { m_controller->setCalculatedRouteSource([&](BLRoute& out) {
+        out.clear();
+        out.insertWaypoint(0, place("New Road", 48.6, 11.6), {}, false);
+        return true;
+    }); });
+    // 42 is not in the ROUTES window, so the details go to the engine.
+    const DestinationMemoryId id = makeDestinationMemoryId(STORAGE_ROUTES, 42);
+    call<DestinationMemory::RenameStoredRouteRecord>(&DestinationMemory::RenameStoredRoute, [&](auto& r) {
+        r.m_Argument.routeId = id;
+        r.m_Argument.name = "x";
+    });
+    call<DestinationMemory::ReplaceStoredRouteRecord>(&DestinationMemory::ReplaceStoredRoute,
+                                                     [&](auto& r) { r.m_Argument.routeId = id; });
+    call<DestinationMemory::RequestStoredRouteDetailsRecord>(&DestinationMemory::RequestStoredRouteDetails,
+                                                            [&](auto& r) { r.m_Argument.routeId = id; });
+    for (const char* line : {"<- MW RenameStoredRoute (routeId:50000002a name:'", "renaming route 2a",
+                             "-> [PL:replaceDestination] (storageId=ROUTES, destId=2a, destinationName='",
+                             " storageId:ROUTES, destinationId:2a",
+                             "-> [PL:findByDestinationIdentifier] (storageIdList=ROUTES, destinationIdList=2a)"})
+        EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, line)) << line;
+}
+
 TEST_F(DestinationMemoryControllerTest, WaypointsBecomeEngineLocationsWithTextDataAndCriterion) {
     start();
     onMain([&] {
