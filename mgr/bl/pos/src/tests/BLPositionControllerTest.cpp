@@ -6,6 +6,7 @@
 #include "common/LogPrivacy.h"
 #include "qztest/Agents.h"
 #include "qztest/AttributeProbe.h"
+#include "LoopbackClient.h"
 #include "qztest/LogCapture.h"
 
 #include "config/Configuration.h"
@@ -13,10 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -514,31 +511,6 @@ TEST(PositionControllerVelocity, MovingStateAndCarInformationFollowAtOnce) {
     main.getImplementation()->stop();
 }
 
-int connectToSpeedSocket(std::uint16_t port) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_port = htons(port);
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(0, ::connect(s, reinterpret_cast<sockaddr*>(&where), sizeof where));
-    return s;
-}
-
-// Reads until the text has the given length or 20 s have passed.
-std::string readSpeedText(int s, std::size_t length) {
-    std::string text;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (text.size() < length && std::chrono::steady_clock::now() < end) {
-        pollfd p{s, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0) continue;
-        char buffer[256];
-        const ssize_t n = ::read(s, buffer, std::min(sizeof buffer, length - text.size()));
-        if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-}
-
 TEST(PositionControllerSpeedSocket, MessagesAreTheVelocityInDecimal) {
     EXPECT_EQ("{\"class\":\"ATT\",\"speed\":0}", BLPositionController::speedMessage(0));
     EXPECT_EQ("{\"class\":\"ATT\",\"speed\":-5}", BLPositionController::speedMessage(-5));
@@ -550,7 +522,7 @@ TEST(PositionControllerSpeedSocket, MessagesAreTheVelocityInDecimal) {
 TEST(PositionControllerSpeedSocket, ClientsReadTheReportedVelocitiesOnly) {
     BLPositionController controller{qz::core::ResourcesBinder(), nullptr, nullptr, nullptr, 0};
     ASSERT_NE(0, controller.speedSocketPort());
-    const int client = connectToSpeedSocket(controller.speedSocketPort());
+    const int client = connectLoopback(controller.speedSocketPort());
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (controller.speedSocketClientCount() == 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -558,7 +530,7 @@ TEST(PositionControllerSpeedSocket, ClientsReadTheReportedVelocitiesOnly) {
 
     const auto expectNext = [&](std::int32_t speed) {
         const std::string text = BLPositionController::speedMessage(speed);
-        EXPECT_EQ(text, readSpeedText(client, text.size())) << speed;
+        EXPECT_EQ(text, readLoopback(client, text.size())) << speed;
     };
     controller.setVelocity(-3);
     expectNext(-3);

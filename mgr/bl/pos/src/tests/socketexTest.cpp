@@ -9,6 +9,7 @@
 #include "pos/BLPositionController.h"
 #include "pos/fthread.h"
 
+#include "LoopbackClient.h"
 #include "qztest/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -56,32 +57,7 @@ struct Server {
 };
 
 // A small receive window, so that a client that does not read fills the server's buffers sooner.
-int connectTo(std::uint16_t port) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int window = 4096;
-    EXPECT_EQ(0, ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, &window, sizeof window));
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_port = htons(port);
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(0, ::connect(s, reinterpret_cast<sockaddr*>(&where), sizeof where));
-    return s;
-}
-
-// Reads until the text has the given length or 5 s have passed.
-std::string readText(int s, std::size_t length) {
-    std::string text;
-    const auto end = Clock::now() + std::chrono::seconds(5);
-    while (text.size() < length && Clock::now() < end) {
-        pollfd p{s, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0) continue;
-        char buffer[256];
-        const ssize_t n = ::read(s, buffer, sizeof buffer);
-        if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-}
+int connectTo(std::uint16_t port) { return connectLoopback(port, 4096); }
 
 // Whether the server closed the connection (an end of file, or a reset after unread data),
 // within 5 s.
@@ -122,14 +98,14 @@ TEST(SocketEx, EveryClientGetsEveryTextBackToBack) {
     server.setVelocity(12);
     server.setVelocity(13);
     const std::string both = message(12) + message(13);
-    EXPECT_EQ(both, readText(a, both.size()));
-    EXPECT_EQ(both, readText(b, both.size()));
+    EXPECT_EQ(both, readLoopback(a, both.size()));
+    EXPECT_EQ(both, readLoopback(b, both.size()));
 
     // A client that connects later gets only the later texts.
     const int c = connectTo(server.port());
     ASSERT_TRUE(waitForClients(server, 3));
     server.setVelocity(-1);
-    EXPECT_EQ(message(-1), readText(c, message(-1).size()));
+    EXPECT_EQ(message(-1), readLoopback(c, message(-1).size()));
     for (int s : {a, b, c}) ::close(s);
 }
 
@@ -147,7 +123,7 @@ TEST(SocketEx, ClosedClientsAreDroppedAndTheOthersServed) {
         server.setVelocity(v);
         expected += message(v);
     }
-    EXPECT_EQ(expected, readText(stays, expected.size()));
+    EXPECT_EQ(expected, readLoopback(stays, expected.size()));
     EXPECT_TRUE(waitForClients(server, 1));
     ::close(stays);
 }
@@ -217,7 +193,7 @@ TEST(SocketEx, ClosedConnectionsFreeTheirPlacesAndSendersAreServed) {
     for (std::int32_t velocity : {7, 8}) {
         server.setVelocity(velocity);
         const std::string text = message(velocity);
-        for (int s : {asking, chatty, reader}) EXPECT_EQ(text, readText(s, text.size())) << velocity;
+        for (int s : {asking, chatty, reader}) EXPECT_EQ(text, readLoopback(s, text.size())) << velocity;
     }
     EXPECT_EQ(3u, server.clientCount());
     // Gone: the one that asked is seen to hang up at once, the one whose data still waits to
@@ -262,7 +238,7 @@ TEST(SocketEx, ANewReaderTakesThePlaceOfOneThatTakesNothing) {
         server.setVelocity(v);
         expected += message(v);
     }
-    EXPECT_EQ(expected, readText(greeting, expected.size()));
+    EXPECT_EQ(expected, readLoopback(greeting, expected.size()));
     std::this_thread::sleep_for(takeWithin * 2);
 
     const int newcomer = connectTo(server.port());
@@ -271,8 +247,8 @@ TEST(SocketEx, ANewReaderTakesThePlaceOfOneThatTakesNothing) {
     ASSERT_TRUE(waitForClients(server, SocketEx::MAX_CLIENTS));
     server.setVelocity(42);
     const std::string text = message(42);
-    EXPECT_EQ(text, readText(newcomer, text.size()));
-    EXPECT_EQ(text, readText(greeting, text.size()));
+    EXPECT_EQ(text, readLoopback(newcomer, text.size()));
+    EXPECT_EQ(text, readLoopback(greeting, text.size()));
     EXPECT_EQ(1u, log.count(qz::base::log::LEVEL_WARN,
                             "speed socket: a reader that took nothing sent to it for 300 ms gave its "
                             "place to a new one"));
