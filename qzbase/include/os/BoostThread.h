@@ -9,7 +9,6 @@
 #include "os/Mutex.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,7 +55,7 @@ private:
     explicit BoostThread(const std::string& name);
 
     void worker();
-    // Waits up to a second; returns early when a stop is requested.
+    // The second the loop waits after a failed work call.
     void pause();
     // Joins and unregisters; the caller guarantees it is not the worker thread.
     void joinAndUnregister(const std::shared_ptr<boost::thread>& thread, ThreadHandle id);
@@ -72,8 +71,6 @@ private:
 
     // Serialises joins, which boost.thread does not allow concurrently.
     std::mutex m_JoinMutex;
-    std::mutex m_PauseMutex;
-    std::condition_variable m_PauseWakeUp;
 };
 
 }  // namespace os

@@ -71,11 +71,7 @@ void BoostThread::stop() {
         Mutex::ScopedLock lock(m_Mutex);
         if (!m_NativeThread || !m_NativeThread->joinable()) return;
         m_Log.debug("stop()");
-        {
-            std::lock_guard<std::mutex> pauseLock(m_PauseMutex);
-            m_StopRequested = true;
-        }
-        m_PauseWakeUp.notify_all();
+        m_StopRequested = true;
         if (m_StopFunction) {
             try {
                 m_StopFunction();
@@ -155,10 +151,7 @@ void BoostThread::worker() {
     m_Log.debug("worker() ends");
 }
 
-void BoostThread::pause() {
-    std::unique_lock<std::mutex> lock(m_PauseMutex);
-    m_PauseWakeUp.wait_for(lock, PAUSE_AFTER_FAILURE, [this] { return m_StopRequested.load(); });
-}
+void BoostThread::pause() { std::this_thread::sleep_for(PAUSE_AFTER_FAILURE); }
 
 }  // namespace os
 }  // namespace base
