@@ -204,8 +204,8 @@ struct PrimarySM : BaseMSM, msm::front::state_machine_def<PrimarySM> {
               g_row<UpdateRunning, ClientOperationState, Recovery, &m::GRecoveryNeeded>,
               g_row<UpdateRunning, ClientOperationState, StartPellium, &m::GStartAgain>,
 
-              g_row<WaitResetSystem, ClientOperationState, Stopped, &m::GStopRequested>,
-              g_row<WaitResetSystem, ClientOperationState, StartPellium, &m::GStartAgain>> {};
+              // Only the reset itself ends this wait; a stop still has to reach Stopped.
+              g_row<WaitResetSystem, ClientOperationState, Stopped, &m::GStopRequested>> {};
 
     template <class FSM, class Event>
     void no_transition(const Event&, FSM&, int stateId) {
