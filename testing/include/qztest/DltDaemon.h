@@ -77,22 +77,17 @@ public:
     bool start(std::string& error, bool withReceiver = true) { return start(error, Setup(), withReceiver); }
 
     bool start(std::string& error, const Setup& setup, bool withReceiver) {
-        m_Port = freePort();
-        if (m_Port == 0) {
-            error = "no free TCP port";
+        // A port found free can be taken by another test's daemon before this one binds it;
+        // that daemon then answers in its place, so the start counts only once this daemon
+        // says it listens, and a daemon that gave up on its port is started on another.
+        for (int attempt = 0; attempt < 5 && m_Daemon <= 0; ++attempt) {
+            if (!startDaemon(error, setup)) return false;
+        }
+        if (m_Daemon <= 0) {
+            error = "dlt-daemon found no port to listen on; see " + m_Dir.file("daemon-own.log");
             return false;
         }
-        const std::string config = m_Dir.write(
-            "dlt.conf", "ECUId = ECU1\nLoggingMode = 2\nLoggingLevel = 6\nLoggingFilename = " +
-                            m_Dir.file("daemon-own.log") + "\nControlSocketPath = " +
-                            m_Dir.file("ctrl.sock") + "\nPersistanceStoragePath = " + m_Dir.path() +
-                            "\nUDPConnectionSetup = 0\n" + setup.extraConfig);
         const std::string port = std::to_string(m_Port);
-        m_Daemon = spawn({DAEMON, "-c", config, "-t", m_Dir.path(), "-p", port}, "daemon.out");
-        if (m_Daemon <= 0 || !waitUntil([&] { return isFifo(fifo()) && accepts(); })) {
-            error = "dlt-daemon did not come up; see " + m_Dir.file("daemon.out");
-            return false;
-        }
         if (!withReceiver) return true;
         m_Receiver = spawn({RECEIVER, "-o", output(), "-p", port, "127.0.0.1"}, "receiver.out");
         if (m_Receiver <= 0) {
@@ -154,6 +149,57 @@ public:
     }
 
 private:
+    // One daemon on a fresh port: false with the error when it does not come up, true with
+    // m_Daemon cleared when it ended because its port was taken.
+    bool startDaemon(std::string& error, const Setup& setup) {
+        m_Port = freePort();
+        if (m_Port == 0) {
+            error = "no free TCP port";
+            return false;
+        }
+        const std::string ownLog = m_Dir.file("daemon-own.log");
+        ::unlink(ownLog.c_str());
+        const std::string config = m_Dir.write(
+            "dlt.conf", "ECUId = ECU1\nLoggingMode = 2\nLoggingLevel = 6\nLoggingFilename = " +
+                            ownLog + "\nControlSocketPath = " + m_Dir.file("ctrl.sock") +
+                            "\nPersistanceStoragePath = " + m_Dir.path() + "\nUDPConnectionSetup = 0\n" +
+                            setup.extraConfig);
+        const std::string port = std::to_string(m_Port);
+        m_Daemon = spawn({DAEMON, "-c", config, "-t", m_Dir.path(), "-p", port}, "daemon.out");
+        if (m_Daemon <= 0) {
+            error = "dlt-daemon did not start";
+            return false;
+        }
+        const std::string listening = "Listening on ip 0.0.0.0 and port: " + port;
+        bool ended = false;
+        const bool up = waitUntil([&] {
+            int status = 0;
+            if (waitpid(m_Daemon, &status, WNOHANG) == m_Daemon) ended = true;
+            return ended || (readFile(ownLog).find(listening) != std::string::npos && isFifo(fifo()) &&
+                             accepts());
+        });
+        if (ended) {
+            m_Daemon = -1;
+            return true;
+        }
+        if (!up) {
+            error = "dlt-daemon did not come up; see " + m_Dir.file("daemon.out") + " and " + ownLog;
+            return false;
+        }
+        return true;
+    }
+
+    static std::string readFile(const std::string& path) {
+        std::string text;
+        FILE* file = std::fopen(path.c_str(), "r");
+        if (file == nullptr) return text;
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+        std::fclose(file);
+        return text;
+    }
+
     static bool isFifo(const std::string& path) {
         struct stat info {};
         return stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
