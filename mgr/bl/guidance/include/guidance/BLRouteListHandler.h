@@ -291,6 +291,8 @@ private:
     // the last waypoint for the destination; empty when the route has none.
     std::string waypointTextOf(const RouteListElement& element, const RouteListItem& waypoint) const;
     void unsubscribeRoadbook();
+    // The road book's progress and subscription-update notifications off.
+    void switchOffRoadbookNotifications();
     // A subscription the engine will not make (error, not processed): no route is subscribed.
     void failSubscription(Ticket ticket, const char* line);
     void resetElementData();

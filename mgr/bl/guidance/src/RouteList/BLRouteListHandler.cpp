@@ -306,6 +306,8 @@ void BLRouteListHandler::stopRouteListInfo(std::uint32_t index) {
         return;
     }
     if (!m_highwayListStarted) {
+        // Also when no subscription is held (a refused one, or one the engine ended).
+        switchOffRoadbookNotifications();
         m_logContext.debug("unsubscribeRoadbook stopRouteListInfo ");
         unsubscribeRoadbook();
         // Nothing is left to refresh.

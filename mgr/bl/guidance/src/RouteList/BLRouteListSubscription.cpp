@@ -156,11 +156,14 @@ void BLRouteListHandler::unsubscribeRoadbook() {
     m_routeIdentification = {};
     resetElementData();
     updateRouteInfo(true);
-    if (m_roadBook != nullptr) {
-        m_positionNotificationsOn = false;
-        m_roadBook->unregisterProgress();
-        m_roadBook->unregisterSubscriptionUpdate();
-    }
+    switchOffRoadbookNotifications();
+}
+
+void BLRouteListHandler::switchOffRoadbookNotifications() {
+    if (m_roadBook == nullptr) return;
+    m_positionNotificationsOn = false;
+    m_roadBook->unregisterProgress();
+    m_roadBook->unregisterSubscriptionUpdate();
 }
 
 void BLRouteListHandler::onSubscribe(Ticket ticket, std::uint32_t subscriptionHandle,

@@ -823,6 +823,28 @@ TEST_F(RouteListHandlerTest, ARemovedRouteEndsTheEngineSubscriptionAndStopLeaves
     EXPECT_EQ(nextList().routeListElementInfos.size(), 4u);
 }
 
+// Stopping the route list switches the road book's notifications off first, whether a
+// subscription is held or not; a held one is then ended, which switches them off once more.
+TEST_F(RouteListHandlerTest, StoppingTheRouteListSwitchesTheNotificationsOffWithOrWithoutASubscription) {
+    const std::vector<std::string> off{"UnregisterProgress", "UnregisterSubscriptionUpdate"};
+    // The engine refuses the subscription: none is held.
+    m_handler.guidedRouteChanged(m_route);
+    ASSERT_EQ(m_roadBook.subscriptions.size(), 1u);
+    m_handler.onSubscribeError(m_roadBook.subscriptions.back().ticket);
+    m_roadBook.calls.clear();
+    m_handler.stopRouteListInfo(0);
+    EXPECT_EQ(m_roadBook.calls, off);
+
+    m_handler.startRouteListInfo(0, 0);
+    m_handler.guidedRouteChanged(m_route);
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, roadBook());
+    m_roadBook.calls.clear();
+    m_handler.stopRouteListInfo(0);
+    EXPECT_EQ(m_roadBook.calls, (std::vector<std::string>{"UnregisterProgress", "UnregisterSubscriptionUpdate",
+                                                          "Unsubscribe", "UnregisterProgress",
+                                                          "UnregisterSubscriptionUpdate"}));
+}
+
 // Starting the list subscribes the route controller's current route, and only when it is the
 // guided one.
 TEST_F(RouteListHandlerTest, StartingTheListSubscribesTheCurrentRouteWhenItIsTheGuidedOne) {
