@@ -195,7 +195,7 @@ void BLSimpleManeuverHandler::onGetManeuversList(Ticket ticket, std::uint16_t nu
         m_data.setMetaInfo(index, metaInfoOf(*it));
         indices.push_back(static_cast<std::uint16_t>(index));
     }
-    if (m_guidanceExported == nullptr || indices.empty()) return;
+    if (m_guidanceExported == nullptr) return;
     const std::uint8_t route = token->routeHandle;
     m_guidanceExported->getManeuverMetaInfoListExported(route, indices, m_pending.hand(*token));
 }

@@ -102,6 +102,13 @@ TEST_F(SimpleManeuverHandlerTest, NotProcessedAnswersEndTheirRequests) {
     EXPECT_EQ(m_handler.pendingRequests(), 1u);
     m_handler.onGetManeuverMetaInfoListExportedNotProcessed(m_exported.metaInfos.back().ticket);
     EXPECT_EQ(m_handler.pendingRequests(), 0u);
+    // A list answer that stores nothing still asks for the (empty) meta information.
+    info(-1, 0, 4);
+    answerList(0);
+    ASSERT_EQ(m_exported.metaInfos.size(), 2u);
+    EXPECT_TRUE(m_exported.metaInfos.back().indices.empty());
+    m_handler.onGetManeuverMetaInfoListExportedNotProcessed(m_exported.metaInfos.back().ticket);
+    EXPECT_EQ(m_handler.pendingRequests(), 0u);
 
     info(0, 50000, 4);
     ASSERT_EQ(m_roadBook.travelTimes.size(), 1u);
