@@ -207,7 +207,7 @@ void BLMapCommandBroker::startDistanceTimer(const MapInfos::PickingResults& resu
                                       .getValue("pos_change_polling_in_s")
                                       .asUInt(0, 3);
     const auto periodUs = static_cast<std::int64_t>(seconds) * 1000000;
-    m_pickingDistanceTimer = periodUs > 0 ? startTimer(0, periodUs) : nullptr;
+    m_pickingDistanceTimer = startTimer(0, periodUs);
     if (m_pickingDistanceTimer == nullptr) m_logContext.debug("startTimer failed");
 }
 

@@ -1200,11 +1200,13 @@ TEST_F(MapPickingDetailsTest, DistancesAreFollowedOnlyOnceTheLastOutstandingPick
     EXPECT_EQ(m_timers.periods(), (std::vector<std::int64_t>{3000000}));
     EXPECT_EQ(call<Map::ReleasePickInMapRecord>(&Map::ReleasePickInMap), RESULT);
     EXPECT_TRUE(waitOnMain([this] { return m_timers.running() == 0; }));
-    // A period of 0 follows nothing.
+    // A period of 0 follows nothing: the timer refuses it.
     qz::base::config::Configuration::loadString("[IVI]\npos_change_polling_in_s = 0\n");
     EXPECT_TRUE(pick({}).empty());
     onMain([] {});
     EXPECT_EQ(m_timers.running(), 0u);
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, "Less than 0, timeSec = 0"));
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, "startTimer failed"));
 }
 
 // Asking for details while distances are followed restarts the timer on them; released, it
