@@ -99,8 +99,9 @@ using SubstituteCallback = boost::function<std::string(const std::string& name)>
 // Copy of s with every placeholder open<name>close replaced by callback(name); replaced values
 // are never expanded again. When open and close are the same single character, a doubled one
 // ("%%") stands for one literal character. An unclosed placeholder and the rest after it are
-// left as they are; an empty open or close changes nothing. Throws boost::bad_function_call
-// ("call to empty boost::function") when a placeholder is found and callback is empty.
+// left as they are; when open and close are both empty nothing changes. Throws
+// boost::bad_function_call ("call to empty boost::function") when a placeholder is found and
+// callback is empty.
 std::string substitute(const std::string& s, const std::string& open, const std::string& close,
                        const SubstituteCallback& callback);
 
