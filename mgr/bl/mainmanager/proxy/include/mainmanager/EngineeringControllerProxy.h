@@ -54,6 +54,13 @@ public:
                 (*route)(std::move(call));
                 return;
             }
+            // ETC and Moravane commands name no controller of this proxy: outside Ready they are
+            // answered with an error, without a rejection line.
+            if (!call.isEmpty() && namesNoController(call->m_Argument.debugInterface) &&
+                getSystemState() != SYSTEM_STATE_READY) {
+                qz::comm::failCall(call);
+                return;
+            }
         }
         // Outside Ready this rejects without reaching the controller.
         guard<Tag>(*m_controller, call);
@@ -69,6 +76,10 @@ public:
 
 private:
     using DebugInterface = ::qz::iface::mgr::com::quellor::navigation::EngineeringInfos::DebugInterface;
+    static bool namesNoController(DebugInterface debugInterface) {
+        return debugInterface == DebugInterface::DEBUGINTERFACE_ETC ||
+               debugInterface == DebugInterface::DEBUGINTERFACE_MORAVANE;
+    }
     const DebugCommandTarget* routeOf(DebugInterface debugInterface) const {
         const DebugCommandTarget* route = nullptr;
         if (debugInterface == DebugInterface::DEBUGINTERFACE_VICS) route = &m_vics;

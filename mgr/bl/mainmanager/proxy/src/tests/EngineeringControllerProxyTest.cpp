@@ -44,25 +44,28 @@ struct Target {
 
 // In Ready, a VICS command is handed to the VICS controller and a DSSS one to the safety
 // controller, the call itself: the proxy answers nothing, the target does. Outside Ready both
-// are rejected; ETC and Moravane stay with the engineering controller under the guard.
+// are rejected with the rejection line; ETC and Moravane go to the engineering controller in
+// Ready and are answered with an error outside it, without that line (no controller is named).
 TEST(EngineeringDebugCommands, VicsAndDsssCallsAreHandedOnOnlyWhenReady) {
     struct Case {
         DebugInterface debugInterface;
         std::int32_t systemState;
-        bool toVics, toDsss, toController;
+        bool toVics, toDsss, toController, rejectionLine;
     };
     const Case cases[] = {
-        {DebugInterface::DEBUGINTERFACE_VICS, 3, true, false, false},
-        {DebugInterface::DEBUGINTERFACE_VICS, 0, false, false, false},
-        {DebugInterface::DEBUGINTERFACE_VICS, 6, false, false, false},
-        {DebugInterface::DEBUGINTERFACE_DSSS, 3, false, true, false},
-        {DebugInterface::DEBUGINTERFACE_DSSS, 0, false, false, false},
-        {DebugInterface::DEBUGINTERFACE_ETC, 3, false, false, true},
-        {DebugInterface::DEBUGINTERFACE_MORAVANE, 0, false, false, false},
+        {DebugInterface::DEBUGINTERFACE_VICS, 3, true, false, false, false},
+        {DebugInterface::DEBUGINTERFACE_VICS, 0, false, false, false, true},
+        {DebugInterface::DEBUGINTERFACE_VICS, 6, false, false, false, true},
+        {DebugInterface::DEBUGINTERFACE_DSSS, 3, false, true, false, false},
+        {DebugInterface::DEBUGINTERFACE_DSSS, 0, false, false, false, true},
+        {DebugInterface::DEBUGINTERFACE_ETC, 3, false, false, true, false},
+        {DebugInterface::DEBUGINTERFACE_ETC, 6, false, false, false, false},
+        {DebugInterface::DEBUGINTERFACE_MORAVANE, 0, false, false, false, false},
     };
     const std::vector<std::string> line{"SafeDrivingEvent 16"};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.debugInterface) * 10 + c.systemState);
+        qztest::LogCapture log;
         fake::EngineeringFakeServer controller;
         EngineeringControllerProxy proxy(qz::core::ResourcesBinder::getDefault(), &controller);
         Target vics, dsss;
@@ -87,6 +90,8 @@ TEST(EngineeringDebugCommands, VicsAndDsssCallsAreHandedOnOnlyWhenReady) {
         EXPECT_EQ(c.toVics ? line : std::vector<std::string>{}, vics.lines());
         EXPECT_EQ(c.toDsss ? line : std::vector<std::string>{}, dsss.lines());
         EXPECT_EQ(c.toController, !controller.events().empty());
+        EXPECT_EQ(c.rejectionLine,
+                  log.contains(qz::base::log::LEVEL_DEBUG, "EngineeringControllerProxy CallRejected"));
         if (c.toVics || c.toDsss) {
             // Handed on: unanswered until the target answers, then with its answer.
             EXPECT_EQ(-1, status);
