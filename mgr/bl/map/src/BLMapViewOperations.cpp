@@ -979,8 +979,8 @@ void BLMapCommandBroker::applyMapSettings() {
         case MapInfos::MapViewId::PRIMARY:
             m_mapRepresentation.mapOrientation = static_cast<MapInfos::MapOrientation>(s.mapOrientation);
             m_mapRepresentation.mapPitch = static_cast<MapInfos::MapPitch>(s.mapPitch);
+            // 3D turns the map heading up, whatever orientation the settings hold.
             changeMapPitch(m_mapRepresentation.mapPitch);
-            m_mapRepresentation.mapOrientation = static_cast<MapInfos::MapOrientation>(s.mapOrientation);
             m_logContext.debug("applyMapSettings-Primary : change mapOrientation, send broadCast mapRepresentation to HMI");
             publishRepresentation();
             m_mapLongRange = s.mapLongRange;

@@ -631,6 +631,29 @@ TEST_F(MapControllerTest, ChangedSettingsReachTheViewsWhenTheyAreAppliedAndOnlyT
     });
 }
 
+// Applied settings of north up in 3D show the main view heading up, as 3D always does.
+TEST_F(MapControllerTest, AppliedSettingsIn3DShowTheMainViewHeadingUp) {
+    bringUp();
+    Probe<Map::MapRepresentationInfoRecord> representation;
+    signIn<Map::MapRepresentationInfoRecord, void>(&Map::signInMapRepresentationInfo, representation);
+    const std::size_t before = valuesOf(representation, ViewId::PRIMARY).size();
+    onMain([&] {
+        m_controller->settings().mapSettings.mapOrientation = 0;  // north up
+        m_controller->settings().mapSettings.mapPitch = 1;        // 3D
+        m_controller->settings().mapView = 2;                     // MAPVIEW_3D
+        m_controller->applySettings(1);
+    });
+    const auto values = valuesOf(representation, ViewId::PRIMARY);
+    ASSERT_GT(values.size(), before);
+    // Every value told on the way, the first one of the map settings included.
+    for (std::size_t i = before; i < values.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(values[i].mapRepresentationInfo.mapRepresentation.mapPitch, MapInfos::MapPitch::_3D);
+        EXPECT_EQ(values[i].mapRepresentationInfo.mapRepresentation.mapOrientation,
+                  MapInfos::MapOrientation::HEAD_UP);
+    }
+}
+
 TEST_F(MapControllerTest, ASubscriberAtEveryViewIsEndedOnceAndHearsNothingAfterwards) {
     bringUp();
     Probe<Map::MapScaleIdRecord> scale;
