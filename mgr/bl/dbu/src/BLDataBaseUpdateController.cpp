@@ -441,16 +441,22 @@ void BLDataBaseUpdateController::RequestStopAvailableUpdates(
 void BLDataBaseUpdateController::RequestAvailableUpdatesA(Call<RequestAvailableUpdatesARecord> call) {
     const auto& argument = call->m_Argument;
     m_log.debug("RequestAvailableUpdatesA for deviceId:%u", argument.deviceId);
-    answer(call, selectDevice(argument.deviceId) &&
-                     processRequestAvailableUpdates(argument.requestType, argument.deviceId));
+    answer(call, selectAndProcess(argument.requestType, argument.deviceId));
 }
 
 void BLDataBaseUpdateController::RequestAvailableUpdatesB(Call<RequestAvailableUpdatesBRecord> call) {
     const auto& argument = call->m_Argument;
     m_log.debug("RequestAvailableUpdatesB for deviceId:%u", argument.deviceId);
     // The path names nothing: the media are the devices the host announced.
-    answer(call, selectDevice(argument.deviceId) &&
-                     processRequestAvailableUpdates(argument.requestType, argument.deviceId));
+    answer(call, selectAndProcess(argument.requestType, argument.deviceId));
+}
+
+bool BLDataBaseUpdateController::selectAndProcess(infos::NavDataUpdateRequestType requestType,
+                                                  std::uint32_t deviceId) {
+    // Both run: a device that is not registered is then refused with the request's own line.
+    const bool selected = selectDevice(deviceId);
+    const bool processed = processRequestAvailableUpdates(requestType, deviceId);
+    return selected && processed;
 }
 
 template <class Record>

@@ -222,6 +222,7 @@ private:
     bool selectDevice(std::uint32_t deviceId);
     bool processRequestAvailableUpdates(infos::NavDataUpdateRequestType requestType,
                                         std::uint32_t deviceId);
+    bool selectAndProcess(infos::NavDataUpdateRequestType requestType, std::uint32_t deviceId);
     bool createExecutor(std::uint32_t updateType);
     void checkDataSource(UpdateSourceDevice& device);
     // Whether the medium's update folder and its metadata may be handed to the update library.

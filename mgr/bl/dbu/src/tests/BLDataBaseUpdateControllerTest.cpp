@@ -179,8 +179,13 @@ TEST_F(DataBaseUpdateControllerTest, AnAnnouncedMediumIsOfferedByItsIdAndAReques
     EXPECT_EQ(requestA(controller, id, infos::NavDataUpdateRequestType::CANCEL_SELECTION_REQUEST),
               ANSWERED);
     EXPECT_EQ(requestA(controller, id, infos::NavDataUpdateRequestType::LIST_SCROLL_REQUEST), REFUSED);
+    // An unknown device is refused by the request itself, with its line, in both forms.
+    qztest::LogCapture log;
     EXPECT_EQ(requestA(controller, 77, infos::NavDataUpdateRequestType::INITIAL_REQUEST), REFUSED);
     EXPECT_EQ(requestB(controller, usb, 77), REFUSED);
+    EXPECT_EQ(log.count(qz::base::log::LEVEL_ERROR,
+                        "processRequestAvailableUpdates, could not process request"),
+              2u);
 }
 
 // An announced path that names no directory is no medium; the registry holds a bounded number
