@@ -571,10 +571,11 @@ void BLRouteController::DeleteWaypoints(Call<DeleteWaypointsRecord> call) {
     prepareEditRoute();
     std::vector<std::uint32_t> positions;
     for (std::uint32_t i : indices) positions.push_back(listPosition(i));
-    // A passed waypoint or one beyond the list is refused, and nothing is deleted then; an
-    // empty list deletes nothing and goes on as any other.
-    const bool valid = std::all_of(positions.begin(), positions.end(), [this](std::uint32_t i) {
-        return checkWaypointIndexValid(i, m_editRoutePoints);
+    // An index beyond the list names nothing and is ignored; a passed waypoint is refused, and
+    // nothing is deleted then. An empty list deletes nothing and goes on as any other.
+    const std::size_t count = m_editRoutePoints.getNumberOfWaypoints();
+    const bool valid = std::all_of(positions.begin(), positions.end(), [this, count](std::uint32_t i) {
+        return i >= count || checkWaypointIndexValid(i, m_editRoutePoints);
     });
     if (!valid) {
         answerIndexError(call, "DeleteWaypoints. index invalid!!");

@@ -674,14 +674,15 @@ TEST_F(RouteControllerTest, ToursAndWaypointEditsRefuseBadArgumentsWithAnError) 
         int expected;
     };
     const std::vector<Edit> edits = {
+        // An index beyond the list names nothing and is ignored.
         {"delete beyond the list",
          [&] {
              return call<Routing::DeleteWaypointsRecord>(&Routing::DeleteWaypoints, [](auto& r) {
-                 r.m_Argument.waypointIndexList = {0, 7};
+                 r.m_Argument.waypointIndexList = {7};
                  r.m_Argument.waypointEditMode = Mode::WITHOUT_RECALCULATION;
              });
          },
-         ERROR},
+         RESULT},
         // An empty list deletes nothing and is answered.
         {"delete nothing",
          [&] {
@@ -728,9 +729,10 @@ TEST_F(RouteControllerTest, ToursAndWaypointEditsRefuseBadArgumentsWithAnError) 
     });
     EXPECT_EQ(engineCalls("CreateRoute"), 1u);
 
-    // Deleting the first with recalculation calculates the two that are left.
+    // Deleting the first (named twice, beside an index beyond the list) with recalculation
+    // calculates the two that are left.
     EXPECT_EQ(RESULT, call<Routing::DeleteWaypointsRecord>(&Routing::DeleteWaypoints, [](auto& r) {
-                  r.m_Argument.waypointIndexList = {0};
+                  r.m_Argument.waypointIndexList = {0, 0, 7};
                   r.m_Argument.waypointEditMode = Mode::WITH_RECALCULATION;
               }));
     ASSERT_TRUE(waitOnMain([this] { return m_status.values().size() == 4; }));
@@ -2679,7 +2681,7 @@ TEST_F(RouteControllerTest, WaypointEditsNameTheListedWaypointsBesideAVIAPoint) 
     const std::vector<Case> cases = {
         {"the first listed deleted", [&] { return remove({0}); }, RESULT, {48.2, 48.3}, {}},
         {"the last listed deleted", [&] { return remove({2}); }, RESULT, {48.1, 48.2}, {}},
-        {"one past the list refused", [&] { return remove({3}); }, ERROR, {48.1, 48.2, 48.3}, {}},
+        {"one past the list ignored", [&] { return remove({3}); }, RESULT, {48.1, 48.2, 48.3}, {}},
         {"the first moved last", [&] { return move(0, 2); }, RESULT, {48.2, 48.3, 48.1}, {}},
         {"the last moved first", [&] { return move(2, 0); }, RESULT, {48.3, 48.1, 48.2}, {}},
         {"the first replaced", [&] { return replace(0); }, RESULT, {48.25, 48.2, 48.3}, {}},
