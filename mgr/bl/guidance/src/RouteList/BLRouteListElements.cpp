@@ -59,7 +59,7 @@ std::int32_t BLRouteListElements::positionKey(const RouteListItem& item, std::in
         if (type == WAYPOINT) {
             // Waypoints sit just before anything else at their position.
             if (waypoint + 1 < end) return static_cast<std::int32_t>(end - (waypoint + 1));
-            m_logContext.error("getPositionKey: wayPointIndex%u posKey:%d", waypoint,
+            m_logContext.error("getPositionKey: wayPointIndex%uposKey:%d", waypoint,
                                static_cast<std::int32_t>(end));
             return static_cast<std::int32_t>(end);
         }

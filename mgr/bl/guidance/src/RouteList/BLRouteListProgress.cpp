@@ -194,8 +194,9 @@ void BLRouteListHandler::processUpdateInformation(std::int32_t key, std::int32_t
 void BLRouteListHandler::onUpdate(const TConfigurationPropertyIds& propertyId) {
     m_logContext.debug("BLRouteListHandler::onUpdate(IBLConfigurationProvider): %d", static_cast<int>(propertyId));
     if (propertyId != CONFIGURATION_PROPERTY_LOCALE || m_configurationProvider == nullptr) return;
-    const std::string language = m_configurationProvider->getLocale().first;
-    m_language = language.empty() ? "eng" : language;
+    // An empty code (no locale from the engine yet) names the first row of default names, as
+    // "eng" does.
+    m_language = m_configurationProvider->getLocale().first;
     processLocaleChanged();
 }
 

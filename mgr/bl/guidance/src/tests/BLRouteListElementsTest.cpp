@@ -52,9 +52,9 @@ TEST(RouteListElementsTest, PositionKeys) {
     const Case cases[] = {
         {"waypoint 2 at 1000", 1, waypoint(1000, 2), 997, nullptr},
         {"waypoint index reaching the position", 1, waypoint(3, 2), 3,
-         "getPositionKey: wayPointIndex2 posKey:3"},
+         "getPositionKey: wayPointIndex2posKey:3"},
         {"waypoint index past the position", 1, waypoint(1, 5), 1,
-         "getPositionKey: wayPointIndex5 posKey:1"},
+         "getPositionKey: wayPointIndex5posKey:1"},
         {"road name", 1510, item(9000, 1000), 1005, nullptr},
         {"ferry", 2000, item(9000, 1000), 1005, nullptr},
         {"toll booth", 1100, item(1000, 1000), 1000, nullptr},

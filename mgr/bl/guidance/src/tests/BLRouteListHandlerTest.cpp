@@ -552,6 +552,10 @@ TEST(RouteListHandlerLocale, ANewLanguageNamesEveryLocationAgain) {
     alpha.attributes.push_back({170, std::string("Альфа")});
     handler.onResolveLocationId(location.resolves[0].requestId, 1, alpha);
     EXPECT_EQ(names(), (std::vector<std::string>{"", "Альфа", "Безымянная дорога"}));
+    // A locale without a language (none from the engine yet) is taken, and logged, as it is.
+    qztest::LogCapture empty;
+    configuration.setLocale("", "");
+    EXPECT_TRUE(empty.has(qz::base::log::LEVEL_DEBUG, "processLocaleChanged, LanguageCode: "));
     handler.stop();
 }
 
