@@ -69,6 +69,8 @@ private:
 class ActivityClient : public RecordingClient {
 public:
     using RecordingClient::RecordingClient;
+    // Detached before its notes go: a disconnect reported meanwhile would write into them.
+    ~ActivityClient() override { detach(); }
 
     void onConnected() override {
         note(m_ActiveAtConnect);
@@ -369,6 +371,7 @@ class StoppingClient : public RecordingClient {
 public:
     StoppingClient(std::shared_ptr<BoostSocketClientAdapter> adapter, bool startAgain)
         : RecordingClient(std::move(adapter)), m_StartAgain(startAgain) {}
+    ~StoppingClient() override { detach(); }
     void onConnected() override {
         RecordingClient::onConnected();
         if (connects() != 1) return;
