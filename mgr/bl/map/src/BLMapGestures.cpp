@@ -164,7 +164,7 @@ void BLMapCommandBroker::onStartGestureDetection(double x, double y) {
 }
 
 void BLMapCommandBroker::stopLongTouch() {
-    if (m_longTouchState == 2) setMapViewScroll(0, 0);
+    if (m_longTouchState == 2) scrollOnHold(0, 0);
     m_longTouchState = 4;
     stopTimer(m_longTouchTimer);
     m_longTouchTickCount = 0;
@@ -184,7 +184,7 @@ void BLMapCommandBroker::onEndGestureDetection() {
 
 void BLMapCommandBroker::startMapTranslation(double x, double y) {
     m_logContext.debug("startMapTranslation(x = %f, y = %f)", x, y);
-    if (cameraOperationAllowed() && instanceValid() && m_mapSessionHandle != 0)
+    if (cameraOperationAllowed() && engineViewReady())
         m_mapViewerControl->startMapTranslation(m_mapSessionHandle, m_mapViewInstanceHandle, x, y,
                                                 nullptr);
 }
@@ -217,11 +217,11 @@ void BLMapCommandBroker::translateMapRelativeToEngine(double dX, double dY, doub
         m_longTouchPointX = static_cast<int>(centre.x * m_mapWindow.width);
         m_longTouchPointY = static_cast<int>(centre.y * m_mapWindow.height);
         m_longTouchDirection = touchScrollDirection();
-        setMapViewScroll(m_longTouchDirection, m_longTouchSpeed);
+        scrollOnHold(m_longTouchDirection, m_longTouchSpeed);
         return;
     }
     m_longTouchState = 3;
-    if (instanceValid() && m_mapSessionHandle != 0)
+    if (engineViewReady())
         m_mapViewerControl->translateMapRelative(m_mapSessionHandle, m_mapViewInstanceHandle, dX,
                                                  dY, rotation, zoomFactor, nullptr);
 }
@@ -249,7 +249,7 @@ void BLMapCommandBroker::setCameraTiltAngle(double dY) {
 
 void BLMapCommandBroker::finishMapTranslation() {
     m_logContext.debug("finishMapTranslation()");
-    if (cameraOperationAllowed() && instanceValid() && m_mapSessionHandle != 0)
+    if (cameraOperationAllowed() && engineViewReady())
         m_mapViewerControl->finishMapTranslation(m_mapSessionHandle, m_mapViewInstanceHandle,
                                                  nullptr);
 }
@@ -265,7 +265,7 @@ void BLMapCommandBroker::mapTranslationActivitesChanged(bool isShifting, bool is
     MapInfos::TouchEventInfo info;
     if (isShifting && m_touchActions.touchActionMove) {
         cancelTap();
-        if (instanceValid()) setFollowCar(false);
+        if (engineViewReady()) setFollowCar(false);
         info.touchGestureType = MapInfos::TouchGestureType::SWIPE;
         info.touchGestureTypeDetail = MapInfos::TouchGestureSwipe{};
         publishTouchEvent(info);
@@ -330,7 +330,7 @@ void BLMapCommandBroker::onLongTouchTimer() {
     if (m_longTouchState == 1) {
         m_longTouchDirection = touchScrollDirection();
         m_longTouchState = 2;
-        setMapViewScroll(m_longTouchDirection, m_longTouchSpeed);
+        scrollOnHold(m_longTouchDirection, m_longTouchSpeed);
     } else if (m_longTouchState == 2) {
         if (m_longTouchTickCount < m_longTouchAccelerationInterval) {
             ++m_longTouchTickCount;
@@ -339,7 +339,7 @@ void BLMapCommandBroker::onLongTouchTimer() {
         if (m_longTouchSpeed < m_longTouchSpeedMax) {
             m_longTouchSpeed += m_longTouchSpeedAcceleration;
             m_longTouchTickCount = 0;
-            setMapViewScroll(m_longTouchDirection, m_longTouchSpeed);
+            scrollOnHold(m_longTouchDirection, m_longTouchSpeed);
         }
     }
 }
@@ -347,6 +347,14 @@ void BLMapCommandBroker::onLongTouchTimer() {
 // -- Engine requests -------------------------------------------------------------------------
 
 void BLMapCommandBroker::freeCamera() { setFollowCar(false); }
+
+// The touch's own engine calls wait for both handles: a restarted view still holds its old
+// instance before the new session is there.
+bool BLMapCommandBroker::engineViewReady() const { return instanceValid() && m_mapSessionHandle != 0; }
+
+void BLMapCommandBroker::scrollOnHold(double direction, double speed) {
+    if (engineViewReady()) setMapViewScroll(direction, speed);
+}
 
 void BLMapCommandBroker::setMapViewScroll(double direction, double speed) {
     // A flick is handed to the engine service without asking for the view instance.

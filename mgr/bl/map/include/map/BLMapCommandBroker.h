@@ -467,6 +467,9 @@ private:
     };
 
     bool instanceValid() const;
+    bool engineViewReady() const;
+    // A scroll of a finger held still.
+    void scrollOnHold(double direction, double speed);
     void report(std::int32_t state);
     void readConfigurationFromIniFile();
     void requestSession();

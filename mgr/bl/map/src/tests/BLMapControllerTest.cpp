@@ -946,6 +946,49 @@ TEST_F(MapControllerTest, TheControllerOffersATouchToTheMainThenTheThirdThenTheC
                                                BLMapController::CLUSTER_BROKER}));
 }
 
+// Restarted, a view holds its old instance until the new session is there: a touch in that
+// time moves nothing in the engine with session 0 (the camera mode's own change is the
+// camera's).
+TEST_F(MapControllerTest, TouchesBeforeTheNewSessionSendTheEngineNothing) {
+    bringUp();
+    ASSERT_EQ(call<Map::ConfigureTouchRecord>(&Map::ConfigureTouch, [](auto& r) {
+                  r.m_Argument.mapViewId = ViewId::PRIMARY;
+                  r.m_Argument.touchActions = actions(true, false, false, true);
+              }),
+              RESULT);
+    onMain([this] { m_controller->onStop(0); });
+    control::setReply<pellium::mapviewer::Session>("CreateSession", nullptr);
+    for (int i = 0; i < 8; ++i) control::scriptNoReply<pellium::mapviewer::Session>("CreateSession");
+    onMain([this] { m_controller->onStart(); });
+    onMain([this] {
+        ASSERT_EQ(main().sessionHandle(), 0u);
+        ASSERT_NE(main().instanceHandle(), 0u);
+    });
+    forgetRequests();
+    std::uint32_t now = 1000;
+    onMain([&] { main().setClock([&now] { return now; }); });
+    bl::mgr::TouchEvent e;
+    e.type = bl::mgr::TouchEvent::TOUCH_BEGIN;
+    e.points[0] = {0, 0.9, 0.5, 1};
+    onMain([&] { m_controller->handleTouchEvent(e); });
+    for (int i = 0; i < 5; ++i) onMain([this] { m_timers.fire(); });
+    e.type = bl::mgr::TouchEvent::TOUCH_UPDATE;
+    e.points[0] = {0, 0.5, 0.5, 1};
+    now += 100;
+    onMain([&] { m_controller->handleTouchEvent(e); });
+    e.type = bl::mgr::TouchEvent::TOUCH_END;
+    e.points.clear();
+    now += 100;
+    onMain([&] { m_controller->handleTouchEvent(e); });
+    std::vector<std::string> withoutSession;
+    for (const control::Call& c : control::calls("mapviewer::MapViewerControl")) {
+        if (c.sequence > since() && !c.arguments.empty() && c.arguments[0] == "0" &&
+            std::find(kTranslation.begin(), kTranslation.end(), c.operation) != kTranslation.end())
+            withoutSession.push_back(c.operation);
+    }
+    EXPECT_EQ(withoutSession, std::vector<std::string>{});
+}
+
 TEST_F(MapControllerTest, HoldingAFingerStillScrollsFasterUntilItIsLifted) {
     bringUp();
     ASSERT_EQ(call<Map::ConfigureTouchRecord>(&Map::ConfigureTouch, [](auto& r) {
