@@ -8,6 +8,7 @@
 
 #include "log/Context.h"
 #include "log/ILogStream.h"
+#include "log/Limiter.h"
 #include "net/SocketServer.h"
 
 #include <cstdint>
@@ -47,6 +48,8 @@ public:
 
 private:
     ContextStandard m_Context;
+    // Any local client can connect again and again.
+    std::unique_ptr<Limiter> m_CompanionLines = makePeerLineLimiter();
     std::shared_ptr<LogContentQueue> m_Queue;
     // Under the listener lock.
     std::vector<int> m_Clients;

@@ -59,7 +59,8 @@ void LogSocketServer::onClientConnected(
     // Without the server lock: logging and flushing take the queue's lock, which the write
     // path takes before the server lock.
     if (!first) {
-        m_Context.warn("Connected as companion logger, previous log output done to first logger only");
+        m_Context.warnArg(m_CompanionLines.get(),
+                          "Connected as companion logger, previous log output done to first logger only");
     } else if (m_Queue) {
         m_Queue->flushQueue();
     }

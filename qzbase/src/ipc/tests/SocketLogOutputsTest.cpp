@@ -239,6 +239,38 @@ INSTANTIATE_TEST_SUITE_P(StorageHeader, LogSocketServerTest, ::testing::Values(f
                              return info.param ? "WithStorageHeader" : "Plain";
                          });
 
+// A client that connects again and again cannot flood the log with the companion line.
+TEST_F(SocketLogOutputsTest, CompanionLinesOfClientsThatComeAgainAndAgainAreLimited) {
+    ContextStandard context("qz::test::Companions");
+    LoggerImplementation& logger = makeLogger();
+    ASSERT_TRUE(logger.addSocketServer(0, false));
+    auto server = std::dynamic_pointer_cast<LogSocketServer>(logger.outputStream());
+    ASSERT_TRUE(server);
+    const uint16_t port = server->getAdapter()->getPort();
+    Fd first = connectTo(port);
+    ASSERT_TRUE(first.valid());
+    FrameReader one(first.get(), false);
+    context.warn("first is in");
+    ASSERT_TRUE(one.waitFor("first is in"));
+    const int companions = 40;
+    for (int i = 0; i < companions; ++i) {
+        Fd again = connectTo(port);
+        ASSERT_TRUE(again.valid());
+        FrameReader reader(again.get(), false);
+        // Each one stays until the server serves it, so that every connection counts.
+        const std::string mark = "companion " + std::to_string(i);
+        ASSERT_TRUE(reader.readUntil([&] {
+            context.warn("companion %d", i);
+            return reader.indexOf(mark) >= 0;
+        }));
+    }
+    context.warn("all came");
+    ASSERT_TRUE(one.waitFor("all came"));
+    const std::size_t lines = one.textsStartingWith(COMPANION).size();
+    EXPECT_GE(lines, 1u);
+    EXPECT_LT(lines, static_cast<std::size_t>(companions));
+}
+
 TEST_F(SocketLogOutputsTest, AClientThatStopsReadingBlocksNeitherLoggingNorOtherClients) {
     ContextStandard context("qz::test::Stalled");
     LoggerImplementation& logger = makeLogger();
