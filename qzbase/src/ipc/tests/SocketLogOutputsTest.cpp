@@ -181,6 +181,13 @@ protected:
         return *m_Logger;
     }
 
+    // A logger whose output is a plain socket server on a free port; null if none could be made.
+    std::shared_ptr<LogSocketServer> plainServer() {
+        LoggerImplementation& logger = makeLogger();
+        if (!logger.addSocketServer(0, false)) return nullptr;
+        return std::dynamic_pointer_cast<LogSocketServer>(logger.outputStream());
+    }
+
     std::unique_ptr<LoggerImplementation> m_Logger;
 };
 
@@ -242,9 +249,7 @@ INSTANTIATE_TEST_SUITE_P(StorageHeader, LogSocketServerTest, ::testing::Values(f
 // A client that connects again and again cannot flood the log with the companion line.
 TEST_F(SocketLogOutputsTest, CompanionLinesOfClientsThatComeAgainAndAgainAreLimited) {
     ContextStandard context("qz::test::Companions");
-    LoggerImplementation& logger = makeLogger();
-    ASSERT_TRUE(logger.addSocketServer(0, false));
-    auto server = std::dynamic_pointer_cast<LogSocketServer>(logger.outputStream());
+    auto server = plainServer();
     ASSERT_TRUE(server);
     const uint16_t port = server->getAdapter()->getPort();
     Fd first = connectTo(port);
@@ -273,9 +278,7 @@ TEST_F(SocketLogOutputsTest, CompanionLinesOfClientsThatComeAgainAndAgainAreLimi
 
 TEST_F(SocketLogOutputsTest, AClientThatStopsReadingBlocksNeitherLoggingNorOtherClients) {
     ContextStandard context("qz::test::Stalled");
-    LoggerImplementation& logger = makeLogger();
-    ASSERT_TRUE(logger.addSocketServer(0, false));
-    auto server = std::dynamic_pointer_cast<LogSocketServer>(logger.outputStream());
+    auto server = plainServer();
     ASSERT_TRUE(server);
     const uint16_t port = server->getAdapter()->getPort();
     Fd stalled = connectTo(port, 1024);  // never read

@@ -951,11 +951,7 @@ TEST_F(MapControllerTest, TheControllerOffersATouchToTheMainThenTheThirdThenTheC
 // camera's).
 TEST_F(MapControllerTest, TouchesBeforeTheNewSessionSendTheEngineNothing) {
     bringUp();
-    ASSERT_EQ(call<Map::ConfigureTouchRecord>(&Map::ConfigureTouch, [](auto& r) {
-                  r.m_Argument.mapViewId = ViewId::PRIMARY;
-                  r.m_Argument.touchActions = actions(true, false, false, true);
-              }),
-              RESULT);
+    ASSERT_EQ(configureMainTouch(actions(true, false, false, true)), RESULT);
     onMain([this] { m_controller->onStop(0); });
     control::setReply<pellium::mapviewer::Session>("CreateSession", nullptr);
     for (int i = 0; i < 8; ++i) control::scriptNoReply<pellium::mapviewer::Session>("CreateSession");
@@ -991,11 +987,7 @@ TEST_F(MapControllerTest, TouchesBeforeTheNewSessionSendTheEngineNothing) {
 
 TEST_F(MapControllerTest, HoldingAFingerStillScrollsFasterUntilItIsLifted) {
     bringUp();
-    ASSERT_EQ(call<Map::ConfigureTouchRecord>(&Map::ConfigureTouch, [](auto& r) {
-                  r.m_Argument.mapViewId = ViewId::PRIMARY;
-                  r.m_Argument.touchActions = actions(false, false, false, true);
-              }),
-              RESULT);
+    ASSERT_EQ(configureMainTouch(actions(false, false, false, true)), RESULT);
     std::uint32_t now = 1000;
     onMain([&] { main().setClock([&now] { return now; }); });
     forgetRequests();

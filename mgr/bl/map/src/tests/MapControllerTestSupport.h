@@ -268,6 +268,14 @@ protected:
         return answer(issue(slot, fill));
     }
 
+    // ConfigureTouch of the main view with the touch actions given.
+    int configureMainTouch(const MapInfos::TouchActions& touchActions) {
+        return call<Map::ConfigureTouchRecord>(&Map::ConfigureTouch, [&](auto& r) {
+            r.m_Argument.mapViewId = ViewId::PRIMARY;
+            r.m_Argument.touchActions = touchActions;
+        });
+    }
+
     // SetMapCameraAndViewModes listing only the main view, in the mode given.
     int showMain(MapInfos::MapCameraMode mode) {
         return call<Map::SetMapCameraAndViewModesRecord>(&Map::SetMapCameraAndViewModes, [mode](auto& r) {
