@@ -306,6 +306,15 @@ void BLLocationInputController::onContentUpdatedError() {
     m_logContext.error("<- PL error onContentUpdatedError");
 }
 
+void BLLocationInputController::onDeleteLocationInput(Ticket) {
+    m_logContext.debug("<- PL not implemented - onDeleteLocationInput");
+}
+void BLLocationInputController::onDeleteLocationInputError(Ticket, std::int32_t) {
+    m_logContext.error("<- PL error onDeleteLocationInputError");
+}
+void BLLocationInputController::onDeleteLocationInputNotProcessed(Ticket) {
+    m_logContext.error("<- PL error onDeleteLocationInputNotProcessed");
+}
 void BLLocationInputController::onSetAddressError(Ticket, std::int32_t) {
     m_logContext.error("<- PL error onSetAddressError");
 }
@@ -341,6 +350,12 @@ void BLLocationInputController::onSelectEntryError(Ticket, std::int32_t) {
 }
 void BLLocationInputController::onSelectEntryNotProcessed(Ticket) {
     m_logContext.error("<- PL onSelectEntryNotProcessed");
+}
+void BLLocationInputController::onGetListDetailsError(Ticket, std::int32_t) {
+    m_logContext.error("<- PL onGetListDetailsError");
+}
+void BLLocationInputController::onGetListDetailsNotProcessed(Ticket) {
+    m_logContext.error("<- PL onGetListDetailsNotProcessed");
 }
 
 // -- Operations answered without being served -----------------------------------------------

@@ -593,8 +593,15 @@ void BLMapCommandBroker::StartFlick(Call<Map::StartFlickRecord> call) {
         return;
     }
     const Map::StartFlickArg& arg = call->m_Argument;
-    m_flickInitialSpeed = std::sqrt(arg.HorizontalVelocity * arg.HorizontalVelocity +
-                                    arg.VerticalVelocity * arg.VerticalVelocity);
+    const double speed = std::sqrt(arg.HorizontalVelocity * arg.HorizontalVelocity +
+                                   arg.VerticalVelocity * arg.VerticalVelocity);
+    // An infinite or NaN speed never slows down: the flick would never end.
+    if (!std::isfinite(speed)) {
+        m_logContext.warn("StartFlick: velocity not finite");
+        refuse(call);
+        return;
+    }
+    m_flickInitialSpeed = speed;
     m_flickSpeed = m_flickInitialSpeed;
     m_flickDirection = directionFromVector(arg.HorizontalVelocity, arg.VerticalVelocity, m_mapHeading);
     freeCamera();
@@ -634,7 +641,9 @@ bool BLMapCommandBroker::flickStep() {
         m_logContext.debug("ChangeFlickSpeed");
         return true;
     }
-    m_flickSpeed -= static_cast<int>(m_flickInitialSpeed) / 5;
+    // A fifth of the truncated initial speed, in doubles so that a speed past the int range
+    // stays defined, and at least 1 so that a slow flick still comes to rest.
+    m_flickSpeed -= std::max(1.0, std::trunc(std::trunc(m_flickInitialSpeed) / 5));
     m_logContext.debug("bm_FlickDeceleration:%f m_FlickSpeed %f", m_flickInitialSpeed, m_flickSpeed);
     if (m_flickSpeed <= 0) {
         // At rest: the HMI hears so now, and again when the next step stops the scroll.

@@ -82,6 +82,9 @@ public:
         virtual void onCreateLocationInput(Ticket ticket, LocationInputHandle handle) {}
         virtual void onCreateLocationInputError(Ticket ticket, int32_t errCode) {}
         virtual void onCreateLocationInputNotProcessed(Ticket ticket) {}
+        virtual void onDeleteLocationInput(Ticket ticket) {}
+        virtual void onDeleteLocationInputError(Ticket ticket, int32_t errCode) {}
+        virtual void onDeleteLocationInputNotProcessed(Ticket ticket) {}
         virtual void onSetAddress(Ticket ticket) {}
         virtual void onSetAddressError(Ticket ticket, int32_t errCode) {}
         virtual void onSetAddressNotProcessed(Ticket ticket) {}
@@ -115,6 +118,8 @@ public:
         // Details of the entries of a context's current list, in list order (an abbreviation
         // element per entry, for example); the engine may deliver them on its own.
         virtual void onGetListDetails(Ticket ticket, const ResultListWindow& details) {}
+        virtual void onGetListDetailsError(Ticket ticket, int32_t errCode) {}
+        virtual void onGetListDetailsNotProcessed(Ticket ticket) {}
 
         // Notifications of the subscribed contexts, named by their handle.
         virtual void onCurrentSelectionCriterion(LocationInputHandle handle, uint16_t criterion) {}

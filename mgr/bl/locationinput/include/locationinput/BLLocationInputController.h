@@ -152,6 +152,9 @@ public:
     void onCreateLocationInput(Ticket ticket, engine::LocationInputHandle handle) override;
     void onCreateLocationInputError(Ticket ticket, std::int32_t errCode) override;
     void onCreateLocationInputNotProcessed(Ticket ticket) override;
+    void onDeleteLocationInput(Ticket ticket) override;
+    void onDeleteLocationInputError(Ticket ticket, std::int32_t errCode) override;
+    void onDeleteLocationInputNotProcessed(Ticket ticket) override;
     void onSetAddress(Ticket ticket) override;
     void onSetAddressError(Ticket ticket, std::int32_t errCode) override;
     void onSetAddressNotProcessed(Ticket ticket) override;
@@ -185,6 +188,8 @@ public:
                             std::uint16_t windowOffset, std::uint16_t windowSize,
                             const engine::ResultListWindow& window) override;
     void onGetListDetails(Ticket ticket, const engine::ResultListWindow& details) override;
+    void onGetListDetailsError(Ticket ticket, std::int32_t errCode) override;
+    void onGetListDetailsNotProcessed(Ticket ticket) override;
     void onCharacterOffsetsInResultList(engine::SessionHandle session,
                                         engine::LocationInputHandle handle,
                                         const engine::CharacterOffsets& offsets) override;

@@ -524,6 +524,39 @@ TEST_F(LocationInputControllerTest, UnservedOperationsCompleteWithResult) {
     onMain([this] { EXPECT_TRUE(m_current.values().empty()); });
 }
 
+// The engine's answers that change nothing are only logged, each with its own line and level.
+TEST_F(LocationInputControllerTest, EngineAnswersWithoutEffectAreLoggedEachWithItsLine) {
+    ASSERT_NO_FATAL_FAILURE(startController());
+    using Listener = pellium::addr::LocationInput::IListener;
+    const pellium::Ticket t = nullptr;
+    const struct {
+        std::function<void(Listener&)> answer;
+        int level;
+        const char* line;
+    } cases[] = {
+        {[t](Listener& l) { l.onDeleteLocationInput(t); }, qz::base::log::LEVEL_DEBUG,
+         "<- PL not implemented - onDeleteLocationInput"},
+        {[t](Listener& l) { l.onDeleteLocationInputError(t, 3); }, qz::base::log::LEVEL_ERROR,
+         "<- PL error onDeleteLocationInputError"},
+        {[t](Listener& l) { l.onDeleteLocationInputNotProcessed(t); }, qz::base::log::LEVEL_ERROR,
+         "<- PL error onDeleteLocationInputNotProcessed"},
+        {[t](Listener& l) { l.onGetListDetailsError(t, 3); }, qz::base::log::LEVEL_ERROR,
+         "<- PL onGetListDetailsError"},
+        {[t](Listener& l) { l.onGetListDetailsNotProcessed(t); }, qz::base::log::LEVEL_ERROR,
+         "<- PL onGetListDetailsNotProcessed"},
+        {[t](Listener& l) { l.onSetAddressNotProcessed(t); }, qz::base::log::LEVEL_ERROR,
+         "<- PL error onSetAddressNotProcessed"},
+        {[t](Listener& l) { l.onSelectEntryError(t, 3); }, qz::base::log::LEVEL_ERROR,
+         "<- PL onSelectEntryError"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::size_t before = m_capture.count(c.level, c.line);
+        ASSERT_TRUE(control::notify<pellium::addr::LocationInput>(c.answer));
+        EXPECT_TRUE(waitOnMain([&] { return m_capture.count(c.level, c.line) == before + 1; }));
+    }
+}
+
 TEST_F(LocationInputControllerTest, JapaneseStartingLettersBecomeHiraganaWithTheDigitsUnderZero) {
     typedef std::vector<std::pair<std::string, std::uint32_t>> Index;
     const struct {

@@ -1162,6 +1162,51 @@ TEST_F(MapControllerTest, AFlickSlowsDownInFiveStepsAndFinishesTwice) {
     EXPECT_EQ(valuesOf(finished, ViewId::PRIMARY).size(), signedIn + 3);
 }
 
+// A slow flick still comes to rest (a fifth of its speed would be 0), one past the int range
+// slows down as any other, and one without a finite speed is refused before it starts.
+TEST_F(MapControllerTest, SlowFastAndNonFiniteFlicksEitherEndOrAreRefused) {
+    bringUp();
+    Probe<Map::FlickFinishRecord> finished;
+    signIn<Map::FlickFinishRecord, void>(&Map::signInFlickFinish, finished);
+    struct Case {
+        double horizontal;
+        int answer;
+        std::size_t steps;  // timer expiries up to the stop of the scroll
+    };
+    const Case cases[] = {{3, RESULT, 4},
+                          {1e10, RESULT, 6},
+                          {std::numeric_limits<double>::infinity(), ERROR, 0},
+                          {std::numeric_limits<double>::quiet_NaN(), ERROR, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.horizontal);
+        const std::size_t before = valuesOf(finished, ViewId::PRIMARY).size();
+        forgetRequests();
+        ASSERT_EQ(call<Map::StartFlickRecord>(&Map::StartFlick,
+                                              [&](auto& r) {
+                                                  r.m_Argument.HorizontalVelocity = c.horizontal;
+                                                  r.m_Argument.VerticalVelocity = 0;
+                                              }),
+                  c.answer);
+        for (std::size_t step = 1; step <= c.steps; ++step) {
+            SCOPED_TRACE(step);
+            ASSERT_TRUE(waitOnMain([this] { return m_timers.running() == 1; }));
+            onMain([this] { m_timers.fire(); });
+            ASSERT_TRUE(waitOnMain(
+                [&] { return moves(main(), {"SetMapViewScroll"}).size() == step + 1; }));
+        }
+        EXPECT_TRUE(waitOnMain([this] { return m_timers.running() == 0; }));
+        const auto scrolls = moves(main(), {"SetMapViewScroll"});
+        if (c.steps == 0) {
+            EXPECT_TRUE(scrolls.empty());
+            EXPECT_EQ(valuesOf(finished, ViewId::PRIMARY).size(), before);
+        } else {
+            ASSERT_FALSE(scrolls.empty());
+            EXPECT_EQ(scrolls.back(), "SetMapViewScroll 0 0");
+            EXPECT_EQ(valuesOf(finished, ViewId::PRIMARY).size(), before + 2);
+        }
+    }
+}
+
 TEST_F(MapControllerTest, FlicksAndTiltsReachTheEngineServiceBeforeTheViewInstance) {
     control::setReply<pellium::mapviewer::Session>("CreateSession", nullptr);
     for (int i = 0; i < 8; ++i) control::scriptNoReply<pellium::mapviewer::Session>("CreateSession");
