@@ -172,15 +172,15 @@ void BLRouteListHandler::onSubscribe(Ticket ticket, std::uint32_t subscriptionHa
     const auto own = ticket != nullptr ? m_subscribeTickets.find(ticket) : m_subscribeTickets.end();
     if (own == m_subscribeTickets.end()) return;
     m_subscribeTickets.erase(own);
+    m_logContext.debug("      ! SubscriptionHandle: %u RouteHandle: %s RoutePathRole: %d UpdateSize: %d",
+                       subscriptionHandle, routeText(route, uid).c_str(), routePathRole,
+                       progress.empty() ? -1 : static_cast<int>(progress.front().m_UpdateInformation.size()));
     if (ticket != m_subscribeTicket) {
         // A subscription asked for before the current one: not wanted any more.
         if (m_roadBook != nullptr) m_roadBook->unsubscribe(subscriptionHandle, unsubscribeTicket());
         return;
     }
     m_subscribeTicket = nullptr;
-    m_logContext.debug("      ! SubscriptionHandle: %u RouteHandle: %s RoutePathRole: %d UpdateSize: %d",
-                       subscriptionHandle, routeText(route, uid).c_str(), routePathRole,
-                       progress.empty() ? -1 : static_cast<int>(progress.front().m_UpdateInformation.size()));
     if (!m_subscribedRoute) {
         // Nothing is wanted any more: the engine's subscription ends at once.
         if (m_roadBook != nullptr) m_roadBook->unsubscribe(subscriptionHandle, unsubscribeTicket());
@@ -209,11 +209,11 @@ void BLRouteListHandler::onSubscribe(Ticket ticket, std::uint32_t subscriptionHa
 }
 
 void BLRouteListHandler::failSubscription(Ticket ticket, const char* line) {
-    if (ticket == nullptr || m_subscribeTickets.erase(ticket) == 0 || ticket != m_subscribeTicket) {
-        return;
-    }
-    m_subscribeTicket = nullptr;
+    if (ticket == nullptr || m_subscribeTickets.erase(ticket) == 0) return;
     m_logContext.warn("%s", line);
+    // A refusal of a request given up since leaves the current one as it is.
+    if (ticket != m_subscribeTicket) return;
+    m_subscribeTicket = nullptr;
     m_subscribedRoute.reset();
     m_subscribedRouteHandle = 0;
 }

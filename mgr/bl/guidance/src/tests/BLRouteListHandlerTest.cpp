@@ -827,6 +827,43 @@ TEST_F(RouteListHandlerTest, ARemovedRouteEndsTheEngineSubscriptionAndStopLeaves
     EXPECT_EQ(nextList().routeListElementInfos.size(), 4u);
 }
 
+// The answers to a subscription given up before the engine answered it are logged as any
+// other; they leave the current request pending.
+TEST_F(RouteListHandlerTest, AnswersToAGivenUpSubscriptionAreLoggedAndLeaveTheCurrentOne) {
+    qztest::LogCapture capture;
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused);
+        m_handler.guidedRouteChanged(m_route);
+        const auto first = m_roadBook.subscriptions.back().ticket;
+        m_handler.stopRouteListInfo(0);
+        m_handler.startRouteListInfo(0, 0);
+        m_handler.guidedRouteChanged(m_route);
+        const auto second = m_roadBook.subscriptions.back().ticket;
+        ASSERT_NE(first, second);
+        const std::size_t warned = capture.count(qz::base::log::LEVEL_WARN, "onSubscribeError!");
+        const std::size_t confirmed =
+            capture.texts(qz::base::log::LEVEL_DEBUG).size();
+        m_roadBook.unsubscribed.clear();
+        if (refused) {
+            m_handler.onSubscribeError(first);
+            EXPECT_EQ(capture.count(qz::base::log::LEVEL_WARN, "onSubscribeError!"), warned + 1);
+        } else {
+            m_handler.onSubscribe(first, 21, 3, {7, 0}, 1, roadBook());
+            bool logged = false;
+            const auto texts = capture.texts(qz::base::log::LEVEL_DEBUG);
+            for (std::size_t i = confirmed; i < texts.size(); ++i)
+                logged = logged || texts[i].rfind("      ! SubscriptionHandle: 21 ", 0) == 0;
+            EXPECT_TRUE(logged);
+            EXPECT_EQ(m_roadBook.unsubscribed, std::vector<uint32_t>{21});
+        }
+        // The current request is still the one the engine's answer confirms.
+        m_handler.onSubscribe(second, 22, 3, {7, 0}, 1, roadBook());
+        EXPECT_EQ(m_handler.subscriptionHandle(), 22u);
+        m_handler.stopRouteListInfo(0);
+        m_handler.startRouteListInfo(0, 0);
+    }
+}
+
 // Stopping the route list switches the road book's notifications off first, whether a
 // subscription is held or not; a held one is then ended, which switches them off once more.
 TEST_F(RouteListHandlerTest, StoppingTheRouteListSwitchesTheNotificationsOffWithOrWithoutASubscription) {
