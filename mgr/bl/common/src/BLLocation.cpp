@@ -104,6 +104,20 @@ std::string detailValueText(const poi::PoiDetail& detail) {
     return "? (MISMATCHED VALUE)";
 }
 
+// A text detail may be a phone number or an address, a coordinate a place: the log gives the
+// one by its size, the other by its kind.
+std::string detailValueShown(const poi::PoiDetail& detail) {
+    if (detail.valueType == poi::POI_DETAIL_TEXT) {
+        if (const auto* text = boost::get<std::string>(&detail.value)) return "'" + sizeOf(*text) + "'";
+    } else if (detail.valueType == poi::POI_DETAIL_COORDINATE) {
+        if (const auto* pair = boost::get<poi::PoiCoordinate>(&detail.value)) {
+            return std::string("(lat ") + coordinateKind(pair->latitude) + ",lon " +
+                   coordinateKind(pair->longitude) + ")";
+        }
+    }
+    return detailValueText(detail);
+}
+
 // The detail's value when it is of the kind its id requires, else null.
 template <typename T>
 const T* detailValue(const poi::PoiDetail& detail, uint32_t requiredType) {
@@ -263,7 +277,8 @@ BLLocation::BLLocation(const poi::PoiSearchResult& result) : BLLocation() {
         using qz::nav::geo::GeoPos;
         setGeoPos(GeoPos::fromUnits(GeoPos::unitsOf(result.longitude), GeoPos::unitsOf(result.latitude)));
     }
-    m_log.debug("   coordinate(lon,lat)=(%f,%f)", getLongitude(), getLatitude());
+    m_log.debug("   coordinate(lon,lat)=(%s,%s)", coordinateKind(getLongitude()),
+                coordinateKind(getLatitude()));
     setPoiName(result.name);
     m_log.debug("   poiName='%s'", shown(result.name).c_str());
 
@@ -275,7 +290,7 @@ BLLocation::BLLocation(const poi::PoiSearchResult& result) : BLLocation() {
     for (const poi::PoiDetail& detail : result.details) {
         if (m_log.isDebugEnabled()) {
             m_log.debug("     Name='%s', AttrId=%u, Type=%u, Value=%s", shown(detail.name).c_str(),
-                        detail.attributeId, detail.valueType, shown(detailValueText(detail)).c_str());
+                        detail.attributeId, detail.valueType, detailValueShown(detail).c_str());
         }
         const PoiDetailRule* rule = nullptr;
         for (const PoiDetailRule& candidate : kPoiDetailRules) {
@@ -388,7 +403,8 @@ BLLocation::BLLocation(const PickedElement& picked) : BLLocation() {
     m_log.debug(" BLLocation:");
     setLatitude(picked.latitude);
     setLongitude(picked.longitude);
-    m_log.debug("   coordinate(lon,lat)=(%f,%f)", getLongitude(), getLatitude());
+    m_log.debug("   coordinate(lon,lat)=(%s,%s)", coordinateKind(getLongitude()),
+                coordinateKind(getLatitude()));
     if (picked.locationIdValid) {
         if (picked.locationId.empty()) {
             m_log.debug("LocationId data is empty");
@@ -643,7 +659,8 @@ void BLLocation::logContent() const {
     if (!m_log.isDebugEnabled()) return;
     const CommonLocation& l = m_location;
     m_log.debug(" BLLocation:");
-    m_log.debug("   coordinate(lon,lat)=(%f,%f)", getLongitude(), getLatitude());
+    m_log.debug("   coordinate(lon,lat)=(%s,%s)", coordinateKind(getLongitude()),
+                coordinateKind(getLatitude()));
     // The address and the phone number are personal: their sizes only.
     m_log.debug("   address='%s'",
                 sizeOf(joined({&l.country(), &l.state(), &l.city(), &l.zipcode(), &l.street(),

@@ -392,6 +392,32 @@ TEST(BLLocation, PoiSearchResultDetailsFillTheirFields) {
     EXPECT_EQ(expected, linesOf(location));
 }
 
+// A place, its address and its phone number are personal: the location's lines give the
+// coordinates by kind and the detail values by size.
+TEST(BLLocation, ItsLinesShowNoCoordinateAddressOrPhoneNumber) {
+    qztest::LogCapture log;
+    poi::PoiSearchResult result;
+    result.name = "Charger";
+    result.latitude = 35.25;
+    result.longitude = 139.75;
+    result.details = {detail(3, poi::POI_DETAIL_TEXT, std::string("Street 1")),
+                      detail(4, poi::POI_DETAIL_TEXT, std::string("+81312345678")),
+                      detail(9, poi::POI_DETAIL_COORDINATE, poi::PoiCoordinate{35.25, 139.75})};
+    const BLLocation found(result);
+    const BLLocation entered(pellium::Attributes{
+        {160, 35.25}, {161, 139.75}, {170, std::string("Street 1")}});
+    const auto lines = log.texts(LEVEL_DEBUG);
+    std::size_t coordinates = 0;
+    for (const std::string& line : lines) {
+        for (const char* personal : {"35.25", "139.75", "Street 1", "+81312345678"})
+            EXPECT_EQ(line.find(personal), std::string::npos) << line;
+        if (line == "   coordinate(lon,lat)=(<coordinate>,<coordinate>)") ++coordinates;
+    }
+    EXPECT_EQ(coordinates, 2u);
+    EXPECT_TRUE(log.contains(LEVEL_DEBUG, "AttrId=4, Type=500, Value='<12 bytes>'"));
+    EXPECT_TRUE(log.contains(LEVEL_DEBUG, "Value=(lat <coordinate>,lon <coordinate>)"));
+}
+
 TEST(BLLocation, PoiSearchResultDetailsOfTheWrongKindOrEmptyAreSkipped) {
     qztest::LogCapture log;
     poi::PoiSearchResult result;
