@@ -88,7 +88,7 @@ BLRouteController::BLRouteController(const qz::core::ResourcesBinder& binder,
       m_interfaceFactory(interfaceFactory),
       m_logContext(typeid(BLRouteController)),
       m_clock(clock ? std::move(clock) : std::function<std::int64_t()>(&systemSeconds)),
-      m_avoidAreas(binder, m_routeSettings, m_routeCtrlClients, *this,
+      m_avoidAreas(binder, m_routeSettings, m_routeCtrlClients, m_avoidAreaNotices,
                    [this](const BLRouteAvoidAreas::AreaList& areas) {
                        setAttributeAvoidAreaInfos({areas});
                    }),

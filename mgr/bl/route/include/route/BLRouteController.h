@@ -548,6 +548,14 @@ private:
     LocationRead m_readLocation;
     LocationWrite m_writeLocation;
     common::BLLocation m_vehicleLocation;
+    // The avoid areas' blockings reach every observer of the blocking handler, as its own do.
+    struct AvoidAreaNotices : IBlockingHandlerObserver {
+        explicit AvoidAreaNotices(IBlockingHandlerPublisher& to) : publisher(to) {}
+        void onNewBlockage(std::int32_t reason) override { publisher.notifyNewBlockage(reason); }
+        void onBlockageRemoved(std::int32_t reason) override { publisher.notifyBlockageRemoved(reason); }
+        IBlockingHandlerPublisher& publisher;
+    };
+    AvoidAreaNotices m_avoidAreaNotices{m_blockingHandler};
     BLRouteAvoidAreas m_avoidAreas;
     common::BLRoute m_calculatedRoute;
     common::BLRoute m_editRoutePoints;

@@ -1067,6 +1067,15 @@ TEST_F(RouteControllerTest, TheBlockageRequestAndItsValuesAreTwoLines) {
 }
 
 TEST_F(RouteControllerTest, AvoidAreasAreBlockedListedChangedAndRemoved) {
+    // Every observer of the blockings hears of the areas', not only the controller.
+    struct Heard : bl::mgr::route::IBlockingHandlerObserver {
+        std::vector<std::string> reasons;
+        void onNewBlockage(std::int32_t reason) override { reasons.push_back("new " + std::to_string(reason)); }
+        void onBlockageRemoved(std::int32_t reason) override {
+            reasons.push_back("removed " + std::to_string(reason));
+        }
+    } heard;
+    onMain([&] { m_controller->addBlockingHandlerObserver(&heard); });
     EXPECT_EQ(areaPushes(), 1u);
     EXPECT_TRUE(publishedAreas().empty());
     ASSERT_EQ(RESULT, addArea("home", 48.2, 11.65, 1000, ConfigurationInfos::AvoidAreaOptions::USE_MOTORWAYS));
@@ -1135,6 +1144,11 @@ TEST_F(RouteControllerTest, AvoidAreasAreBlockedListedChangedAndRemoved) {
     // With none left, deleting all still asks the engine, with an empty list, and hides them.
     EXPECT_EQ(RESULT, call<Routing::DeleteAllAvoidAreasRecord>(&Routing::DeleteAllAvoidAreas));
     EXPECT_EQ(blockingCalls("RemoveBlockages").back(), (std::vector<std::string>{}));
+    onMain([&] {
+        // Added, modified (a new blockage), deleted, all deleted.
+        EXPECT_EQ(heard.reasons, (std::vector<std::string>{"new 5", "new 5", "removed 7", "removed 7"}));
+        m_controller->removeBlockingHandlerObserver(&heard);
+    });
     onMain([this] {
         EXPECT_EQ(m_routeClient.hidden, 1);
         EXPECT_FALSE(m_routeClient.shown.empty());
