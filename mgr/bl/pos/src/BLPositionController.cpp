@@ -117,12 +117,12 @@ void BLPositionController::start() {
     if (!m_started && m_guidanceController != nullptr) m_guidanceController->registerGuidanceCtrlClient(this);
     if (!m_started && m_navMiddleware != nullptr) m_navMiddleware->registerNavMiddlewareListener(this);
     m_started = true;
+    // Asked anew at every start: after a stop the engine client may hand out other services.
     if (m_interfaceFactory != nullptr) {
-        if (m_location == nullptr) m_location = m_interfaceFactory->getLocation();
-        if (m_mpdConsumer == nullptr) m_mpdConsumer = m_interfaceFactory->getMpdConsumer();
-        if (m_positioning == nullptr) m_positioning = m_interfaceFactory->getPositioning();
-        if (m_positionDemoControl == nullptr)
-            m_positionDemoControl = m_interfaceFactory->getPositionDemoControl();
+        m_location = m_interfaceFactory->getLocation();
+        m_mpdConsumer = m_interfaceFactory->getMpdConsumer();
+        m_positioning = m_interfaceFactory->getPositioning();
+        m_positionDemoControl = m_interfaceFactory->getPositionDemoControl();
         m_posInput = m_interfaceFactory->getPosInput();
     }
     // The connector puts the controller's listeners on the services; a service the engine

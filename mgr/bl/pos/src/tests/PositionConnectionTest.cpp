@@ -162,4 +162,22 @@ INSTANTIATE_TEST_SUITE_P(SystemState, PositionConnectionLoss,
                              }
                          });
 
+// A start after a stop asks the engine client for its services again: the client may have
+// been replaced meanwhile, and the old one's services are gone with it.
+TEST_F(PositionConnectionTest, AStartAfterAStopTakesTheServicesOfTheCurrentEngineClient) {
+    start(nullptr);
+    ASSERT_TRUE(up());
+    onMain([this] { m_controller->stop(0); });
+    qz::sdk::PelliumClient* replacement = qz_sdk_createPelliumClient();
+    bl::mgr::main::CInterfaceFactory::setPelliumClient(
+        bl::mgr::main::CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
+            replacement, &qz::core::memory::control::none::shared()));
+    m_client->release();
+    m_client = replacement;
+    onMain([this] { m_controller->start(); });
+    EXPECT_TRUE(qztest::waitOnAgent(m_main, [this] {
+        return std::count(m_lifecycle.states.begin(), m_lifecycle.states.end(), 3) == 2;
+    }));
+}
+
 }  // namespace
