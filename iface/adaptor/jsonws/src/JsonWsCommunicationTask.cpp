@@ -205,6 +205,18 @@ bool JsonWsCommunicationTask::postJob(Body&& body) {
     return agent.post(procedure);
 }
 
+bool JsonWsCommunicationTask::postStart() {
+    return postJob([this] { start(); });
+}
+
+bool JsonWsCommunicationTask::postStop() {
+    return postJob([this] {
+        stop();
+        while (!idleStep()) {
+        }
+    });
+}
+
 bool JsonWsCommunicationTask::postOpenConnection(const core::AutoPtr<IMessageQueue>& queue) {
     return postJob([this, queue] { processOpenConnection(queue); });
 }

@@ -354,6 +354,20 @@ TEST_F(Task, StartAndStopAreIdempotentAndAStoppedTaskSendsNothing) {
     EXPECT_EQ(2u, log->count(base::log::LEVEL_WARN, "no connection sources defined!"));
 }
 
+// Start and stop posted from another thread run on the task's agent, the stop through to a
+// stopped task.
+TEST_F(Task, StartAndStopPostedAsJobsRunOnTheTasksAgent) {
+    auto queue = open();
+    ASSERT_TRUE(task->postStop());
+    runner.settle();
+    EXPECT_FALSE(task->isStarted());
+    EXPECT_EQ(0u, task->getConnectionCount());
+    ASSERT_TRUE(task->postStart());
+    runner.settle();
+    EXPECT_TRUE(task->isStarted());
+    EXPECT_EQ(2u, log->count(base::log::LEVEL_WARN, "no connection sources defined!"));
+}
+
 TEST_F(Task, StopSignsEveryOpenConnectionOutOfTheProviders) {
     auto provider = makeCounted<TestProvider>("PelliumBL", "com.quellor.navigation.Test", true);
     auto signal = makeCounted<RecordingSignalHandler>(provider.get(), "Status");

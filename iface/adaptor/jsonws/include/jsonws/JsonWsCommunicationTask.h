@@ -121,6 +121,10 @@ public:
     virtual void stop();
     // True at once when stopped; sleeps 10 ms and answers false while started.
     virtual bool idleStep();
+    // Start or stop as a job on the task's own agent; false when it cannot be posted. The stop
+    // job steps the task until it reports itself stopped.
+    bool postStart();
+    bool postStop();
 
     // Adds a client endpoint for a "ws://host:port" URL (before start); false when the URL is
     // refused.
