@@ -474,7 +474,17 @@ void BLRouteController::setDestinationInfos() {
 BLRouteControllerTicket* BLRouteController::findTicket(Ticket ticket, const char* reply) {
     const auto it = m_tickets.find(ticket);
     if (it != m_tickets.end()) return it->second.get();
-    m_logContext.warn("%s: no matched BLRouteControllerTicket", reply);
+    // None of ours (another client's, or none at all): left alone, and only traced, as such
+    // answers come with every calculation of the other clients.
+    m_logContext.debug("%s: no matched BLRouteControllerTicket", reply);
+    return nullptr;
+}
+
+// A reply of the request chain: the engine hands back the ticket the request carried.
+BLRouteControllerTicket* BLRouteController::findChainTicket(Ticket ticket) {
+    const auto it = m_tickets.find(ticket);
+    if (it != m_tickets.end()) return it->second.get();
+    m_logContext.debug("checkRouteHandle - ticket is invalid!");
     return nullptr;
 }
 
@@ -489,13 +499,13 @@ bool BLRouteController::checkRouteHandle(const BLRouteControllerTicket* ticket) 
         m_logContext.debug("checkRouteHandle - ticket is invalid!");
         return false;
     }
-    if (ticket->cancelled) return false;
     if (!m_newRoute) {
         m_logContext.error("m_pNewRouteInstanceHandle is empty, Feedback RouteHandle = %d",
                            ticket->routeHandle);
         return false;
     }
-    if (ticket->routeHandle == m_newRoute->getRouteHandle()) {
+    // A calculation replaced by a recalculation is outdated whatever its handle.
+    if (!ticket->cancelled && ticket->routeHandle == m_newRoute->getRouteHandle()) {
         m_logContext.debug("RouteHandle = %d is effective", ticket->routeHandle);
         return true;
     }
@@ -549,7 +559,7 @@ void BLRouteController::chainError(Ticket engineTicket, const char* reply, const
     } else {
         m_logContext.debug("%s", lines.received);
     }
-    BLRouteControllerTicket* ticket = findTicket(engineTicket, reply);
+    BLRouteControllerTicket* ticket = findChainTicket(engineTicket);
     if (ticket == nullptr) return;
     if (!checkRouteHandle(ticket)) {
         if (lines.outdatedIsError) {
@@ -706,7 +716,7 @@ void BLRouteController::onCreateRouteNotProcessed(Ticket ticket) { onCreateRoute
 
 void BLRouteController::onSetWaypointsWithRouteOptions(Ticket engineTicket) {
     m_logContext.debug("onSetWaypointsWithRouteOptions");
-    BLRouteControllerTicket* ticket = findTicket(engineTicket, "onSetWaypointsWithRouteOptions");
+    BLRouteControllerTicket* ticket = findChainTicket(engineTicket);
     if (ticket == nullptr) return;
     if (!checkRouteHandle(ticket)) {
         m_logContext.debug("onSetWaypointsWithRouteOptions: No feedback about m_pNewRouteInstanceHandle");
@@ -734,7 +744,7 @@ void BLRouteController::onSetWaypointsWithRouteOptionsNotProcessed(Ticket ticket
 
 void BLRouteController::onSetTransportationMeans(Ticket engineTicket) {
     m_logContext.debug("onSetTransportationMeans");
-    BLRouteControllerTicket* ticket = findTicket(engineTicket, "onSetTransportationMeans");
+    BLRouteControllerTicket* ticket = findChainTicket(engineTicket);
     if (ticket == nullptr) return;
     if (!checkRouteHandle(ticket)) {
         m_logContext.debug("onSetTransportationMeans: No feedback about m_pNewRouteInstanceHandle");
@@ -786,7 +796,7 @@ void BLRouteController::sendCalculateRoute(BLRouteControllerTicket* ticket) {
 
 void BLRouteController::onSetEcoConsumptionParameter(Ticket engineTicket) {
     m_logContext.debug("onSetEcoConsumptionParameter");
-    BLRouteControllerTicket* ticket = findTicket(engineTicket, "onSetEcoConsumptionParameter");
+    BLRouteControllerTicket* ticket = findChainTicket(engineTicket);
     if (ticket == nullptr) return;
     if (!checkRouteHandle(ticket)) {
         m_logContext.debug("onSetEcoConsumptionParameter: No feedback about m_pNewRouteInstanceHandle");
@@ -798,7 +808,7 @@ void BLRouteController::onSetEcoConsumptionParameter(Ticket engineTicket) {
 
 void BLRouteController::onSetNumberOfAlternatives(Ticket engineTicket) {
     m_logContext.debug("onSetNumberOfAlternatives received");
-    BLRouteControllerTicket* ticket = findTicket(engineTicket, "onSetNumberOfAlternatives");
+    BLRouteControllerTicket* ticket = findChainTicket(engineTicket);
     if (ticket == nullptr) return;
     if (!ticket->cancelled && !m_newRoute) {
         m_logContext.error(" ERROR: m_pNewRouteInstanceHandle is Empty Pointer!");

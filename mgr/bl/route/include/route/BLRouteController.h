@@ -422,6 +422,7 @@ private:
     // The edited waypoints as guidance's destination list, at every calculation request.
     void setDestinationInfos();
     BLRouteControllerTicket* findTicket(Ticket ticket, const char* reply);
+    BLRouteControllerTicket* findChainTicket(Ticket ticket);
     void destroyTicket(BLRouteControllerTicket* ticket);
     bool checkRouteHandle(const BLRouteControllerTicket* ticket);
     // A reply of a chain that is no longer the one in progress: its ticket ends quietly.

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -571,6 +573,35 @@ TEST_F(RouteControllerTest, EveryFailureEndsInAFinalStatusAndDeletesItsRoute) {
 
 // A calculation replaced by a newer one deletes its route, and its late failure reaches
 // nobody: the newer one's result stands.
+// A chain reply the controller holds no ticket for (its calculation given up by a stop, or
+// another client's) says so in the checking's own line, only traced, and goes no further.
+TEST_F(RouteControllerTest, ChainRepliesWithoutATicketOfTheControllersAreTracedAndGoNoFurther) {
+    static std::atomic<void*> held{nullptr};
+    held = nullptr;
+    control::scriptReply<EngineRouting>("SetWaypointsWithRouteOptions",
+                                        [](EngineRouting::IListener&, void* t) { held = t; });
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitOnMain([] { return held.load() != nullptr; }));
+    onMain([this] {
+        m_controller->onStop(0);
+        m_controller->onStart();
+    });
+    static int others = 0;
+    const std::size_t sent = handlesOf("SetTransportationMeans").size();
+    for (void* ticket : {held.load(), static_cast<void*>(&others)}) {
+        const std::size_t invalid =
+            m_capture.count(qz::base::log::LEVEL_DEBUG, "checkRouteHandle - ticket is invalid!");
+        ASSERT_TRUE(control::notify<EngineRouting>(
+            [ticket](EngineRouting::IListener& l) { l.onSetWaypointsWithRouteOptions(ticket); }));
+        ASSERT_TRUE(waitOnMain([&] {
+            return m_capture.count(qz::base::log::LEVEL_DEBUG, "checkRouteHandle - ticket is invalid!") ==
+                   invalid + 1;
+        }));
+    }
+    EXPECT_EQ(handlesOf("SetTransportationMeans").size(), sent);
+    EXPECT_FALSE(m_capture.contains(qz::base::log::LEVEL_WARN, "no matched BLRouteControllerTicket"));
+}
+
 TEST_F(RouteControllerTest, ASupersededCalculationIsDeletedAndItsStaleFailureIsNotPublished) {
     ASSERT_EQ(RESULT, startTour({kFar}));
     ASSERT_TRUE(waitForEngineCalls("CalculateRoute", 1));
@@ -2163,7 +2194,7 @@ TEST_F(RouteControllerTest, ARouteCreatedWithoutItsTicketIsCalculatedUnderOneOfI
 TEST_F(RouteControllerTest, ACreatedRouteOfAnotherClientChangesNothing) {
     static int othersTicket = 0;
     const auto warned = [this] {
-        return m_capture.count(qz::base::log::LEVEL_WARN, "onCreateRoute: no matched BLRouteControllerTicket");
+        return m_capture.count(qz::base::log::LEVEL_DEBUG, "onCreateRoute: no matched BLRouteControllerTicket");
     };
     std::size_t pushes = 0;
     onMain([&] { pushes = m_status.values().size(); });
