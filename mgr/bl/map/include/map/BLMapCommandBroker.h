@@ -149,8 +149,12 @@ public:
     std::uint32_t trackingMaxPoints() const { return m_mapTrackingMaxPoints; }
     // The first icon type of the tracking dots.
     std::uint32_t trackingExternalIconType() const { return m_mapTrackingExternalIconType; }
-    // The main view tells it whether the view follows the vehicle; not owned.
-    void setGuidanceViewBroker(BLGuidanceViewCommandBroker* broker) { m_guidanceViewBroker = broker; }
+    // The main view tells it whether the view follows the vehicle; not owned. The first one
+    // given stays.
+    void setGuidanceViewBroker(BLGuidanceViewCommandBroker* broker) {
+        if (m_guidanceViewBroker == nullptr) m_guidanceViewBroker = broker;
+    }
+    BLGuidanceViewCommandBroker* guidanceViewBroker() const { return m_guidanceViewBroker; }
     // The engine's guidance view is shown (or no longer): a linked full-width view moves its
     // vehicle to the right of it.
     void notifyGuidanceViewVisibility(bool shown);

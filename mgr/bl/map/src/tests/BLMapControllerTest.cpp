@@ -1207,6 +1207,20 @@ TEST_F(MapControllerTest, SlowFastAndNonFiniteFlicksEitherEndOrAreRefused) {
     }
 }
 
+// The main view keeps the guidance view broker it was first given; a later one, or none,
+// changes nothing.
+TEST_F(MapControllerTest, TheMainViewKeepsTheFirstGuidanceViewBrokerItIsGiven) {
+    bringUp();
+    onMain([this] {
+        auto* primary = dynamic_cast<bl::mgr::map::BLMapCommandBroker*>(m_controller->broker(ViewId::PRIMARY));
+        ASSERT_NE(primary, nullptr);
+        bl::mgr::map::BLGuidanceViewCommandBroker* first = &m_controller->guidanceViewBroker();
+        EXPECT_EQ(primary->guidanceViewBroker(), first);
+        primary->setGuidanceViewBroker(nullptr);
+        EXPECT_EQ(primary->guidanceViewBroker(), first);
+    });
+}
+
 TEST_F(MapControllerTest, FlicksAndTiltsReachTheEngineServiceBeforeTheViewInstance) {
     control::setReply<pellium::mapviewer::Session>("CreateSession", nullptr);
     for (int i = 0; i < 8; ++i) control::scriptNoReply<pellium::mapviewer::Session>("CreateSession");
