@@ -612,6 +612,19 @@ TEST_F(GuidanceControllerTest, AStoppedDemoCountsUntilTheNextGuidanceStatus) {
     });
 }
 
+// The engine guiding with no route held here: the simple maneuver handler is not started.
+TEST_F(GuidanceControllerTest, GuidanceActiveWithoutAGuidedRouteStartsNoManeuverHandler) {
+    const auto subscribed = [] {
+        return control::callCount("guidance::Guidance", "SubscribeGuidanceManeuverInfo");
+    };
+    const std::size_t before = subscribed();
+    onMain([this] { m_guidance->onGuidanceStatusChanged(pellium::guidance::GUIDANCE_STATUS_ACTIVE); });
+    EXPECT_EQ(subscribed(), before);
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([&] { return subscribed() > before; }));
+}
+
 // While a route is guided the arrival switches change what is shown, the guided route's.
 TEST_F(GuidanceControllerTest, TheArrivalSwitchesDuringGuidanceKeepTheGuidedRoutesArrival) {
     calculateRoute();
