@@ -85,7 +85,7 @@ public:
         }
         created.reset();
         // Written by this template, so named after it, whichever manager it serves.
-        if (!bound) base::log::ContextStandard(typeid(this)).warn("assign failed");
+        if (!bound) base::log::ContextStandard(typeid(FCallCppProvider)).warn("assign failed");
         return true;
     }
 
