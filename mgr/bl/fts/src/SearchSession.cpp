@@ -123,10 +123,12 @@ public:
         m_session.m_freeTextSearch->setCountry(context.m_ftsSearchHandle, 0, nullptr);
     }
     // The search text is read when the search starts: a newer one is taken up by this set-up.
+    // Sources or a centre already sent are not: the next request sets the search up anew.
     State* RequestFreeTextSearchResults(
         Call<FreeTextSearch::RequestFreeTextSearchResultsRecord> call) override {
         m_session.m_startIndex = call->m_Argument.startIndex;
         m_session.m_numElements = call->m_Argument.numElements;
+        m_session.m_searchContext->m_changed = true;
         answer(call);
         return nullptr;
     }

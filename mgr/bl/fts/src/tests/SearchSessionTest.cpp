@@ -230,6 +230,10 @@ public:
             m_last.setPoiName("Elsewhere");
         } else if (name == "nocar") {
             m_car = qz::nav::geo::GeoPos();
+        } else if (name == "handover") {
+            m_context.m_changed = false;
+        } else if (name == "changed") {
+            m_publisher.lines.push_back(std::string("changed ") + (m_context.m_changed ? "1" : "0"));
         } else {
             ADD_FAILURE() << "unknown step " << event;
         }
@@ -334,6 +338,14 @@ TEST(SearchSession, StatesRequestsAndPagesFollowTheTransitionTable) {
              {"onSetCountry", {"SetSource 7 1 2"}, "SearchSession_Wait4SetSearchContext"},
              {"onSetSource", {"SetSearchOption 7 0"}, "SearchSession_Wait4SetSearchContext"},
              {"onSetSearchOption", {"SetCenter 7 0 0"}, "SearchSession_Idle"},
+         })},
+        {"a request during the set-up has the next one set the search up anew", withHandle({
+             {"Request 0 5", {"SetCountry 7 0"}, "SearchSession_Wait4SetSearchContext"},
+             {"onSetCountry", {"SetSource 7 1 2"}, "SearchSession_Wait4SetSearchContext"},
+             // The controller hands a request over with the flag cleared.
+             {"handover", {}, "SearchSession_Wait4SetSearchContext"},
+             {"Request 0 10", {}, "SearchSession_Wait4SetSearchContext"},
+             {"changed", {"changed 1"}, "SearchSession_Wait4SetSearchContext"},
          })},
         {"a refused country ends the set-up", withHandle({
              {"Request 0 5", {"SetCountry 7 0"}, "SearchSession_Wait4SetSearchContext"},
