@@ -157,6 +157,15 @@ void BLManeuverData::notifyElements(const RoadBookElements& elements) {
     common::forEachLive(m_observers, [&](IBLRoadbookObserver* observer) { observer->onRoadBookElements(elements); });
 }
 
+std::unique_ptr<BLManeuverDataKey> BLManeuverData::takeKey(Ticket ticket, const char* nullLine) {
+    if (ticket == nullptr) {
+        // Ticketless answers are other listeners': only traced.
+        m_logContext.debug("%s", nullLine);
+        return nullptr;
+    }
+    return takeKey(ticket);
+}
+
 std::unique_ptr<BLManeuverDataKey> BLManeuverData::takeKey(Ticket ticket) {
     const auto it = ticket != nullptr ? m_pending.find(ticket) : m_pending.end();
     if (it == m_pending.end()) return nullptr;
@@ -260,7 +269,7 @@ void BLManeuverData::requestTollInfo(std::uint8_t route, std::uint32_t uid, std:
 
 void BLManeuverData::onGetTollInfo(Ticket ticket, std::uint8_t, std::uint32_t,
                                    const std::vector<pellium::toll::TollInfo>& infos) {
-    std::unique_ptr<BLManeuverDataKey> key = takeKey(ticket);
+    std::unique_ptr<BLManeuverDataKey> key = takeKey(ticket, "BLManeuverData::onGetManeuverMetaInfoListExported");
     if (!key) return;
     RoadBookElements batch;
     std::vector<std::vector<std::uint8_t>> decisionPoints;
@@ -296,9 +305,9 @@ void BLManeuverData::onGetTollInfoNotProcessed(Ticket ticket) { takeKey(ticket);
 
 void BLManeuverData::onGetDecisionPointInfo(Ticket ticket,
                                             const std::vector<pellium::guidance::DecisionPointInfo>& infos) {
-    std::unique_ptr<BLManeuverDataKey> key = takeKey(ticket);
-    if (!key) return;
     m_logContext.debug("BLManeuverData::onGetDecisionPointInfo");
+    std::unique_ptr<BLManeuverDataKey> key = takeKey(ticket, "BLManeuverListHandler::onGetManeuversList");
+    if (!key) return;
     if (key->elementType == RB_DECISION_POINT) {
         RoadBookElements batch;
         for (std::size_t i = 0; i < infos.size(); ++i) {
@@ -372,6 +381,10 @@ std::unique_ptr<BLManeuverDataKey> BLManeuverData::takeLocationKey(std::uint32_t
 
 void BLManeuverData::onResolveLocationId(std::uint32_t requestId, std::int32_t,
                                          const pellium::location::ResolvedLocation& answer) {
+    if (requestId == 0) {
+        m_logContext.debug("BLManeuverData::onGetManeuverMetaInfoListExported");
+        return;
+    }
     std::unique_ptr<BLManeuverDataKey> key = takeLocationKey(requestId);
     if (!key) return;
     const auto* poi = std::get_if<pellium::location::PoiItemEx>(&answer);
@@ -393,7 +406,7 @@ void BLManeuverData::onResolveLocationIdNotProcessed(std::uint32_t requestId) { 
 void BLManeuverData::onGetManeuversList(Ticket ticket, std::uint16_t numberOfManeuvers,
                                         const std::vector<Maneuver>& maneuvers) {
     (void)numberOfManeuvers;
-    std::unique_ptr<BLManeuverDataKey> key = takeKey(ticket);
+    std::unique_ptr<BLManeuverDataKey> key = takeKey(ticket, "BLManeuverData::onGetManeuversList");
     if (!key) return;
     // The engine answers from the first index asked for on; each maneuver goes to the item of
     // its own index, so a maneuver left out never shifts the others.
@@ -439,7 +452,7 @@ void BLManeuverData::onGetManeuversList(Ticket ticket, std::uint16_t numberOfMan
 
 void BLManeuverData::onGetManeuverMetaInfoListExported(
     Ticket ticket, const std::map<std::uint16_t, pellium::guidance::ManeuverMetaInfo>& metaInfos) {
-    std::unique_ptr<BLManeuverDataKey> key = takeKey(ticket);
+    std::unique_ptr<BLManeuverDataKey> key = takeKey(ticket, "BLManeuverData::onGetManeuverMetaInfoListExported");
     if (!key) return;
     RoadBookElements batch = key->elements;
     for (const auto& entry : metaInfos) {

@@ -187,6 +187,8 @@ public:
 private:
     // The key back from the engine when it is one this requester sent; null otherwise.
     std::unique_ptr<BLManeuverDataKey> takeKey(Ticket ticket);
+    // The same, tracing the reply's line for an answer without a ticket.
+    std::unique_ptr<BLManeuverDataKey> takeKey(Ticket ticket, const char* nullLine);
     std::unique_ptr<BLManeuverDataKey> takeLocationKey(std::uint32_t requestId);
     void requestLocations(const BLManeuverDataKey& key, const std::vector<Item>& items);
     // Decision points: their names and lanes, one entry per item.

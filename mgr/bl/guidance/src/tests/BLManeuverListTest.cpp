@@ -567,6 +567,33 @@ TEST_F(ManeuverListTest, AConfirmationOfASubscriptionGivenUpEndsItQuietly) {
     EXPECT_EQ(m_guidance.lists.size(), 1u);
 }
 
+// Answers without a ticket are other listeners': each is traced with its reply's line and
+// changes nothing.
+TEST_F(ManeuverListTest, TicketlessAnswersAreTracedEachWithItsLine) {
+    BLManeuverData& data = m_handler.maneuverData();
+    const struct {
+        std::function<void()> answer;
+        const char* line;
+    } cases[] = {
+        {[&] { data.onGetManeuversList(nullptr, 1, {maneuver(2, 131, "Other")}); },
+         "BLManeuverData::onGetManeuversList"},
+        {[&] { data.onGetManeuverMetaInfoListExported(nullptr, {}); },
+         "BLManeuverData::onGetManeuverMetaInfoListExported"},
+        {[&] { data.onGetTollInfo(nullptr, 0, 0, {}); }, "BLManeuverData::onGetManeuverMetaInfoListExported"},
+        {[&] { data.onGetDecisionPointInfo(nullptr, {}); }, "BLManeuverListHandler::onGetManeuversList"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        qztest::LogCapture capture;
+        c.answer();
+        EXPECT_EQ(capture.count(qz::base::log::LEVEL_DEBUG, c.line), 1u);
+    }
+    qztest::LogCapture capture;
+    data.onGetDecisionPointInfo(nullptr, {});
+    EXPECT_EQ(capture.count(qz::base::log::LEVEL_DEBUG, "BLManeuverData::onGetDecisionPointInfo"), 1u);
+    EXPECT_TRUE(stored().empty());
+}
+
 TEST_F(ManeuverListTest, TheWindowPicksAheadDeletesThePassedAndRefills) {
     BLRoadBookData& store = BLRoadBookData::getInstance();
     auto put = [&](std::uint32_t distance) {
