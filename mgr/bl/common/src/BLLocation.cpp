@@ -431,8 +431,9 @@ BLLocation::BLLocation(const PickedElement& picked) : BLLocation() {
     m_log.debug("   details:");
     for (const auto& line : details.locationDetails) {
         const int type = static_cast<int>(line.type);
+        // Contents are addresses, phone numbers and names: personal, logged by size.
         m_log.debug("     type=%d, typeName='%s', content='%s'", type, shown(line.typeName).c_str(),
-                    shown(line.content).c_str());
+                    sizeOf(line.content).c_str());
         const TextById* rule = textFor(kPickedDetailTexts, static_cast<uint32_t>(type));
         if (rule == nullptr) {
             m_log.debug("       detail will be ignored");

@@ -604,7 +604,12 @@ TEST(BLLocation, PickedPoiDetailLinesFillTheirTexts) {
     EXPECT_DOUBLE_EQ(139.5, location.getLongitude());
     EXPECT_TRUE(log.has(LEVEL_DEBUG, "   PickingResultType POI"));
     EXPECT_TRUE(log.has(LEVEL_DEBUG, "   locationType=2"));
-    EXPECT_TRUE(log.has(LEVEL_DEBUG, "     type=19, typeName='t19', content='ignored name'"));
+    EXPECT_TRUE(log.has(LEVEL_DEBUG, "     type=19, typeName='t19', content='<12 bytes>'"));
+    for (const std::string& text : log.texts(LEVEL_DEBUG)) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(text.find("+81 3 1234"), std::string::npos);
+        EXPECT_EQ(text.find("poi address"), std::string::npos);
+    }
     EXPECT_EQ(2u, log.count(LEVEL_DEBUG, "       detail will be ignored"));
 }
 
@@ -661,7 +666,8 @@ TEST(BLLocation, PickedTextsReachTheLogWithoutTheirControlCharacters) {
 
     EXPECT_TRUE(log.has(LEVEL_DEBUG, "   poiName='" + escaped + "'"));
     EXPECT_TRUE(log.has(LEVEL_DEBUG, "   description='<" + std::to_string(forged.size()) + " bytes>'"));
-    EXPECT_TRUE(log.contains(LEVEL_DEBUG, "typeName='" + escaped + "', content='" + escaped + "'"));
+    EXPECT_TRUE(log.contains(LEVEL_DEBUG, "typeName='" + escaped + "', content='<" +
+                                              std::to_string(forged.size()) + " bytes>'"));
     for (const std::string& text : log.texts(LEVEL_DEBUG)) {
         SCOPED_TRACE(text);
         EXPECT_EQ(text.find_first_of("\n\r\x1b\x7f"), std::string::npos);
