@@ -130,6 +130,11 @@ public:
     Owner& getOwner() const { return *m_Owner; }
 
     void execute(bool) override {
+        // A routine still set means the call was never answered: no handler to run.
+        if (this->m_Routine) {
+            release();
+            return;
+        }
         switch (this->m_Status) {
             case Record::STATUS_RESULT:
                 Handlers<Owner>::result(*m_Owner, *this, this->m_Result);
@@ -395,8 +400,8 @@ private:
     // after letting go of theirs.
     void letGo() {
         if (m_Holds.fetch_sub(1) != 1) return;
-        this->dropToken();
         m_Agent = qz::core::Agent();
+        this->dropToken();
         this->releaseOwner();
     }
 
