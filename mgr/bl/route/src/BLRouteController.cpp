@@ -457,17 +457,7 @@ void BLRouteController::setDestinationInfos() {
         return;
     }
     RouteInfos::DestinationInfos infos;
-    for (const common::BLRouteWaypoint& waypoint : m_editRoutePoints.getWaypoints()) {
-        const common::BLLocation& location = waypoint.location;
-        RouteInfos::DestinationInfoItem item;
-        item.latitude = location.getLatitude();
-        item.longitude = location.getLongitude();
-        item.countryCode = location.getCountryString();
-        item.subCountryCode = location.getStateString();
-        item.locationString = location.getDescription();
-        location.toLocationDetails(item.locationDetailInfos);
-        infos.destinationInfoList.push_back(std::move(item));
-    }
+    m_editRoutePoints.fillLocationList(infos.destinationInfoList);
     if (m_guidance != nullptr) m_guidance->publishDestinationInfos(infos);
 }
 

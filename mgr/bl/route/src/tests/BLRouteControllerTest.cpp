@@ -2841,7 +2841,8 @@ TEST_F(RouteControllerTest, AWaypointRecordIsNamedByThePlacesDisplayText) {
 }
 
 // Each calculation request hands guidance the destinations of the list being calculated, one
-// per waypoint in route order; the VIA point the route holds is one of them.
+// per waypoint in route order, each named by its display text; the VIA point the route holds is
+// one of them.
 TEST_F(RouteControllerTest, EveryCalculationGivesGuidanceItsDestinations) {
     const auto latitudes = [this] {
         std::vector<std::vector<double>> lists;
@@ -2850,7 +2851,12 @@ TEST_F(RouteControllerTest, EveryCalculationGivesGuidanceItsDestinations) {
                 lists.emplace_back();
                 for (const auto& item : infos.destinationInfoList) {
                     lists.back().push_back(item.latitude);
-                    EXPECT_EQ(item.locationString.empty(), item.latitude == 48.05);
+                    if (item.latitude == 48.05) {
+                        // A picked POI: its name, not its stored description; no codes.
+                        EXPECT_EQ("Tower", item.locationString);
+                        EXPECT_EQ("", item.countryCode);
+                        EXPECT_EQ("", item.subCountryCode);
+                    }
                 }
             }
             m_guidance.destinations.clear();
@@ -2861,8 +2867,15 @@ TEST_F(RouteControllerTest, EveryCalculationGivesGuidanceItsDestinations) {
     ASSERT_TRUE(waitForFinal());
     EXPECT_EQ(latitudes(), (std::vector<std::vector<double>>{{48.1, 48.2}}));
     onMain([&] {
-        m_controller->setCurrentLocation([] { return bl::mgr::common::BLLocation("", 48.05, 11.6); },
-                                         [](const bl::mgr::common::BLLocation&) {});
+        m_controller->setCurrentLocation(
+            [] {
+                bl::mgr::common::BLLocation tower("Main Street 1", 48.05, 11.6);
+                tower.setPoiName("Tower");
+                tower.setCountry("DE");
+                tower.setState("BY");
+                return tower;
+            },
+            [](const bl::mgr::common::BLLocation&) {});
     });
     ASSERT_EQ(RESULT, call<Routing::InsertWaypointRecord>(&Routing::InsertWaypoint, [&](auto& r) {
                   r.m_Argument.newIndex = 0;
