@@ -497,7 +497,7 @@ void BLLocationInputController::generateFormBasedAddressInputInfo(AddressInputIn
         info.currentPrefecture = m_currentAddress.getStateString();
         if (info.currentPrefecture.empty()) {
             m_logContext.debug("<-> BL getCurrentSubcountry()");
-            const std::string code = m_subcountry ? m_subcountry() : std::string();
+            const std::string code = currentSubcountry();
             if (code.compare(0, 3, "JP-") == 0) {
                 info.currentPrefectureSubCC =
                     static_cast<std::uint64_t>(std::atoi(code.c_str() + 3));

@@ -230,6 +230,13 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     m_routeController.addBlockingHandlerObserver(&m_routeListOnBlocking);
     // A spoken address, once matched, becomes the current location.
     m_speechController.setLocationInputController(&m_locationInputController);
+    // The address form falls back to the prefecture the car is in.
+    m_locationInputController.setSubcountrySource([this] {
+        std::string name;
+        std::string code;
+        m_positionController.getCurrentSubcountry(name, code);
+        return code;
+    });
     // Railway-crossing warnings only while guidance runs.
     m_safetyController.setGuidanceController(&m_guidanceController);
     m_safetyController.setRouteController(&m_routeController);
@@ -377,9 +384,12 @@ vics::BLVicsController::Neighbours BLMainManager::vicsNeighbours() {
 
 fts::SearchSources BLMainManager::searchSources() {
     fts::SearchSources sources;
+    // What the position provider reports: published at each position step, not the engine's
+    // latest sample between steps.
     sources.currentPosition = [this] {
-        const pos::PositionSample& sample = m_positionController.currentSample();
-        return qz::nav::geo::GeoPos(sample.longitude, sample.latitude);
+        qz::nav::geo::GeoPos position;
+        m_positionController.getCurrentPosition(position);
+        return position;
     };
     sources.routeWaypointCount = [this] {
         common::BLRoute route;

@@ -88,6 +88,7 @@ public:
 
     // The current sub-country code of the vehicle position ("JP-13"); empty without one.
     void setSubcountrySource(std::function<std::string()> source) { m_subcountry = std::move(source); }
+    std::string currentSubcountry() const { return m_subcountry ? m_subcountry() : std::string(); }
 
     // LocationInput.
     void GetVersion(Call<GetVersionRecord> call) override;

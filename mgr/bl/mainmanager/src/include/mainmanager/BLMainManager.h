@@ -167,6 +167,7 @@ public:
     guidance::BLGuidanceController& getGuidanceController() { return m_guidanceController; }
     icon::IBLIconLoader* getIconLoader() { return &m_iconLoader; }
     ITimeProvider& getTimeProvider() { return m_timeProvider; }
+    pos::BLPositionController& getPositionController() { return m_positionController; }
     locationinput::BLLocationInputController& getLocationInputController() {
         return m_locationInputController;
     }
