@@ -439,7 +439,6 @@ void BLPositionController::onRead(qz::sdk::com::quellor::pellium::Ticket ticket,
     m_log.debug("BL GnssDataInfo: timeStr_tmp:%02d", hour);
     m_log.debug("BL GnssDataInfo: GnssDataInfo.m_time:%s", snapshot.info.time.c_str());
     m_gpsDateTime = snapshot.dateTime;
-    setAttributeGnssDataInfo(Position::GnssDataInfoStatus{snapshot.info});
     // The middleware hears the date and time when the receiver gains its fix and when the local
     // time zone changed.
     if (snapshot.info.gnssMode == infos::GnssMode::Mode_3D_FIX) {
@@ -456,6 +455,7 @@ void BLPositionController::onRead(qz::sdk::com::quellor::pellium::Ticket ticket,
         sendGpsDateTime();
         m_timezoneChanged = false;
     }
+    setAttributeGnssDataInfo(Position::GnssDataInfoStatus{snapshot.info});
     if (snapshot.latitude == 0.0 && snapshot.longitude == 0.0) return;
     const std::int32_t mode = static_cast<std::int32_t>(snapshot.info.gnssMode);
     if (mode != m_gnssMode) {
