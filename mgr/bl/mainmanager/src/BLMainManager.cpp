@@ -384,12 +384,11 @@ vics::BLVicsController::Neighbours BLMainManager::vicsNeighbours() {
 
 fts::SearchSources BLMainManager::searchSources() {
     fts::SearchSources sources;
-    // What the position provider reports: published at each position step, not the engine's
-    // latest sample between steps.
+    // The engine's latest sample: the provider publishes its position only from the first
+    // position step on, and a search typed right after the start must have a place.
     sources.currentPosition = [this] {
-        qz::nav::geo::GeoPos position;
-        m_positionController.getCurrentPosition(position);
-        return position;
+        const pos::PositionSample& sample = m_positionController.currentSample();
+        return qz::nav::geo::GeoPos(sample.longitude, sample.latitude);
     };
     sources.routeWaypointCount = [this] {
         common::BLRoute route;

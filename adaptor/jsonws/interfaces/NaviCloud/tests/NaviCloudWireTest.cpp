@@ -78,15 +78,20 @@ TEST(NaviCloudWire, TokensArriveAndThePriceComesBack) {
               parse(replies[2]));
 }
 
-// The secrets never reach a log line: the transport shows their values masked.
-TEST(NaviCloudWire, SecretsAreMaskedInLogLines) {
-    for (const char* key : {"token", "tokeninfo", "vin"}) EXPECT_TRUE(isSensitiveKey(key)) << key;
-    EXPECT_FALSE(isSensitiveKey("coordinates"));
+// The secrets and the car's place never reach a log line: the transport shows their values
+// masked.
+TEST(NaviCloudWire, SecretsAndPlacesAreMaskedInLogLines) {
+    for (const char* key : {"token", "tokeninfo", "vin", "coordinates"})
+        EXPECT_TRUE(isSensitiveKey(key)) << key;
     const std::string logged = redacted(
         R"({"type":"request","method":"com.quellor.navigation.NaviCloud.SetVehicleAuthToken",)"
         R"("args":{"token":"s3cr3t-token","vin":"WVWZZZ1JZXW000001"},"token":1})");
     EXPECT_EQ(std::string::npos, logged.find("s3cr3t-token"));
     EXPECT_EQ(std::string::npos, logged.find("WVWZZZ1JZXW000001"));
+    const std::string place = redacted(
+        R"({"type":"request","method":"com.quellor.navigation.NaviCloud.RequestFuelPricesPOI",)"
+        R"("args":{"coordinates":"48.5,9.25"},"token":2})");
+    EXPECT_EQ(std::string::npos, place.find("48.5,9.25"));
 }
 
 }  // namespace

@@ -286,9 +286,8 @@ TEST_F(MainManagerDeployed, TheSearchReadsTheCurrentLocationWithOrWithoutACoordi
     deploy->stop();
 }
 
-// The search and the address form read the car's place from the position provider: the position
-// published at the last step (not the engine's sample since), the prefecture it is in.
-TEST_F(MainManagerDeployed, TheSearchAndTheAddressFormReadThePositionProvider) {
+// The address form falls back to the prefecture the position provider places the car in.
+TEST_F(MainManagerDeployed, TheAddressFormReadsThePrefectureOfThePositionProvider) {
     namespace location = qz::sdk::com::quellor::pellium::location;
     auto deploy = qz::app::deploy::Deploy::create();
     ASSERT_TRUE(deploy->start("deploy.json", FULL_DEPLOYMENT));
@@ -296,22 +295,9 @@ TEST_F(MainManagerDeployed, TheSearchAndTheAddressFormReadThePositionProvider) {
     ASSERT_NE(nullptr, manager);
     ASSERT_TRUE(qztest::runOnAgent(manager->getAgent(), [&] {
         bl::mgr::pos::BLPositionController& position = manager->getPositionController();
-        const bl::mgr::fts::SearchSources sources = manager->searchSources();
-        qz::nav::geo::GeoPos published;
-        position.getCurrentPosition(published);
-        auto moved = position.getPosStatus();
-        moved.m_Latitude = 35.68;
-        moved.m_Longitude = 139.76;
-        position.onPosStatus(moved);
-        const qz::nav::geo::GeoPos seen = sources.currentPosition();
-        EXPECT_EQ(published.getLatitude(), seen.getLatitude());
-        EXPECT_EQ(published.getLongitude(), seen.getLongitude());
-
         EXPECT_EQ("", manager->getLocationInputController().currentSubcountry());
         position.onWhereAmIAddress({{1009, location::WhereAmIValue(std::string("JP-13"))}});
         position.step(5.0);
-        EXPECT_NEAR(35.68, sources.currentPosition().getLatitude(), 1e-6);
-        EXPECT_NEAR(139.76, sources.currentPosition().getLongitude(), 1e-6);
         EXPECT_EQ("JP-13", manager->getLocationInputController().currentSubcountry());
     }));
     deploy->stop();
