@@ -285,8 +285,10 @@ void BLMapController::resetOperation(std::int32_t resetType) {
     const bool weather = m_localMapSettings.mapSettings.isWeatherDisplayEnabled;
     m_localMapSettings.resetToDefaults();
     m_localMapSettings.mapSettings.isWeatherDisplayEnabled = weather;
-    applyToBrokers();
-    for (auto& entry : m_commandBrokers) entry.second->applyMapIconSettings();
+    for (auto& entry : m_commandBrokers) {
+        entry.second->applySettings();
+        entry.second->applyMapIconSettings();
+    }
     requestWrite();
     m_mapSettingsChanged = m_mapViewChanged = m_splitModeChanged = false;
     m_trackingDotsChanged = m_poiCategoriesChanged = m_detailTriggersChanged = false;

@@ -4,6 +4,8 @@
 
 #include "MapControllerTestSupport.h"
 
+#include "qztest/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -629,6 +631,21 @@ TEST_F(MapControllerTest, ChangedSettingsReachTheViewsWhenTheyAreAppliedAndOnlyT
         EXPECT_TRUE(m_controller->settings().mapSettings.isWeatherDisplayEnabled);
         EXPECT_EQ(m_controller->settings().mapHMISplitMode, 3);
     });
+}
+
+// A reset gives each view its settings and then its icon settings, view by view.
+TEST_F(MapControllerTest, AResetAppliesEachViewsSettingsThenItsIconsViewByView) {
+    bringUp();
+    qztest::LogCapture log;
+    onMain([&] { m_controller->resetOperation(0); });
+    std::vector<std::string> steps;
+    for (const std::string& text : log.texts(qz::base::log::LEVEL_DEBUG))
+        if (text == "applySettings" || text == "applyMapIconSettings") steps.push_back(text);
+    ASSERT_GE(steps.size(), 4u);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(i % 2 == 0 ? "applySettings" : "applyMapIconSettings", steps[i]);
+    }
 }
 
 // Applied settings of north up in 3D show the main view heading up, as 3D always does.
