@@ -196,11 +196,12 @@ void BLAdasController::onCurrentPositionReferenceError() {
 }
 
 void BLAdasController::onCurrentBranches(std::int32_t reference, const std::vector<Branch>& branches) {
-    std::ostringstream dump;
-    dump << "BranchList (num=" << branches.size() << "):";
-    for (std::size_t i = 0; i < branches.size(); ++i)
-        dump << "\n Branch[" << i << "] : linkID: " << branches[i].m_LinkId;
-    m_log.debug("<- PL onCurrentBranches, reference: %d\n%s", reference, dump.str().c_str());
+    m_log.debug("<- PL onCurrentBranches, reference: %d", reference);
+    m_log.debug("BranchList (num=%zu):", branches.size());
+    for (std::size_t i = 0; i < branches.size(); ++i) {
+        m_log.debug(" Branch[%zu] : ", i);
+        m_log.debug("linkID: %s", std::to_string(branches[i].m_LinkId).c_str());
+    }
     m_branchReference = reference;
     m_branches = branches;
     if (reference != m_positionReference) {

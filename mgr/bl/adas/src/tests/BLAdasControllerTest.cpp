@@ -227,6 +227,22 @@ TEST_F(AdasControllerTest, MatchingReferencesSendTheCorrectionOncePerChange) {
                           "<- sendSelfPositioning: BranchDirection: 1, BranchDistance: 60, BranchFlag: 1"));
 }
 
+// A branch list is traced line by line: the count, then each branch's index and link.
+TEST_F(AdasControllerTest, ABranchListIsTracedLineByLine) {
+    branches(5, {{0, 1100.0, 1, 0, 9}, {0, 1300.0, 0, 1, 10}});
+    qztest::settle(m_main);
+    std::vector<std::string> trace;
+    bool in = false;
+    for (const std::string& text : m_log.texts(qz::base::log::LEVEL_DEBUG)) {
+        if (text == "<- PL onCurrentBranches, reference: 5") in = true;
+        if (in) trace.push_back(text);
+        if (trace.size() == 6) break;
+    }
+    EXPECT_EQ((std::vector<std::string>{"<- PL onCurrentBranches, reference: 5", "BranchList (num=2):",
+                                        " Branch[0] : ", "linkID: 9", " Branch[1] : ", "linkID: 10"}),
+              trace);
+}
+
 TEST_F(AdasControllerTest, TheVehiclesBranchFlagGoesToTheEngine) {
     struct Case {
         std::uint8_t flag;
