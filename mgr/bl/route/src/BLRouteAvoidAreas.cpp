@@ -131,6 +131,9 @@ void BLRouteAvoidAreas::requestBlockage(const LocalRouteSettings::AvoidAreaEntry
 }
 
 void BLRouteAvoidAreas::removeBlockages(const std::vector<std::uint32_t>& blockageIds) {
+    m_log.debug("Send RemoveBlockages to Blocking of PL, the size of blockageIdList : %zu",
+                blockageIds.size());
+    for (std::uint32_t id : blockageIds) m_log.debug(" RemoveBlockageId = %u", id);
     if (m_blocking == nullptr) {
         m_log.error("RemoveBlockages: blocking::Blocking not available");
         return;

@@ -1167,6 +1167,7 @@ TEST_F(RouteControllerTest, AvoidAreasAreBlockedListedChangedAndRemoved) {
 
     // Deleted: its blockage is removed and the list is empty; the map is asked to show.
     onMain([&] { blockage = std::to_string(m_controller->routeSettings().avoidAreaInfos[0].blockageId); });
+    qztest::LogCapture removals;
     EXPECT_EQ(RESULT, call<Routing::DeleteAvoidAreaRecord>(&Routing::DeleteAvoidArea, [&](auto& r) {
                   r.m_Argument.avoidAreaId = first[0].first;
               }));
@@ -1175,6 +1176,14 @@ TEST_F(RouteControllerTest, AvoidAreasAreBlockedListedChangedAndRemoved) {
     // With none left, deleting all still asks the engine, with an empty list, and hides them.
     EXPECT_EQ(RESULT, call<Routing::DeleteAllAvoidAreasRecord>(&Routing::DeleteAllAvoidAreas));
     EXPECT_EQ(blockingCalls("RemoveBlockages").back(), (std::vector<std::string>{}));
+    // Each removal is traced with its count and its ids.
+    EXPECT_EQ(removals.count(qz::base::log::LEVEL_DEBUG,
+                             "Send RemoveBlockages to Blocking of PL, the size of blockageIdList : 1"),
+              1u);
+    EXPECT_EQ(removals.count(qz::base::log::LEVEL_DEBUG, " RemoveBlockageId = " + blockage), 1u);
+    EXPECT_EQ(removals.count(qz::base::log::LEVEL_DEBUG,
+                             "Send RemoveBlockages to Blocking of PL, the size of blockageIdList : 0"),
+              1u);
     onMain([&] {
         // Added, modified (a new blockage), deleted, all deleted.
         EXPECT_EQ(heard.reasons, (std::vector<std::string>{"new 5", "new 5", "removed 7", "removed 7"}));
