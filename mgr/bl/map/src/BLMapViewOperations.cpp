@@ -334,6 +334,8 @@ void BLMapCommandBroker::answerScaleCall(Ticket ticket, bool success) {
         }
         return;
     }
+    // Another client's ticket, or one answered already: nothing held for it.
+    m_logContext.debug("CallBaseTicket unknown");
 }
 
 void BLMapCommandBroker::ZoomInStep(Call<Map::ZoomInStepRecord> call) {

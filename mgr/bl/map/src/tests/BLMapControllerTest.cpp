@@ -278,6 +278,12 @@ TEST_F(MapControllerTest, ZoomAndScaleAreAnsweredByTheEngineAndPublishedPerView)
                               control::Ticket t) { l.onSetMapViewScaleError(t); });
     EXPECT_EQ(call<Map::ZoomInStepRecord>(&Map::ZoomInStep, [](auto& r) { r.m_Argument.stepCount = 1; }),
               ERROR);
+    // A reply whose ticket holds no call of this view is only traced.
+    qztest::LogCapture log;
+    int foreign = 0;
+    onMain([&] { main().onSetMapViewScale(&foreign); });
+    EXPECT_EQ(log.count(qz::base::log::LEVEL_DEBUG, "CallBaseTicket unknown"), 1u);
+    onMain([this] { EXPECT_EQ(main().pendingScaleCalls(), 0u); });
 }
 
 TEST_F(MapControllerTest, AViewWithoutItsScaleListNamesItselfAndRefusesAScale) {
