@@ -4,7 +4,6 @@
 #include "config/Configuration.h"
 
 #include <algorithm>
-#include <sstream>
 #include <typeinfo>
 
 namespace bl {
