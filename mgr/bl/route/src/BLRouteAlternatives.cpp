@@ -55,13 +55,17 @@ bool BLRouteController::calculateAlternativeRoutes(std::int32_t moreRoutesType) 
     return true;
 }
 
-void BLRouteController::onSetRouteCalculated(const RouteContainerPtr& route,
+void BLRouteController::onSetRouteCalculated(RouteContainerPtr route,
                                              const pellium::route::CalculationResult& result) {
+    const RouteHandle handle = route->getRouteHandle();
+    // Released first: a reply to the next request may bring the next instance.
+    resetNewRouteInstance();
     for (const auto& entry : result) m_setResult.insert(entry);
     if (m_moreRoutesType == 1) {
         m_logContext.debug(" send GetAlternativeRoutes to PL");
         m_alternativeRouteHandle.push_back(route);
-        m_pRouting->getAlternativeRoutes(m_sessionHandle, route->getRouteHandle(), nullptr);
+        m_pRouting->getAlternativeRoutes(m_sessionHandle, handle, nullptr);
+        m_logContext.debug("KPI: onRouteCalculationSuccessful - routeHandle: %d", handle);
         return;
     }
     const std::int32_t count = BLRouteCalculateOption::getInstance().getNumberOfMultipleRoutes();
@@ -69,17 +73,19 @@ void BLRouteController::onSetRouteCalculated(const RouteContainerPtr& route,
     m_alternativeRouteHandle.push_back(route);
     m_alternativeRoutePoints.push_back(m_editRoutePoints);
     --m_remainingRouteCount;
-    notifyNewRouteAvailable(route);
-    m_logContext.debug(" send GetRouteOverview to PL for MULTIPLE");
-    m_pRouting->getRouteOverview(m_sessionHandle, route->getRouteHandle(), OVERVIEW_KEYS,
-                                 overviewTicket(route->getRouteHandle()));
-    if (m_remainingRouteCount > 0) {
+    // The next route is asked for before this one is announced.
+    const bool last = m_remainingRouteCount <= 0;
+    if (last) {
+        m_editRoutePoints.clear();
+    } else {
         m_logContext.debug(" send CreateRoute to PL");
         sendCreateRoute(BLRouteControllerTicket::CALCULATE_ALTERNATIVE_ROUTES, false);
-        return;
     }
-    m_editRoutePoints.clear();
-    publishSetCompleted();
+    notifyNewRouteAvailable(route);
+    m_logContext.debug("KPI: onRouteCalculationSuccessful - routeHandle: %d", handle);
+    m_logContext.debug(" send GetRouteOverview to PL for MULTIPLE");
+    m_pRouting->getRouteOverview(m_sessionHandle, handle, OVERVIEW_KEYS, overviewTicket(handle));
+    if (last) publishSetCompleted();
 }
 
 void BLRouteController::onGetAlternativeRoutes(Ticket, RouteHandle mainRoute,

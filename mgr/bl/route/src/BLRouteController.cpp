@@ -921,10 +921,7 @@ void BLRouteController::onRouteCalculationSuccessful(RouteHandle routeHandle,
         return;
     }
     if (m_newRoute->routeType == Container::ROUTE_TYPE_ALTERNATIVE) {
-        RouteContainerPtr route = m_newRoute;
-        resetNewRouteInstance();
-        m_logContext.debug("KPI: onRouteCalculationSuccessful - routeHandle: %d", routeHandle);
-        onSetRouteCalculated(route, result);
+        onSetRouteCalculated(m_newRoute, result);
         return;
     }
     if (m_newRoute->routeType == Container::ROUTE_TYPE_ROUTE_SETTING_CHANGED && !isGuidanceActive()) {

@@ -462,7 +462,7 @@ private:
     void publishCancelled();
 
     // Sets of routes.
-    void onSetRouteCalculated(const RouteContainerPtr& route,
+    void onSetRouteCalculated(RouteContainerPtr route,
                               const ::qz::sdk::com::quellor::pellium::route::CalculationResult& result);
     void clearAlternativeRoutesHandle();
     // The final status of a whole set, listing its routes.

@@ -291,7 +291,12 @@ protected:
     // Counts what the controller tells the controllers following its routes.
     struct RouteClient : bl::mgr::route::IRouteCtrlClient {
         const char* getClientName() override { return "test client"; }
-        void newRouteAvailable(const RouteContainerPtr&) override { ++newRoutes; }
+        void newRouteAvailable(const RouteContainerPtr&) override {
+            ++newRoutes;
+            requestsAtAnnounce.push_back(control::callCount("route::Routing", "CreateRoute"));
+        }
+        // How many CreateRoute requests the engine had seen at each announcement.
+        std::vector<std::size_t> requestsAtAnnounce;
         void removeRoute(const RouteContainerPtr&) override { ++removedRoutes; }
         int newRoutes = 0;
         int removedRoutes = 0;
@@ -1635,6 +1640,7 @@ TEST_F(RouteControllerTest, MultipleRoutesOnePerCriterionAndTheNextSetDropsThem)
     onMain([&] {
         before = m_capture.texts(qz::base::log::LEVEL_DEBUG).size();
         m_guidance.destinations.clear();
+        m_routeClient.requestsAtAnnounce.clear();
         EXPECT_TRUE(m_controller->calculateAlternativeRoutes(0));
     });
     ASSERT_TRUE(waitOnMain([this] { return m_status.values().size() == 4; }));
@@ -1642,6 +1648,27 @@ TEST_F(RouteControllerTest, MultipleRoutesOnePerCriterionAndTheNextSetDropsThem)
     EXPECT_EQ(statuses().back(), Status::COMPLETED);
     EXPECT_EQ(lastInfo().routeCalculationInfoAlternatives.size(), 4u);
     EXPECT_EQ(engineCalls("CreateRoute"), 5u);
+    // Each route of the set is announced once the next one has been asked for; then its
+    // success is traced and its overview asked for.
+    onMain([&] {
+        EXPECT_EQ(m_routeClient.requestsAtAnnounce, (std::vector<std::size_t>{3, 4, 5, 5}));
+        std::vector<std::string> steps;
+        const std::vector<std::string> texts = m_capture.texts(qz::base::log::LEVEL_DEBUG);
+        for (std::size_t i = before; i < texts.size(); ++i) {
+            const std::string& text = texts[i];
+            if (text == " send CreateRoute to PL" || text == " send GetRouteOverview to PL for MULTIPLE") {
+                steps.push_back(text);
+            } else if (text.rfind("KPI: onRouteCalculationSuccessful", 0) == 0) {
+                steps.push_back("KPI");
+            }
+        }
+        const std::vector<std::string> one{" send CreateRoute to PL", "KPI",
+                                           " send GetRouteOverview to PL for MULTIPLE"};
+        std::vector<std::string> expected;
+        for (int i = 0; i < 3; ++i) expected.insert(expected.end(), one.begin(), one.end());
+        expected.insert(expected.end(), one.begin() + 1, one.end());
+        EXPECT_EQ(steps, expected);
+    });
     // The set's first request is announced, sent, then its destinations and status follow;
     // its next routes are bare requests.
     onMain([&] {
