@@ -114,17 +114,23 @@ TEST(DestinationMemoryWire, ArgumentsOfTheListRequestsReadAsDocumented) {
               items.itemIdList[0].type);
 }
 
-// Stored phone numbers are personal data like the entry's address: the transport's log lines
-// show them masked.
-TEST(DestinationMemoryWire, PhoneNumbersAreMaskedInLogLines) {
+// Stored phone numbers, the address an entry is shown with and a stored route's destination
+// names are personal data like the entry's address: the transport's log lines show them masked.
+TEST(DestinationMemoryWire, PersonalValuesAreMaskedInLogLines) {
     using qz::iface::adaptor::jsonws::isSensitiveKey;
     using qz::iface::adaptor::jsonws::redacted;
-    EXPECT_TRUE(isSensitiveKey("phoneNumberList"));
-    EXPECT_TRUE(isSensitiveKey("poiPhoneNumber"));
+    for (const char* key : {"phoneNumberList", "poiPhoneNumber", "addressName", "finalDestinationName",
+                            "waypointsName"}) {
+        EXPECT_TRUE(isSensitiveKey(key)) << key;
+    }
     const std::string logged = redacted(
         R"({"type":"signal","signal":"com.quellor.navigation.DestinationMemory.EntryDetails",)"
-        R"("args":{"entryDetails":{"phoneNumberList":["+4930123456"]}}})");
-    EXPECT_EQ(std::string::npos, logged.find("4930123456"));
+        R"("args":{"entryDetails":{"phoneNumberList":["+4930123456"]},)"
+        R"("attributes":{"addressName":"12 Elm Street"},)"
+        R"("route":{"finalDestinationName":"Grandma","waypointsName":"Dentist"}}})");
+    for (const char* value : {"4930123456", "Elm Street", "Grandma", "Dentist"}) {
+        EXPECT_EQ(std::string::npos, logged.find(value)) << value;
+    }
     EXPECT_NE(std::string::npos, logged.find("***"));
 }
 
