@@ -16,6 +16,11 @@ namespace guidance {
 
 typedef ::qz::iface::mgr::com::quellor::navigation::RouteInfos::RouteListInfos RouteListInfos;
 
+// The end of a window the HMI asks for: a count reaching past 2^32 would wrap below the start.
+inline std::uint32_t windowEnd(std::uint32_t start, std::uint32_t num) {
+    return num > UINT32_MAX - start ? UINT32_MAX : start + num;
+}
+
 class BLRouteListWindow {
 public:
     BLRouteListWindow();

@@ -71,9 +71,9 @@ IRouteListClient::HighwayListInfos BLRouteListHandler::buildHighwayListInfos() c
         }
         return window;
     }
-    std::uint32_t end = m_highwayStart + m_highwayNum;
+    std::uint32_t end = windowEnd(m_highwayStart, m_highwayNum);
     if (end > total) {
-        m_logContext.warn("endIndex too large: (%d) > (%d)", static_cast<int>(end), static_cast<int>(total));
+        m_logContext.warn("endIndex too large: (%u) > (%d)", end, static_cast<int>(total));
         end = total;
     }
     window.highwayListElements.assign(all.begin() + m_highwayStart, all.begin() + end);

@@ -18,7 +18,7 @@ void BLRouteListWindow::request(std::uint32_t index, std::uint32_t start, std::u
     m_index = index;
     m_start = start;
     m_num = num;
-    m_maxRequestedCount = std::max(m_maxRequestedCount, start + num);
+    m_maxRequestedCount = std::max(m_maxRequestedCount, windowEnd(start, num));
 }
 
 void BLRouteListWindow::setSendRouteInfo(bool on) {
@@ -34,7 +34,7 @@ RouteListInfos BLRouteListWindow::build(const RouteListInfos& complete) {
     window.currentDestinationIndex = 0;
     window.avoidElementsStatus = RouteInfos::ActivityStatus::INACTIVE;
     std::uint32_t start = m_start;
-    std::uint32_t end = m_start + m_num;
+    std::uint32_t end = windowEnd(m_start, m_num);
     // The full list reaches as far as any client ever asked, while the list shrinks as the car
     // passes its entries: running past its end then is normal, not a client's mistake.
     const bool fullList = m_sendFullList;
@@ -49,9 +49,9 @@ RouteListInfos BLRouteListWindow::build(const RouteListInfos& complete) {
     }
     if (total < end || m_num == 0) {
         if (fullList) {
-            m_logContext.debug("endIndex too large: (%d) > (%d)", static_cast<int>(end), static_cast<int>(total));
+            m_logContext.debug("endIndex too large: (%u) > (%d)", end, static_cast<int>(total));
         } else {
-            m_logContext.warn("endIndex too large: (%d) > (%d)", static_cast<int>(end), static_cast<int>(total));
+            m_logContext.warn("endIndex too large: (%u) > (%d)", end, static_cast<int>(total));
         }
         end = total;
     }

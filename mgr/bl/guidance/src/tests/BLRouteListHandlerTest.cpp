@@ -395,7 +395,9 @@ TEST_F(RouteListHandlerTest, WindowsOfTheListAreSentAsAsked) {
         std::vector<std::string> names;
     };
     const std::vector<Case> cases{
-        {1, 2, {"Alpha", "Beta"}}, {3, 5, {"Home"}}, {0, 0, {"", "Alpha", "Beta", "Home"}}, {4, 1, {}}};
+        {1, 2, {"Alpha", "Beta"}}, {3, 5, {"Home"}}, {0, 0, {"", "Alpha", "Beta", "Home"}}, {4, 1, {}},
+        // A count past 2^32 ends at the list's end, not below the start.
+        {2, UINT32_MAX, {"Beta", "Home"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.start) + "+" + std::to_string(c.num));
         m_nowMs += 1000;
@@ -1111,6 +1113,8 @@ TEST_F(RouteListHandlerTest, TheHighwayListHoldsTheFacilitiesUpToTheEndOfTheMoto
         {1, 1, {{H::SERVICEAREA, 5000}}},
         {0, 0, {}},
         {2, 1, {}},
+        // A count past 2^32 ends at the list's end, not below the start.
+        {1, UINT32_MAX, {{H::SERVICEAREA, 5000}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.start) + "+" + std::to_string(c.num));
