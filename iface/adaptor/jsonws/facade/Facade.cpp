@@ -134,28 +134,42 @@ bool Facade::signInSignal(FacadeSignal& signal, void* local, const FacadeAttribu
     if (!signal.registered) {
         auto handler = core::memory::pointer::refcounted::RefCountedPtr<SignalHandler>::create(
             model, this, &signal, local, attribute, name);
+        const uint32_t connection = m_Connection;
         signal.registered =
             handler && registerSignal(name, core::AutoPtr<ISignalReceiveHandler>(handler));
-        if (signal.registered) m_Registered.push_back(name);
+        if (signal.registered) m_Registered.emplace_back(name, connection);
     }
     return signal.registered && signal.hasValue;
 }
 
 void Facade::signalUnused(FacadeSignal& signal, const char* name) {
-    unregisterSignal(name, true);
+    auto held = findRegistered(name);
+    if (held == m_Registered.end()) {
+        unregisterSignal(name, true);
+    } else {
+        unregisterSignalOn(name, held->second);
+    }
     if (!signal.registered) return;
     signal.registered = false;
     signal.hasValue = false;
     forgetSignal(name);
 }
 
+std::vector<std::pair<std::string, uint32_t>>::iterator Facade::findRegistered(const std::string& name) {
+    return std::find_if(m_Registered.begin(), m_Registered.end(),
+                        [&name](const std::pair<std::string, uint32_t>& entry) { return entry.first == name; });
+}
+
 void Facade::forgetSignal(const std::string& name) {
-    m_Registered.erase(std::remove(m_Registered.begin(), m_Registered.end(), name),
-                       m_Registered.end());
+    auto held = findRegistered(name);
+    if (held != m_Registered.end()) m_Registered.erase(held);
 }
 
 void Facade::unregisterSignals() {
-    for (const std::string& signal : m_Registered) unregisterSignal(signal, true);
+    // Each on the connection it was registered on: the facade may since have lost it or moved
+    // to another, and the task would keep a handler pointing into this facade.
+    for (const auto& entry : m_Registered) unregisterSignalOn(entry.first, entry.second);
+    m_Registered.clear();
 }
 
 bool Facade::registerSignal(const std::string& signal,
@@ -169,6 +183,11 @@ bool Facade::unregisterSignal(const std::string& signal, bool send) {
     if (m_Connection == 0 || !m_Task) return false;
     return m_Task->unregisterSignal(MessageAddress(m_Component, m_Interface, signal), m_Connection,
                                     send);
+}
+
+bool Facade::unregisterSignalOn(const std::string& signal, uint32_t connection) {
+    if (connection == 0 || !m_Task) return false;
+    return m_Task->unregisterSignal(MessageAddress(m_Component, m_Interface, signal), connection, true);
 }
 
 }  // namespace jsonws

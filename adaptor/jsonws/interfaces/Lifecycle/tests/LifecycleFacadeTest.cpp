@@ -101,5 +101,37 @@ TEST_F(LifecycleFacadeTest, ALaterSubscriberStartsWithThePeersLastValue) {
     settle();
 }
 
+// A registration ends at the connection it was made on, also once the peer has reported the
+// interface gone and the facade has lost its connection: the last subscriber leaving, or the
+// facade going, unregisters there, so the task keeps no handler of a gone facade.
+TEST_F(LifecycleFacadeTest, ARegistrationEndsOnItsConnectionAfterTheInterfaceWent) {
+    using Subscription = comm::Callback<Caller, core::ResourcesBinder>::Subscription<State>;
+    struct Case {
+        const char* name;
+        bool facadeGoes;
+    };
+    for (const Case& c : {Case{"last subscriber leaves", false}, Case{"facade goes", true}}) {
+        SCOPED_TRACE(c.name);
+        connect();
+        Subscription* subscription = nullptr;
+        runner.run([&] { subscription = caller.makeSubscription<State>(proxy); });
+        settle();
+        ASSERT_NE(nullptr, subscription);
+        ASSERT_EQ(1u, sent().size());
+        runner.run([&] { facade->setConnection(0); });
+        settle();
+        runner.run([&] {
+            if (c.facadeGoes) facade->unregisterSignals();
+            subscription->signOut();
+        });
+        settle();
+        auto messages = sent();
+        ASSERT_EQ(1u, messages.size());
+        EXPECT_EQ("unregister", messages[0]["type"].asString());
+        EXPECT_EQ("com.quellor.navigation.Lifecycle.StateOfOperation", messages[0]["signal"].asString());
+        caller.take();
+    }
+}
+
 }  // namespace
 }  // namespace qz::iface::adaptor::jsonws::test

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qz {
@@ -114,8 +115,13 @@ private:
     std::string m_Component;
     std::string m_Interface;
     comm::SimpleDynamicProxyMaster m_Master;
+    // Unregisters on the connection the signal was registered on.
+    bool unregisterSignalOn(const std::string& signal, uint32_t connection);
+    std::vector<std::pair<std::string, uint32_t>>::iterator findRegistered(const std::string& name);
+
     uint32_t m_Connection = 0;
-    std::vector<std::string> m_Registered;
+    // Each registered signal with the connection it was registered on.
+    std::vector<std::pair<std::string, uint32_t>> m_Registered;
 };
 
 }  // namespace jsonws
