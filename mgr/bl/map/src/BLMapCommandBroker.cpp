@@ -541,17 +541,28 @@ void BLMapCommandBroker::stopSessionTimer() {
 
 BLMapCommandBroker::TimerSubscription* BLMapCommandBroker::startTimer(std::int64_t delayUs,
                                                                      std::int64_t periodUs) {
+    // The period shown in milliseconds.
+    return signInTimer(delayUs, periodUs, periodUs / 1000);
+}
+
+BLMapCommandBroker::TimerSubscription* BLMapCommandBroker::startTimerSeconds(std::int64_t delayUs,
+                                                                            std::uint32_t periodSec) {
+    // The period shown in seconds.
+    return signInTimer(delayUs, static_cast<std::int64_t>(periodSec) * 1000000, periodSec);
+}
+
+BLMapCommandBroker::TimerSubscription* BLMapCommandBroker::signInTimer(std::int64_t delayUs,
+                                                                      std::int64_t periodUs,
+                                                                      std::int64_t shown) {
     if (periodUs <= 0) {
-        m_logContext.debug("Less than 0, timeSec = %lld", static_cast<long long>(periodUs / 1000));
+        m_logContext.debug("Less than 0, timeSec = %lld", static_cast<long long>(shown));
         return nullptr;
     }
     if (!m_timerMgr.isAvailable()) {
         m_logContext.debug("no TimerMgr available");
         return nullptr;
     }
-    // The period in milliseconds.
-    m_logContext.debug("signIn<TimerSubscription>, timeSec = %lld",
-                       static_cast<long long>(periodUs / 1000));
+    m_logContext.debug("signIn<TimerSubscription>, timeSec = %lld", static_cast<long long>(shown));
     const ::qz::iface::mgr::system::timer::TimerArgument argument{delayUs, periodUs};
     return makeSubscription<TimerMgr::TimerAttribute>(m_timerMgr, argument);
 }

@@ -158,9 +158,8 @@ void BLMapCommandBroker::onStartGestureDetection(double x, double y) {
     m_longTouchState = 1;
     stopTimer(m_longTouchTimer);
     m_longTouchTickCount = 0;
-    // A period of 0 starts no timer (startTimer says so): the long touch stays armed.
-    const std::int64_t periodUs = static_cast<std::int64_t>(m_longTouchPeriod * 1000000.0);
-    m_longTouchTimer = startTimer(periodUs, periodUs);
+    // A period of 0 starts no timer (startTimerSeconds says so): the long touch stays armed.
+    m_longTouchTimer = startTimerSeconds(static_cast<std::int64_t>(m_longTouchPeriod) * 1000000, m_longTouchPeriod);
 }
 
 void BLMapCommandBroker::stopLongTouch() {

@@ -206,8 +206,7 @@ void BLMapCommandBroker::startDistanceTimer(const MapInfos::PickingResults& resu
     const std::uint64_t seconds = ::qz::base::config::Configuration::getSection("IVI")
                                       .getValue("pos_change_polling_in_s")
                                       .asUInt(0, 3);
-    const auto periodUs = static_cast<std::int64_t>(seconds) * 1000000;
-    m_pickingDistanceTimer = startTimer(0, periodUs);
+    m_pickingDistanceTimer = startTimerSeconds(0, static_cast<std::uint32_t>(std::min<std::uint64_t>(seconds, UINT32_MAX)));
     if (m_pickingDistanceTimer == nullptr) m_logContext.debug("startTimer failed");
 }
 

@@ -549,6 +549,9 @@ private:
     void publishVisibleAfterNaviStart(const char* line);
     void stopSessionTimer();
     TimerSubscription* startTimer(std::int64_t delayUs, std::int64_t periodUs);
+    // The same with the period in seconds, and shown so on log.
+    TimerSubscription* startTimerSeconds(std::int64_t delayUs, std::uint32_t periodSec);
+    TimerSubscription* signInTimer(std::int64_t delayUs, std::int64_t periodUs, std::int64_t shown);
     void stopTimer(TimerSubscription*& timer);
 
     // Gestures and moving by hand.

@@ -1198,6 +1198,8 @@ TEST_F(MapPickingDetailsTest, DistancesAreFollowedOnlyOnceTheLastOutstandingPick
     EXPECT_TRUE(pick({}).empty());
     ASSERT_TRUE(waitOnMain([this] { return m_timers.running() == 1; }));
     EXPECT_EQ(m_timers.periods(), (std::vector<std::int64_t>{3000000}));
+    // Its period is given in seconds, and logged so.
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, "signIn<TimerSubscription>, timeSec = 3"));
     EXPECT_EQ(call<Map::ReleasePickInMapRecord>(&Map::ReleasePickInMap), RESULT);
     EXPECT_TRUE(waitOnMain([this] { return m_timers.running() == 0; }));
     // A period of 0 follows nothing: the timer refuses it.
