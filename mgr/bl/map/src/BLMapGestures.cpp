@@ -778,9 +778,10 @@ void BLMapCommandBroker::onConvertPixelCoordsToGeoCoords(
     Ticket ticket, const std::vector<::qz::sdk::com::quellor::pellium::mapviewer::GeoPosition>& positions) {
     if (ticket == reinterpret_cast<Ticket>(&m_isStartTranslationPending)) {
         // The camera position: the screen centre's geo position, then what waited for it.
-        if (positions.empty() || !instanceValid()) return;
-        if (!m_isStartTranslationPending && !m_isScrollToPointPending) return;
+        if (positions.empty()) return;
         m_logContext.debug("SetCameraPosition onConvertPixelCoordsToGeoCoords");
+        if (!instanceValid()) return;
+        if (!m_isStartTranslationPending && !m_isScrollToPointPending) return;
         m_mapViewerControl->setCameraPosition(m_mapSessionHandle, m_mapViewInstanceHandle,
                                               positions.front(), nullptr);
         m_mapViewerControl->setCameraPivot(m_mapSessionHandle, m_mapViewInstanceHandle, 0.5, 0.5,
@@ -817,14 +818,13 @@ void BLMapCommandBroker::onConvertPixelCoordsToGeoCoords(
     if (positions.empty()) m_logContext.debug("transformedViewPositionsInfo.m_geoCoordinates is empty");
 }
 
-void BLMapCommandBroker::onConvertPixelCoordsToGeoCoordsError(Ticket ticket) {
-    if (ticket == reinterpret_cast<Ticket>(&m_transformRequestId))
-        m_logContext.debug("BLMapCommandBroker::onConvertPixelCoordsToGeoCoordsError");
+// Whatever the conversion was for (view positions, the camera, an avoid area): only logged.
+void BLMapCommandBroker::onConvertPixelCoordsToGeoCoordsError(Ticket) {
+    m_logContext.debug("BLMapCommandBroker::onConvertPixelCoordsToGeoCoordsError");
 }
 
-void BLMapCommandBroker::onConvertPixelCoordsToGeoCoordsNotProcessed(Ticket ticket) {
-    if (ticket == reinterpret_cast<Ticket>(&m_transformRequestId))
-        m_logContext.debug("BLMapCommandBroker::onConvertPixelCoordsToGeoCoordsNotProcessed");
+void BLMapCommandBroker::onConvertPixelCoordsToGeoCoordsNotProcessed(Ticket) {
+    m_logContext.debug("BLMapCommandBroker::onConvertPixelCoordsToGeoCoordsNotProcessed");
 }
 
 }  // namespace map

@@ -1096,6 +1096,49 @@ TEST_F(MapControllerTest, TheHmisTranslationScrollAndFlickStepsReachTheEngineVie
               ERROR);
 }
 
+// The camera's conversion reply is traced whenever it brings a position, also when nothing waits
+// for it any more; its error and not-processed replies are traced like those of every other
+// conversion.
+TEST_F(MapControllerTest, EveryCameraConversionReplyIsTraced) {
+    bringUp();
+    // Heading up behind the car: a translation first asks where the screen centre is.
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
+    ASSERT_EQ(call<Map::SetMapRepresentationRecord>(&Map::SetMapRepresentation, [](auto& r) {
+                  r.m_Argument.mapRepresentation.mapOrientation = MapInfos::MapOrientation::HEAD_UP;
+                  r.m_Argument.mapRepresentation.mapPitch = MapInfos::MapPitch::_2D;
+              }),
+              RESULT);
+    using Listener = pellium::mapviewer::MapViewerControl::IListener;
+    const std::string camera = "SetCameraPosition onConvertPixelCoordsToGeoCoords",
+                      error = "BLMapCommandBroker::onConvertPixelCoordsToGeoCoordsError",
+                      notProcessed = "BLMapCommandBroker::onConvertPixelCoordsToGeoCoordsNotProcessed";
+    control::scriptReply<pellium::mapviewer::MapViewerControl>(
+        "ConvertPixelCoordsToGeoCoords", [](Listener& l, control::Ticket t) {
+            // The second answer finds the translation started already.
+            l.onConvertPixelCoordsToGeoCoords(t, {{48.1, 11.5}});
+            l.onConvertPixelCoordsToGeoCoords(t, {{48.1, 11.5}});
+            l.onConvertPixelCoordsToGeoCoordsError(t);
+            l.onConvertPixelCoordsToGeoCoordsNotProcessed(t);
+        });
+    forgetRequests();
+    EXPECT_EQ(call<Map::StartMapTranslationRecord>(&Map::StartMapTranslation, [](auto& r) {
+                  r.m_Argument.posX = 400;
+                  r.m_Argument.posY = 240;
+              }),
+              RESULT);
+    // The main view's own lines (every view hears every answer).
+    const auto mainLines = [this](const std::string& text) {
+        std::size_t n = 0;
+        for (const auto& line : m_capture.lines())
+            n += line.m_Context == BLMapController::MAIN_BROKER && line.m_Text == text ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(waitOnMain([&] { return mainLines(notProcessed) == 1; }));
+    EXPECT_EQ(mainLines(camera), 2u);
+    EXPECT_EQ(mainLines(error), 1u);
+    EXPECT_EQ(moves(main(), {"StartMapTranslation"}), (std::vector<std::string>{"StartMapTranslation 0.5 0.5"}));
+}
+
 // The scroll speed is the screen width over 9 - s (at least 1) for any value a caller hands in;
 // a fixed distance goes along the angle of direction + 90 degrees, which the line gives as is.
 TEST_F(MapControllerTest, ScrollingSpeedsFollowTheWidthAndFixedDistancesTheirDirection) {
