@@ -1101,13 +1101,7 @@ TEST_F(MapControllerTest, TheHmisTranslationScrollAndFlickStepsReachTheEngineVie
 // conversion.
 TEST_F(MapControllerTest, EveryCameraConversionReplyIsTraced) {
     bringUp();
-    // Heading up behind the car: a translation first asks where the screen centre is.
-    ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
-    ASSERT_EQ(call<Map::SetMapRepresentationRecord>(&Map::SetMapRepresentation, [](auto& r) {
-                  r.m_Argument.mapRepresentation.mapOrientation = MapInfos::MapOrientation::HEAD_UP;
-                  r.m_Argument.mapRepresentation.mapPitch = MapInfos::MapPitch::_2D;
-              }),
-              RESULT);
+    ASSERT_NO_FATAL_FAILURE(showMainHeadingUpBehindTheCar());
     using Listener = pellium::mapviewer::MapViewerControl::IListener;
     const std::string camera = "SetCameraPosition onConvertPixelCoordsToGeoCoords",
                       error = "BLMapCommandBroker::onConvertPixelCoordsToGeoCoordsError",

@@ -333,12 +333,7 @@ TEST_F(MapControllerTest, ScreenPointsBecomeGeoPositionsAndTheCrossHairIsSwitche
 
 TEST_F(MapControllerTest, AHeadingUpViewFollowingTheVehiclePlacesItsCameraBeforeItMoves) {
     bringUp();
-    ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
-    ASSERT_EQ(call<Map::SetMapRepresentationRecord>(&Map::SetMapRepresentation, [](auto& r) {
-                  r.m_Argument.mapRepresentation.mapOrientation = MapInfos::MapOrientation::HEAD_UP;
-                  r.m_Argument.mapRepresentation.mapPitch = MapInfos::MapPitch::_2D;
-              }),
-              RESULT);
+    ASSERT_NO_FATAL_FAILURE(showMainHeadingUpBehindTheCar());
     const std::vector<std::string> watched = {"ConvertPixelCoordsToGeoCoords", "SetCameraPosition",
                                               "SetCameraPivot", "StartMapTranslation",
                                               "ScrollMapRelative"};

@@ -288,6 +288,16 @@ protected:
         });
     }
 
+    // The main view behind the car, heading up: its moves first ask where the screen centre is.
+    void showMainHeadingUpBehindTheCar() {
+        ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
+        ASSERT_EQ(call<Map::SetMapRepresentationRecord>(&Map::SetMapRepresentation, [](auto& r) {
+                      r.m_Argument.mapRepresentation.mapOrientation = MapInfos::MapOrientation::HEAD_UP;
+                      r.m_Argument.mapRepresentation.mapPitch = MapInfos::MapPitch::_2D;
+                  }),
+                  RESULT);
+    }
+
     template <class Record, class Attr>
     void signIn(void (Map::*slot)(Map::Registration<Record>), Probe<Record>& probe) {
         onMain([&] { (static_cast<Map&>(*m_controller).*slot)(probe.registration()); });
