@@ -6,6 +6,7 @@
 #include "guidance/BLManeuverConvert.h"
 #include "mainmanager/IInterfaceFactory.h"
 #include "common/ObserverWalk.h"
+#include "common/LocationRequestIds.h"
 
 #include <algorithm>
 
@@ -27,7 +28,7 @@ std::uint64_t numberOf(const roadbook::UpdateInformation& item) {
 }
 
 // The requester's location request ids, apart from the other location listeners'.
-constexpr std::uint32_t LOCATION_REQUEST_BASE = 0x7B000000u;
+constexpr std::uint32_t LOCATION_REQUEST_BASE = common::MANEUVER_LOCATION_REQUEST_BASE;
 
 PoiItemData poiItemData(const pellium::location::PoiItemEx& poi, bool onRoute) {
     PoiItemData data;

@@ -4,6 +4,7 @@
 
 #include "guidance/BLGuidanceController.h"
 #include "guidance/BLGuidanceVocabulary.h"
+#include "common/LocationRequestIds.h"
 
 #include <algorithm>
 #include <iterator>
@@ -24,7 +25,7 @@ constexpr std::int32_t DECISION_LANE_SHOWN = 3;
 constexpr std::uint32_t ATTRIBUTE_ROAD_NAME = 170;
 constexpr std::uint32_t ATTRIBUTE_ROAD_NUMBER = 327;
 // Our name requests among the location service's answers to others.
-constexpr std::uint32_t RESOLVE_REQUEST_BASE = 0x7A000000u;
+constexpr std::uint32_t RESOLVE_REQUEST_BASE = common::ROAD_NAME_LOCATION_REQUEST_BASE;
 // Our decision-point requests among the guidance service's answers to others (the route list
 // asks for its toll booths' too, with small numbers; the road-book handlers with addresses):
 // numbers in the top byte no address and no small counter reaches.

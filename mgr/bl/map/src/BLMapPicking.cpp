@@ -7,6 +7,7 @@
 #include "common/BLPhoneNumberNormalizer.h"
 #include "common/BLRoute.h"
 #include "common/BLUnitFormatter.h"
+#include "common/LocationRequestIds.h"
 #include "route/IRouteCtrlClient.h"
 #include "config/Configuration.h"
 
@@ -99,6 +100,14 @@ int groupOf(const mapviewer::PickedElement& e) {
 
 }  // namespace
 
+std::uint16_t nextPickingCallCounter(std::uint16_t current) {
+    std::uint16_t next = current;
+    do {
+        ++next;
+    } while (next == 0 || common::isReservedLocationRequestId(static_cast<std::uint32_t>(next) << 16));
+    return next;
+}
+
 std::string BLMapCommandBroker::formatPickedAddress(const std::string& city,
                                                     const std::string& district,
                                                     const std::string& houseNumber,
@@ -134,10 +143,11 @@ void BLMapCommandBroker::resetPickingStore() {
     m_itemsAnswered = 0;
     // Every view hears every detail answer: the counter is shared, so that one view's request
     // ids are never another's.
-    // Never 0, so that no request id is 0.
     static std::atomic<std::uint16_t> counter{0};
-    m_callCounter = ++counter;
-    if (m_callCounter == 0) m_callCounter = ++counter;
+    std::uint16_t current = counter.load();
+    std::uint16_t next = nextPickingCallCounter(current);
+    while (!counter.compare_exchange_weak(current, next)) next = nextPickingCallCounter(current);
+    m_callCounter = next;
 }
 
 bool BLMapCommandBroker::readVehicle(::qz::nav::geo::GeoPos& position, double& heading) const {

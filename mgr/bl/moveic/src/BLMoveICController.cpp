@@ -1,6 +1,7 @@
 #include "moveic/BLMoveICController.h"
 
 #include "common/LifecycleNumbers.h"
+#include "common/LocationRequestIds.h"
 
 #include <algorithm>
 #include <typeinfo>
@@ -12,7 +13,7 @@ namespace moveic {
 namespace {
 namespace location = ::qz::sdk::com::quellor::pellium::location;
 // This controller's location request ids, apart from the other location listeners'.
-constexpr std::uint32_t END_REQUEST_BASE = 0x79000000u;
+constexpr std::uint32_t END_REQUEST_BASE = common::MOVEIC_LOCATION_REQUEST_BASE;
 }  // namespace
 
 BLMoveICController::BLMoveICController(const qz::core::ResourcesBinder& binder,

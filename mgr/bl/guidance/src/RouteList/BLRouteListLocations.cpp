@@ -6,6 +6,7 @@
 
 #include "common/LogPrivacy.h"
 #include "guidance/BLGuidanceVocabulary.h"
+#include "common/LocationRequestIds.h"
 
 namespace bl {
 namespace mgr {
@@ -15,7 +16,7 @@ using namespace routelisthandler;
 
 namespace {
 // The handler's location request ids, apart from the other location listeners'.
-constexpr std::uint32_t RESOLVE_REQUEST_BASE = 0x7C000000u;
+constexpr std::uint32_t RESOLVE_REQUEST_BASE = common::ROUTE_LIST_LOCATION_REQUEST_BASE;
 }  // namespace
 
 void BLRouteListHandler::resolveLocation(std::int32_t key, std::int32_t type,

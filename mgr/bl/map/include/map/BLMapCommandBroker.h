@@ -63,6 +63,10 @@ typedef IListenerAdaptor::EngineListeners<pellium::mapviewer::MapViewerControl,
     EngineListeners;
 }  // namespace detail
 
+// The pick counter after `current`: it fills the upper half of the detail request ids, so it
+// skips 0 and the values that would give another location requester's ids.
+std::uint16_t nextPickingCallCounter(std::uint16_t current);
+
 class BLMapCommandBroker : public IBLMapCommandBroker,
                            public TouchGestureDetector,
                            public ::qz::comm::Callback<BLMapCommandBroker, ::qz::core::ResourcesBinder>,

@@ -3,8 +3,11 @@
 
 #include "MapControllerTestSupport.h"
 #include "guidancetest/FakeGuidanceController.h"
+#include "common/LocationRequestIds.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace maptest;
 
@@ -212,6 +215,34 @@ TEST_F(MapControllerTest, PickedElementsAreKeptByGroupUpToTheirLimits) {
 
 // A pick asked for before the last one was published drops that one: the newest is published
 // and its distances are followed, whichever way the engine's answers and the picks interleave.
+TEST(MapPicking, PickRequestIdsNeverTakeAnotherLocationRequestersIds) {
+    // Every location listener hears every answer: a pick id in another requester's range would
+    // fill the pick with its answer and leave the other waiting.
+    const std::uint32_t others[] = {bl::mgr::common::MOVEIC_LOCATION_REQUEST_BASE, bl::mgr::common::ROAD_NAME_LOCATION_REQUEST_BASE,
+                                    bl::mgr::common::MANEUVER_LOCATION_REQUEST_BASE,
+                                    bl::mgr::common::ROUTE_LIST_LOCATION_REQUEST_BASE};
+    std::set<std::uint16_t> seen;
+    std::uint16_t counter = 0;
+    for (std::uint32_t i = 0; i < 0x20000u; ++i) {
+        const std::uint16_t previous = counter;
+        counter = bl::mgr::map::nextPickingCallCounter(counter);
+        ASSERT_NE(counter, 0u);
+        seen.insert(counter);
+        for (std::uint32_t index : {0u, 0xFFFFu}) {
+            const std::uint32_t id = (static_cast<std::uint32_t>(counter) << 16) | index;
+            for (std::uint32_t base : others) ASSERT_NE(id >> 24, base >> 24) << std::hex << id;
+        }
+        if (previous == 0x78FF) {
+            EXPECT_EQ(counter, 0x7D00);
+        }
+        if (previous == 0xFFFF) {
+            EXPECT_EQ(counter, 1);
+        }
+    }
+    // Everything else is used: no counter is skipped for nothing.
+    EXPECT_EQ(seen.size(), 0xFFFFu - 4u * 0x100u);
+}
+
 TEST_F(MapControllerTest, OverlappingPicksEndInTheLastOneWithItsDistancesFollowed) {
     namespace mapviewer = pellium::mapviewer;
     // The test hands the broker the engine's answers itself, in the order it wants.
