@@ -24,7 +24,7 @@ const char* const BLLifecycleController::SESSION_NAME = "PelliumBL";
 
 namespace {
 constexpr int SHUTDOWN_SUPERVISION_SECONDS = 25;
-// The result of an engine call without an engine client.
+// Without an engine client a load or start fails like a refused one.
 constexpr int NO_ENGINE_CLIENT = -1;
 }  // namespace
 
@@ -455,14 +455,15 @@ void BLLifecycleController::stopPellium() {
     runOnStarter([this] { stopPelliumEngine(); }, [this] { onStopPellium(); });
 }
 
-int BLLifecycleController::runEngineCall(int (qz::sdk::PelliumClient::*call)(), const char* label,
-                                         const char* doneLabel, const char* failureLine) {
+std::optional<int> BLLifecycleController::runEngineCall(int (qz::sdk::PelliumClient::*call)(),
+                                                        const char* label, const char* doneLabel,
+                                                        const char* failureLine) {
     auto client = m_interfaceFactory != nullptr
                       ? m_interfaceFactory->getPelliumClient()
                       : main::IInterfaceFactory::Handle<qz::sdk::PelliumClient>();
     if (!client) {
         m_log.error("%s: no engine client", label);
-        return NO_ENGINE_CLIENT;
+        return std::nullopt;
     }
     m_kpi.start(label);
     const int result = ((*client).*call)();
@@ -475,10 +476,10 @@ int BLLifecycleController::loadPellium() {
     QZ_CHECK_ON_AGENT(m_starterAgent);
     m_log.debug("loadPellium");
     // Without an engine client the bring-up fails like a refused load.
-    const int result = runEngineCall(&qz::sdk::PelliumClient::qz_pellium_load, "LoadPellium",
-                                     "LoadPellium done");
-    if (result != NO_ENGINE_CLIENT) m_log.debug("qz_pellium_load returned %d", result);
-    return result;
+    const auto result = runEngineCall(&qz::sdk::PelliumClient::qz_pellium_load, "LoadPellium",
+                                      "LoadPellium done");
+    if (result) m_log.debug("qz_pellium_load returned %d", *result);
+    return result.value_or(NO_ENGINE_CLIENT);
 }
 
 void BLLifecycleController::onLoadPellium(int result) {
@@ -506,7 +507,8 @@ int BLLifecycleController::startPelliumEngine() {
         postToSelf([this] { m_navMiddleware->registerNavMiddlewareListener(this); });
     }
     const int result = runEngineCall(&qz::sdk::PelliumClient::qz_pellium_start, "StartPellium",
-                                     "StartPellium done");
+                                     "StartPellium done")
+                           .value_or(NO_ENGINE_CLIENT);
     m_log.debug("qz_pellium_start returned%d", result);
     return result;
 }
@@ -538,9 +540,9 @@ void BLLifecycleController::onStopPellium() {
 void BLLifecycleController::unloadPellium() {
     QZ_CHECK_ON_AGENT(m_starterAgent);
     m_log.debug("unloadPellium");
-    const int result = runEngineCall(&qz::sdk::PelliumClient::qz_pellium_unload, "UnLoadPellium",
-                                     "UnLoadPellium done");
-    if (result != NO_ENGINE_CLIENT) m_log.debug("qz_pellium_unload returned %d", result);
+    const auto result = runEngineCall(&qz::sdk::PelliumClient::qz_pellium_unload, "UnLoadPellium",
+                                      "UnLoadPellium done");
+    if (result) m_log.debug("qz_pellium_unload returned %d", *result);
     // The stop is complete either way (the reply follows): without it the shutdown would
     // never end.
 }

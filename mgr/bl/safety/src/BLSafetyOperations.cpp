@@ -217,11 +217,9 @@ void BLSafetyController::onServiceAvailable(const std::vector<DsssServiceState>&
         if ((kind & event.first) != 0) m_safeDrivingEventFlags |= event.second;
     m_log.debug("Send DSSS service to HMI. m_safeDrivingEventFlags:%u", m_safeDrivingEventFlags);
     publishEvents();
-    if (kind == 0) {
-        if (m_pendingDsssAnnouncement != 0) {
-            if (m_tts != nullptr) m_tts->cancelAnnouncement(m_pendingDsssAnnouncement, false);
-            m_pendingDsssAnnouncement = 0;
-        }
+    if (kind == 0 && m_pendingDsssAnnouncement != 0) {
+        if (m_tts != nullptr) m_tts->cancelAnnouncement(m_pendingDsssAnnouncement, false);
+        m_pendingDsssAnnouncement = 0;
         return;
     }
     anounceDSSSSentence(kind);

@@ -35,6 +35,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -288,9 +289,9 @@ private:
     template <class Work, class Reply>
     bool runOnStarter(Work work, Reply reply);
 
-    // One blocking engine call between its KPI marks (starter agent); -1 without a client. A
-    // failure line, when given, is written for a non-zero result ahead of the done mark.
-    int runEngineCall(int (qz::sdk::PelliumClient::*call)(), const char* label,
+    // One blocking engine call between its KPI marks (starter agent); nothing without a client.
+    // A failure line, when given, is written for a non-zero result ahead of the done mark.
+    std::optional<int> runEngineCall(int (qz::sdk::PelliumClient::*call)(), const char* label,
                       const char* doneLabel, const char* failureLine = nullptr);
     // A Lifecycle setter: logs "<name>: <value>", hands the value on and answers.
     template <class Record>

@@ -298,6 +298,16 @@ TEST_F(LifecycleControllerTest, FakeInitBringsTheSystemUpAndAStopDrainsIt) {
     EXPECT_EQ(7, readOnMain<int32_t>([this] { return m_controller->getSystemState(); }));
 }
 
+TEST_F(LifecycleControllerTest, AnUnloadFailingWithMinusOneIsLoggedAndTheStopEnds) {
+    control::setResult(control::Operation::ENGINE_UNLOAD, -1);
+    build(kFakeInit);
+    bringUp();
+    onMain([this] { m_controller->requestStop(); });
+    ASSERT_TRUE(m_journal.waitFor("state 7")) << testing::PrintToString(m_journal.entries());
+    EXPECT_EQ(1u, m_capture.count(LEVEL_DEBUG, "qz_pellium_unload returned -1"));
+    EXPECT_EQ(1, hmiState()) << "STOPPED";
+}
+
 TEST_F(LifecycleControllerTest, TheFakeInitialisationTellsExtHallOfTheStart) {
     build(kFakeInit);
     RecordingExtHall extHall(m_journal);
@@ -411,6 +421,8 @@ struct EngineFailureCase {
     control::Operation m_Operation;
     int m_Result;
     Texts m_EngineCalls;
+    // The engine's own result is logged whatever it is, -1 too.
+    const char* m_ResultLine;
 };
 void PrintTo(const EngineFailureCase& c, std::ostream* out) { *out << c.m_Name; }
 
@@ -432,6 +444,7 @@ TEST_P(EngineFailureTest, ARefusedLoadOrStartEndsInRecovery) {
     EXPECT_EQ(2, readOnMain<int>([this] { return m_controller->getDataBaseStatus(); }));
     EXPECT_EQ(2u, m_journal.count("property 0")) << "status 4, then 2";
     EXPECT_EQ(c.m_EngineCalls, engineCalls());
+    EXPECT_EQ(1u, m_capture.count(LEVEL_DEBUG, c.m_ResultLine));
     EXPECT_EQ(0u, m_journal.count("A.start"));
     onMain([&] { static_cast<ILifecycleProvider&>(*m_controller).deregisterObserver(&observer); });
 }
@@ -439,9 +452,12 @@ TEST_P(EngineFailureTest, ARefusedLoadOrStartEndsInRecovery) {
 INSTANTIATE_TEST_SUITE_P(
     Engine, EngineFailureTest,
     ::testing::Values(
-        EngineFailureCase{"LoadRefused", control::Operation::ENGINE_LOAD, 5, {"qz_pellium_load"}},
+        EngineFailureCase{"LoadRefused", control::Operation::ENGINE_LOAD, 5, {"qz_pellium_load"},
+                          "qz_pellium_load returned 5"},
+        EngineFailureCase{"LoadFailsWithMinusOne", control::Operation::ENGINE_LOAD, -1,
+                          {"qz_pellium_load"}, "qz_pellium_load returned -1"},
         EngineFailureCase{"StartRefused", control::Operation::ENGINE_START, 3,
-                          {"qz_pellium_load", "qz_pellium_start"}}),
+                          {"qz_pellium_load", "qz_pellium_start"}, "qz_pellium_start returned3"}),
     [](const ::testing::TestParamInfo<EngineFailureCase>& info) { return info.param.m_Name; });
 
 TEST_F(LifecycleControllerTest, AStopDuringTheEngineStartDrainsOnceTheStartHasReturned) {

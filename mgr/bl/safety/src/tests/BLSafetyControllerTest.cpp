@@ -352,8 +352,12 @@ TEST_F(SafetyControllerTest, AnEmptyDsssListCancelsOnlyTheAnnouncementStillRunni
     const std::uint32_t running = announce("ServiceAvailable 80 1");
     clear();
     EXPECT_EQ((std::vector<std::uint32_t>{running}), m_tts.cancelled());
-    clear();  // nothing pending any more
+    // Nothing pending any more: the empty kind is announced, which speaks nothing.
+    const std::size_t requests = m_tts.requests().size();
+    clear();
     EXPECT_EQ(1u, m_tts.cancelled().size());
+    EXPECT_EQ(requests, m_tts.requests().size());
+    EXPECT_EQ(1u, m_capture.count(qz::base::log::LEVEL_DEBUG, "anounceDSSSSentence, serviceKind: 0"));
 
     // Outcomes of other handles leave the pending one.
     const std::uint32_t pending = announce("ServiceAvailable 80 2");
