@@ -50,8 +50,12 @@ BLPositionController::BLPositionController(const qz::core::ResourcesBinder& bind
     if (speedSocketPort >= 0 && speedSocketPort <= 65535) {
         if (m_speedSocket.create(static_cast<std::uint16_t>(speedSocketPort))) {
             // 15 characters at most for a thread name.
-            m_speedSocketThread.start([this] { while (m_speedSocket.serve()) {} },
-                                      [this] { m_speedSocket.interrupt(); }, "SpeedSocket");
+            if (!m_speedSocketThread.start([this] { while (m_speedSocket.serve()) {} },
+                                           [this] { m_speedSocket.interrupt(); }, "SpeedSocket")) {
+                // Nobody would take the waiting readers: no server rather than a silent one.
+                m_log.error("speed socket thread not started: no speed socket");
+                m_speedSocket.close();
+            }
         } else {
             m_log.warn("speed socket not listening on port %d (another port: "
                        "--IVI.speed_socket_port=PORT)",

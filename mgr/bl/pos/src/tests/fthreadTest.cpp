@@ -1,5 +1,6 @@
 // The thread wrapper: the body runs under its name, stop wakes it and waits for its end, and a
-// second start ends the first thread before the next one runs.
+// second start ends the first thread before the next one runs; a thread that cannot be made
+// is a failed start.
 
 #include "pos/fthread.h"
 
@@ -37,10 +38,10 @@ TEST(FThread, StopWakesTheNamedBodyAndWaitsForItsEnd) {
     EXPECT_FALSE(thread.running());
 
     Body first;
-    thread.start([&] { first.run(); }, [&] { first.woken = true; }, "SpeedSocket");
+    ASSERT_TRUE(thread.start([&] { first.run(); }, [&] { first.woken = true; }, "SpeedSocket"));
     EXPECT_TRUE(thread.running());
     Body second;
-    thread.start([&] { second.run(); }, [&] { second.woken = true; }, "Second");
+    ASSERT_TRUE(thread.start([&] { second.run(); }, [&] { second.woken = true; }, "Second"));
     // The first had to end before the second was started.
     EXPECT_TRUE(first.ended);
     EXPECT_EQ("SpeedSocket", first.name);
@@ -51,6 +52,28 @@ TEST(FThread, StopWakesTheNamedBodyAndWaitsForItsEnd) {
     EXPECT_EQ("Second", second.name);
     EXPECT_FALSE(thread.running());
     thread.stop();
+}
+
+TEST(FThread, AThreadThatCannotBeMadeIsAFailedStartNotAnException) {
+    FThread thread;
+    Body running;
+    ASSERT_TRUE(thread.start([&] { running.run(); }, [&] { running.woken = true; }, "Running"));
+    // No system gives a thread a stack of half the address space.
+    bool ran = false;
+    bool woken = false;
+    EXPECT_FALSE(thread.start([&] { ran = true; }, [&] { woken = true; }, "Huge",
+                              static_cast<std::size_t>(-1) / 2));
+    // The thread before was stopped first, and nothing of the failed one is left to stop.
+    EXPECT_TRUE(running.ended);
+    EXPECT_FALSE(thread.running());
+    thread.stop();
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(woken);
+    // The wrapper is as good as new.
+    Body after;
+    ASSERT_TRUE(thread.start([&] { after.run(); }, [&] { after.woken = true; }, "After"));
+    thread.stop();
+    EXPECT_TRUE(after.ended);
 }
 
 }  // namespace
