@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -450,18 +451,23 @@ public:
     int m_Responses = 0;
 };
 
-// Frames of the test's thread-safe callback output.
+// Frames of the test's thread-safe callback output. The callback shares what it writes into:
+// the logger, a fixture member, outlives the test body, and its server's thread still logs
+// peers going away.
 class CallbackFrames {
 public:
     LogCallback callback() {
-        return [this](const uint8_t* data, uint32_t length) {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Bytes.append(reinterpret_cast<const char*>(data), length);
+        return [written = m_Written](const uint8_t* data, uint32_t length) {
+            std::lock_guard<std::mutex> lock(written->mutex);
+            written->bytes.append(reinterpret_cast<const char*>(data), length);
         };
     }
     std::vector<std::string> bodies() {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        std::string bytes = m_Bytes;
+        std::string bytes;
+        {
+            std::lock_guard<std::mutex> lock(m_Written->mutex);
+            bytes = m_Written->bytes;
+        }
         std::vector<std::string> out;
         for (const Frame& frame : takeFrames(bytes, false)) out.push_back(frame.m_Body);
         return out;
@@ -474,8 +480,11 @@ public:
     }
 
 private:
-    std::mutex m_Mutex;
-    std::string m_Bytes;
+    struct Written {
+        std::mutex mutex;
+        std::string bytes;
+    };
+    std::shared_ptr<Written> m_Written = std::make_shared<Written>();
 };
 
 std::string logRequest(uint32_t token, const std::string* body) {
