@@ -1,5 +1,7 @@
 #include "guidance/ArrivalInfosAlternativesWithToll.h"
 
+#include "common/ObserverWalk.h"
+
 #include <typeinfo>
 
 namespace bl {
@@ -47,10 +49,10 @@ void ArrivalInfosAlternativesWithToll::setToll(Item& item, const route::RouteTol
 }
 
 void ArrivalInfosAlternativesWithToll::requestDelete(std::uint8_t routeHandle) {
-    for (IBLRouteTollObserver* observer : std::set<IBLRouteTollObserver*>(m_observers)) {
+    common::forEachLive(m_observers, [&](IBLRouteTollObserver* observer) {
         m_logContext.debug(" Request delete route toll data,routehandle= %u", routeHandle);
         observer->onRouteTollDeleteRequest(routeHandle);
-    }
+    });
 }
 
 bool ArrivalInfosAlternativesWithToll::checkSimpleArrivalInfoTollInfo(

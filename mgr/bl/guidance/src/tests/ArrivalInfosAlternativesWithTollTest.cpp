@@ -68,6 +68,33 @@ TEST(ArrivalInfosAlternativesWithToll, TheAlternativesAreCompleteOnceEachHasItsT
     toll.deregisterObserver(&second);
 }
 
+// Each observer deregisters the other when asked: whichever is asked first, the other is gone
+// and is not asked.
+TEST(ArrivalInfosAlternativesWithToll, AnObserverDeregisteredDuringTheRequestIsNotAsked) {
+    struct Leaving : bl::mgr::guidance::IBLRouteTollObserver {
+        void onRouteTollDeleteRequest(std::uint8_t) override {
+            ++asked;
+            toll->deregisterObserver(other);
+        }
+        ArrivalInfosAlternativesWithToll* toll = nullptr;
+        Leaving* other = nullptr;
+        int asked = 0;
+    };
+    ArrivalInfosAlternativesWithToll toll;
+    Leaving first, second;
+    first.toll = second.toll = &toll;
+    first.other = &second;
+    second.other = &first;
+    toll.registerObserver(&first);
+    toll.registerObserver(&second);
+    toll.addAlternativeArrivalInfo(2, itemNamed("b"));
+    toll.addAlternativeArrivalInfo(1, itemNamed("a"));
+    EXPECT_FALSE(toll.checkMutiArrivalInfoTollInfo(tolls({{2, 7}})));
+    EXPECT_EQ(first.asked + second.asked, 1);
+    toll.deregisterObserver(&first);
+    toll.deregisterObserver(&second);
+}
+
 TEST(ArrivalInfosAlternativesWithToll, TheSingleRouteTakesOnlyItsOwnToll) {
     std::vector<std::pair<int, int>> deleted;
     TollObserver observer(deleted, 1);
