@@ -2,6 +2,7 @@
 
 #include "common/BLUnitFormatter.h"
 #include "mainmanager/IInterfaceFactory.h"
+#include "common/ObserverWalk.h"
 
 namespace bl {
 namespace mgr {
@@ -272,9 +273,8 @@ void BLSimpleManeuverHandler::onGetRemainingTravelTime(Ticket ticket, std::uint8
     m_logContext.debug("maneuverStorage.m_ManeuverMetaInfo.m_ManeuverType = %d, "
                        "maneuverStorage.m_Maneuver.m_RoadNameAfterManeuver = %s",
                        storage.m_ManeuverMetaInfo.m_ManeuverType, storage.m_Maneuver.roadNameAfter.c_str());
-    for (IBLManeuverListHandlerObserver* observer : std::set<IBLManeuverListHandlerObserver*>(m_observers)) {
-        observer->onNextManeuver(storage);
-    }
+    common::forEachLive(m_observers,
+                        [&](IBLManeuverListHandlerObserver* observer) { observer->onNextManeuver(storage); });
     m_lastNotified = storage;
 }
 

@@ -1,6 +1,7 @@
 #include "guidance/BLTrafficAlternativeHandler.h"
 
 #include "mainmanager/IInterfaceFactory.h"
+#include "common/ObserverWalk.h"
 
 #include <boost/format.hpp>
 
@@ -209,9 +210,10 @@ void BLMinimalRoadbookHandler::onGetRemainingTravelTimeError(Ticket ticket) {
 
 void BLMinimalRoadbookHandler::notifyTimeToDestination() {
     m_logContext.debug("notifyTimeToDestination");
-    const std::set<IBLMinimalRoadbookHandlerObserver*> observers = m_observers;
     RouteInfo info = m_RouteInfo;
-    for (IBLMinimalRoadbookHandlerObserver* observer : observers) observer->onNotifyTimeToDestination(info);
+    common::forEachLive(m_observers, [&](IBLMinimalRoadbookHandlerObserver* observer) {
+        observer->onNotifyTimeToDestination(info);
+    });
     clearRouteInfo();
 }
 

@@ -1,6 +1,7 @@
 #include "route/BLRouteBlockingHandler.h"
 
 #include "config/Configuration.h"
+#include "common/ObserverWalk.h"
 
 #include <algorithm>
 
@@ -180,23 +181,20 @@ void BLRouteBlockingHandler::removeBlockingHandlerObserver(IBlockingHandlerObser
 }
 
 void BLRouteBlockingHandler::notifyNewBlockage(std::int32_t reason) {
-    const auto observers = m_observers;
-    for (IBlockingHandlerObserver* o : observers) o->onNewBlockage(reason);
+    common::forEachLive(m_observers, [&](IBlockingHandlerObserver* o) { o->onNewBlockage(reason); });
 }
 
 void BLRouteBlockingHandler::notifyBlockageRemoved(std::int32_t reason) {
-    const auto observers = m_observers;
-    for (IBlockingHandlerObserver* o : observers) o->onBlockageRemoved(reason);
+    common::forEachLive(m_observers, [&](IBlockingHandlerObserver* o) { o->onBlockageRemoved(reason); });
 }
 
 void BLRouteBlockingHandler::notifyAvoidElementsStatus(std::uint32_t status) {
-    const auto observers = m_observers;
-    for (IBlockingHandlerObserver* o : observers) o->onAvoidElementsStatus(status);
+    common::forEachLive(m_observers, [&](IBlockingHandlerObserver* o) { o->onAvoidElementsStatus(status); });
 }
 
 void BLRouteBlockingHandler::notifyRecalculateForAvoidElementsStatus(std::uint32_t status) {
-    const auto observers = m_observers;
-    for (IBlockingHandlerObserver* o : observers) o->onRecalculateForAvoidElementsStatus(status);
+    common::forEachLive(m_observers,
+                        [&](IBlockingHandlerObserver* o) { o->onRecalculateForAvoidElementsStatus(status); });
 }
 
 // -- Engine requests ------------------------------------------------------------------------------

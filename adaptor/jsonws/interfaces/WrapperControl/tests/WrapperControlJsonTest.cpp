@@ -8,6 +8,7 @@
 #include "idl/jsonws/framework/WrapperControlProvider.h"
 #include "idl/testing/framework/WrapperControl.h"
 #include "WireText.h"
+#include "jsonws/Sensitive.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,26 @@ TEST(WrapperControlWire, DestinationListWritesEveryKeyOfEveryEntryInOrder) {
     EXPECT_EQ(status, read);
     expected["destinationInfo"][1].removeMember("geo");
     EXPECT_FALSE(fromJson(expected, read));
+}
+
+// The destinations the framework hands over are the user's places: the transport's log lines
+// show their names, addresses, phone numbers and positions masked.
+TEST(WrapperControlWire, PersonalValuesOfDestinationsAreMaskedInLogLines) {
+    using qz::iface::adaptor::jsonws::redacted;
+    const std::string logged = redacted(
+        R"({"type":"signal","signal":"com.quellor.framework.WrapperControl.SetDestinationList",)"
+        R"("args":{"destinationInfo":[{"favourityTitle":"Grandma","locationName":"Rose Cottage",)"
+        R"("address":{"addressString":"12 Elm Street, Springfield","country":"Freedonia",)"
+        R"("stateName":"Lakeshire","city":"Springfield","county":"Greenvale","province":"Northmark",)"
+        R"("zipCode":"40123","district":"Old Town","street":"Elm Street","blockNumber":"B7",)"
+        R"("houseNumber":"12","telephone":"+81312345678"},)"
+        R"("geo":{"latitude":35.6812,"longitude":139.7671}}]}})");
+    for (const char* value : {"Grandma", "Rose Cottage", "Elm Street", "Freedonia", "Lakeshire",
+                              "Springfield", "Greenvale", "Northmark", "40123", "Old Town", "B7",
+                              "\"12\"", "81312345678", "35.6812", "139.7671"}) {
+        EXPECT_EQ(std::string::npos, logged.find(value)) << value << " in " << logged;
+    }
+    EXPECT_NE(std::string::npos, logged.find("SetDestinationList"));
 }
 
 }  // namespace
