@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <type_traits>
+#include <vector>
 
 QZ_IN_PROCESS_PROVIDER_TESTS(framework, WrapperControl);
 
@@ -74,8 +78,40 @@ TEST_F(WrapperControlInProcess, SuspendCommandsCarryTheirRequestIdentifiers) {
     EXPECT_EQ(token(2), heard[1].token);
 }
 
+// The entries' texts are personal: the recording listener's printout shows their names only, so
+// a listener of the test's own keeps the texts that arrive.
+class KeptDestinations : public qz::sdk::com::quellor::framework::WrapperControl::IListener {
+public:
+    void onSetDestinationListUpdate(
+        const std::vector<qz::sdk::com::quellor::framework::WrapperControlTypes::DestinationInfo>& list)
+        override {
+        std::vector<std::string> texts;
+        for (const auto& d : list) {
+            const auto& a = d.address;
+            for (const std::string* text :
+                 {&d.favourityTitle, &d.locationName, &a.addressString, &a.addressCode, &a.countryCode,
+                  &a.country, &a.stateName, &a.stateCode, &a.city, &a.county, &a.province, &a.zipCode,
+                  &a.district, &a.street, &a.blockNumber, &a.houseNumber, &a.telephone}) {
+                texts.push_back(*text);
+            }
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_texts = std::move(texts);
+    }
+    std::vector<std::string> texts() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_texts;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_texts;
+};
+
 TEST_F(WrapperControlInProcess, DestinationListKeepsEveryEntryTextAndCoordinateInOrder) {
     using List = mgr::WrapperControl::SetDestinationListAttribute;
+    KeptDestinations kept;
+    ASSERT_TRUE(world.client->addListener(&kept));
     world.client->subscribeSetDestinationList();
     ASSERT_TRUE(world.server.waitForEvent(EventKind::SIGN_IN, List::INDEX));
     mgr::WrapperControl::SetDestinationListStatus status;
@@ -94,18 +130,26 @@ TEST_F(WrapperControlInProcess, DestinationListKeepsEveryEntryTextAndCoordinateI
     const std::string heard = world.listener.events("onSetDestinationListUpdate")[0].arguments;
     EXPECT_EQ(
         "destinationInfo=[{serviceType=NAVI_SERVICE_TYPE_ADD_WAYPOINT, waypointIndex=3, "
-        "favourityTitle=\"fav\", locationName=\"loc\", address={addressString=\"as\", "
-        "addressCode=\"ac\", countryCode=\"cc\", country=\"co\", stateName=\"sn\", "
-        "stateCode=\"sc\", city=\"ci\", county=\"cy\", province=\"pr\", zipCode=\"zc\", "
-        "district=\"di\", street=\"st\", blockNumber=\"bn\", houseNumber=\"hn\", telephone=***}, "
+        "favourityTitle=***, locationName=***, address={addressString=***, "
+        "addressCode=\"ac\", countryCode=\"cc\", country=***, stateName=***, "
+        "stateCode=\"sc\", city=***, county=***, province=***, zipCode=***, "
+        "district=***, street=***, blockNumber=***, houseNumber=***, telephone=***}, "
         "geo={latitude=1.5, longitude=-2.25, altitude=30}}, "
         "{serviceType=NAVI_SERVICE_TYPE_GET_DESTINATION_LIST, waypointIndex=0, "
-        "favourityTitle=\"\", locationName=\"second\", address={addressString=\"\", "
-        "addressCode=\"\", countryCode=\"\", country=\"\", stateName=\"\", stateCode=\"\", "
-        "city=\"\", county=\"\", province=\"\", zipCode=\"\", district=\"\", street=\"\", "
-        "blockNumber=\"\", houseNumber=\"\", telephone=***}, geo={latitude=0, longitude=0, "
+        "favourityTitle=***, locationName=***, address={addressString=***, "
+        "addressCode=\"\", countryCode=\"\", country=***, stateName=***, stateCode=\"\", "
+        "city=***, county=***, province=***, zipCode=***, district=***, street=***, "
+        "blockNumber=***, houseNumber=***, telephone=***}, geo={latitude=0, longitude=0, "
         "altitude=0}}]",
         heard);
+    const std::vector<std::string> expected = {
+        "fav", "loc", "as", "ac", "cc", "co", "sn", "sc", "ci", "cy", "pr", "zc", "di", "st", "bn", "hn",
+        "tel", "", "second", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (kept.texts().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(expected, kept.texts());
+    world.client->removeListener(&kept);
 }
 
 TEST_F(WrapperControlInProcess, ResultTypeReachesTheHostWithItsSign) {
