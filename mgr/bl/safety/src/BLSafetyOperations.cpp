@@ -3,6 +3,7 @@
 #include "safety/BLSafetyController.h"
 
 #include "config/Configuration.h"
+#include "strings/StringUtils.h"
 
 #include <limits>
 #include <stdexcept>
@@ -276,11 +277,11 @@ void BLSafetyController::executeDebugCommand(
 }
 
 void BLSafetyController::runDebugCommand(const std::string& command) {
-    m_log.debug("[DSSS] process call ExecuteDebugCommand : %s", command.c_str());
+    m_log.debug("[DSSS] process call ExecuteDebugCommand : %s", qz::base::strings::escapeControls(command).c_str());
     if (command.empty()) return;
     // They fake warnings on the HMI and make the car speak them.
     if (!qz::base::config::Configuration::getSection("engineering").getValue("enabled").asBool(0, false)) {
-        m_log.warn("[DSSS] debug commands need [engineering] enabled: %s", command.c_str());
+        m_log.warn("[DSSS] debug commands need [engineering] enabled: %s", qz::base::strings::escapeControls(command).c_str());
         return;
     }
     std::vector<std::string> tokens;

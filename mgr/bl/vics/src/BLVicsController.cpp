@@ -7,6 +7,7 @@
 #include "strings/Utf8.h"
 #include "traffic/TrafficEventInfosCSVParser.h"
 #include "tts/IBLTtsController.h"
+#include "strings/StringUtils.h"
 
 #include <algorithm>
 #include <sstream>
@@ -304,7 +305,7 @@ void BLVicsController::applySettings(std::int32_t force) {
         m_logContext.debug(
             "new record inserted in FM info Area History. index:%d, text:%s, number of history "
             "records: %u",
-            static_cast<int>(s.vicsFmInfoArea.Index), s.vicsFmInfoArea.Text.c_str(),
+            static_cast<int>(s.vicsFmInfoArea.Index), qz::base::strings::escapeControls(s.vicsFmInfoArea.Text).c_str(),
             static_cast<unsigned>(history.size()));
         if (history.size() >= 4) history.resize(3);
     }

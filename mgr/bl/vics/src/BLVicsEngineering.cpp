@@ -7,6 +7,7 @@
 #include "common/BLPaths.h"
 #include "config/Configuration.h"
 #include "tts/IBLTtsController.h"
+#include "strings/StringUtils.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -132,7 +133,7 @@ void BLVicsController::runDebugCommand(const std::string& line) {
         at = end + 1;
     }
     if (words.empty()) words.emplace_back();
-    m_logContext.debug("process call ExecuteDebugCommand : %s", line.c_str());
+    m_logContext.debug("process call ExecuteDebugCommand : %s", qz::base::strings::escapeControls(line).c_str());
     const std::string& command = words[0];
     const std::size_t arguments = words.size() - 1;
     auto missing = [&](std::size_t needed, const char* text) {
@@ -144,7 +145,7 @@ void BLVicsController::runDebugCommand(const std::string& line) {
     auto allowed = [&] {
         if (engineeringOn()) return true;
         m_logContext.warn("ExecuteDebugCommand %s refused: engineering commands are switched off",
-                          command.c_str());
+                          qz::base::strings::escapeControls(command).c_str());
         return false;
     };
 
@@ -218,7 +219,7 @@ void BLVicsController::runDebugCommand(const std::string& line) {
         setIRConnectionStatus(number(words[1]) != 0);
     } else {
         m_logContext.error("process call ExecuteDebugCommand. No command matched. input: %s",
-                           command.c_str());
+                           qz::base::strings::escapeControls(command).c_str());
     }
 }
 

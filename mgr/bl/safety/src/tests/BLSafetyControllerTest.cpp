@@ -633,6 +633,12 @@ TEST_F(SafetyControllerWithoutWarningsTest, DebugCommandsNeedTheEngineeringFunct
     EXPECT_EQ(pushed, m_events.values().size());
     EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_WARN,
                               "[DSSS] debug commands need [engineering] enabled: SafeDrivingEvent 12"));
+    // The command comes from outside: its control characters are logged as escapes.
+    EXPECT_TRUE(debugCommand("SafeDrivingEvent\n12"));
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG,
+                              "[DSSS] process call ExecuteDebugCommand : SafeDrivingEvent\\n12"));
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_WARN,
+                              "[DSSS] debug commands need [engineering] enabled: SafeDrivingEvent\\n12"));
 }
 
 // The switch of the engine warning features gates the position statuses, the controller's own

@@ -359,6 +359,14 @@ TEST_F(VicsControllerTest, ApplyingRunsOncePerChangeAndKeepsThreeAreasNewestFirs
     updateSettings([](auto& s) { s.vicsFmInfoArea.Index = 6; });
     onMain([&] { m_controller->applySettings(0); });
     EXPECT_EQ((std::vector<std::int32_t>{8, 7, 6}), indexes());
+
+    // The HMI's area text is logged with its control characters as escapes.
+    updateSettings([](auto& s) {
+        s.vicsFmInfoArea.Index = 9;
+        s.vicsFmInfoArea.Text = "Kanto\r\nKinki";
+    });
+    onMain([&] { m_controller->applySettings(0); });
+    EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_DEBUG, "index:9, text:Kanto\\r\\nKinki, number"));
 }
 
 TEST(VicsMapLayers, FollowTheSettingsAndTheMasterSwitch) {
@@ -740,8 +748,11 @@ TEST_F(VicsControllerTest, EngineeringCommandsRunOnlyWithTheEngineeringSwitchOn)
                                "process call ExecuteDebugCommand. No command matched. input: noSuchCommand"));
     EXPECT_EQ(1u, m_log.count(qz::base::log::LEVEL_ERROR,
                               "process call ExecuteDebugCommand : input parameter is empty!"));
+    // The command comes from outside: its control characters are logged as escapes.
     EXPECT_TRUE(m_log.has(qz::base::log::LEVEL_ERROR,
-                          "process call ExecuteDebugCommand. No command matched. input: setIRConnectionStatus\t1"));
+                          "process call ExecuteDebugCommand. No command matched. input: setIRConnectionStatus\\t1"));
+    EXPECT_TRUE(m_log.has(qz::base::log::LEVEL_DEBUG,
+                          "process call ExecuteDebugCommand : setIRConnectionStatus\\t1"));
     EXPECT_TRUE(m_log.has(qz::base::log::LEVEL_DEBUG, "process call ExecuteDebugCommand :    "));
     EXPECT_TRUE(m_log.has(qz::base::log::LEVEL_ERROR, "process call ExecuteDebugCommand. No command matched. input: "));
 }
