@@ -66,14 +66,15 @@ void BLPositionController::onWhereAmIAddress(const std::vector<location::WhereAm
     m_log.debug("onWhereAmIAddress: %zu elements", address.size());
     m_whereAmIElements = address;
     m_whereAmIAddressReceived = true;
+    // One walk in the address's order: its districts and its time zone.
     for (const location::WhereAmIElement& element : address) {
-        if (element.key != 173) continue;
-        if (const std::string* district = readWhereAmIText(element, "GENIVI_DISTRICT", m_log))
-            m_log.debug("onWhereAmIAddress, district=%s", common::sizeOf(*district).c_str());
-    }
-    // The address's time zone in whole hours, daylight saving aside: the GNSS snapshot's clock
-    // and the head unit's follow it. An address without one changes neither.
-    for (const location::WhereAmIElement& element : address) {
+        if (element.key == 173) {
+            if (const std::string* district = readWhereAmIText(element, "GENIVI_DISTRICT", m_log))
+                m_log.debug("onWhereAmIAddress, district=%s", common::sizeOf(*district).c_str());
+            continue;
+        }
+        // The time zone in whole hours, daylight saving aside: the GNSS snapshot's clock and
+        // the head unit's follow it. An address without one changes neither.
         const auto* offset = element.key == 17 ? std::get_if<std::int32_t>(&element.value) : nullptr;
         if (offset == nullptr) continue;
         const std::int32_t hours = *offset / 60;

@@ -333,26 +333,30 @@ TEST_F(PositionControllerTest, PositionStatusInfoTellsTheEnginesModeRoadAndCodes
 }
 
 // The district of an address is read as it arrives: its text by size at VERBOSE under the key's
-// name, then the controller's own line; of another kind, an error and no district line.
+// name, then the controller's own line; of another kind, an error and no district line. The
+// elements are taken in the address's order, the time zone among them.
 TEST_F(PositionControllerTest, AnArrivingDistrictIsReadByTheKeysRule) {
     namespace location = qz::sdk::com::quellor::pellium::location;
     qz::base::config::Configuration::loadString("[DLT]\nOutput = 1f\n");  // VERBOSE and DEBUG on
     qztest::LogCapture log;
     {
         BLPositionController fresh{qz::core::ResourcesBinder(), nullptr, nullptr, nullptr, -1};
-        fresh.onWhereAmIAddress({{173, location::WhereAmIValue(std::string("Mitte"))},
+        fresh.onWhereAmIAddress({{17, location::WhereAmIValue(std::int32_t{60})},
+                                 {173, location::WhereAmIValue(std::string("Mitte"))},
                                  {173, location::WhereAmIValue(7)}});
     }
     qz::base::config::Configuration::clear();
     std::vector<std::string> lines;
     for (const qztest::LogLine& line : log.lines()) {
         if (line.m_Text.find("GENIVI_DISTRICT") != std::string::npos ||
-            line.m_Text.find("onWhereAmIAddress") != std::string::npos)
+            line.m_Text.find("onWhereAmIAddress") != std::string::npos ||
+            line.m_Text.find("setLocalTimezone") != std::string::npos)
             lines.push_back(std::to_string(line.m_Level) + " " + line.m_Text);
     }
     using namespace qz::base::log;
     const std::vector<std::string> expected{
-        std::to_string(LEVEL_DEBUG) + " onWhereAmIAddress: 2 elements",
+        std::to_string(LEVEL_DEBUG) + " onWhereAmIAddress: 3 elements",
+        std::to_string(LEVEL_DEBUG) + " setLocalTimezone - localTimezone = 1",
         std::to_string(LEVEL_VERBOSE) + " GENIVI_DISTRICT = " + bl::mgr::common::sizeOf("Mitte"),
         std::to_string(LEVEL_DEBUG) + " onWhereAmIAddress, district=" + bl::mgr::common::sizeOf("Mitte"),
         std::to_string(LEVEL_ERROR) + " GENIVI_DISTRICT: unexpected data type integer",
