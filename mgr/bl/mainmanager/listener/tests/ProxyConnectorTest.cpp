@@ -13,7 +13,9 @@
 #include "pellium/pos/PosInput.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <set>
 #include <string>
@@ -319,6 +321,44 @@ TEST_F(ProxyConnector, WithoutAnAgentTheReportComesOnTheSignallingThread) {
     }
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "connected"), 1);
     disconnect(controller);
+}
+
+// A controller that stops when it hears of a loss leaves its connector from inside the report;
+// told on the signalling thread, the report holds no lock the stop needs.
+TEST_F(ProxyConnector, AControllerMayDisconnectFromAReportOnTheSignallingThread) {
+    class Stopping : public IConnectorConsumer {
+    public:
+        void onConnectionChanged(bool allConnected) override {
+            lines.add(allConnected ? "connected" : "lost");
+            if (!allConnected) connector->disconnect();
+        }
+        Lines lines;
+        Connector* connector = nullptr;
+    };
+    Stopping controller;
+    QuietListener own;
+    LeavingService service(&own);
+    Connector connector(&controller);
+    controller.connector = &connector;
+    connector.addListener(&service, &own);
+    connector.connect();
+    ASSERT_NE(service.probe, nullptr);
+    LeavingService::IListener* handler = service.probe;
+    handler->onAvailable(&service);
+    // The loss on an engine thread of its own: a deadlock would leave it waiting for ever.
+    std::promise<void> told;
+    std::thread engine([&] {
+        handler->onUnavailable(&service);
+        told.set_value();
+    });
+    const bool ended = told.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!ended) {
+        engine.detach();
+        FAIL() << "the report and the stop wait for each other";
+    }
+    engine.join();
+    EXPECT_EQ(controller.lines.lines(), (Strings{"connected", "lost"}));
+    EXPECT_TRUE(connector.empty());
 }
 
 TEST_F(ProxyConnector, AReportStillQueuedWhenTheControllerLeavesIsDropped) {

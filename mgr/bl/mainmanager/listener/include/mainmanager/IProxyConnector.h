@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -180,23 +181,35 @@ public:
     }
 
     void onListenerHandlerChanged() override {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        bool all = true;
-        for (const IListenerHandler* handler : m_handlers) {
-            all = handler->isAvailable() && all;  // every handler is asked
-        }
-        if (m_consumer == nullptr) {
-            return;
-        }
-        if (m_connectPending) {
-            if (!all) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            bool all = true;
+            for (const IListenerHandler* handler : m_handlers) {
+                all = handler->isAvailable() && all;  // every handler is asked
+            }
+            if (m_consumer == nullptr) {
                 return;
             }
-            m_connectPending = false;
-        } else if (all) {
-            return;
+            if (m_connectPending) {
+                if (!all) {
+                    return;
+                }
+                m_connectPending = false;
+            } else if (all) {
+                return;
+            }
+            if (m_posting) {
+                post(all);
+                return;
+            }
+            // Queued in the order decided; one thread at a time tells them.
+            m_reports.push_back({m_generation, all});
+            if (m_telling) {
+                return;
+            }
+            m_telling = true;
         }
-        report(all);
+        tellQueued();
     }
 
     bool empty() const {
@@ -205,12 +218,34 @@ public:
     }
 
 private:
-    // Under the lock, so that reports keep the order in which they were decided.
-    void report(bool all) {
-        if (!m_posting) {
-            m_consumer->onConnectionChanged(all);
-            return;
+    struct Report {
+        uint64_t generation;
+        bool all;
+    };
+
+    // Without the lock, so that the controller may disconnect from its report (a stop on a
+    // loss); a report decided before a disconnect or connect is dropped.
+    void tellQueued() {
+        for (;;) {
+            Report next{};
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_reports.empty()) {
+                    m_telling = false;
+                    return;
+                }
+                next = m_reports.front();
+                m_reports.pop_front();
+                if (next.generation != m_generation) {
+                    continue;
+                }
+            }
+            m_consumer->onConnectionChanged(next.all);
         }
+    }
+
+    // Under the lock, so that reports keep the order in which they were decided.
+    void post(bool all) {
         const uint64_t generation = m_generation;
         qz::core::post(m_agent, m_lifetime.weak().guard([this, generation, all] {
             deliver(generation, all);
@@ -228,8 +263,10 @@ private:
         m_consumer->onConnectionChanged(all);
     }
 
-    mutable std::mutex m_mutex;  // the handler set, the pending connect and the generation
+    mutable std::mutex m_mutex;  // the handler set, the pending connect, the generation, the queue
     std::set<IListenerHandler*> m_handlers;
+    std::deque<Report> m_reports;  // decided, not yet told (reports on the signalling thread)
+    bool m_telling = false;
     IConnectorConsumer* const m_consumer;
     bool m_connectPending = false;
     const qz::core::Agent m_agent;
