@@ -125,6 +125,12 @@ void BLRouteController::AddAvoidAreaA(Call<AddAvoidAreaARecord> call) {
 
 void BLRouteController::ModifyAvoidAreaA(Call<ModifyAvoidAreaARecord> call) {
     m_logContext.debug("received ModifyAvoidAreaA Call");
+    // As at the add: the name is stored and sent to JSON peers.
+    if (!qz::base::strings::isWellFormedUtf8(call->m_Argument.avoidAreaInfo.avoidAreaName)) {
+        m_logContext.error("ModifyAvoidAreaA: the name is not UTF-8");
+        qz::comm::failCall(call);
+        return;
+    }
     if (!m_avoidAreas.modifyAvoidArea(fromInterface(call->m_Argument.avoidAreaInfo))) {
         qz::comm::failCall(call);
         return;

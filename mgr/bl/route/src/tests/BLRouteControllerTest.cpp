@@ -1141,6 +1141,15 @@ TEST_F(RouteControllerTest, AvoidAreasAreBlockedListedChangedAndRemoved) {
                  r.m_Argument.avoidAreaInfo.centerGeoCoordinate = {48.0, 11.0};
              });
          }},
+        {"a modified name that is not UTF-8", ERROR,
+         [&] {
+             return call<Routing::ModifyAvoidAreaARecord>(&Routing::ModifyAvoidAreaA, [&](auto& r) {
+                 r.m_Argument.avoidAreaInfo.id = first[0].first;
+                 r.m_Argument.avoidAreaInfo.avoidAreaName = "Bad\xED\xB2\x80Name";
+                 r.m_Argument.avoidAreaInfo.avoidAreaEdgeLength = 2000;
+                 r.m_Argument.avoidAreaInfo.centerGeoCoordinate = {48.2, 11.65};
+             });
+         }},
         {"delete of an unknown id", RESULT,
          [&] {
              return call<Routing::DeleteAvoidAreaRecord>(&Routing::DeleteAvoidArea,
