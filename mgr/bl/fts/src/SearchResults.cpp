@@ -23,19 +23,23 @@ namespace InfoTypes = ::qz::iface::mgr::com::quellor::navigation::InfoTypes;
 
 // The text attribute with that id; the last one wins, empty without one. With a log, each one
 // found is logged after its line's opening.
-std::string textAttribute(const efts::FtsAttributes& attributes, std::int32_t id,
-                          const common::BLLogContext* log = nullptr, const char* opening = "") {
+// A text attribute's value into `text`, logged by size when a log is given; others leave it.
+void readTextAttribute(const efts::FtsAttribute& attribute, std::string& text,
+                       const common::BLLogContext* log, const char* opening) {
+    if (attribute.valueType != efts::VALUE_TYPE_TEXT) return;
+    if (const std::string* value = boost::get<std::string>(&attribute.value)) {
+        text = *value;
+        if (log != nullptr) {
+            log->debug("%s%s) [%s]", opening, qz::base::strings::escapeControls(attribute.name).c_str(),
+                       common::sizeOf(text).c_str());
+        }
+    }
+}
+
+std::string textAttribute(const efts::FtsAttributes& attributes, std::int32_t id) {
     std::string text;
     for (const efts::FtsAttribute& attribute : attributes) {
-        if (attribute.attributeId != id || attribute.valueType != efts::VALUE_TYPE_TEXT) continue;
-        if (const std::string* value = boost::get<std::string>(&attribute.value)) {
-            text = *value;
-            if (log != nullptr) {
-                log->debug("%s%s) [%s]", opening,
-                           qz::base::strings::escapeControls(attribute.name).c_str(),
-                           common::sizeOf(text).c_str());
-            }
-        }
+        if (attribute.attributeId == id) readTextAttribute(attribute, text, nullptr, "");
     }
     return text;
 }
@@ -106,10 +110,14 @@ LocationInfos::LocationInfo SearchSession::toLocationInfo(const FtsResultItem& i
     info.entryType = LocationInfos::LocationEntryType::COORDINATE_LOCATION;
     info.locationSource = LocationInfos::LocationSource::LOCATION_INPUT_ONBOARD;
     info.elementName = item.Name;
-    info.description = textAttribute(item.attributes, efts::ATTRIBUTE_ADDRESS, &log,
-                                     "      address (");
-    info.phoneNumber = textAttribute(item.attributes, efts::ATTRIBUTE_PHONE_NUMBER, &log,
-                                     "      phone (");
+    // One walk in the item's order, its address and phone lines as they come.
+    for (const efts::FtsAttribute& attribute : item.attributes) {
+        if (attribute.attributeId == efts::ATTRIBUTE_ADDRESS) {
+            readTextAttribute(attribute, info.description, &log, "      address (");
+        } else if (attribute.attributeId == efts::ATTRIBUTE_PHONE_NUMBER) {
+            readTextAttribute(attribute, info.phoneNumber, &log, "      phone (");
+        }
+    }
     info.isElementScope = true;
     info.distanceMeter = item.Distance;
     info.coordinate.latitude = item.GeoPosition2D.latitude;

@@ -6,6 +6,7 @@
 #include "fts/SearchSession.h"
 
 #include "config/Configuration.h"
+#include "common/LogPrivacy.h"
 #include "qztest/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,19 @@ public:
             m_session.onResultListChanged(handle, b);
         } else if (name == "onList") {
             m_session.onRequestResultList(nullptr, static_cast<std::int32_t>(a), b, itemsFrom(1, static_cast<int>(c)));
+        } else if (name == "onListContacts") {
+            // One item whose phone attribute comes before its address.
+            efts::FtsResultItems items = itemsFrom(1, 1);
+            efts::FtsAttribute phone;
+            phone.name = "PHONE";
+            phone.attributeId = efts::ATTRIBUTE_PHONE_NUMBER;
+            phone.value = std::string("+49 89 123");
+            efts::FtsAttribute address = phone;
+            address.name = "ADDRESS";
+            address.attributeId = efts::ATTRIBUTE_ADDRESS;
+            address.value = std::string("Marienplatz 8");
+            items[0].attributes = {phone, address};
+            m_session.onRequestResultList(nullptr, static_cast<std::int32_t>(a), b, items);
         } else if (name == "onListError") {
             m_session.onRequestResultListError(nullptr, 1);
         } else if (name == "onCancel") {
@@ -448,6 +462,25 @@ void handOver(Harness& harness, const char* details) {
                               "Handover 2", details}) {
         harness.step(event);
     }
+}
+
+// A result's address and phone number are read in the item's order, each logged by size.
+TEST(SearchSession, AResultsContactAttributesAreLoggedInTheirOrder) {
+    qztest::LogCapture log;
+    Harness harness;
+    for (const char* event : {"start", "Start", "onCreate 7", "text", "Request 0 10", "onSetCountry",
+                              "onSetSource", "onSetSearchOption", "onSetCenter", "onStart",
+                              "onSize 7 1", "onStatus 7 273", "onListContacts 273 1 1"}) {
+        harness.step(event);
+    }
+    std::vector<std::string> lines;
+    for (const qztest::LogLine& line : log.lines()) {
+        if (line.m_Text.rfind("      ", 0) == 0 && line.m_Text.find(") [") != std::string::npos)
+            lines.push_back(line.m_Text);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "      phone (PHONE) [" + bl::mgr::common::sizeOf("+49 89 123") + "]",
+                         "      address (ADDRESS) [" + bl::mgr::common::sizeOf("Marienplatz 8") + "]"}));
 }
 
 // A hand-over gives location input the basic location at once and the details when they come.
