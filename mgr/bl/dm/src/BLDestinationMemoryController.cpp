@@ -459,6 +459,8 @@ Infos::DestinationMemoryItem BLDestinationMemoryController::toHmiItem(
         item.idElement.type = Infos::DestinationMemoryItemType::ENTRY;
         item.entry = toHmiEntry(e, false);
     }
+    // Every item carries its id twice, a route's entry too.
+    item.entry.id = item.idElement.id;
     m_logContext.debug("  idElement.id=%llx, idElement.type=%s, timestampDate='%s'",
                        static_cast<unsigned long long>(item.idElement.id),
                        named(itemTypeName(item.idElement.type), item.idElement.type).c_str(),

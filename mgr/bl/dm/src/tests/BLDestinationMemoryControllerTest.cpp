@@ -856,6 +856,9 @@ TEST_F(DestinationMemoryControllerTest, ALocationListIsOneLastEntryAndNothingIsS
         EXPECT_EQ(items[0].entry.destination.name, "desc Four");
         EXPECT_NEAR(items[0].entry.destination.latitude, 48.4, 1e-7);
         EXPECT_EQ(items[1].idElement.type, Infos::DestinationMemoryItemType::ROUTE);
+        // Every item carries its id in its entry too, a route's as well.
+        for (const auto& item : items) EXPECT_EQ(item.entry.id, item.idElement.id);
+        EXPECT_NE(items[1].entry.id, 0u);
         EXPECT_EQ(items[1].route.name, "DE, Town, Three");
         ASSERT_EQ(items[1].route.waypointList.size(), 3u);
         EXPECT_EQ(items[1].route.finalDestinationName, "DE, Town, Three");
