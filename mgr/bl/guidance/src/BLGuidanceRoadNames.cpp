@@ -154,7 +154,7 @@ void BLGuidanceController::updateDecisionPoints(std::uint32_t distanceCm) {
         }
     }
     if (removed && lastRemovedId != 0)
-        m_logContext.debug("Remove passed decision point, ElementId: %u", lastRemovedId);
+        m_logContext.debug("Remove passed decision point, ElementId:%u", lastRemovedId);
     if (m_decisionLaneState == 0 && !m_decisionPointList.empty() && !m_decisionPointInfoList.empty()) {
         const std::int64_t point = m_decisionPointList.front().StartOfEvent;
         const std::int64_t vehicle = distanceCm;

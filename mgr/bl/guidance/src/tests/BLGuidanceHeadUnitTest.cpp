@@ -4,8 +4,11 @@
 
 #include "GuidanceControllerTestSupport.h"
 #include "RouteThrough.h"
+#include "qztest/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <cctype>
 
 namespace {
 
@@ -650,6 +653,7 @@ protected:
 };
 
 TEST_F(DecisionPointTest, RoadNamesNumbersAndDecisionLanesFollowTheVehicleAndEndWithGuidance) {
+    qztest::LogCapture log;
     calculateRoute();
     ASSERT_EQ(RESULT, startGuidance());
     ASSERT_TRUE(waitOnMain([this] { return active(); }));
@@ -682,6 +686,17 @@ TEST_F(DecisionPointTest, RoadNamesNumbersAndDecisionLanesFollowTheVehicleAndEnd
         }
         EXPECT_EQ(shown, (std::vector<std::size_t>{0, 2, 0, 2, 0}));
     });
+    // Each passed fork is logged with its element id right after the colon.
+    std::size_t removals = 0;
+    for (const qztest::LogLine& line : log.lines()) {
+        const std::string prefix = "Remove passed decision point, ElementId:";
+        if (line.m_Text.compare(0, prefix.size(), prefix) != 0) continue;
+        ++removals;
+        EXPECT_EQ(line.m_Level, qz::base::log::LEVEL_DEBUG);
+        ASSERT_GT(line.m_Text.size(), prefix.size());
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(line.m_Text[prefix.size()]))) << line.m_Text;
+    }
+    EXPECT_GE(removals, 1u);
 }
 
 
