@@ -620,6 +620,11 @@ void BLDestinationMemoryController::refreshDestinationMemoryStatus() {
 }
 
 void BLDestinationMemoryController::onClear(Ticket ticket) {
+    // The settings client's own Clear (of defaults it could not write) is no storage's.
+    if (ownsPersistenceRequest(ticket)) {
+        detail::SettingsClient::onClear(ticket);
+        return;
+    }
     const StorageId storage = storageIdFromToken(ticket);
     m_logContext.debug("<- PL onClear");
     m_logContext.debug(" storageId=%s", storageText(storage).c_str());
@@ -648,7 +653,11 @@ void BLDestinationMemoryController::scanEnded(bool readThrough) {
     onRegisterWarning(true);
 }
 
-void BLDestinationMemoryController::onClearError(Ticket) {
+void BLDestinationMemoryController::onClearError(Ticket ticket) {
+    if (ownsPersistenceRequest(ticket)) {
+        detail::SettingsClient::onClearError(ticket);
+        return;
+    }
     m_logContext.debug("<- PL onClearError");
 }
 

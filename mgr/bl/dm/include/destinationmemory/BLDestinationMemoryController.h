@@ -234,7 +234,7 @@ public:
     void onRemoveDestination(Ticket ticket, uint32_t removedCount, uint32_t elementCount) override;
     void onRemoveDestinationError(Ticket ticket, int32_t code) override;
     void onRemoveDestinationNotProcessed(Ticket ticket) override;
-    // Also the persistence listener's clear replies; the controller never clears there.
+    // Also the persistence listener's clear replies: the settings client's own go to it.
     void onClear(Ticket ticket) override;
     void onClearError(Ticket ticket) override;
     void onClearNotProcessed(Ticket ticket) override;

@@ -70,6 +70,14 @@ public:
         return attributeResumeDestinationList().getValue().destinationMemoryItemList.itemList;
     }
     using BLDestinationMemoryController::setAttributeLastGuidedRouteNumberOfWaypointsReached;
+    // A Clear the settings client sent and waits for, as it sends one for defaults it could
+    // not write.
+    void* openSettingsClear() {
+        const std::uint32_t ticket = ++m_ticket;
+        m_inFlight[ticket] = REQUEST_CLEAR;
+        return reinterpret_cast<void*>(static_cast<std::uintptr_t>(ticket));
+    }
+    bool settingsRequestsOpen() const { return !m_inFlight.empty(); }
     Infos::DestinationMemoryStoreRouteStatus storedRouteStatus() const {
         return attributeStoredRouteStatus().getValue().destinationMemoryStoreRouteStatus;
     }
@@ -258,6 +266,27 @@ TEST_F(DestinationMemoryControllerTest, TheScanCountsEveryWindowOfEveryStorage) 
 
 // The previous-destination counts are the storages' counts: a short list the HMI asks for is a
 // window, not the storage.
+// The settings client's Clear and a storage's clear have the same reply routines: the settings
+// client's reply is its own, and no storage is emptied for it.
+TEST_F(DestinationMemoryControllerTest, TheSettingsClientsClearReplyEmptiesNoStorage) {
+    start();
+    for (bool error : {false, true}) {
+        SCOPED_TRACE(error ? "error" : "result");
+        qztest::LogCapture log;
+        onMain([&] {
+            void* token = m_controller->openSettingsClear();
+            if (error) {
+                m_controller->onClearError(token);
+            } else {
+                m_controller->onClear(token);
+            }
+            EXPECT_FALSE(m_controller->settingsRequestsOpen());
+        });
+        EXPECT_FALSE(log.contains(qz::base::log::LEVEL_DEBUG, "<- PL onClear"));
+        EXPECT_EQ(error ? 0u : 1u, log.count(qz::base::log::LEVEL_DEBUG, "onClear Successful "));
+    }
+}
+
 TEST_F(DestinationMemoryControllerTest, TheMemoryStatusCountsStoragesNotTheListsAskedFor) {
     for (int i = 0; i < 25; ++i) seed(STORAGE_LAST, "last", i);
     for (int i = 0; i < 2; ++i) seed(STORAGE_RESUME, "route", i, 2);

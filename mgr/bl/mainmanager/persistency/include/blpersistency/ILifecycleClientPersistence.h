@@ -397,6 +397,13 @@ public:
 protected:
     enum RequestKind { REQUEST_NONE, REQUEST_READ, REQUEST_WRITE, REQUEST_ASIDE, REQUEST_CLEAR };
 
+    // Whether a reply's token is one of this client's own requests still open: a controller
+    // whose other listener has the same reply routines tells its own replies from these.
+    bool ownsPersistenceRequest(void* callerToken) {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        return m_inFlight.count(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(callerToken))) != 0;
+    }
+
     void setOperationState(std::int32_t state) {
         m_operationState = state;
         if (m_pLifecycleProvider != nullptr)
@@ -452,7 +459,8 @@ protected:
     std::string m_clientName;
     PersistenceStatus m_persistenceStatus = PersistenceStatus::NONE;
     // The token of the newest request; tokens of the requests in flight with their kinds.
-    std::uint32_t m_ticket = 0;
+    // Tokens far from the small numbers other listeners of a controller use as theirs.
+    std::uint32_t m_ticket = 0x7E000000u;
     std::map<std::uint32_t, RequestKind> m_inFlight;
     // Set by the controller's constructor.
     proto::ISettings<Settings>* m_settings = nullptr;
