@@ -82,6 +82,9 @@ class ThreadedAgentBuilder : public AgentProviderBase {
         typename MultiThreadedAgentPolicy::template OnStartup<Recorder> startup;  // pool only
         std::string name;
         std::atomic<bool> abandoned{false};
+        // Threads not yet ended, detached ones included: the agent starts again only when
+        // none is left, so two threads never drain one queue.
+        std::atomic<unsigned> alive{0};
 
         ~Core() { discardRemaining(); }
 
@@ -128,15 +131,17 @@ public:
     bool isAvailable() override { return true; }
 
     bool start(const std::string& name) override {
-        if (running()) return false;
+        if (running() || m_Core->alive.load() != 0) return false;
         if (!m_Core->queue.open()) return false;
         m_Core->name = name;
         m_Core->abandoned = false;
         m_Core->sync.setCancelled(false);
         if (MULTI) return startPool(name);
         auto* argument = new StartArgument{m_Core};
+        m_Core->alive = 1;
         if (!thread::createThread(m_Thread, &entry, argument, name.c_str())) {
             delete argument;
+            m_Core->alive = 0;
             m_Core->queue.close();
             return false;
         }
@@ -188,11 +193,20 @@ public:
     unsigned getThreadCount() const { return m_ThreadCount; }
 
 private:
-    // Ends the threads that are still there: what is queued is discarded, a thread waiting at
-    // the start-up gate is let go, a running job ends first. On one of the agent's own threads
-    // the thread is detached instead; it leaves as soon as its job returns.
+    // Ends the threads that are still there. Once a stop is queued, the jobs ahead of it still
+    // run and the stop procedure ends the threads; otherwise what is queued is discarded, a
+    // thread waiting at the start-up gate is let go, a running job ends first. On one of the
+    // agent's own threads the thread is detached instead; it leaves as soon as its job returns
+    // (or once it reaches the stop procedure).
     void retire() {
         if (!running()) return;
+        if (m_JoinPending) {
+            if (onOwnThread())
+                detachThreads();
+            else
+                joinThreads();
+            return;
+        }
         m_Core->abandoned = true;
         m_Core->sync.setCancelled(true);
         m_Core->queue.closeAndWake();
@@ -243,6 +257,7 @@ private:
             startup.registry.reserve(m_ThreadCount);
         }
         startup.live = m_ThreadCount;
+        m_Core->alive = m_ThreadCount;
         m_Pool.reset(new thread::ThreadPool(m_ThreadCount));
         unsigned created = 0;
         for (unsigned i = 0; i < m_ThreadCount; ++i) {
@@ -263,7 +278,10 @@ private:
             m_Core->recorder.setSlotName(threadName.c_str(), i + 1);
         }
         const bool ok = created == m_ThreadCount;
-        if (!ok) startup.live = created;
+        if (!ok) {
+            startup.live = created;
+            m_Core->alive = created;
+        }
         {
             std::lock_guard<std::mutex> lock(startup.mutex);
             startup.ready = true;
@@ -321,9 +339,11 @@ private:
 
     static void leave(Core& core) {
         // The last thread out discards what the closed queue still holds.
-        if (MULTI && core.startup.live.fetch_sub(1) != 1) return;
-        core.discardRemaining();
-        core.sync.threadFinished();
+        if (!MULTI || core.startup.live.fetch_sub(1) == 1) {
+            core.discardRemaining();
+            core.sync.threadFinished();
+        }
+        core.alive.fetch_sub(1);
     }
 
     std::shared_ptr<Core> m_Core;

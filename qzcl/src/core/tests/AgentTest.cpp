@@ -224,6 +224,57 @@ TEST(Agent, RestartAfterJoinAndDetachRunsJobsAgainAndKeepsCounters) {
     EXPECT_EQ(4u, recorder->snapshot().done);
 }
 
+// A job that detaches its own agent: with a stop queued, the jobs ahead of the stop still run
+// on the detached thread; either way the agent cannot start again while that thread lives.
+TEST(Agent, DetachFromOwnJobKeepsJobsAheadOfAQueuedStopAndRefusesAStartWhileTheThreadLives) {
+    for (bool stopFirst : {true, false}) {
+        SCOPED_TRACE(stopFirst ? "stop queued" : "no stop");
+        Journal journal;
+        Event go;
+        Agent agent = makeAgent();
+        auto* impl = agent.getImplementation();
+        std::atomic<int> restarted{-1};
+        struct Detaching : Job {
+            exec::AgentProviderBase* impl;
+            Event* go;
+            std::atomic<int>* restarted;
+            Journal* journal;
+            void execute(bool) override {
+                go->wait();
+                impl->detach();
+                *restarted = impl->start("second") ? 1 : 0;
+                journal->add("detached");
+            }
+        } detaching;
+        detaching.impl = impl;
+        detaching.go = &go;
+        detaching.restarted = &restarted;
+        detaching.journal = &journal;
+        RecordingJob j2(journal, "j2"), j3(journal, "j3");
+        ASSERT_TRUE(impl->start("first"));
+        impl->releaseStartup();
+        ASSERT_TRUE(agent.post(&detaching));
+        ASSERT_TRUE(agent.post(&j2));
+        ASSERT_TRUE(agent.post(&j3));
+        if (stopFirst) impl->stop();
+        go.set();
+        ASSERT_TRUE(journal.waitSize(3));
+        EXPECT_EQ(0, restarted.load());
+        if (stopFirst)
+            EXPECT_EQ((Entries{"detached", "j2", "j3"}), journal.entries());
+        else
+            EXPECT_EQ((Entries{"detached", "discard j2", "discard j3"}), journal.entries());
+        // Once the detached thread has gone the agent starts again.
+        bool started = false;
+        for (int i = 0; i < 2000 && !started; ++i) {
+            started = impl->start("third");
+            if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(started);
+        impl->detach();
+    }
+}
+
 TEST(Agent, ThrowingJobIsReportedAndTheAgentGoesOn) {
     LogCapture capture;
     struct Throwing : Job {
