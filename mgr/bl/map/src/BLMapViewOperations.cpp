@@ -299,15 +299,19 @@ std::uint16_t BLMapCommandBroker::scaleBarWidth(const pellium::mapviewer::ScaleE
 }
 
 void BLMapCommandBroker::applyMapScale(bool enteringSettingsScale) {
-    if (!instanceValid()) return;
+    // The mode's line is written with or without a view; only the request needs one.
     if (enteringSettingsScale) {
+        if (instanceValid())
+            m_mapViewerControl->setMapViewScale(m_mapSessionHandle, m_mapViewInstanceHandle,
+                                                m_scaleId, nullptr);
         m_logContext.debug(
             "enterMapCameraMode - SETTINGS_LEFT_MAP_SCALE [setMapViewScale to PL]- mapViewId = %d, mapScale = %u",
             static_cast<int>(mapViewId()), m_scaleId);
-    } else {
-        m_logContext.debug("applyMapScale [setMapViewScale to PL]- mapViewId = %d, mapScale = %u",
-                           static_cast<int>(mapViewId()), m_scaleId);
+        return;
     }
+    if (!instanceValid()) return;
+    m_logContext.debug("applyMapScale [setMapViewScale to PL]- mapViewId = %d, mapScale = %u",
+                       static_cast<int>(mapViewId()), m_scaleId);
     m_mapViewerControl->setMapViewScale(m_mapSessionHandle, m_mapViewInstanceHandle, m_scaleId,
                                         nullptr);
 }

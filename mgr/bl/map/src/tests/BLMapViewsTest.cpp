@@ -682,6 +682,41 @@ TEST_F(MapControllerTest, StreetAndSatelliteCallsNeedTheViewInstance) {
     EXPECT_TRUE(streetRequests("StreetView::RotateView").empty());
 }
 
+// The settings scale mode is logged when entered, with or without a view; the scale goes to
+// the engine only once the view is there.
+TEST_F(MapControllerTest, EnteringTheSettingsScaleModeIsLoggedAlsoBeforeTheViewExists) {
+    const std::string line =
+        "enterMapCameraMode - SETTINGS_LEFT_MAP_SCALE [setMapViewScale to PL]- mapViewId = 0, mapScale = ";
+    auto logged = [&] {
+        std::size_t n = 0;
+        for (const auto& l : m_capture.lines())
+            if (l.m_Level == qz::base::log::LEVEL_DEBUG && l.m_Text.compare(0, line.size(), line) == 0) ++n;
+        return n;
+    };
+    create();
+    Map::SetMapCameraAndViewModesRecord modes;
+    modes.m_Routine = &recordAnswer<Map::SetMapCameraAndViewModesRecord>;
+    MapInfos::ViewModeConfiguration entry;
+    entry.mapViewId = ViewId::PRIMARY;
+    entry.mapCameraMode = MapInfos::MapCameraMode::SETTINGS_LEFT_MAP_SCALE;
+    entry.viewDimensions = {0, 0, 800, 480};
+    entry.activeAreaDimensions = {0, 0, 800, 480};
+    modes.m_Argument.viewModeConfiguration.push_back(entry);
+    onMain([&] {
+        // In one job: the views exist, their engine instances not yet.
+        m_controller->onStart();
+        m_controller->onConnectionChanged(true);
+        m_controller->SetMapCameraAndViewModes(Map::Call<Map::SetMapCameraAndViewModesRecord>(&modes));
+    });
+    EXPECT_EQ(answer(&modes), RESULT);
+    EXPECT_EQ(1u, logged());
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
+    const std::size_t before = mainViewRequests("SetMapViewScale", main()).size();
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::SETTINGS_LEFT_MAP_SCALE), RESULT);
+    EXPECT_EQ(2u, logged());
+    EXPECT_EQ(before + 1, mainViewRequests("SetMapViewScale", main()).size());
+}
+
 TEST_F(MapControllerTest, StreetViewIsPreparedWalkedTurnedShownAndReleased) {
     // The street view status is followed only where the configuration signs in to it.
     qz::base::config::Configuration::loadString("[IVI_REG_ENABLE]\nmap_streetview = true\n");
