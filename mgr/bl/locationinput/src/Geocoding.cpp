@@ -66,8 +66,9 @@ bool BLLocationInputController::openGeocodingRequest(Call<Record>& call, int ins
         }
         m_logContext.debug("-> [PL:CreateLocationInput] (SH=%u)", m_sessionHandle);
         m_locationInputService->createLocationInput(m_sessionHandle, ticketOf(instance));
+        qz::comm::succeedCallNoResult(call);
     }
-    qz::comm::succeedCallNoResult(call);
+    // With a handle the caller sends the request first and then completes the call.
     return true;
 }
 
@@ -130,6 +131,7 @@ void BLLocationInputController::RequestLocationDetails(Call<RequestLocationDetai
     if (!openGeocodingRequest(call, INSTANCE_LOCATION_DETAILS, handle) || handle == 0) return;
     m_logContext.debug(" LocationInputHandle is already available");
     sendGeocodingRequest(INSTANCE_LOCATION_DETAILS, handle);
+    qz::comm::succeedCallNoResult(call);
 }
 
 void BLLocationInputController::RequestAddressWithGeoCoordinates(
@@ -145,6 +147,7 @@ void BLLocationInputController::RequestAddressWithGeoCoordinates(
     m_locationInputService->reverseGeocode(m_sessionHandle, handle, m_reverseGeocodeLatitude,
                                            m_reverseGeocodeLongitude, 0, 0,
                                            ticketOf(INSTANCE_ADDRESS_FROM_COORDINATES));
+    qz::comm::succeedCallNoResult(call);
 }
 
 void BLLocationInputController::RequestAddressElementsForPostCode(
@@ -155,6 +158,7 @@ void BLLocationInputController::RequestAddressElementsForPostCode(
     std::uint8_t handle = 0;
     if (!openGeocodingRequest(call, INSTANCE_POST_CODE, handle) || handle == 0) return;
     sendGeocodingRequest(INSTANCE_POST_CODE, handle);
+    qz::comm::succeedCallNoResult(call);
 }
 
 void BLLocationInputController::RequestGeoCoordinatesWithAddress(
@@ -195,6 +199,7 @@ void BLLocationInputController::RequestGeoCoordinatesWithAddress(
     m_matchInstances.push_back(INSTANCE_COORDINATES_FROM_ADDRESS);
     m_locationInputService->matchAddress(m_sessionHandle, handle, m_geocodeAddressList, false,
                                          false, ticketOf(INSTANCE_COORDINATES_FROM_ADDRESS));
+    qz::comm::succeedCallNoResult(call);
 }
 
 void BLLocationInputController::SetCrossRoadSearchString(Call<SetCrossRoadSearchStringRecord> call) {

@@ -281,7 +281,8 @@ private:
     // Geocoding.
     std::uint8_t handleOf(int instance) const;
     // False (and the call failed) without a session; otherwise true with the instance's
-    // handle, or 0 after its context was asked for.
+    // handle (the call left for the caller to complete once it sent), or 0 after its context
+    // was asked for (the call completed).
     template <class Record>
     bool openGeocodingRequest(Call<Record>& call, int instance, std::uint8_t& handle);
     void sendGeocodingRequest(int instance, std::uint8_t handle);

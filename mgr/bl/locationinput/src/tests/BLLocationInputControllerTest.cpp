@@ -912,6 +912,77 @@ TEST_F(GeocodingTest, AFirstRequestNamesTheContextItCreates) {
     }
 }
 
+// Once its context exists a request goes to the engine before its call is completed.
+static std::string g_sentOperation;
+static std::size_t g_sentAtAnswer = 0;
+template <class Record>
+void countSentAtAnswer(Record& record) {
+    recordAnswer(record);
+    g_sentAtAnswer = control::callCount("addr::LocationInput", g_sentOperation);
+}
+
+TEST_F(GeocodingTest, WithItsContextThereARequestIsSentBeforeItsCallIsCompleted) {
+    startController();
+    LocationInfos::AddressInputInfo address;
+    address.currentCity = "Springfield";
+    struct Case {
+        const char* operation;
+        std::function<int(bool)> request;  // true: counts what was sent when answered
+    };
+    auto counted = [](auto& r, bool count) {
+        using Record = std::decay_t<decltype(r)>;
+        if (count) r.m_Routine = &countSentAtAnswer<Record>;
+    };
+    const std::vector<Case> cases = {
+        {"ReverseGeocode",
+         [&](bool count) {
+             return call<LocationInput::RequestLocationDetailsRecord>(
+                 &LocationInput::RequestLocationDetails,
+                 [&](LocationInput::RequestLocationDetailsRecord& r) { counted(r, count); });
+         }},
+        {"ReverseAddressCompletion",
+         [&](bool count) {
+             return call<LocationInput::RequestAddressElementsForPostCodeRecord>(
+                 &LocationInput::RequestAddressElementsForPostCode,
+                 [&](LocationInput::RequestAddressElementsForPostCodeRecord& r) {
+                     r.m_Argument.postCode = "62701";
+                     counted(r, count);
+                 });
+         }},
+        {"MatchAddress",
+         [&](bool count) {
+             return call<LocationInput::RequestGeoCoordinatesWithAddressRecord>(
+                 &LocationInput::RequestGeoCoordinatesWithAddress,
+                 [&](LocationInput::RequestGeoCoordinatesWithAddressRecord& r) {
+                     r.m_Argument.addressInfo = address;
+                     counted(r, count);
+                 });
+         }},
+        {"ReverseGeocode",
+         [&](bool count) {
+             return call<LocationInput::RequestAddressWithGeoCoordinatesRecord>(
+                 &LocationInput::RequestAddressWithGeoCoordinates,
+                 [&](LocationInput::RequestAddressWithGeoCoordinatesRecord& r) {
+                     r.m_Argument.coordinate.latitude = 39.8017;
+                     r.m_Argument.coordinate.longitude = -89.6436;
+                     counted(r, count);
+                 });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        g_sentOperation = c.operation;
+        const std::size_t before = control::callCount("addr::LocationInput", c.operation);
+        // The first request is sent from its context's creation.
+        ASSERT_EQ(c.request(false), RESULT);
+        ASSERT_TRUE(control::waitForCall("addr::LocationInput", c.operation, before + 1,
+                                         std::chrono::seconds(20)));
+        g_sentAtAnswer = 0;
+        ASSERT_EQ(c.request(true), RESULT);
+        EXPECT_EQ(g_sentAtAnswer, before + 2);
+    }
+}
+
 TEST_F(GeocodingTest, PostCodesAreCompletedAsWholeCodesWhateverTheHmiAsks) {
     startController();
     struct Case {
