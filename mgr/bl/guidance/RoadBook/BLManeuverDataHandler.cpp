@@ -276,9 +276,10 @@ void BLManeuverData::onGetTollInfo(Ticket ticket, std::uint8_t, std::uint32_t,
     std::vector<std::vector<std::uint8_t>> decisionPoints;
     for (std::size_t i = 0; i < infos.size(); ++i) {
         const pellium::toll::TollInfo& info = infos[i];
+        // Every booth is asked for; only one the batch placed gets an element.
+        decisionPoints.push_back(info.locationIds.empty() ? std::vector<std::uint8_t>() : info.locationIds.front());
         std::uint32_t distance = 0;
         if (!key->distance(i, distance)) continue;
-        decisionPoints.push_back(info.locationIds.empty() ? std::vector<std::uint8_t>() : info.locationIds.front());
         RoadBookElement element;
         element.elementType = RB_TOLL_BOOTH;
         TollBoothDecision data;

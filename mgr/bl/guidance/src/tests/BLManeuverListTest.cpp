@@ -458,8 +458,11 @@ TEST_F(ManeuverListTest, TollBoothsGetTheirFeeThenTheirNameAndLanes) {
     second.locationIds = {std::vector<uint8_t>{'T', 'o', 'l', 'l', ' ', 'D'}};
     second.amount = 12.5F;
     second.flag = 1;
+    // A record past the batch's booths is asked for too, but lands nowhere.
+    pellium::toll::TollInfo extra = first;
+    extra.locationIds = {std::vector<uint8_t>{'X'}};
     const std::size_t decisionsBefore = m_guidance.decisionPoints.size();
-    m_handler.maneuverData().onGetTollInfo(toll.requests[0].ticket, 5, 8, {first, second});
+    m_handler.maneuverData().onGetTollInfo(toll.requests[0].ticket, 5, 8, {first, second, extra});
     // The fees at once, each at its own booth.
     ASSERT_EQ(stored(), (std::vector<std::uint32_t>{30000, 70000}));
     const auto& elements = BLRoadBookData::getInstance().elements();
@@ -470,7 +473,9 @@ TEST_F(ManeuverListTest, TollBoothsGetTheirFeeThenTheirNameAndLanes) {
     EXPECT_FLOAT_EQ(std::get<TollBoothDecision>(elements.at(70000).data).amount, 0.0F);
     // Then the booths' names and lanes, asked by their ids.
     ASSERT_EQ(m_guidance.decisionPoints.size(), decisionsBefore + 1);
+    ASSERT_EQ(m_guidance.decisionPoints.back().locationIds.size(), 3u);
     EXPECT_EQ(m_guidance.decisionPoints.back().locationIds.front(), ulm);
+    EXPECT_EQ(m_guidance.decisionPoints.back().locationIds.back(), std::vector<uint8_t>{'X'});
     pellium::guidance::DecisionPointInfo plaza;
     plaza.intersectionName = "Dasing toll plaza";
     pellium::guidance::LaneRecord lane;
