@@ -7,6 +7,7 @@
 #include "BLGuidanceInternal.h"
 
 #include "common/BLUnitFormatter.h"
+#include "common/LogPrivacy.h"
 
 namespace bl {
 namespace mgr {
@@ -150,7 +151,9 @@ void BLGuidanceController::setResidualMileage(std::int32_t vehicleType, std::int
 
 void BLGuidanceController::approachAvoidArea(const std::vector<std::string>& names, bool flag) {
     std::string joined;
-    for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+    // The driver named the areas: the line gives each name's size, not the name.
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : ", ") + common::sizeOf(name);
     m_logContext.debug("approachAvoidArea: %s", joined.c_str());
     navigation::GuidanceInfos::HorizonEventInfo info;
     info.horizonEventTypeMask = flag ? 2 : 1;

@@ -276,7 +276,7 @@ TEST_F(GuidanceControllerTest, RangeHorizonAndHandlerListsArePublished) {
         m_guidance->setDestinationInfos(infos);
         EXPECT_EQ(destinations.values().back().destinationInfos, infos);
     });
-    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, "approachAvoidArea: A, B"));
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, "approachAvoidArea: <1 bytes>, <1 bytes>"));
 }
 
 // The position controller's road: RoadOnHighway once the system is ready and only on a change;
