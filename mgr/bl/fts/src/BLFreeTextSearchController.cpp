@@ -193,7 +193,7 @@ void BLFreeTextSearchController::SetFreeTextSearchString(Call<SetFreeTextSearchS
                        common::sizeOf(text).c_str());
     // A text the XML parser could not take safely is refused whole; the context keeps its text.
     if (!ParserSearchString::acceptable(text)) {
-        m_logContext.error(" search string refused: longer than %zu bytes", ParserSearchString::kMaxLength);
+        m_logContext.warn(" search string refused: longer than %zu bytes", ParserSearchString::kMaxLength);
         qz::comm::failCall(call);
         return;
     }

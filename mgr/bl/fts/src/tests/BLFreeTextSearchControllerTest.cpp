@@ -272,7 +272,7 @@ TEST_F(FreeTextSearchControllerTest, SearchStringsOverTheParsersBoundAreRefused)
     EXPECT_EQ(setString("<PHONE>0312345678</PHONE>"), RESULT);
     EXPECT_EQ(setString(nested), ERROR);
     EXPECT_EQ(setString(std::string(5000, 'x')), ERROR);
-    EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_ERROR, " search string refused: longer than 1024 bytes"), 2u);
+    EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_WARN, " search string refused: longer than 1024 bytes"), 2u);
     EXPECT_EQ(searched(), "0081312345678");
     EXPECT_EQ(setString("<a><b><c><d><e>x</e></d></c></b></a>"), RESULT);
     EXPECT_EQ(searched(), "");
