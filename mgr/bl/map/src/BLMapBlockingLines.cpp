@@ -86,7 +86,11 @@ void BLMapCommandBroker::onCreateElementFromLocationId(Ticket ticket) {
     m_logContext.debug("onCreateElementFromLocationId, have created Element from locationId");
     if (ticket == nullptr) return;
     BlockingTicket held;
-    if (!takeBlockingTicket(ticket, held)) return;
+    if (!takeBlockingTicket(ticket, held)) {
+        // Another client's ticket, or one answered already: its line at DEBUG.
+        m_logContext.debug("CallBaseTicket unknown");
+        return;
+    }
     if (held.kind != BlockingToken::CREATE_LINE) {
         m_logContext.error("CallBaseTicket unknown");
         return;
@@ -99,7 +103,11 @@ void BLMapCommandBroker::onCreateElementFromLocationIdError(Ticket ticket) {
     m_logContext.debug("CreateElementFromLocationId Error Received");
     if (ticket == nullptr) return;
     BlockingTicket held;
-    if (!takeBlockingTicket(ticket, held)) return;
+    if (!takeBlockingTicket(ticket, held)) {
+        // Another client's ticket, or one answered already: its line at DEBUG.
+        m_logContext.debug("CallBaseTicket unknown");
+        return;
+    }
     if (held.kind != BlockingToken::CREATE_LINE) {
         m_logContext.error("CallBaseTicket unknown");
         return;
@@ -112,7 +120,11 @@ void BLMapCommandBroker::onCreateElementFromLocationIdNotProcessed(Ticket ticket
     m_logContext.debug("CreateElementFromLocationId NotProcessed");
     if (ticket == nullptr) return;
     BlockingTicket held;
-    if (!takeBlockingTicket(ticket, held)) return;
+    if (!takeBlockingTicket(ticket, held)) {
+        // Another client's ticket, or one answered already: its line at DEBUG.
+        m_logContext.debug("CallBaseTicket unknown");
+        return;
+    }
     if (held.kind != BlockingToken::CREATE_LINE) {
         m_logContext.error("CallBaseTicket unknown");
         return;
@@ -123,7 +135,11 @@ void BLMapCommandBroker::onCreateElementFromLocationIdNotProcessed(Ticket ticket
 void BLMapCommandBroker::onBlockingLineDestroyed(Ticket ticket, const char* line, const char* lastLine) {
     if (ticket == nullptr) return;
     BlockingTicket held;
-    if (!takeBlockingTicket(ticket, held)) return;
+    if (!takeBlockingTicket(ticket, held)) {
+        // Another client's ticket, or one answered already: its line at DEBUG.
+        m_logContext.debug("CallBaseTicket unknown");
+        return;
+    }
     if (held.kind == BlockingToken::CREATE_LINE) {
         m_logContext.error("CallBaseTicket unknown");
         return;

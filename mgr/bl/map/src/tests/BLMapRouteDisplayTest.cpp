@@ -409,6 +409,21 @@ TEST_F(MapRouteDisplayTest, ABlockingLineReplacesTheLastOneAndGoesWhenTheEngineA
     ASSERT_EQ(requests("DestroyElements").size(), 1u);
     EXPECT_EQ(requests("DestroyElements")[0][2], "1002000000000002");
     EXPECT_EQ(held(), "");
+
+    // Replies whose tickets this view never gave out are traced and change nothing.
+    onMain([&] { m_controller->createBlockingElementFromLocationId({{0x0e}}); });
+    ASSERT_TRUE(settled());
+    const std::string line = held();
+    qztest::LogCapture log;
+    int foreign = 0;
+    onMain([&] {
+        main().onCreateElementFromLocationId(&foreign);
+        main().onCreateElementFromLocationIdError(&foreign);
+        main().onCreateElementFromLocationIdNotProcessed(&foreign);
+        main().onDestroyElements(&foreign);
+    });
+    EXPECT_EQ(log.count(qz::base::log::LEVEL_DEBUG, "CallBaseTicket unknown"), 4u);
+    EXPECT_EQ(held(), line);
 }
 
 TEST_F(MapRouteDisplayTest, ABlockingLineGoesToTheEngineEvenBeforeTheViewExists) {
