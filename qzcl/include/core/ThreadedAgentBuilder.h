@@ -200,16 +200,11 @@ private:
     // (or once it reaches the stop procedure).
     void retire() {
         if (!running()) return;
-        if (m_JoinPending) {
-            if (onOwnThread())
-                detachThreads();
-            else
-                joinThreads();
-            return;
+        if (!m_JoinPending) {
+            m_Core->abandoned = true;
+            m_Core->sync.setCancelled(true);
+            m_Core->queue.closeAndWake();
         }
-        m_Core->abandoned = true;
-        m_Core->sync.setCancelled(true);
-        m_Core->queue.closeAndWake();
         if (onOwnThread())
             detachThreads();
         else

@@ -35,6 +35,8 @@ bool BLMapCommandBroker::takeBlockingTicket(Ticket ticket, BlockingTicket& held)
         m_blockingTokens.erase(it);
         return true;
     }
+    // Another view's ticket, or one answered already: only traced.
+    m_logContext.debug("CallBaseTicket unknown");
     return false;
 }
 
@@ -86,11 +88,7 @@ void BLMapCommandBroker::onCreateElementFromLocationId(Ticket ticket) {
     m_logContext.debug("onCreateElementFromLocationId, have created Element from locationId");
     if (ticket == nullptr) return;
     BlockingTicket held;
-    if (!takeBlockingTicket(ticket, held)) {
-        // Another client's ticket, or one answered already: its line at DEBUG.
-        m_logContext.debug("CallBaseTicket unknown");
-        return;
-    }
+    if (!takeBlockingTicket(ticket, held)) return;
     if (held.kind != BlockingToken::CREATE_LINE) {
         m_logContext.error("CallBaseTicket unknown");
         return;
@@ -103,11 +101,7 @@ void BLMapCommandBroker::onCreateElementFromLocationIdError(Ticket ticket) {
     m_logContext.debug("CreateElementFromLocationId Error Received");
     if (ticket == nullptr) return;
     BlockingTicket held;
-    if (!takeBlockingTicket(ticket, held)) {
-        // Another client's ticket, or one answered already: its line at DEBUG.
-        m_logContext.debug("CallBaseTicket unknown");
-        return;
-    }
+    if (!takeBlockingTicket(ticket, held)) return;
     if (held.kind != BlockingToken::CREATE_LINE) {
         m_logContext.error("CallBaseTicket unknown");
         return;
@@ -120,11 +114,7 @@ void BLMapCommandBroker::onCreateElementFromLocationIdNotProcessed(Ticket ticket
     m_logContext.debug("CreateElementFromLocationId NotProcessed");
     if (ticket == nullptr) return;
     BlockingTicket held;
-    if (!takeBlockingTicket(ticket, held)) {
-        // Another client's ticket, or one answered already: its line at DEBUG.
-        m_logContext.debug("CallBaseTicket unknown");
-        return;
-    }
+    if (!takeBlockingTicket(ticket, held)) return;
     if (held.kind != BlockingToken::CREATE_LINE) {
         m_logContext.error("CallBaseTicket unknown");
         return;
@@ -135,11 +125,7 @@ void BLMapCommandBroker::onCreateElementFromLocationIdNotProcessed(Ticket ticket
 void BLMapCommandBroker::onBlockingLineDestroyed(Ticket ticket, const char* line, const char* lastLine) {
     if (ticket == nullptr) return;
     BlockingTicket held;
-    if (!takeBlockingTicket(ticket, held)) {
-        // Another client's ticket, or one answered already: its line at DEBUG.
-        m_logContext.debug("CallBaseTicket unknown");
-        return;
-    }
+    if (!takeBlockingTicket(ticket, held)) return;
     if (held.kind == BlockingToken::CREATE_LINE) {
         m_logContext.error("CallBaseTicket unknown");
         return;

@@ -709,7 +709,8 @@ private:
     Ticket holdBlockingTicket(BlockingToken kind,
                               const ::qz::sdk::com::quellor::pellium::mapviewer::ElementId& id);
     // The held ticket taken out of the list; false when the ticket is not one of them: every
-    // view hears every reply, so such a ticket is another view's request and not this one's.
+    // view hears every reply, so such a ticket is another view's request and not this one's
+    // (traced at DEBUG).
     bool takeBlockingTicket(Ticket ticket, BlockingTicket& held);
     void onBlockingLineDestroyed(Ticket ticket, const char* line, const char* lastLine);
     ::qz::sdk::com::quellor::pellium::mapviewer::ElementId m_blockingLineElementId;
