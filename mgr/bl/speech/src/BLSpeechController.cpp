@@ -435,11 +435,12 @@ void BLSpeechController::requestLocationInput() {
 }
 
 void BLSpeechController::publishAddress(const Speech::CurrentSDSAddressWithOptionsStatus& value,
-                                        const char* why) {
+                                        const char* why, bool pushFirst) {
+    if (pushFirst) setAttributeCurrentSDSAddressWithOptions(value);
     if (m_logContext.isDebugEnabled())
         m_logContext.debug("-> MW curSDSAddressWithOptions: %s%s", why,
                            optionsDump(value.m_sdsAddressWithOptions).c_str());
-    setAttributeCurrentSDSAddressWithOptions(value);
+    if (!pushFirst) setAttributeCurrentSDSAddressWithOptions(value);
 }
 
 void BLSpeechController::onMatchAddressResultList(LocationInputHandle handle,
@@ -538,7 +539,7 @@ void BLSpeechController::onMatchAddressResultList(LocationInputHandle handle,
     out.m_addressOptions.m_areMoreEntriesPossible = true;
     out.m_addressOptions.m_isHousenumberAvailable = true;
     out.m_addressElementTypes.push_back(SdsType::HOUSENUMBER);
-    publishAddress(value, "(matched result is not equal to HMI, blockNumber is wrong)");
+    publishAddress(value, "(matched result is not equal to HMI, blockNumber is wrong)", true);
     m_patterns.clear();
     if (const std::string* first = firstAza(results.front().addressList)) m_minimum = numberPart(*first);
     if (const std::string* last = firstAza(results.back().addressList)) m_maximum = numberPart(*last);

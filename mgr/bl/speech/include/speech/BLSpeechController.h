@@ -120,7 +120,9 @@ private:
     bool ours(Ticket ticket) { return ticket == this; }
     void sendAddress();
     void requestLocationInput();
-    void publishAddress(const Speech::CurrentSDSAddressWithOptionsStatus& value, const char* why);
+    // A wrong block number is pushed before it is logged; a confirmed address the other way round.
+    void publishAddress(const Speech::CurrentSDSAddressWithOptionsStatus& value, const char* why,
+                        bool pushFirst = false);
 
     ILifecycleProvider* const m_lifecycleProvider;
     main::IInterfaceFactory* const m_interfaceFactory;

@@ -226,10 +226,32 @@ TEST_F(SpeechAddressTest, LevelsThatFindNothingAreDropped) {
     }
 }
 
+// Per value pushed to OrderProbe: whether the wrong-block-number line was already written.
+const qztest::LogCapture* g_orderLog = nullptr;
+std::vector<bool>& loggedBeforePush() {
+    static std::vector<bool> seen;
+    return seen;
+}
+void orderProbe(Speech::CurrentSDSAddressWithOptionsRecord&,
+                const Speech::CurrentSDSAddressWithOptionsStatus* value) {
+    if (value == nullptr || g_orderLog == nullptr) return;
+    loggedBeforePush().push_back(g_orderLog->contains(
+        qz::base::log::LEVEL_DEBUG, "-> MW curSDSAddressWithOptions: (matched result is not equal to "
+                                    "HMI, blockNumber is wrong)"));
+}
+
 // A house number the street does not have: the road is kept, a house number asked for, and
-// the candidates' numbers are offered on request.
+// the candidates' numbers are offered on request. The value is pushed before it is logged.
 TEST_F(SpeechAddressTest, WrongBlockNumberOffersTheHouseNumbers) {
     start();
+    Speech::CurrentSDSAddressWithOptionsRecord order;
+    order.m_Routine = &orderProbe;
+    g_orderLog = &m_log;
+    loggedBeforePush().clear();
+    onMain([&] {
+        m_controller->signInCurrentSDSAddressWithOptions(
+            qz::comm::InterfaceBase::Registration<Speech::CurrentSDSAddressWithOptionsRecord>(&order));
+    });
     ASSERT_EQ(RESULT, check({element(Type::STATE, "東京都"), element(Type::PLACE, "千代田区"),
                              element(Type::ROAD, "丸の内"), element(Type::HOUSENUMBER, "9")}));
     const auto value = published();
@@ -242,6 +264,12 @@ TEST_F(SpeechAddressTest, WrongBlockNumberOffersTheHouseNumbers) {
     EXPECT_TRUE(o.m_isHousenumberAvailable);
     EXPECT_FALSE(o.m_isHousenumberValid);
     EXPECT_EQ(std::vector<Type>{Type::HOUSENUMBER}, value.m_sdsAddressWithOptions.m_addressElementTypes);
+    onMain([&] {
+        m_controller->signOutCurrentSDSAddressWithOptions(&order);
+    });
+    g_orderLog = nullptr;
+    EXPECT_EQ((std::vector<bool>{false, false}), loggedBeforePush());  // sign-in value, then the push
+    EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_DEBUG, "blockNumber is wrong)"));
     EXPECT_EQ(1u, m_patterns.values().size());  // published only on request
     ASSERT_EQ(RESULT, call(&Speech::RequestSdsHouseNumberPatterns));
     ASSERT_EQ(2u, m_patterns.values().size());
