@@ -16,11 +16,12 @@ namespace distance {
 namespace {
 
 // Halves away from zero; infinities saturate and not-a-number counts as the lowest value, so
-// that no range test can accept it by accident.
+// that no range test can accept it by accident. Adding 0.0 turns a -0 (from -0.5 < x < 0) into
+// 0, which the stream would otherwise write with its sign.
 double roundHalfAway(double value) {
     if (std::isnan(value)) return -DBL_MAX;
     if (std::isinf(value)) return value > 0 ? DBL_MAX : -DBL_MAX;
-    return std::round(value);
+    return std::round(value) + 0.0;
 }
 
 Distance inDisplayUnit(double meters, int32_t unit) {
