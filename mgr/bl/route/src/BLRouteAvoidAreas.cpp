@@ -301,8 +301,9 @@ void BLRouteAvoidAreas::onAddRectangularArea(Ticket ticket, std::uint32_t blocka
     if (!takeTicket(ticket, id)) return;
     LocalRouteSettings::AvoidAreaEntry* entry = find(id);
     if (entry == nullptr) {
-        // Deleted while the engine blocked it: the blockage has nothing left to keep out.
-        m_log.error("setBlockageID error id = %llu and blockage id = %u",
+        // Deleted while the engine blocked it: the blockage has nothing left to keep out. The
+        // line keeps its established words; what it calls the index is the area's id.
+        m_log.error("setBlockageID error index = %lluand blockage id = %u",
                     static_cast<unsigned long long>(id), blockage);
         removeBlockages({blockage});
     } else {

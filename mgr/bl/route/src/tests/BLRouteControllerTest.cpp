@@ -1241,6 +1241,11 @@ TEST_F(RouteControllerTest, AnAnswerForADeletedAreaNeverReachesAnother) {
               (std::vector<std::vector<std::string>>{{"0"}, {"1"}}));
     EXPECT_EQ(publishedAreas().size(), 1u);
     EXPECT_EQ(publishedAreas()[0].second, "second");
+    bool logged = false;
+    for (const std::string& line : m_capture.texts(qz::base::log::LEVEL_ERROR))
+        logged = logged || (line.rfind("setBlockageID error index = ", 0) == 0 &&
+                            line.find("and blockage id = 1") != std::string::npos);
+    EXPECT_TRUE(logged);
 }
 
 // Switching the avoid-area option changes the blocking of the stored areas (and of the map's)
