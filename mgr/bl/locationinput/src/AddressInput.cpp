@@ -607,9 +607,11 @@ void BLLocationInputController::generateFormBasedAddressInputInfo(AddressInputIn
         m_logContext.debug("    address category limit is '%s' to consider for reporting a valid address",
                            categoryName(m_addressCategoryLimit));
         m_logContext.debug("    mapped selection criterion is %s", criterionLabel(limit).c_str());
-        const bool aza = !info.currentHouseNumberAza.empty();
-        const bool anyPart = aza || !info.currentHouseNumberGaiku.empty() ||
-                             !info.currentHouseNumberTiban.empty() || !info.currentHouseNumberEdban.empty();
+        // The address's own parts: the info carries them in the prefecture form only.
+        const bool anyPart = !m_currentAddress.getAzaString().empty() ||
+                             !m_currentAddress.getGaikuString().empty() ||
+                             !m_currentAddress.getTibanString().empty() ||
+                             !m_currentAddress.getEdbanString().empty();
         const auto found = [this, &info](std::uint16_t code) {
             m_logContext.debug("    found %s", criterionLabel(code).c_str());
             info.isValidDestination = true;

@@ -410,6 +410,40 @@ TEST_F(LocationInputControllerTest, TheSpellerSendsOnlyTheEditOfASpellRelatedLis
     }
 }
 
+// A house-number scope is reached by any of the four Japanese house-number parts of the
+// address, in either form of the input (with or without a country).
+TEST_F(LocationInputControllerTest, AHouseNumberScopeIsReachedByAnAzaInEitherForm) {
+    startController();
+    openInput();
+    for (const Category scope : {Category::HOUSE_NUMBER, Category::HOUSE_NUMBER_AZA}) {
+        ASSERT_EQ(call<LocationInput::SetFormBasedAddressInputScopeRecord>(
+                      &LocationInput::SetFormBasedAddressInputScope,
+                      [scope](auto& r) { r.m_Argument.scope = scope; }),
+                  RESULT);
+        for (const bool withCountry : {true, false}) {
+            pellium::addr::AddressList address = {{pellium::addr::SELCRIT_LATITUDE, 35.6},
+                                                  {pellium::addr::SELCRIT_LONGITUDE, 139.7},
+                                                  {pellium::addr::SELCRIT_AZA, std::string("x")}};
+            if (withCountry) address.push_back({pellium::addr::SELCRIT_COUNTRY, std::string("JP")});
+            const std::size_t found = m_capture.count(
+                qz::base::log::LEVEL_DEBUG, "    found AZA (or Gaiku GAIKU (or Tiban TIBAN (or Edban EDBAN)");
+            const std::size_t valid =
+                m_capture.count(qz::base::log::LEVEL_DEBUG, " the address will be marked as valid");
+            onMain([&] {
+                m_controller->onContentUpdated(m_controller->formBasedHandle(), true,
+                                               {pellium::addr::SELCRIT_HOUSENUMBER}, address);
+            });
+            EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG,
+                                      "    found AZA (or Gaiku GAIKU (or Tiban TIBAN (or Edban EDBAN)"),
+                      found + 1)
+                << withCountry;
+            EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, " the address will be marked as valid"),
+                      valid + 1)
+                << withCountry;
+        }
+    }
+}
+
 TEST_F(LocationInputControllerTest, CallsThatNeedTheEngineSessionFailWithoutIt) {
     startController(0);
     LocationInfos::LocationInfo element;
