@@ -119,10 +119,11 @@ void BLTrafficManeuverListHandler::setVehiclePositionInformation(const std::vect
 void BLTrafficManeuverListHandler::onSubscribe(Ticket ticket, std::uint32_t subscriptionHandle,
                                                std::uint8_t route, RouteUid uid, std::int32_t routePathRole,
                                                const std::vector<ProgressInformation>&) {
-    if (ticket != m_ticket) return;
+    // Traced for every listener's answer; only our own subscription's is taken.
     m_logContext.debug("BLTrafficManeuverListHandler onSubscribe with routePathRole: %d routeHandle:%u "
                        "subscriptionHandle:%u routeUid:%u",
                        routePathRole, static_cast<unsigned>(route), subscriptionHandle, uid.m_Uid);
+    if (ticket != m_ticket) return;
     if (route != m_RouteHandle) {
         m_logContext.error("BLTrafficManeuverListHandler The route handle is invalid: routeHandle: %u",
                            static_cast<unsigned>(route));
@@ -134,15 +135,15 @@ void BLTrafficManeuverListHandler::onSubscribe(Ticket ticket, std::uint32_t subs
 }
 
 void BLTrafficManeuverListHandler::onUnsubscribe(Ticket ticket, std::uint32_t) {
-    if (ticket == m_ticket) m_logContext.debug("onUnsubscribe!");
+    m_logContext.debug("onUnsubscribe!");
 }
 
 void BLTrafficManeuverListHandler::onUnsubscribeError(Ticket ticket) {
-    if (ticket == m_ticket) m_logContext.debug("onUnsubscribeError!");
+    m_logContext.debug("onUnsubscribeError!");
 }
 
 void BLTrafficManeuverListHandler::onUnsubscribeNotProcessed(Ticket ticket) {
-    if (ticket == m_ticket) m_logContext.debug("onUnsubscribeNotProcessed!");
+    m_logContext.debug("onUnsubscribeNotProcessed!");
 }
 
 void BLTrafficManeuverListHandler::onProgressNotification(std::uint8_t route, RouteUid,

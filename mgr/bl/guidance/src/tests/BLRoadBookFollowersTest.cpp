@@ -100,10 +100,18 @@ TEST(TrafficManeuverListHandler, SubscribesTheGuidedRoutesTrafficFlowOnlyWithARo
     EXPECT_EQ(std::vector<std::int32_t>{roadbook::ELEMENT_TRAFFIC_FLOW}, world.roadBook.subscriptions[0].types);
     EXPECT_TRUE(world.handler.subscribed());
 
-    // Confirmations of other listeners' subscriptions, or of another route, are not taken.
+    // Confirmations of other listeners' subscriptions, or of another route, are not taken;
+    // each is traced, and only our own for another route is an error.
+    qztest::LogCapture log;
     world.handler.onSubscribe(nullptr, 12, 3, {7, 1}, 1, {});
+    world.handler.onSubscribe(nullptr, 14, 5, {7, 1}, 1, {});
     world.handler.onSubscribe(world.roadBook.subscriptions[0].ticket, 13, 4, {7, 1}, 1, {});
     EXPECT_EQ(0u, world.handler.subscriptionHandle());
+    EXPECT_TRUE(log.has(qz::base::log::LEVEL_DEBUG,
+                        "BLTrafficManeuverListHandler onSubscribe with routePathRole: 1 routeHandle:5 "
+                        "subscriptionHandle:14 routeUid:7"));
+    EXPECT_EQ((std::vector<std::string>{"BLTrafficManeuverListHandler The route handle is invalid: routeHandle: 4"}),
+              log.texts(qz::base::log::LEVEL_ERROR));
     world.handler.onSubscribe(world.roadBook.subscriptions[0].ticket, 11, 3, {7, 1}, 1, {});
     EXPECT_EQ(11u, world.handler.subscriptionHandle());
 
