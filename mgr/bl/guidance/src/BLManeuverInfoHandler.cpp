@@ -45,12 +45,18 @@ void BLManeuverInfoHandler::deregisterObserver(IBLManeuverListHandlerObserver* o
     m_observers.erase(observer);
 }
 
+// The start line comes before the road book is asked for.
 void BLManeuverInfoHandler::start() {
-    start(m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr);
+    m_logContext.debug("BLManeuverInfoHandler::start: connect Listeners");
+    attach(m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr);
 }
 
 void BLManeuverInfoHandler::start(roadbook::Roadbook* roadBook) {
     m_logContext.debug("BLManeuverInfoHandler::start: connect Listeners");
+    attach(roadBook);
+}
+
+void BLManeuverInfoHandler::attach(roadbook::Roadbook* roadBook) {
     m_roadBook = roadBook;
     if (m_roadBook != nullptr) m_roadBook->addListener(this);
 }

@@ -58,6 +58,8 @@ public:
     bool active() const { return m_active; }
 
 private:
+    void attach(::qz::sdk::com::quellor::pellium::roadbook::Roadbook* roadBook);
+
     std::set<IBLManeuverListHandlerObserver*> m_observers;
     common::BLLogContext m_logContext;
     main::IInterfaceFactory* const m_interfaceFactory;

@@ -5,6 +5,7 @@
 #include "guidance/BLManeuverInfoHandler.h"
 #include "guidance/BLTrafficManeuverListHandler.h"
 #include "guidance/BLWaypointHandler.h"
+#include "mainmanager/CInterfaceFactory.h"
 #include "guidancetest/FakeGuidanceController.h"
 
 #include "core/ResourcesBinder.h"
@@ -272,6 +273,26 @@ struct ManeuverInfoWorld {
     BLManeuverInfoHandler handler;
     NextManeuverObserver observer;
 };
+
+// The start line is written before the road book is asked for.
+TEST(ManeuverInfoHandler, LogsItsStartBeforeItAsksForTheRoadBook) {
+    struct Factory : bl::mgr::main::CInterfaceFactory {
+        roadbook::Roadbook* getRoadbook() override {
+            loggedFirst = log.has(qz::base::log::LEVEL_DEBUG, "BLManeuverInfoHandler::start: connect Listeners");
+            ++asked;
+            return &roadBook;
+        }
+        qztest::LogCapture log;
+        FakeRoadbook roadBook;
+        bool loggedFirst = false;
+        int asked = 0;
+    } factory;
+    BLManeuverInfoHandler handler(qz::core::ResourcesBinder(), &factory);
+    handler.start();
+    EXPECT_EQ(1, factory.asked);
+    EXPECT_TRUE(factory.loggedFirst);
+    handler.stop();
+}
 
 TEST(ManeuverInfoHandler, AsksTheTimesAtTheVehicleAndAtTheManeuver) {
     ManeuverInfoWorld world;
