@@ -425,21 +425,19 @@ TEST_F(LocationInputControllerTest, AHouseNumberScopeIsReachedByAnAzaInEitherFor
                                                   {pellium::addr::SELCRIT_LONGITUDE, 139.7},
                                                   {pellium::addr::SELCRIT_AZA, std::string("x")}};
             if (withCountry) address.push_back({pellium::addr::SELCRIT_COUNTRY, std::string("JP")});
-            const std::size_t found = m_capture.count(
-                qz::base::log::LEVEL_DEBUG, "    found AZA (or Gaiku GAIKU (or Tiban TIBAN (or Edban EDBAN)");
-            const std::size_t valid =
-                m_capture.count(qz::base::log::LEVEL_DEBUG, " the address will be marked as valid");
+            // Lines "found" and "marked as valid", as counted so far.
+            const auto counts = [this] {
+                return std::make_pair(
+                    m_capture.count(qz::base::log::LEVEL_DEBUG,
+                                    "    found AZA (or Gaiku GAIKU (or Tiban TIBAN (or Edban EDBAN)"),
+                    m_capture.count(qz::base::log::LEVEL_DEBUG, " the address will be marked as valid"));
+            };
+            const auto before = counts();
             onMain([&] {
                 m_controller->onContentUpdated(m_controller->formBasedHandle(), true,
                                                {pellium::addr::SELCRIT_HOUSENUMBER}, address);
             });
-            EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG,
-                                      "    found AZA (or Gaiku GAIKU (or Tiban TIBAN (or Edban EDBAN)"),
-                      found + 1)
-                << withCountry;
-            EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, " the address will be marked as valid"),
-                      valid + 1)
-                << withCountry;
+            EXPECT_EQ(counts(), std::make_pair(before.first + 1, before.second + 1)) << withCountry;
         }
     }
 }
