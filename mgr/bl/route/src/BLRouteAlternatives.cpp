@@ -93,6 +93,14 @@ void BLRouteController::onGetAlternativeRoutes(Ticket, RouteHandle mainRoute,
     m_logContext.debug("onGetAlternativeRoutes received with mainRouteHandle:%d "
                        "alternativeRouteHandles size:%zu",
                        mainRoute, alternatives.size());
+    // A set already listed is kept, its routes too: the answer is late, repeated or another
+    // listener's (it carries no ticket).
+    if (!m_alternativeRouteHandle.empty() && !m_alternativeRoutePoints.empty()) {
+        const RouteContainerPtr& main = m_alternativeRouteHandle.front();
+        m_logContext.warn(" routeHandles is different: %d != %d", mainRoute,
+                          main ? main->getRouteHandle() : 0);
+        return;
+    }
     // Whatever the engine made is deleted unless the set below takes it.
     std::vector<RouteContainerPtr> offered;
     for (RouteHandle handle : alternatives) {
@@ -110,7 +118,7 @@ void BLRouteController::onGetAlternativeRoutes(Ticket, RouteHandle mainRoute,
     }
     // A copy: the vector grows below.
     const RouteContainerPtr main = m_alternativeRouteHandle.front();
-    if (!main || main->getRouteHandle() != mainRoute || !m_alternativeRoutePoints.empty()) {
+    if (!main || main->getRouteHandle() != mainRoute) {
         m_logContext.warn(" routeHandles is different: %d != %d", mainRoute,
                           main ? main->getRouteHandle() : 0);
         return;

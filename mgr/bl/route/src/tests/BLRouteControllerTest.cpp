@@ -1523,6 +1523,20 @@ TEST_F(RouteControllerTest, AlternativesAreListedActivatedAndTheUnusedDeleted) {
     ASSERT_EQ(deletedFirst.size(), 1u);
     EXPECT_EQ(std::find(listed.begin(), listed.end(), deletedFirst[0]), listed.end());
 
+    // Late answers, another main route's or the same one's again, leave the listed set whole.
+    onMain([&] {
+        const auto main = static_cast<std::uint8_t>(std::stoi(listed[0]));
+        auto& engine = static_cast<EngineRouting::IListener&>(*m_controller);
+        engine.onGetAlternativeRoutes(nullptr, 99, {98});
+        engine.onGetAlternativeRoutes(nullptr, main, {static_cast<std::uint8_t>(std::stoi(listed[1]))});
+        EXPECT_EQ(m_controller->alternativeRouteCount(), 3u);
+        EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_WARN, " routeHandles is different: 99 != " + listed[0]), 1u);
+        EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_WARN,
+                                  " routeHandles is different: " + listed[0] + " != " + listed[0]),
+                  1u);
+    });
+    EXPECT_EQ(handlesOf("DeleteRoute").size(), 1u);
+
     // The third of the set, highlighted, becomes the adopted route; the one adopted before goes.
     onMain([this] { EXPECT_FALSE(m_controller->activateHighlightedRoute(3)); });
     EXPECT_TRUE(activateHighlighted(2));
