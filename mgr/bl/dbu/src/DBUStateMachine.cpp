@@ -367,9 +367,9 @@ void DBUStateMachine::ReportProgress(const Event&) {
     }
     std::string product = "Some Product";
     std::string region = "Some Region";
-    // The report names its entry by id.
+    // The report names its entry by id, from a list that counts any.
     const UpdateProgress& last = m_data->lastProgress;
-    if (last.updateInfoId >= 0) {
+    if (m_data->availableUpdates.numberOfAvailableUpdates != 0 && last.updateInfoId >= 0) {
         for (const infos::NavDataUpdateInfoItem& item : m_data->availableUpdates.updateInfoList) {
             if (item.updateInfoId == static_cast<std::uint32_t>(last.updateInfoId)) {
                 product = item.productName;

@@ -237,6 +237,12 @@ TEST_F(DBUStateMachineTest, AnUpdateRunsFromTheOfferThroughTheStoppedEngineToThe
     EXPECT_EQ(publisher.statuses.back().dataUpdateStatus, Status::DOWNLOAD_IN_PROGRESS);
     EXPECT_EQ(publisher.statuses.back().productName, "P1") << "the entry named by its id";
     EXPECT_EQ(publisher.statuses.back().regionName, "R1");
+    // A list that counts no updates names none of its entries.
+    data.availableUpdates.numberOfAvailableUpdates = 0;
+    report(E::DOWNLOAD_IN_PROGRESS, 101, 50);
+    EXPECT_EQ(publisher.statuses.back().productName, "Some Product");
+    EXPECT_EQ(publisher.statuses.back().regionName, "Some Region");
+    data.availableUpdates.numberOfAvailableUpdates = 3;
 
     report(E::ALL_UPDATES_INSTALLED);
     ASSERT_EQ(machine->state(), M::WaitEnvStart);
