@@ -277,7 +277,7 @@ void BLMapCommandBroker::showIconWithText(const InfoTypes::GeoCoordinateDegree& 
     const TextColours colours = checkTextColor(m_mapLightMode);
     if (m_mapViewerControl == nullptr) return;
     m_logContext.debug(
-        "showIconWithText, pos=( %s), type=%d, id=%llu, order=%d, text=%s, fontSize=%f, "
+        "showIconWithText, pos=( %s), type=%d, id=%llu, order=%d, text=%s, fontSize=%g, "
         "textOffset=( 0,0)",
         common::positionKind(where.latitude, where.longitude), type, static_cast<unsigned long long>(id),
         order, label.c_str(), m_iconFontDisplaySize);

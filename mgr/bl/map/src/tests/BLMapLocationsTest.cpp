@@ -283,6 +283,11 @@ TEST_F(MapLocationTest, LocationsAreFramedAndNumberedWithTheSelectedOneOnTop) {
     // Labels 5, 6, 7: the highest first, the selected 6 last and highlighted.
     ASSERT_EQ(showA(three, 5, 6), RESULT);
     EXPECT_EQ(numberedIcons(), (std::vector<std::string>{"7 0 61", "5 1 61", "6 2 71"}));
+    // The font size as a number is written, the default 10 without a fraction.
+    bool sized = false;
+    for (const std::string& line : m_capture.texts(qz::base::log::LEVEL_DEBUG))
+        sized = sized || line.find("fontSize=10, textOffset=( 0,0)") != std::string::npos;
+    EXPECT_TRUE(sized);
     const auto fits = mainViewRequests("FitMapViewToContent", main());
     ASSERT_EQ(fits.size(), 1u);
     EXPECT_EQ(fits[0][0], "10,10,790,470");
