@@ -255,6 +255,9 @@ void BLGuidanceController::finishStop() {
     if (m_routeController != nullptr) m_routeController->deregisterRouteCtrlClient(this);
     if (!m_engineLost) unsubscribeEngine();
     stopRoadBookHandlers();
+    // Registered at start, so also left by a stop that came before the connection.
+    m_trafficManeuverListHandler.deregisterObserver(this);
+    m_waypointHandler.deregisterObserver(this);
     stopGuidanceViewer();
     m_arrivalInfosWithToll.deregisterObserver(this);
     m_connector.disconnect();

@@ -89,6 +89,7 @@ public:
     // What the tests look at.
     std::uint8_t routeHandle() const { return m_RouteHandle; }
     std::uint32_t subscriptionHandle() const { return m_subscriptionHandle; }
+    std::size_t observerCount() const { return m_observers.size(); }
     bool subscribed() const { return m_subscribed; }
 
 private:

@@ -49,6 +49,7 @@ public:
 
     const route::WaypointTravelTimes& waypoints() const { return m_waypoints; }
     std::uint8_t routeHandle() const { return m_RouteHandle; }
+    std::size_t observerCount() const { return m_observers.size(); }
     // The travel-time source of the table.
     BLManeuverUpdateHandler& updateHandler() { return m_updateHandler; }
 

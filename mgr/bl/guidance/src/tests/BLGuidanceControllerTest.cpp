@@ -491,6 +491,21 @@ TEST_F(GuidanceControllerTest, WithoutTheExportServiceTheStopLeavesTheGuidanceNo
     EXPECT_EQ(roadBook, expected);
 }
 
+// A stop that comes before the engine connection leaves no observer registration behind.
+TEST_F(GuidanceControllerTest, AStopBeforeTheConnectionLeavesTheHandlersWithoutObservers) {
+    onMain([this] { m_guidance->onStop(0); });
+    ASSERT_TRUE(waitOnMain([this] { return m_guidance->getOperationState() == 7; }));
+    onMain([this] {
+        m_guidance->onStart();
+        m_guidance->onStop(0);
+    });
+    ASSERT_TRUE(waitOnMain([this] { return m_guidance->getOperationState() == 7; }));
+    onMain([this] {
+        EXPECT_EQ(0u, m_guidance->waypointHandler().observerCount());
+        EXPECT_EQ(0u, m_guidance->trafficManeuverListHandler().observerCount());
+    });
+}
+
 // The engine's active status is stored as guidance running also while no route is held here
 // (a restart asks for it), unless the settings were reset; its inactive status clears it.
 TEST_F(GuidanceControllerTest, TheEnginesActiveStatusIsStoredEvenWithoutAGuidedRoute) {
