@@ -120,7 +120,7 @@ void BLTpegController::onStop(int emergency) {
     m_tiControl = nullptr;
     m_trafficMessages = nullptr;
     m_MessageListHandle = 0;
-    m_messageIdsPending = false;
+    m_messageIdsPending = 0;
     // The download timer keeps running: after a restart whose first cycle fails it is what
     // starts the next one. A cycle that ends while the engine is down hands nothing over.
     setOperationState(lcm::OPERATION_STATE_DOWN);
@@ -468,7 +468,7 @@ void BLTpegController::onListUpdate(ListHandle handle, std::uint32_t count) {
     if (!m_active || handle != m_MessageListHandle || handle == 0 || m_trafficMessages == nullptr)
         return;
     m_logContext.debug("TPEG_DEBUG getMessageIds. m_MessageListHandle=%u", static_cast<unsigned>(handle));
-    m_messageIdsPending = true;
+    ++m_messageIdsPending;
     m_trafficMessages->getMessageIds(handle, &m_messageIdsTicket);
 }
 
@@ -482,8 +482,8 @@ void BLTpegController::onGetMessageIds(Ticket requestData, const std::vector<std
     m_logContext.debug("TPEG_DEBUG onGetMessageIds trafficMessageIdssize:%u", static_cast<unsigned>(ids.size()));
     // The ids of every client's request reach every listener: one list of messages per own
     // request is enough.
-    if (m_trafficMessages == nullptr || !m_messageIdsPending) return;
-    m_messageIdsPending = false;
+    if (m_trafficMessages == nullptr || m_messageIdsPending == 0) return;
+    --m_messageIdsPending;
     m_logContext.debug("TPEG_DEBUG getMessages");
     m_trafficMessages->getMessages(
         ids,

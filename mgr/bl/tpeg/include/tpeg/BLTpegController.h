@@ -228,7 +228,8 @@ private:
     IProxyConnector::Connector m_connector;
     ListHandle m_MessageListHandle = 0;
     ::qz::sdk::com::quellor::pellium::traffic::MessageIdsTicket m_messageIdsTicket;
-    bool m_messageIdsPending = false;
+    // Id requests not yet answered: each answer is one list of messages.
+    std::uint32_t m_messageIdsPending = 0;
 
     qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
     DownloadTimer* m_updateCheckTimerSubscription = nullptr;

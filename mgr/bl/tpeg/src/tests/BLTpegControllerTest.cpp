@@ -426,9 +426,17 @@ TEST_F(TpegControllerTest, TheEnginesOnRouteListIsPublished) {
     EXPECT_DOUBLE_EQ(139.7510, message.coordinate.longitude);
     const std::size_t asked = engineCalls("getMessageIds");
     EXPECT_EQ(1u, asked);
+    // Two updates before the first answer: each answer is asked for its messages.
+    const std::size_t fetched = engineCalls("getMessages");
+    onMain([this] {
+        m_tpeg->onListUpdate(m_tpeg->listHandle(), 4);
+        m_tpeg->onListUpdate(m_tpeg->listHandle(), 4);
+    });
+    ASSERT_TRUE(waitOnMain([&] { return engineCalls("getMessages") == fetched + 2; }));
+    EXPECT_EQ(asked + 2, engineCalls("getMessageIds"));
     onMain([this] { m_tpeg->onListUpdate(static_cast<BLTpegController::ListHandle>(m_tpeg->listHandle() + 1), 4); });
     onMain([] {});
-    EXPECT_EQ(asked, engineCalls("getMessageIds"));
+    EXPECT_EQ(asked + 2, engineCalls("getMessageIds"));
     onMain([this] { m_tpeg->onStop(0); });
     EXPECT_EQ(1u, engineCalls("releaseList"));
     EXPECT_EQ(1u, engineCalls("unregisterListUpdate"));
