@@ -215,6 +215,11 @@ void BLDestinationMemoryController::RequestStoredRouteDetails(
                        static_cast<unsigned long long>(id));
     StorageId storage = STORAGE_LAST;
     std::uint32_t destinationId = 0;
+    // Without the engine nothing is told, not even what the list still holds.
+    if (!checkService()) {
+        answer(call);
+        return;
+    }
     if (!decodeStorage(id, storage, destinationId)) {
         m_logContext.error(" unexpected: couldn't determine PL storageId from HMI entryId");
         answer(call);
@@ -236,13 +241,11 @@ void BLDestinationMemoryController::RequestStoredRouteDetails(
         }
     } else {
         m_logContext.verbose(" entry not found in BL storage and try to find in PL storage");
-        if (checkService()) {
-            auto ticket = std::make_unique<RequestTicket>();
-            ticket->kind = RequestTicket::STORED_ROUTE_DETAILS;
-            ticket->entryId = id;
-            m_tickets.push_back(std::move(ticket));
-            findEntry(m_tickets.back().get(), storage, destinationId, true);
-        }
+        auto ticket = std::make_unique<RequestTicket>();
+        ticket->kind = RequestTicket::STORED_ROUTE_DETAILS;
+        ticket->entryId = id;
+        m_tickets.push_back(std::move(ticket));
+        findEntry(m_tickets.back().get(), storage, destinationId, true);
     }
     answer(call);
 }

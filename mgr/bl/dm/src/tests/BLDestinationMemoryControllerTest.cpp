@@ -1305,6 +1305,31 @@ BLRoute threeWaypoints() {
 
 }  // namespace stored
 
+// Without the engine service the details of a route the list still holds are not told either:
+// the call gets its answer and the error line only.
+TEST_F(DestinationMemoryControllerTest, StoredRouteDetailsNeedTheEngineServiceEvenFromTheList) {
+    start();
+    const BLRoute route = stored::threeWaypoints();
+    onMain([&] {
+        m_controller->setCalculatedRouteSource([&](BLRoute& out) { out = route; return true; });
+    });
+    call<DestinationMemory::StoreRouteARecord>(&DestinationMemory::StoreRouteA, [](auto&) {});
+    DestinationMemoryId id = 0;
+    ASSERT_TRUE(waitOnMain([&] {
+        id = m_controller->storedRouteStatus().storedRouteId;
+        return m_controller->storedRouteStatus().storeRouteStatus == Infos::StoreRouteStatus::OK;
+    }));
+    call<DestinationMemory::RequestStoredRoutesRecord>(&DestinationMemory::RequestStoredRoutes,
+                                                      [](auto& r) { r.m_Argument.numElements = 20; });
+    ASSERT_TRUE(waitOnMain([&] { return m_controller->storedRoutes().size() == 1; }));
+    onMain([this] { m_controller->onStop(0); });
+    const std::size_t errors = m_capture.count(qz::base::log::LEVEL_ERROR, " m_destStorageControl is invalid");
+    call<DestinationMemory::RequestStoredRouteDetailsRecord>(&DestinationMemory::RequestStoredRouteDetails,
+                                                            [&](auto& r) { r.m_Argument.routeId = id; });
+    EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_ERROR, " m_destStorageControl is invalid"), errors + 1);
+    onMain([&] { EXPECT_NE(m_controller->storedRouteInfo().id, id); });
+}
+
 TEST_F(DestinationMemoryControllerTest, ACalculatedRouteIsStoredListedCalculatedAgainRenamedAndRemoved) {
     seed(STORAGE_LAST, "last", 48.0);
     start();
