@@ -79,7 +79,8 @@ void BLManeuverMotowaySection::setAll(bool received) {
 
 BLManeuverData::BLManeuverData(const qz::core::ResourcesBinder& binder,
                                main::IInterfaceFactory* factory, WaypointLookup waypoints)
-    : GuidanceListener(binder),
+    : RoadbookListener(binder),
+      GuidanceListener(binder),
       GuidanceExportedListener(binder),
       LocationListener(binder),
       TollListener(binder),
@@ -110,15 +111,28 @@ BLManeuverData::~BLManeuverData() {
 }
 
 void BLManeuverData::start() {
-    start(m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidance() : nullptr,
-          m_interfaceFactory != nullptr ? m_interfaceFactory->getLocation() : nullptr,
-          m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidanceExported() : nullptr,
-          m_interfaceFactory != nullptr ? m_interfaceFactory->getToll() : nullptr);
+    // The start line comes before the services are asked for.
+    m_logContext.debug("BLManeuverData::start: connect Listeners");
+    attach(m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr,
+           m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidance() : nullptr,
+           m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidanceExported() : nullptr,
+           m_interfaceFactory != nullptr ? m_interfaceFactory->getLocation() : nullptr,
+           m_interfaceFactory != nullptr ? m_interfaceFactory->getToll() : nullptr);
 }
 
 void BLManeuverData::start(pellium::guidance::Guidance* guidance, pellium::location::Location* location,
-                           pellium::guidance::GuidanceExported* guidanceExported, pellium::toll::Toll* toll) {
+                           pellium::guidance::GuidanceExported* guidanceExported, pellium::toll::Toll* toll,
+                           roadbook::Roadbook* roadBook) {
     m_logContext.debug("BLManeuverData::start: connect Listeners");
+    attach(roadBook, guidance, guidanceExported, location, toll);
+}
+
+void BLManeuverData::attach(roadbook::Roadbook* roadBook, pellium::guidance::Guidance* guidance,
+                            pellium::guidance::GuidanceExported* guidanceExported,
+                            pellium::location::Location* location, pellium::toll::Toll* toll) {
+    // The road book only answers the requests of the data handler; it is listened to all the same.
+    m_roadBook = roadBook;
+    if (m_roadBook != nullptr) m_roadBook->addListener(static_cast<RoadbookListener*>(this));
     m_guidance = guidance;
     if (m_guidance != nullptr) m_guidance->addListener(static_cast<GuidanceListener*>(this));
     m_guidanceExported = guidanceExported;
@@ -133,6 +147,8 @@ void BLManeuverData::start(pellium::guidance::Guidance* guidance, pellium::locat
 
 void BLManeuverData::stop() {
     m_logContext.debug("BLManeuverData stop: disconnect Listeners");
+    if (m_roadBook != nullptr) m_roadBook->removeListener(static_cast<RoadbookListener*>(this));
+    m_roadBook = nullptr;
     if (m_guidance != nullptr) m_guidance->removeListener(static_cast<GuidanceListener*>(this));
     m_guidance = nullptr;
     if (m_guidanceExported != nullptr) {
@@ -541,7 +557,7 @@ void BLManeuverDataHandler::start(roadbook::Roadbook* roadBook, pellium::guidanc
     m_logContext.debug("start: connect Listeners");
     m_roadBook = roadBook;
     if (m_roadBook != nullptr) m_roadBook->addListener(this);
-    m_maneuverData.start(guidance, location, guidanceExported, toll);
+    m_maneuverData.start(guidance, location, guidanceExported, toll, roadBook);
     m_maneuverData.registerObserver(this);
 }
 

@@ -113,12 +113,15 @@ private:
 // location service (one request per item), toll booths' fees from the toll service and their
 // names and lanes from guidance, waypoints from the route.
 class BLManeuverData
-    : public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::guidance::Guidance>,
+    : public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::roadbook::Roadbook>,
+      public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::guidance::Guidance>,
       public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::guidance::GuidanceExported>,
       public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::location::Location>,
       public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::toll::Toll>,
       public IBLRoadbookPublisher {
 public:
+    typedef IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::roadbook::Roadbook>
+        RoadbookListener;
     typedef IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::guidance::GuidanceExported>
         GuidanceExportedListener;
     typedef IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::toll::Toll> TollListener;
@@ -148,7 +151,8 @@ public:
     void start(::qz::sdk::com::quellor::pellium::guidance::Guidance* guidance,
                ::qz::sdk::com::quellor::pellium::location::Location* location = nullptr,
                ::qz::sdk::com::quellor::pellium::guidance::GuidanceExported* guidanceExported = nullptr,
-               ::qz::sdk::com::quellor::pellium::toll::Toll* toll = nullptr);
+               ::qz::sdk::com::quellor::pellium::toll::Toll* toll = nullptr,
+               ::qz::sdk::com::quellor::pellium::roadbook::Roadbook* roadBook = nullptr);
     void start();
     void stop();
     void registerObserver(IBLRoadbookObserver* observer) override;
@@ -185,6 +189,11 @@ public:
     std::size_t pendingRequests() const { return m_pending.size(); }
 
 private:
+    void attach(::qz::sdk::com::quellor::pellium::roadbook::Roadbook* roadBook,
+                ::qz::sdk::com::quellor::pellium::guidance::Guidance* guidance,
+                ::qz::sdk::com::quellor::pellium::guidance::GuidanceExported* guidanceExported,
+                ::qz::sdk::com::quellor::pellium::location::Location* location,
+                ::qz::sdk::com::quellor::pellium::toll::Toll* toll);
     // The key back from the engine when it is one this requester sent; null otherwise.
     std::unique_ptr<BLManeuverDataKey> takeKey(Ticket ticket);
     // The same, tracing the reply's line for an answer without a ticket.
@@ -204,6 +213,7 @@ private:
     common::BLLogContext m_logContext;
     main::IInterfaceFactory* const m_interfaceFactory;
     WaypointLookup m_waypoints;
+    ::qz::sdk::com::quellor::pellium::roadbook::Roadbook* m_roadBook = nullptr;
     ::qz::sdk::com::quellor::pellium::guidance::Guidance* m_guidance = nullptr;
     ::qz::sdk::com::quellor::pellium::location::Location* m_location = nullptr;
     ::qz::sdk::com::quellor::pellium::guidance::GuidanceExported* m_guidanceExported = nullptr;

@@ -139,6 +139,15 @@ protected:
     BLManeuverListHandler m_list;
 };
 
+// The handler and its requester both listen to the road book while started, neither after.
+TEST_F(ManeuverListTest, HandlerAndRequesterListenToTheRoadBookUntilTheStop) {
+    const std::size_t all = m_roadbook.listeners.size();
+    m_handler.stop();
+    EXPECT_EQ(all - 2, m_roadbook.listeners.size());
+    m_handler.start(&m_roadbook, &m_guidance, &m_location);
+    EXPECT_EQ(all, m_roadbook.listeners.size());
+}
+
 TEST_F(ManeuverListTest, EachKindSubscribesItsRoleAndTypes) {
     struct Case {
         int kind;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <set>
 #include <vector>
 
 namespace bl {
@@ -41,8 +42,14 @@ public:
         std::vector<uint32_t> distances;
         Ticket ticket;
     };
-    bool addListener(IListener*) override { return true; }
-    bool removeListener(IListener*) override { return true; }
+    bool addListener(IListener* listener) override {
+        listeners.insert(listener);
+        return true;
+    }
+    bool removeListener(IListener* listener) override {
+        listeners.erase(listener);
+        return true;
+    }
     bool dispatchEvents(IListener*) override { return false; }
     RequestId getRemainingTravelTime(RouteHandle route, const RouteUid& uid, int32_t mode,
                                               const std::vector<uint32_t>& distances,
@@ -86,6 +93,7 @@ public:
 
     std::vector<Subscription> subscriptions;
     std::vector<TravelTimes> travelTimes;
+    std::set<IListener*> listeners;
     std::vector<uint32_t> unsubscribed;
     std::vector<Search> searches;
     // The subscription operations in the order they came.
