@@ -42,14 +42,8 @@ public:
         std::vector<uint32_t> distances;
         Ticket ticket;
     };
-    bool addListener(IListener* listener) override {
-        listeners.insert(listener);
-        return true;
-    }
-    bool removeListener(IListener* listener) override {
-        listeners.erase(listener);
-        return true;
-    }
+    bool addListener(IListener* listener) override { return listeners.insert(listener).second || true; }
+    bool removeListener(IListener* listener) override { return listeners.erase(listener) > 0 || true; }
     bool dispatchEvents(IListener*) override { return false; }
     RequestId getRemainingTravelTime(RouteHandle route, const RouteUid& uid, int32_t mode,
                                               const std::vector<uint32_t>& distances,
