@@ -367,7 +367,11 @@ bool BoostSocketClientAdapter::Impl::connectionLoop() {
             m_Log.warnArg(failLimiter.get(), "failed to connect to %s:%d (%s)", m_Host.c_str(),
                           int(m_Port), error.message().c_str());
             boost::system::error_code closeError;
-            connection->socket.close(closeError);
+            try {
+                connection->socket.close(closeError);
+            } catch (...) {
+                m_Log.error("m_Server->close(): unknown exception");
+            }
             if (closeError) m_Log.error("m_Server->close(): %s", closeError.message().c_str());
         } else {
             m_Log.debug("Connected to %s:%d", m_Host.c_str(), int(m_Port));
