@@ -189,9 +189,10 @@ bool SocketEx::serve() {
         if (m_stopping) return false;
         texts.swap(m_pending);
     }
-    // Clients accepted before the texts go out receive them.
-    if (m_waits[0].revents & POLLIN) acceptClients();
+    // The texts go out before this round's connections are taken: a reader that connects after
+    // a text was set gets only the texts set later.
     for (const std::string& text : texts) sendToAll(text);
+    if (m_waits[0].revents & POLLIN) acceptClients();
     return true;
 }
 

@@ -58,8 +58,8 @@ public:
     std::uint16_t port() const { return m_port; }
 
     // One round of the serving thread: waits up to 100 ms for a connection, a text or a
-    // hang-up, then drops the clients that hung up, accepts the waiting connections and sends
-    // the queued texts. False, with nothing done, once interrupted.
+    // hang-up, then drops the clients that hung up, sends the queued texts and accepts the
+    // waiting connections. False, with nothing done, once interrupted.
     bool serve();
     // Any thread: makes serve return false at once, and the texts sent from now on go nowhere.
     void interrupt();

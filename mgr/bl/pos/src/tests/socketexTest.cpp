@@ -109,6 +109,27 @@ TEST(SocketEx, EveryClientGetsEveryTextBackToBack) {
     for (int s : {a, b, c}) ::close(s);
 }
 
+// Served round by round: a client that connects after a text was set, before the round that
+// sends it, gets only the later text.
+TEST(SocketEx, AClientConnectingBetweenTwoTextsGetsOnlyTheLater) {
+    SocketEx socket;
+    ASSERT_TRUE(socket.create(0));
+    const int early = connectTo(socket.port());
+    for (int i = 0; i < 50 && socket.clientCount() == 0; ++i) ASSERT_TRUE(socket.serve());
+    ASSERT_EQ(1u, socket.clientCount());
+    socket.send(message(12));
+    const int late = connectTo(socket.port());
+    ASSERT_TRUE(socket.serve());
+    socket.send(message(13));
+    for (int i = 0; i < 50 && socket.clientCount() < 2; ++i) ASSERT_TRUE(socket.serve());
+    ASSERT_TRUE(socket.serve());
+    const std::string both = message(12) + message(13);
+    EXPECT_EQ(both, readLoopback(early, both.size()));
+    EXPECT_EQ(message(13), readLoopback(late, message(13).size()));
+    socket.close();
+    for (int s : {early, late}) ::close(s);
+}
+
 // A closed client is dropped at the first failing write (without SIGPIPE ending the test) and
 // the others still get that text.
 TEST(SocketEx, ClosedClientsAreDroppedAndTheOthersServed) {
