@@ -70,8 +70,6 @@ void writeTender(DltContextData& data, const NDltTender::DltTender& tender) {
     dlt_user_log_write_raw(&data, bytes.m_Data, uint16_t(bytes.m_Size));
 }
 
-bool usable(const DltContext& context) { return context.log_level_ptr != nullptr; }
-
 DltLogLevelType dltLevel(int level) { return static_cast<DltLogLevelType>(level); }
 
 }  // namespace
@@ -145,7 +143,6 @@ bool DltLibraryLogger::contextMessage(const std::shared_ptr<Anchor>& anchor, uin
         }
         m_Translation->m_Registered = result >= DLT_RETURN_OK;
     });
-    if (!usable(m_Translation->m_Dlt)) return false;
     DltContextData data;
     if (dlt_user_log_write_start(&m_Translation->m_Dlt, &data, DLT_LOG_INFO) <= 0) return false;
     const std::string id = anchor->id();
@@ -162,7 +159,7 @@ bool DltLibraryLogger::logText(const std::shared_ptr<Anchor>& anchor, const std:
                                const std::string& argumentText, int level, uint32_t,
                                const NDltTender::DltTender& tender) {
     DltHandle* context = contextOf(anchor);
-    if (context == nullptr || !usable(context->m_Dlt)) return false;
+    if (context == nullptr) return false;
     DltContextData data;
     if (dlt_user_log_write_start(&context->m_Dlt, &data, dltLevel(level)) <= 0) return false;
     dlt_user_log_write_string(&data, text.c_str());
@@ -176,7 +173,7 @@ bool DltLibraryLogger::logMessage(const std::shared_ptr<Anchor>& anchor, int lev
                                   const google::protobuf::MessageLite& message,
                                   const NDltTender::DltTender& tender) {
     DltHandle* context = contextOf(anchor);
-    if (context == nullptr || !usable(context->m_Dlt)) return false;
+    if (context == nullptr) return false;
     const std::string typeName = message.GetTypeName();
     const uint32_t typeHash = qz::base::strings::hash(typeName, 0);
     std::string bytes;

@@ -68,8 +68,6 @@ void BLConfigurationProviderImpl::factoryReset(RestoreFactorySettingsCall call,
             m_mpdConsumer->delegate(CALIBRATION_RESET_NAME, content, nullptr);
             m_log.debug("Delegate calibration reset, name: %s, content: %s",
                         CALIBRATION_RESET_NAME, CALIBRATION_RESET_CONTENT);
-        } else {
-            m_log.debug("calibration reset skipped: no engine command service");
         }
     }
     const bool wipeRequested = requestPersistencyFactoryRestore();
