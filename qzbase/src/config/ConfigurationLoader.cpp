@@ -331,9 +331,6 @@ void ConfigurationImpl::Loader::loadFile(const std::string& path, bool binary) {
 }
 
 bool ConfigurationImpl::Loader::loadBuffered(const std::string& bytes, bool binary) {
-    if (bytes.size() < 7) {
-        return false;
-    }
     detail::KpiMonitor kpi(detail::loaderKpiLog(), "load_buffered", 1000);
     kpi.start(m_FileName);
     struct StopAtEnd {
@@ -344,6 +341,9 @@ bool ConfigurationImpl::Loader::loadBuffered(const std::string& bytes, bool bina
             kpi.report();
         }
     } stopAtEnd{kpi, m_FileName};
+    if (bytes.size() < 7) {
+        return false;
+    }
 
     // Descrambled in a copy: a file declined here is read again, as stored, by the filters.
     std::string buffer = bytes;
