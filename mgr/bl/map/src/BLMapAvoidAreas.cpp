@@ -152,7 +152,8 @@ void BLMapAvoidAreas::destroy(const std::vector<std::uint64_t>& elementIds) {
                                                m_view.m_mapViewInstanceHandle, ids, nullptr);
 }
 
-void BLMapAvoidAreas::removeBlockages(const std::vector<std::uint32_t>& blockageIds) {
+void BLMapAvoidAreas::removeBlockages(const std::vector<std::uint32_t>& blockageIds,
+                                      Ticket token) {
     std::vector<std::uint32_t> ids;
     for (std::uint32_t id : blockageIds)
         if (id != 0) ids.push_back(id);
@@ -160,7 +161,7 @@ void BLMapAvoidAreas::removeBlockages(const std::vector<std::uint32_t>& blockage
         "Send RemoveBlockages to Blocking of PL, the size of blockageIdList : %zu", ids.size());
     for (std::uint32_t id : ids) m_view.m_logContext.debug(" RemoveBlockageId = %u", id);
     if (ids.empty() || m_blocking == nullptr) return;
-    m_blocking->removeBlockages(ids, nullptr);
+    m_blocking->removeBlockages(ids, token);
 }
 
 void BLMapAvoidAreas::storeAndTell() {
@@ -433,11 +434,11 @@ void BLMapAvoidAreas::onAddRectangularArea(Ticket ticket, std::uint32_t blockage
         Area* stored = find(entry->area.id);
         if (stored == nullptr) {
             // Deleted while the edit waited: its new blockage goes too.
-            removeBlockages({blockage});
+            removeBlockages({blockage}, editRemovalToken());
             fail(entry, "deleted meanwhile");
             return;
         }
-        removeBlockages({stored->blockageId});
+        removeBlockages({stored->blockageId}, editRemovalToken());
         *stored = entry->area;
         if (m_drawn.count(stored->elementId) != 0) destroy({stored->elementId});
         draw(*stored, "showAvoidAreaInMap called");
@@ -480,7 +481,7 @@ void BLMapAvoidAreas::MapDeleteAvoidArea(Call<Map::MapDeleteAvoidAreaRecord> cal
         areas.erase(it);
     }
     dropRemovedAreas();
-    removeBlockages(blockages);
+    removeBlockages(blockages, deleteRemovalToken());
     storeAndTell();
     ::qz::comm::succeedCall(call, Map::MapDeleteAvoidAreaRes());
 }

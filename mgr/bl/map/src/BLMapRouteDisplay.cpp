@@ -386,17 +386,20 @@ void BLMapCommandBroker::showAvoidAreasInMap(
     const std::vector<route::LocalRouteSettings::AvoidAreaInfo>& areas) {
     m_logContext.debug("showAvoidAreasInMap %zu areas", areas.size());
     if (!m_routeAvoidAreaPolygons.empty()) hideAvoidAreasInMap();
+    // Reserved, so that each kept polygon stays where its token points.
+    m_routeAvoidAreaPolygons.reserve(areas.size());
     for (const auto& area : areas) {
         const std::int32_t style = convertOperationToPreviewStyle(area.avoidAreaOptions);
-        AvoidAreaPolygon polygon =
+        m_routeAvoidAreaPolygons.push_back(
             makeAvoidAreaPolygon(area.centerGeoCoordinate.latitude,
-                                 area.centerGeoCoordinate.longitude, area.avoidAreaEdgeLength, style);
+                                 area.centerGeoCoordinate.longitude, area.avoidAreaEdgeLength, style));
+        AvoidAreaPolygon& polygon = m_routeAvoidAreaPolygons.back();
         const std::int32_t type = selectPolygonType(style);
         if (instanceValid())
             m_mapViewerControl->createPolygon(m_mapSessionHandle, m_mapViewInstanceHandle,
                                               makeElementIdBytes(polygon.elementId),
-                                              polygon.corners, 0, type, 0, nullptr);
-        m_routeAvoidAreaPolygons.push_back(std::move(polygon));
+                                              polygon.corners, 0, type, 0,
+                                              static_cast<Ticket>(&polygon));
     }
 }
 

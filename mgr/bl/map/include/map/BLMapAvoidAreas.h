@@ -130,13 +130,18 @@ private:
     // Carried by the stored areas' polygons, so that their replies are told from others.
     Ticket storedPolygonToken() { return static_cast<Ticket>(&m_drawn); }
     void destroy(const std::vector<std::uint64_t>& elementIds);
-    void removeBlockages(const std::vector<std::uint32_t>& blockageIds);
+    // An edit's and a delete's removals carry tokens of their own, told apart in the replies.
+    Ticket editRemovalToken() { return static_cast<Ticket>(&m_editRemovalTag); }
+    Ticket deleteRemovalToken() { return static_cast<Ticket>(&m_deleteRemovalTag); }
+    void removeBlockages(const std::vector<std::uint32_t>& blockageIds, Ticket token);
     void storeAndTell();
     void removePreview();
 
     BLMapCommandBroker& m_view;
     ::qz::sdk::com::quellor::pellium::mapviewer::MapViewerControl* m_viewer = nullptr;
     ::qz::sdk::com::quellor::pellium::blocking::Blocking* m_blocking = nullptr;
+    char m_editRemovalTag = 0;
+    char m_deleteRemovalTag = 0;
     std::list<Request> m_requests;
     std::set<std::uint64_t> m_drawn;
     BLMapCommandBroker::AvoidAreaPolygon m_preview;

@@ -279,6 +279,10 @@ TEST_F(MapRouteDisplayTest, TheRouteControllersAvoidAreasAreDrawnAsSquaresAndRem
     EXPECT_EQ(square[2], "1001000000000001");
     EXPECT_EQ(square[4], "1");  // type 1 keeps freeways out
     EXPECT_EQ(polygons[1][4], "3");
+    // Each square is its own token.
+    EXPECT_NE(square[10], "null");
+    EXPECT_NE(polygons[1][10], "null");
+    EXPECT_NE(square[10], polygons[1][10]);
     // 500 m each side at the equator: top-left, top-right, bottom-right, bottom-left.
     auto corner = [](const std::string& text, double& lat, double& lon) {
         std::sscanf(text.c_str(), "%lf,%lf", &lat, &lon);
@@ -648,6 +652,8 @@ TEST_F(MapAvoidAreaTest, AnEditMovesTheBlockageOnlyOnceTheNewOneIsThere) {
     const auto removed = blocking("RemoveBlockages");
     ASSERT_EQ(removed.size(), 1u);
     EXPECT_EQ(removed[0][0], std::to_string(before.blockageId));
+    EXPECT_NE(removed[0].back(), "null");
+    const std::string editToken = removed[0].back();
     // The old square goes before the new one is drawn under the same id.
     ASSERT_EQ(onMainView("DestroyElements").size(), 1u);
     ASSERT_EQ(onMainView("CreatePolygon").size(), 1u);
@@ -670,6 +676,16 @@ TEST_F(MapAvoidAreaTest, AnEditMovesTheBlockageOnlyOnceTheNewOneIsThere) {
     EXPECT_EQ(call<Map::EditAvoidAreaRecord>(&Map::EditAvoidArea,
                                              [](auto& r) { r.m_Argument.AvoidAreaId = 9; }),
               ERROR);
+
+    // A delete's removal carries a token of its own.
+    forgetRequests();
+    ASSERT_EQ(call<Map::MapDeleteAvoidAreaRecord>(
+                  &Map::MapDeleteAvoidArea, [](auto& r) { r.m_Argument.AvoidAreaIdListIn = {1}; }),
+              RESULT);
+    const auto deleted = blocking("RemoveBlockages");
+    ASSERT_EQ(deleted.size(), 1u);
+    EXPECT_NE(deleted[0].back(), "null");
+    EXPECT_NE(deleted[0].back(), editToken);
 }
 
 // The blockage is asked for before the square is worked out; only an add logs the corners.
