@@ -106,7 +106,8 @@ std::uint32_t DBUpdateExecutorBase::calculateRemainingTime(std::uint32_t startTi
     }
     const std::uint32_t elapsed = elapsedSeconds() - startTime;
     const std::uint32_t remaining = elapsed * 100 / percent - elapsed;
-    m_log.debug("calculateRemainingTime for %u percent, remaining time %u seconds", percent, remaining);
+    m_log.debug("calculateRemainingTime for %d percent, remaining time %d seconds",
+                static_cast<int>(percent), static_cast<int>(remaining));
     return remaining;
 }
 
