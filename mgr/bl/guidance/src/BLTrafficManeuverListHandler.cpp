@@ -41,12 +41,18 @@ void BLTrafficManeuverListHandler::deregisterObserver(IBLTrafficManeuverListHand
     m_observers.erase(observer);
 }
 
+// The start line comes before the road book is asked for.
 void BLTrafficManeuverListHandler::start() {
-    start(m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr);
+    m_logContext.debug("BLTrafficManeuverListHandler start: connect Listeners");
+    attach(m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr);
 }
 
 void BLTrafficManeuverListHandler::start(roadbook::Roadbook* roadBook) {
     m_logContext.debug("BLTrafficManeuverListHandler start: connect Listeners");
+    attach(roadBook);
+}
+
+void BLTrafficManeuverListHandler::attach(roadbook::Roadbook* roadBook) {
     m_roadBook = roadBook;
     if (m_roadBook != nullptr) m_roadBook->addListener(this);
 }

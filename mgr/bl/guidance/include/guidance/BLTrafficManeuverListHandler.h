@@ -93,6 +93,7 @@ public:
     bool subscribed() const { return m_subscribed; }
 
 private:
+    void attach(::qz::sdk::com::quellor::pellium::roadbook::Roadbook* roadBook);
     std::set<IBLTrafficManeuverListHandlerObserver*> m_observers;
     common::BLLogContext m_logContext;
     main::IInterfaceFactory* const m_interfaceFactory;

@@ -275,23 +275,37 @@ struct ManeuverInfoWorld {
 };
 
 // The start line is written before the road book is asked for.
-TEST(ManeuverInfoHandler, LogsItsStartBeforeItAsksForTheRoadBook) {
-    struct Factory : bl::mgr::main::CInterfaceFactory {
-        roadbook::Roadbook* getRoadbook() override {
-            loggedFirst = log.has(qz::base::log::LEVEL_DEBUG, "BLManeuverInfoHandler::start: connect Listeners");
-            ++asked;
-            return &roadBook;
-        }
-        qztest::LogCapture log;
-        FakeRoadbook roadBook;
-        bool loggedFirst = false;
-        int asked = 0;
-    } factory;
-    BLManeuverInfoHandler handler(qz::core::ResourcesBinder(), &factory);
-    handler.start();
-    EXPECT_EQ(1, factory.asked);
-    EXPECT_TRUE(factory.loggedFirst);
-    handler.stop();
+struct StartLineFactory : bl::mgr::main::CInterfaceFactory {
+    explicit StartLineFactory(std::string line) : line(std::move(line)) {}
+    roadbook::Roadbook* getRoadbook() override {
+        loggedFirst = log.has(qz::base::log::LEVEL_DEBUG, line);
+        ++asked;
+        return &roadBook;
+    }
+    std::string line;
+    qztest::LogCapture log;
+    FakeRoadbook roadBook;
+    bool loggedFirst = false;
+    int asked = 0;
+};
+
+TEST(RoadBookFollowers, LogTheirStartBeforeTheyAskForTheRoadBook) {
+    {
+        StartLineFactory factory("BLManeuverInfoHandler::start: connect Listeners");
+        BLManeuverInfoHandler handler(qz::core::ResourcesBinder(), &factory);
+        handler.start();
+        EXPECT_EQ(1, factory.asked);
+        EXPECT_TRUE(factory.loggedFirst);
+        handler.stop();
+    }
+    {
+        StartLineFactory factory("BLTrafficManeuverListHandler start: connect Listeners");
+        BLTrafficManeuverListHandler handler(qz::core::ResourcesBinder(), &factory, nullptr);
+        handler.start();
+        EXPECT_EQ(1, factory.asked);
+        EXPECT_TRUE(factory.loggedFirst);
+        handler.stop();
+    }
 }
 
 TEST(ManeuverInfoHandler, AsksTheTimesAtTheVehicleAndAtTheManeuver) {
