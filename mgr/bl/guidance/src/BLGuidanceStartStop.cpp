@@ -41,6 +41,11 @@ void BLGuidanceController::newRouteAvailable(const RouteContainerPtr& route) {
     m_logContext.debug("newRouteAvailable and starting Guidance, routeType = %d", type);
     m_startGuidanceAfterCalculation = false;
     startGuidance(route);
+    if (!m_startAfterMode) {
+        // Not asked: a start call waiting for this route hears so now, not at the next start.
+        qz::comm::failCall(m_pendingStartGuidanceCall);
+        return;
+    }
     sendGuidanceInfo(0, 0);
 }
 

@@ -541,6 +541,18 @@ TEST_F(GuidanceControllerTest, StartGuidanceWithoutARouteWaitsForTheRouteChosen)
     EXPECT_EQ(RESULT, laterStatus<Guidance::StartGuidanceRecord>());
     ASSERT_TRUE(waitOnMain([this] { return active(); }));
     onMain([&] { EXPECT_EQ(m_guidance->getGuidedRoute(), chosen); });
+
+    // A waiting call whose route cannot be guided (no engine route) fails then and there.
+    onMain([this] { m_guidance->stopGuidance(); });
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    EXPECT_EQ(-1, start());
+    onMain([this] {
+        auto empty = std::make_shared<bl::mgr::common::BLRouteContainer>(nullptr, 0);
+        empty->routeType = bl::mgr::common::BLRouteContainer::ROUTE_TYPE_NORMAL;
+        m_guidance->newRouteAvailable(empty);
+    });
+    ASSERT_TRUE(waitOnMain([this] { return statusHere<Guidance::StartGuidanceRecord>() != 0; }));
+    EXPECT_EQ(ERROR, laterStatus<Guidance::StartGuidanceRecord>());
 }
 
 TEST_F(GuidanceControllerTest, TheDemoDriveMovesTheDestinationIndexOnly) {
