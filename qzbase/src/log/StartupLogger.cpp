@@ -118,6 +118,8 @@ bool StartupLogger::logMessage(const std::shared_ptr<Anchor>& anchor, int level,
                        typeName % size)
                           .str();
     } else if (message.IsInitialized()) {
+        // Stamped when logged, before the serialising.
+        const uint32_t timestamp = uint32_t(Context::getTimestamp());
         std::string bytes;
         bool serialised = false;
         try {
@@ -126,7 +128,7 @@ bool StartupLogger::logMessage(const std::shared_ptr<Anchor>& anchor, int level,
             serialised = false;
         }
         if (serialised) {
-            return enqueue(std::make_shared<BinMessage>(anchor, uint32_t(Context::getTimestamp()),
+            return enqueue(std::make_shared<BinMessage>(anchor, timestamp,
                                                         tender, level,
                                                         contextHash(typeName, 0),
                                                         std::move(bytes)));
