@@ -203,11 +203,20 @@ void BLRoute::buildEngineWaypoints(pellium::route::WaypointDescriptions& descrip
 void BLRoute::deleteWaypoints(const std::vector<uint32_t>& indices) {
     std::vector<BLRouteWaypoint> kept;
     int32_t currentIndex = m_currentIndex;
+    // A deleted current destination hands over to the next waypoint that stays: going back to
+    // the last one kept before it would lead to a waypoint already passed. Without one after
+    // it, the last kept before it is current.
+    bool handOver = false;
     for (size_t i = 0; i < m_waypoints.size(); ++i) {
         const bool stays = std::find(indices.begin(), indices.end(), i) == indices.end();
         if (stays) kept.push_back(std::move(m_waypoints[i]));
-        if (static_cast<int32_t>(i) == m_currentIndex && !kept.empty()) {
-            currentIndex = static_cast<int32_t>(kept.size()) - 1;
+        const int32_t position = static_cast<int32_t>(kept.size()) - 1;
+        if (static_cast<int32_t>(i) == m_currentIndex) {
+            if (!kept.empty()) currentIndex = position;
+            handOver = !stays;
+        } else if (handOver && stays) {
+            currentIndex = position;
+            handOver = false;
         }
     }
     m_waypoints = std::move(kept);

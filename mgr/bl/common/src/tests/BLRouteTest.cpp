@@ -89,11 +89,14 @@ TEST(BLRoute, DeleteWaypointsKeepsTheCurrentIndexOnItsWaypoint) {
         int32_t expectedCurrent;
     };
     const Case cases[] = {
-        {"abc", 1, {1}, "ac", 0},
+        // A deleted current destination hands over to the next one, never back to a passed one.
+        {"abc", 1, {1}, "ac", 1},
         {"abc", 0, {0}, "bc", 0},
         {"abcd", 2, {0}, "bcd", 1},
-        {"abcd", 2, {1, 2}, "ad", 0},
-        {"abcd", 1, {0, 1}, "cd", 1},
+        {"abcd", 2, {1, 2}, "ad", 1},
+        {"abcd", 1, {0, 1}, "cd", 0},
+        {"abcd", 1, {1, 2}, "ad", 1},
+        // The last one deleted: the last kept before it.
         {"abcd", 3, {3, 0}, "bc", 1},
         {"abc", 1, {7}, "abc", 1},
     };
