@@ -995,7 +995,7 @@ void BLRouteController::onGetRouteOverview(Ticket ticket,
     m_logContext.debug("onGetRouteOverview received");
     std::uint8_t routeHandle = 0;
     if (!overviewRoute(ticket, routeHandle)) {
-        m_logContext.warn("onGetRouteOverview: unknown ticket");
+        m_logContext.debug("onGetRouteOverview: unknown ticket");
         return;
     }
     double metres = 0;

@@ -28,12 +28,9 @@ typedef ::qz::iface::mgr::com::quellor::navigation::GuidanceInfos::TrafficFlowDa
 
 class IBLTrafficManeuverListHandlerObserver {
 public:
-    virtual void onTrafficFlowList(const std::vector<TrafficFlowData>& list) { (void)list; }
+    virtual void onTrafficFlowList(const std::vector<TrafficFlowData>& list) = 0;
     // The route's length and the vehicle's distance to its end (cm).
-    virtual void onDistanceToDestination(std::uint32_t distanceToEnd, std::uint32_t currentDistanceToEnd) {
-        (void)distanceToEnd;
-        (void)currentDistanceToEnd;
-    }
+    virtual void onDistanceToDestination(std::uint32_t distanceToEnd, std::uint32_t currentDistanceToEnd) = 0;
 
 protected:
     ~IBLTrafficManeuverListHandlerObserver() = default;
