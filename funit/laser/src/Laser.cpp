@@ -67,7 +67,10 @@ void* Laser::allocate(void* self, void* block, std::size_t oldSize, std::size_t 
         laser.m_memoryInUse -= old;
         return nullptr;
     }
-    if (newSize > old && laser.m_memoryInUse - old + newSize > laser.m_memoryLimit) return nullptr;
+    // Only a running script is held to the limit: a refusal outside a protected call would end
+    // the process, and what the builder pushes is bounded by its callers.
+    if (laser.m_scriptRunning && newSize > old && laser.m_memoryInUse - old + newSize > laser.m_memoryLimit)
+        return nullptr;
     void* moved = std::realloc(block, newSize);
     if (moved != nullptr) laser.m_memoryInUse = laser.m_memoryInUse - old + newSize;
     return moved;
@@ -81,9 +84,14 @@ void Laser::countHook(lua_State* state, lua_Debug* debug) {
         luaL_error(state, "instruction limit of %d exceeded", static_cast<int>(laser->m_instructionLimit));
 }
 
-void Laser::startCount() {
+int Laser::runProtected(int arguments, int results) {
     m_instructions = 0;
     lua_sethook(m_luaState, &Laser::countHook, LUA_MASKCOUNT, COUNT_STEP);
+    m_scriptRunning = true;
+    const int status = lua_pcall(m_luaState, arguments, results, 0);
+    m_scriptRunning = false;
+    lua_sethook(m_luaState, nullptr, 0, 0);
+    return status;
 }
 
 int Laser::logOutput(lua_State* state) {
@@ -191,8 +199,7 @@ LaserState Laser::loadScript(const std::string& file) {
     const std::string path = m_scriptDirectory + file;
     int status = luaL_loadfilex(m_luaState, path.c_str(), "t");
     if (status == LUA_OK) {
-        startCount();
-        status = lua_pcall(m_luaState, 0, 0, 0);
+        status = runProtected(0, 0);
     }
     if (status != LUA_OK) {
         const char* message = lua_tostring(m_luaState, -1);
@@ -325,8 +332,7 @@ LaserState Laser::call(LaserResult& result) {
     }
     closeOpenTables();
     if (lua_gettop(m_luaState) == 0) lua_getglobal(m_luaState, m_functionName.c_str());
-    startCount();
-    const int status = lua_pcall(m_luaState, lua_gettop(m_luaState) - 1, 1, 0);
+    const int status = runProtected(lua_gettop(m_luaState) - 1, 1);
     result.failed = status != LUA_OK;
     if (lua_type(m_luaState, -1) == LUA_TSTRING || lua_type(m_luaState, -1) == LUA_TNUMBER) {
         std::size_t length = 0;

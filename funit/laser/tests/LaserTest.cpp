@@ -290,6 +290,38 @@ TEST(Laser, FailingScriptsEndWithAnErrorAndTheRunnerGoesOn) {
     EXPECT_TRUE(log.texts(qz::base::log::LEVEL_ERROR, "qz::funit::laser").empty());
 }
 
+// A script that keeps its memory at the limit between calls: the arguments pushed for the next
+// call outside any protected call must not be refused (that would end the process), and the call
+// itself still ends as a script's failure or result.
+TEST(Laser, ArgumentsPushedAtTheMemoryLimitDoNotEndTheProcess) {
+    Laser laser("main", 256u << 10, 1000000);
+    qztest::TempDir dir;
+    dir.write("hoard_eng_USA.lua",
+              "hoard = {}\n"
+              "pcall(function() local i = 0 while true do i = i + 1 hoard[i] = string.rep('y', 64) .. i end end)\n"
+              "function main(arguments) return 'ran ' .. #arguments.Text end\n");
+    laser.setScriptDirectory(dir.path());
+    ASSERT_EQ(LS_READY, laser.loadScript("hoard_eng_USA.lua"));
+    const std::string text(20u << 10, 'k');
+    laser.beginArguments();
+    laser.pushStringField("Text", text.c_str());
+    laser.pushIntegerField("current_speed", 57);
+    laser.beginTable("Nested");
+    laser.pushStringField("More", text.c_str());
+    laser.endTable();
+    LaserResult result;
+    laser.call(result);
+    if (result.failed)
+        EXPECT_NE(std::string::npos, result.text.find("not enough memory")) << result.text;
+    else
+        EXPECT_EQ("ran 20480", result.text);
+    // The runner goes on once the script is replaced.
+    laser.restart();
+    laser.setScriptDirectory(scripts());
+    EXPECT_EQ("{Function=x,VoiceDataPath=/voice/,current_speed=57,limited_speed=50}",
+              run(laser, "echo.lua", "x").text);
+}
+
 TEST(Laser, TheDirectoryEndsWithItsSeparator) {
     Laser laser("main");
     const std::pair<const char*, const char*> cases[] = {

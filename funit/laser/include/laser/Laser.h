@@ -101,7 +101,8 @@ private:
     bool argumentTable();
     // Closes nested tables still open; true when there were any.
     bool closeOpenTables();
-    void startCount();
+    // Runs the function under its arguments with the script's limits; the lua_pcall status.
+    int runProtected(int arguments, int results);
     static void* allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize);
     static void countHook(lua_State* state, lua_Debug* debug);
     static int logOutput(lua_State* state);
@@ -116,6 +117,7 @@ private:
     const std::uint64_t m_instructionLimit;
     std::size_t m_memoryInUse = 0;
     std::uint64_t m_instructions = 0;
+    bool m_scriptRunning = false;
     std::recursive_mutex m_mutex;
 };
 
