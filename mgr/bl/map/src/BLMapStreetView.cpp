@@ -161,8 +161,8 @@ void BLMapCommandBroker::cancelStreetView() {
     m_streetView->setVisibility(m_streetViewInstanceHandle, 0, nullptr);
     m_streetView->releaseInstance(m_streetViewInstanceHandle, nullptr);
     // A released handle is no longer the engine's: the next PrepareStreetView creates one.
+    // The cancel stays armed till then, for an instance still on its way.
     m_streetViewInstanceHandle = 0;
-    m_streetViewCancelled = false;
 }
 
 void BLMapCommandBroker::CancelPrepareStreetView(Call<Map::CancelPrepareStreetViewRecord> call) {

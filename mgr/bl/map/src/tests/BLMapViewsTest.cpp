@@ -876,6 +876,33 @@ TEST_F(MapControllerTest, AStreetViewCancelledBeforeItsInstanceCameIsDropped) {
     EXPECT_TRUE(streetRequests("Initialize").empty());
 }
 
+// Two preparations before any instance came: the cancel stays armed after the first instance's
+// release, so the second one, arriving late, is not shown either.
+TEST_F(MapControllerTest, AStreetViewCancelHoldsForAnInstanceArrivingAfterTheRelease) {
+    qz::base::config::Configuration::loadString("[IVI_REG_ENABLE]\nmap_streetview = true\n");
+    bringUp();
+    forgetRequests();
+    Map::PrepareStreetViewRecord prepare;
+    Map::CancelPrepareStreetViewRecord cancel;
+    prepare.m_Routine = &recordAnswer<Map::PrepareStreetViewRecord>;
+    cancel.m_Routine = &recordAnswer<Map::CancelPrepareStreetViewRecord>;
+    const std::uint8_t earlier = 200;
+    onMain([&] {
+        // In one job: the engine's answer to this preparation comes only after it.
+        m_controller->PrepareStreetView(Map::Call<Map::PrepareStreetViewRecord>(&prepare));
+        main().onCreateInstance(&main(), earlier);
+        m_controller->CancelPrepareStreetView(Map::Call<Map::CancelPrepareStreetViewRecord>(&cancel));
+        main().onStatus(earlier, 1, 4, 0.0, 1.0, {}, {});
+    });
+    EXPECT_EQ(answer(&prepare), RESULT);
+    EXPECT_EQ(answer(&cancel), RESULT);
+    ASSERT_TRUE(waitOnMain([&] { return streetRequests("ReleaseInstance").size() == 2; }));
+    onMain([&] { EXPECT_EQ(main().streetViewInstance(), 0); });
+    const auto initialized = streetRequests("Initialize");
+    ASSERT_EQ(initialized.size(), 1u);
+    EXPECT_EQ(initialized[0][0], std::to_string(earlier));
+}
+
 TEST_F(MapControllerTest, SatelliteImagesAreShownOnlyInTheirModeAndSwitchedOffByACancel) {
     bringUp();
     Probe<Map::PrepareSatelliteViewInfoRecord> info;
