@@ -352,7 +352,7 @@ void BLRouteController::StartStoredRouteCalculationWithDestinationMemoryId(
     Call<StartStoredRouteCalculationWithDestinationMemoryIdRecord> call) {
     const auto& a = call->m_Argument;
     m_logContext.debug(
-        "receive StartStoredRouteCalculationWithDestinationMemoryId call - routeId:%llx,numberOfWaypointsToSkip:%u",
+        "receive StartStoredRouteCalculationWithDestinationMemoryId call - routeId:%llu,numberOfWaypointsToSkip:%u",
         static_cast<unsigned long long>(a.routeId), a.numberOfWaypointsToSkip);
     common::BLRoute stored;
     LocalRouteSettings settings = m_routeSettings;

@@ -2314,6 +2314,9 @@ TEST_F(RouteControllerTest, AStoredRouteIsCalculatedFromItsPointsOrRefused) {
     EXPECT_EQ(engineCalls("CreateRoute"), 0u);
     EXPECT_EQ(RESULT, start(0x500000001ull, 1));
     EXPECT_EQ(asked, (std::vector<std::uint64_t>{0x500000002ull, 0x500000001ull}));
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG,
+                              "receive StartStoredRouteCalculationWithDestinationMemoryId call - "
+                              "routeId:21474836481,numberOfWaypointsToSkip:1"));
     ASSERT_TRUE(waitForFinal());
     EXPECT_EQ(lastStatus(), Status::COMPLETED);
     onMain([&] {
