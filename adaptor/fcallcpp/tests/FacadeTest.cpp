@@ -198,5 +198,20 @@ TEST(SimpleFacade, ACallWithoutCallRecordIsForwardedOnlyWithoutArgumentFields) {
     }
 }
 
+// A sign-in slot handed an empty handle has nobody to serve: nothing reaches the implementation,
+// and the slot says so.
+TEST(SimpleFacade, ASignInWithoutRegistrationIsIgnoredWithAWarn) {
+    qztest::LogCapture log;
+    FacadeRoad road(true);
+    ASSERT_TRUE(road.available());
+    road.facade->signInSpeed(qz::comm::InterfaceBase::Registration<mgr::Probe::SpeedRecord>());
+    road.settleAll();
+    EXPECT_TRUE(road.host.events().empty());
+    const auto warned = log.texts(qz::base::log::LEVEL_WARN);
+    ASSERT_EQ(1u, warned.size());
+    EXPECT_EQ(0u, warned[0].find("ignoring a sign-in of ")) << warned[0];
+    EXPECT_NE(std::string::npos, warned[0].find("Speed")) << warned[0];
+}
+
 }  // namespace
 }  // namespace probe

@@ -330,7 +330,10 @@ protected:
     void signIn(FacadeAttribute<Record>& attribute, const Registration<Record>& registration,
                 void (Base::*subscribe)()) {
         Record* record = registration.record();
-        if (record == nullptr) return;
+        if (record == nullptr) {
+            m_Log.warn("ignoring a sign-in of %s without a registration", readableName(typeid(Record)).c_str());
+            return;
+        }
         std::lock_guard<std::mutex> lock(m_Mutex);
         SdkI* host = m_Implementation.load();
         if (host == nullptr || !m_Pending.isOpen()) {
