@@ -486,16 +486,16 @@ void logItems(const common::BLLogContext& context, const std::vector<Infos::Dest
     if (!context.isDebugEnabled()) return;
     context.debug(" LastDestinationList:");
     for (const auto& item : items) {
-        context.debug("  idElement.id:%llx idElement.type:%s", static_cast<unsigned long long>(item.idElement.id),
+        context.debug("  idElement.id:%llu idElement.type:%s", static_cast<unsigned long long>(item.idElement.id),
                       named(itemTypeName(item.idElement.type), item.idElement.type).c_str());
         if (item.idElement.type == Infos::DestinationMemoryItemType::ENTRY) {
-            context.debug("  entry.id:%llx entry.destination.name:'%s' entry.position:%llu ...",
+            context.debug("  entry.id:%llu entry.destination.name:'%s' entry.position:%llu ...",
                           static_cast<unsigned long long>(item.entry.id),
                           sizeOf(item.entry.destination.name).c_str(),
                           static_cast<unsigned long long>(item.entry.position));
         } else if (item.idElement.type == Infos::DestinationMemoryItemType::ROUTE) {
             const auto& r = item.route;
-            context.debug("  route.id:%llx route.name:'%s' route.finalDestinationName:'%s' "
+            context.debug("  route.id:%llu route.name:'%s' route.finalDestinationName:'%s' "
                           "route.waypointsName:'%s' route.waypointList.size:%zu",
                           static_cast<unsigned long long>(r.id), sizeOf(r.name).c_str(),
                           sizeOf(r.finalDestinationName).c_str(), sizeOf(r.waypointsName).c_str(),

@@ -526,6 +526,21 @@ TEST_F(DestinationMemoryControllerTest, MovingSwapsPositionsAndChangesKeepTheirO
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "invalid memory id"));
 }
 
+// The last destinations' list names its ids as plain numbers (12 is "12", not "c").
+TEST_F(DestinationMemoryControllerTest, TheLastDestinationsListLogsItsIdsAsNumbers) {
+    for (int i = 0; i < 12; ++i) seed(STORAGE_LAST, "last", 48.0 + i * 0.01);
+    start();
+    requestLast(0, 20, Infos::SortingAlgorithm::UNSORTED, Infos::RequestFilter::ENTRY_AND_ROUTE);
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->lastDestinations().size() == 12; }));
+    std::vector<DestinationMemoryId> ids;
+    onMain([&] {
+        for (const auto& item : m_controller->lastDestinations()) ids.push_back(item.idElement.id);
+    });
+    ASSERT_NE(std::find(ids.begin(), ids.end(), DestinationMemoryId(12)), ids.end());
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "  idElement.id:12 idElement.type:"));
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "  entry.id:12 entry.destination.name:"));
+}
+
 TEST_F(DestinationMemoryControllerTest, RouteDetailsOfASingleLastDestinationAreARouteOfOneWaypoint) {
     seed(STORAGE_LAST, "last", 48.5);
     start();
