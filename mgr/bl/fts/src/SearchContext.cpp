@@ -68,7 +68,11 @@ FtsResultItem ResultList::getItem(std::uint32_t itemId) const {
     for (const FtsResultItem& item : items) {
         if (item.ItemId == itemId) return item;
     }
-    return FtsResultItem();
+    // All numbers 0: the engine record's own default type is "unknown" (281).
+    FtsResultItem empty;
+    empty.SourceValue = 0;
+    empty.TypeValue = 0;
+    return empty;
 }
 
 void ResultList::append(const std::vector<FtsResultItem>& more) {

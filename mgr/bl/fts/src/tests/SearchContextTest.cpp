@@ -286,4 +286,24 @@ TEST(SearchContext, EnumeratorNamesFollowTheirTables) {
     EXPECT_EQ(SearchContext::nameOrNumber(SearchContext::searchTypeName(2), 2), "POI");
 }
 
+// An id no entry carries gives an empty entry: numbers 0 (the type too, not the engine's
+// "unknown"), texts and lists empty.
+TEST(ResultList, AnUnknownIdGivesAnEntryOfZeros) {
+    bl::mgr::fts::ResultList list;
+    bl::mgr::fts::FtsResultItem known;
+    known.ItemId = 7;
+    known.SourceValue = 2;
+    known.TypeValue = 283;
+    known.Name = "Tower";
+    list.append({known});
+    EXPECT_EQ(list.getItem(7).TypeValue, 283);
+    for (const std::uint32_t id : {0u, 8u}) {
+        const auto empty = list.getItem(id);
+        EXPECT_EQ(empty.ItemId, 0u) << id;
+        EXPECT_EQ(empty.SourceValue, 0) << id;
+        EXPECT_EQ(empty.TypeValue, 0) << id;
+        EXPECT_TRUE(empty.Name.empty()) << id;
+    }
+}
+
 }  // namespace
