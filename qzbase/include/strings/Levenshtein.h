@@ -27,10 +27,16 @@ public:
     explicit Levenshtein(int maximumLength);
 
     unsigned distance(const std::string& a, const std::string& b) override;
-    // A null text counts as the empty text.
+    // A null text is the caller's fault: it is reported (see setNullTextReport) and counts as
+    // the empty text.
     unsigned distance(const char* s1, const char* s2) override;
 
     int maximumLength() const { return m_MaximumLength; }
+
+    // How a null text is reported: the logging library, which builds on this one, installs its
+    // non-fatal assertion. Without one nothing is written.
+    using NullTextReport = void (*)(const char* file, int line, const char* expression);
+    static void setNullTextReport(NullTextReport report);
 
 private:
     int m_MaximumLength;

@@ -6,6 +6,7 @@
 #include "log/Limiter.h"
 #include "log/LogGlobals.h"
 #include "os/StackTrace.h"
+#include "strings/Levenshtein.h"
 
 #include <cstdarg>
 #include <cstdlib>
@@ -29,6 +30,14 @@ std::atomic<bool> g_DumpCallStack{false};
 constexpr unsigned CALL_STACK_DEPTH = 64;
 
 const char* orEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+// The edit distance sits below logging: a null text it is handed is reported from here, as a
+// non-fatal assertion (the distance goes on with the empty text).
+void reportNullText(const char* file, int line, const char* expression) {
+    assertionFailed(file, line, expression, nullptr);
+}
+[[maybe_unused]] const bool g_NullTextReportInstalled =
+    (strings::Levenshtein::setNullTextReport(&reportNullText), true);
 
 Limiter* assertionLimiter() {
     if (shutDown()) return nullptr;

@@ -1,6 +1,7 @@
 #include "strings/Levenshtein.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace qz {
@@ -27,9 +28,24 @@ unsigned Levenshtein::distance(const std::string& a, const std::string& b) {
     return distance(a.c_str(), b.c_str());
 }
 
+namespace {
+
+std::atomic<Levenshtein::NullTextReport> g_NullTextReport{nullptr};
+
+const char* orReported(const char* text, int line, const char* expression) {
+    if (text != nullptr) return text;
+    if (const Levenshtein::NullTextReport report = g_NullTextReport.load())
+        report("qzbase/src/strings/Levenshtein", line, expression);
+    return "";
+}
+
+}  // namespace
+
+void Levenshtein::setNullTextReport(NullTextReport report) { g_NullTextReport.store(report); }
+
 unsigned Levenshtein::distance(const char* s1, const char* s2) {
-    if (s1 == nullptr) s1 = "";
-    if (s2 == nullptr) s2 = "";
+    s1 = orReported(s1, 51, "s1");
+    s2 = orReported(s2, 52, "s2");
     const size_t max = static_cast<size_t>(m_MaximumLength);
     const size_t len1 = boundedStrlen(s1, max);
     const size_t len2 = boundedStrlen(s2, max);

@@ -5,6 +5,7 @@
 #include "log/LogGlobals.h"
 #include "os/StackTrace.h"
 #include "qztest/OwnProcess.h"
+#include "strings/Levenshtein.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,19 @@ TEST_F(AssertionHandler, NonFatalWritesOneFatalLevelLineAndGoesOn) {
         EXPECT_EQ(c.expected, written[0].m_Text);
         EXPECT_EQ(LEVEL_FATAL, written[0].m_Level);
     }
+}
+
+// A null text handed to the edit distance is a caller's fault: reported as a non-fatal
+// assertion naming the argument, then read as the empty text.
+TEST_F(AssertionHandler, ANullDistanceTextIsReportedAndReadAsEmpty) {
+    qz::base::strings::Levenshtein metric(50);
+    EXPECT_EQ(3u, metric.distance(nullptr, "abc"));
+    EXPECT_EQ(4u, metric.distance("abcd", nullptr));
+    const auto written = lines("qz::base::log::ASSERTION");
+    ASSERT_EQ(2u, written.size());
+    EXPECT_EQ("ASSERTION FAILED in qzbase/src/strings/Levenshtein(51) expression: s1 ", written[0].m_Text);
+    EXPECT_EQ("ASSERTION FAILED in qzbase/src/strings/Levenshtein(52) expression: s2 ", written[1].m_Text);
+    EXPECT_EQ(LEVEL_FATAL, written[0].m_Level);
 }
 
 TEST_F(AssertionHandler, RepeatedAssertionIsWrittenAtExponentialGaps) {
