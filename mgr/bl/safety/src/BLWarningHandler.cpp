@@ -1,5 +1,6 @@
 #include "safety/BLWarningHandler.h"
 
+#include "common/LogPrivacy.h"
 #include "config/Configuration.h"
 
 #include <algorithm>
@@ -412,11 +413,13 @@ void BLWarningHandler::onGetGeoPosition(Ticket ticket, RouteHandle, RouteUid,
     const GeoPosition& position = positions.front();
     const bool camera = geo->kind == KIND_CAMERA;
     if (!camera && geo->kind != KIND_RAILWAY) return;
+    // Where the car is about to be: the places by kind only.
     m_log.debug(camera ? "RoadBook::onGetGeoPosition, TRAFFIC_CAMERA warningId: %" PRIu64
-                         "(lat:%f,lon%f,distance:%u)"
+                         "(lat:%s,lon%s,distance:%u)"
                        : "RoadBook::onGetGeoPosition, RAILWAY_CROSS warningId: %" PRIu64
-                         "(lat:%f,lon%f,distance:%u)",
-                geo->warningId, position.latitude, position.longitude, position.distanceCm);
+                         "(lat:%s,lon%s,distance:%u)",
+                geo->warningId, common::coordinateKind(position.latitude),
+                common::coordinateKind(position.longitude), position.distanceCm);
     std::vector<WarningRecord>& records = camera ? m_cameraWarnings : m_railwayWarnings;
     const auto record = std::find_if(records.begin(), records.end(), [&](const WarningRecord& r) {
         return r.warningId == geo->warningId;
@@ -427,7 +430,7 @@ void BLWarningHandler::onGetGeoPosition(Ticket ticket, RouteHandle, RouteUid,
     record->iconId = nextIconId(camera ? CAMERA_ICON_BASE : RAILWAY_ICON_BASE);
     if (camera) {
         showIcon(*record, m_cameraIconType,
-                 "showCameraWarningIcon, warningId: %" PRIu64 ", iconId: %" PRIu64 ", (lat=%f,lon=%f)");
+                 "showCameraWarningIcon, warningId: %" PRIu64 ", iconId: %" PRIu64 ", (lat=%s,lon=%s)");
         m_shownCameraIcons.push_back(record->warningId);
         const std::size_t index = static_cast<std::size_t>(record - records.begin());
         pushCameraTypeAndSpeed();
@@ -435,7 +438,7 @@ void BLWarningHandler::onGetGeoPosition(Ticket ticket, RouteHandle, RouteUid,
     } else {
         showIcon(*record, m_railwayIconType,
                  "showRailwayCrossWarningIcon, warningId: %" PRIu64 ", iconId: %" PRIu64
-                 ", (lat=%f,lon=%f)");
+                 ", (lat=%s,lon=%s)");
         m_shownRailwayIcons.push_back(record->warningId);
     }
 }
@@ -458,7 +461,8 @@ void BLWarningHandler::onVehiclePositionInformationError() {
 
 void BLWarningHandler::showIcon(const WarningRecord& record, std::uint32_t iconType,
                                 const char* line) {
-    m_log.debug(line, record.warningId, record.iconId, record.latitude, record.longitude);
+    m_log.debug(line, record.warningId, record.iconId, common::coordinateKind(record.latitude),
+                common::coordinateKind(record.longitude));
     if (m_icons.show) m_icons.show(record.latitude, record.longitude, record.iconId, iconType);
 }
 

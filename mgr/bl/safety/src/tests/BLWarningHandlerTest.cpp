@@ -18,6 +18,7 @@
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
 #include "qztest/Agents.h"
+#include "qztest/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,7 @@ TEST_F(WarningHandlerTest, CamerasAlwaysAndRailwayCrossingsOnlyWhileGuidanceIsRe
 }
 
 TEST_F(WarningHandlerTest, ACameraWarningIsFetchedShownPushedSpokenAndRemovedAtItsEnd) {
+    qztest::LogCapture log;
     vehicleAt(32345);
     scriptWarning(42, 6, 1, 13.9F, 2345);
     active(6, 42, 1);
@@ -268,6 +270,11 @@ TEST_F(WarningHandlerTest, ACameraWarningIsFetchedShownPushedSpokenAndRemovedAtI
         EXPECT_EQ(BLWarningHandler::CAMERA_ICON_BASE, m_icons[0].id & (0xFFFFULL << 48));
         EXPECT_EQ(record.iconId, m_icons[0].id);
     });
+    // The camera's place is where the car is about to be: logged by kind only.
+    EXPECT_TRUE(log.has(qz::base::log::LEVEL_DEBUG,
+                        "RoadBook::onGetGeoPosition, TRAFFIC_CAMERA warningId: 42(lat:<coordinate>,lon<coordinate>,"
+                        "distance:2345)"));
+    for (const auto& line : log.lines()) EXPECT_EQ(std::string::npos, line.m_Text.find("48.1")) << line.m_Text;
     auto requests = m_tts.requests();
     ASSERT_EQ(1u, requests.size());
     const auto& arguments = requests[0].arguments;
