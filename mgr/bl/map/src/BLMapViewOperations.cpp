@@ -730,8 +730,10 @@ std::int32_t BLMapCommandBroker::mapViewForPitch(MapInfos::MapPitch pitch) const
                        v == static_cast<int>(MapView::MAPVIEW_3D_SPLIT);
     if (pitch == MapInfos::MapPitch::_2D)
         return static_cast<int>(split ? MapView::MAPVIEW_2D_SPLIT : MapView::MAPVIEW_2D);
+    // An unknown stored view counts as split for 3D (and as plain for 2D).
+    const bool plain = v == static_cast<int>(MapView::MAPVIEW_2D) || v == static_cast<int>(MapView::MAPVIEW_3D);
     if (pitch == MapInfos::MapPitch::_3D)
-        return static_cast<int>(split ? MapView::MAPVIEW_3D_SPLIT : MapView::MAPVIEW_3D);
+        return static_cast<int>(plain ? MapView::MAPVIEW_3D : MapView::MAPVIEW_3D_SPLIT);
     return static_cast<int>(MapView::MAPVIEW_2D);
 }
 

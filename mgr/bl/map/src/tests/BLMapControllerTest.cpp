@@ -677,6 +677,32 @@ TEST_F(MapControllerTest, AppliedSettingsIn3DShowTheMainViewHeadingUp) {
     }
 }
 
+// The stored map view keeps its split part and takes its 2D/3D part from the pitch; a view
+// outside the four known ones counts as split for 3D and as plain for 2D.
+TEST_F(MapControllerTest, ThePitchSetsTheStoredMapViewKeepingItsSplitPart) {
+    bringUp();
+    struct Case {
+        int stored;
+        MapInfos::MapPitch pitch;
+        int expected;
+    } cases[] = {
+        {0, MapInfos::MapPitch::_3D, 2}, {1, MapInfos::MapPitch::_3D, 3}, {2, MapInfos::MapPitch::_3D, 2},
+        {3, MapInfos::MapPitch::_3D, 3}, {7, MapInfos::MapPitch::_3D, 3}, {0, MapInfos::MapPitch::_2D, 0},
+        {1, MapInfos::MapPitch::_2D, 1}, {3, MapInfos::MapPitch::_2D, 1}, {7, MapInfos::MapPitch::_2D, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored) + (c.pitch == MapInfos::MapPitch::_3D ? " 3D" : " 2D"));
+        onMain([&] { m_controller->settings().mapView = c.stored; });
+        const auto pitch = c.pitch;
+        ASSERT_EQ(call<Map::SetMapRepresentationRecord>(&Map::SetMapRepresentation, [pitch](auto& r) {
+                      r.m_Argument.mapRepresentation.mapOrientation = MapInfos::MapOrientation::NORTH_UP;
+                      r.m_Argument.mapRepresentation.mapPitch = pitch;
+                  }),
+                  RESULT);
+        onMain([&] { EXPECT_EQ(m_controller->settings().mapView, c.expected); });
+    }
+}
+
 TEST_F(MapControllerTest, ASubscriberAtEveryViewIsEndedOnceAndHearsNothingAfterwards) {
     bringUp();
     Probe<Map::MapScaleIdRecord> scale;
