@@ -93,7 +93,7 @@ struct UpdateMetaInfo {
 // below path that the medium carries (empty when it carries none).
 struct UpdateSourceDevice {
     std::uint32_t deviceId = 0;
-    infos::NavDataDeviceType deviceType = infos::NavDataDeviceType::USB;
+    infos::NavDataDeviceType deviceType = infos::NavDataDeviceType::UNKNOWN;
     infos::NavDataDeviceStatus deviceStatus = infos::NavDataDeviceStatus::AVAILABLE;
     std::string path;
     std::string folder;

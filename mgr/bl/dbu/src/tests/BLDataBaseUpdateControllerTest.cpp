@@ -571,6 +571,12 @@ TEST_F(DataBaseUpdateControllerTest, TheMediumsFoldersChooseTheFullOrTheIncremen
     for (const auto& call : executorCalls("SetUpdateSource")) sources.push_back(call.arguments.at(0));
     EXPECT_EQ(sources, (std::vector<std::string>{fs::canonical(root / "full").string() + "/NaviUpdate/FU",
                                                  fs::canonical(root / "inc").string() + "/NaviUpdate/PU", ""}));
+    // No device (id 0) is no medium either: it goes the incremental way, not the USB checks.
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        EXPECT_EQ(requestA(*controller, 0, infos::NavDataUpdateRequestType::INITIAL_REQUEST), ANSWERED);
+    }));
+    EXPECT_TRUE(log.has(qz::base::log::LEVEL_DEBUG, "Got other Device Request id: 0 - starting incremental"));
+    EXPECT_EQ(0u, log.count(qz::base::log::LEVEL_ERROR, "update refused"));
     ASSERT_TRUE(qztest::runOnAgent(main, [&] {
         offer.reset();
         devices.reset();
