@@ -15,6 +15,10 @@ namespace units {
 namespace rounding {
 namespace distance {
 
+// The rules and country the BL's own converters are built with.
+constexpr const char METRIC_TABLE[] = "measprov_distance_table_def_metric";
+constexpr const char METRIC_COUNTRY[] = "JP";
+
 class DistanceConverterMetric : public IDistanceConverter, public DistanceConverterBase {
 public:
     DistanceConverterMetric(const std::string& tableName, const std::string& country);

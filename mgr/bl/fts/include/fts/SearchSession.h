@@ -20,6 +20,7 @@
 #include "idl/mgr/navigation/FreeTextSearch.h"
 #include "mainmanager/IListenerAdaptor.h"
 #include "pellium/fts/FreeTextSearch.h"
+#include "units/DistanceConverterMetric.h"
 
 #include <cstdint>
 #include <functional>
@@ -132,6 +133,10 @@ public:
     // Whether operations can be delivered (the session has started once).
     bool hasState() const { return m_currentState != nullptr; }
     const std::string& currentStateName() const;
+    // The session's own rounding of distances by the metric rules.
+    const qz::nav::units::rounding::distance::IDistanceConverter& distanceConverter() const {
+        return m_distanceConverter;
+    }
 
     // Operations of the controller: the state's handler answers the call.
     template <class Record>
@@ -238,6 +243,9 @@ private:
     SearchSources m_sources;
     ISearchPublisher& m_publisher;
     std::function<std::string(double)> m_formatDistance;
+    qz::nav::units::rounding::distance::DistanceConverterMetric m_distanceConverter{
+        qz::nav::units::rounding::distance::METRIC_TABLE,
+        qz::nav::units::rounding::distance::METRIC_COUNTRY};
     std::uint32_t m_startIndex = 0;
     std::uint32_t m_numElements = 0;
     std::int32_t m_ftsStatus = pellium::fts::STATUS_RESERVED;

@@ -532,6 +532,21 @@ TEST(SearchSession, HandedOverDetailsAreComparedWithTheCurrentLocation) {
     }
 }
 
+// The session rounds distances by the metric rules of the configuration, with Japan's unit texts.
+TEST(SearchSession, RoundsDistancesByTheConfiguredMetricRules) {
+    qz::base::config::Configuration::clear();
+    qz::base::config::Configuration::loadString(
+        "[measprov_distance_table_def_metric]\n"
+        "format_table = 1;INF;km;float:1:1;kilometers\n"
+        "unit_table_JP = km;KM\nunit_table_UK = km;kilometres\n");
+    Harness harness;
+    std::string text;
+    ASSERT_TRUE(harness.session().distanceConverter().toText(
+        qz::nav::units::rounding::distance::Meters{2540.0}, text));
+    EXPECT_EQ(text, "2.5 KM");
+    qz::base::config::Configuration::clear();
+}
+
 // Off, and also without the key: only a configuration that switches them on subscribes.
 TEST(SearchSession, NotificationsCanBeSwitchedOffByConfiguration) {
     for (const char* configuration : {"[IVI_REG_ENABLE]\nfts = false\n", ""}) {

@@ -33,6 +33,7 @@
 #include "poi/IBLPoiController.h"
 #include "proto/LocalPoiSettings.h"
 #include "timer/TimerMgr.h"
+#include "units/DistanceConverterMetric.h"
 
 #include <cstdint>
 #include <functional>
@@ -179,6 +180,11 @@ public:
     static bool passesFilter(const PoiSearchResult& result, const LocalPoiSettings::EvCsFilter& filter,
                              POI::PoiCategoryFilter categoryFilter, std::uint32_t minuteOfDay);
 
+    // The controller's own rounding of distances by the metric rules.
+    const qz::nav::units::rounding::distance::IDistanceConverter& distanceConverter() const {
+        return m_distanceConverter;
+    }
+
 protected:
     void logNotServed(const char* line) override { m_log.debug("%s", line); }
 
@@ -228,6 +234,9 @@ private:
     RouteSource m_route;
     ClockSource m_clock;
     LocationSink m_locationSink;
+    qz::nav::units::rounding::distance::DistanceConverterMetric m_distanceConverter{
+        qz::nav::units::rounding::distance::METRIC_TABLE,
+        qz::nav::units::rounding::distance::METRIC_COUNTRY};
     // The POI chosen with SelectPoiEntry, an index into m_results; none after a new list.
     static constexpr std::size_t NONE_CHOSEN = static_cast<std::size_t>(-1);
     std::size_t m_chosen = NONE_CHOSEN;

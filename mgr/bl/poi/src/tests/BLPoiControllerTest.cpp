@@ -237,6 +237,22 @@ protected:
     Probe<POI::EvCsPoiMembershipInfosRecord> m_memberships;
 };
 
+// The controller rounds distances by the metric rules of the configuration, with Japan's unit
+// texts.
+TEST(PoiController, RoundsDistancesByTheConfiguredMetricRules) {
+    qz::base::config::Configuration::clear();
+    qz::base::config::Configuration::loadString(
+        "[measprov_distance_table_def_metric]\n"
+        "quantization_table = 0;INF;100\nformat_table = 0;INF;m;float:1:0;meters\n"
+        "unit_table_JP = m;M\nunit_table_UK = m;metres\n");
+    const BLPoiController controller(qz::core::ResourcesBinder(), nullptr, nullptr);
+    std::string text;
+    ASSERT_TRUE(controller.distanceConverter().toText(
+        qz::nav::units::rounding::distance::Meters{149.0}, text));
+    EXPECT_EQ(text, "100 M");
+    qz::base::config::Configuration::clear();
+}
+
 TEST_F(PoiControllerTest, APredefinedCategoryIsSearchedAroundTheVehicleWithDetails) {
     // The engine's categories, with the predefined category they stand for.
     onMain([this] {
