@@ -178,6 +178,10 @@ void BLGuidanceController::cleanUpGuidance() {
     dropRouteRoadBook();
     resetArrivalState();
     if (m_roadBookSubscribed) releaseManeuverRoadBook();
+    const std::vector<std::uint32_t> none;
+    for (IGuidanceCtrlClient* client : m_guidanceCtrlClients) {
+        if (client != nullptr) client->guidanceCleanedUp(none);
+    }
     notifyGuidanceStateChanged(false);
 }
 

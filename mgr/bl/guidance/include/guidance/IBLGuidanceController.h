@@ -31,15 +31,17 @@ public:
     virtual void currentIntersectionChanged(const std::string& name) { (void)name; }
     virtual void currentRoadNameChanged(const std::string& name) { (void)name; }
     virtual void currentRoadNumberChanged(const std::string& number) { (void)number; }
+    // Guidance was cleaned up; the list is always empty.
+    virtual void guidanceCleanedUp(const std::vector<std::uint32_t>& list) { (void)list; }
+    // The engine's active route changed; the engine's cause (the vehicle off the route, a
+    // route taken).
+    virtual void activeRouteChanged(std::int32_t cause) { (void)cause; }
     // A destination reached while the demo drive runs.
     virtual void demoDestinationReached(bool isDestination) { (void)isDestination; }
     // The engine confirmed a guidance start.
     virtual void guidanceStarted() {}
     // The guided route's remaining distance and time changed.
     virtual void remainingTravelTime() {}
-    // The engine's active route changed; the engine's cause (the vehicle off the route, a
-    // route taken).
-    virtual void activeRouteChanged(std::int32_t cause) { (void)cause; }
 
 protected:
     ~IGuidanceCtrlClient() = default;

@@ -102,6 +102,8 @@ TEST_F(GuidanceControllerTest, GuidanceDrivesToTheDestinationWithManeuversLanesA
         EXPECT_FALSE(m_guidance->getGuidedRoute());
         EXPECT_EQ(m_observer.started, 1);
         EXPECT_EQ(m_observer.states, (std::vector<bool>{true, false}));
+        // The clean-up at the destination tells the clients with an empty list.
+        EXPECT_EQ(m_observer.cleanedUp, (std::vector<std::size_t>{0}));
         EXPECT_FALSE(m_guidance->settings().isGuidanceActive);
     });
 }

@@ -77,6 +77,9 @@ public:
     void currentRoadNameChanged(const std::string& name) override { roadNames.push_back(name); }
     void currentRoadNumberChanged(const std::string& number) override { roadNumbers.push_back(number); }
     void activeRouteChanged(std::int32_t cause) override { causes.push_back(cause); }
+    void guidanceCleanedUp(const std::vector<std::uint32_t>& list) override {
+        cleanedUp.push_back(list.size());
+    }
     void guidedRouteChanged(const RouteContainerPtr& route) override {
         ++routes;
         lastRoute = route;
@@ -88,6 +91,7 @@ public:
     std::vector<std::string> roadNames;
     std::vector<std::string> roadNumbers;
     std::vector<bool> states;
+    std::vector<std::size_t> cleanedUp;
     std::vector<bool> demoReached;
     int started = 0;
     std::function<void()> onRemaining;
