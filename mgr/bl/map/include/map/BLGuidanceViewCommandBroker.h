@@ -50,6 +50,8 @@ public:
     void start() override;
     void stop() override;
     void onConnectionChanged(bool connected) override;
+    // Only the main view's broker has business with the middleware.
+    void onConnectOutside() override {}
 
     // The guidance controller the broker follows from its start (none: it follows nothing).
     // Set before the start.
@@ -60,10 +62,10 @@ public:
     const char* getClientName() override { return name().c_str(); }
     void guidanceStateChanged(bool active) override { m_guidanceState = active ? 1 : 0; }
 
-    void setLinkedMode(std::int32_t value) { m_linkedMode = value; }
+    void setLinkedMode(std::int32_t value) override { m_linkedMode = value; }
     void setViewValue(std::int32_t value) { m_viewValue = value; }
     // The POI categories the guidance view's pictures show; only logged without the viewer.
-    void setPoiViewList(const std::map<std::uint16_t, std::uint8_t>& categories);
+    void setPoiViewList(const std::map<std::uint16_t, std::uint8_t>& categories) override;
     void onGuidanceViewWindowError() override;
     // The engine's view window: VISIBLE and INVISIBLE reach the main view, other modes only
     // the log.

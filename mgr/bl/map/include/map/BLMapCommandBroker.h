@@ -161,7 +161,7 @@ public:
     BLGuidanceViewCommandBroker* guidanceViewBroker() const { return m_guidanceViewBroker; }
     // The engine's guidance view is shown (or no longer): a linked full-width view moves its
     // vehicle to the right of it.
-    void notifyGuidanceViewVisibility(bool shown);
+    void notifyGuidanceViewVisibility(bool shown) override;
     bool guidanceViewShown() const { return m_guidanceViewShown; }
     double pivotX() const { return m_pivotX; }
     // The driver's avoid areas of this view; always there.
@@ -549,7 +549,7 @@ private:
     bool startSessionTimer();
     void startNaviStopTimer();
     void stopNaviStopTimer();
-    void changeMapViewVisibility(std::uint16_t mode);
+    void changeMapViewVisibility(std::uint16_t mode) override;
     void publishVisibleAfterNaviStart(const char* line);
     void stopSessionTimer();
     TimerSubscription* startTimer(std::int64_t delayUs, std::int64_t periodUs);
@@ -903,7 +903,7 @@ private:
     BLGuidanceViewCommandBroker* m_guidanceViewBroker = nullptr;
     bool m_guidanceViewShown = false;
     // The HMI's start-up exchange ends once both hold.
-    void checkIsDBExist();
+    void checkIsDBExist() override;
     mw::IBLNavMiddleware* m_navMiddleware = nullptr;
     bool m_connectedOutside = false;
     bool m_ipcFinishReady = false;

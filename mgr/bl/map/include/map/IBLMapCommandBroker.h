@@ -111,7 +111,7 @@ public:
     // The head unit started (true) or stopped (false) navigation.
     virtual void setNaviStarted(bool) {}
     // The head unit's middleware reported itself connected.
-    virtual void onConnectOutside() {}
+    virtual void onConnectOutside() = 0;
     // Apply the shared map settings to the view.
     virtual void applySettings() {}
     // The cluster view's driver-assistance theme while the traffic-jam pilot operates, and
@@ -238,6 +238,14 @@ public:
     virtual void setVicsSettings(const std::map<std::uint16_t, std::uint8_t>&) {}
     // A fixed test fence around the vehicle.
     virtual void testGeoFence(bool) {}
+    // Between the main view's broker and the guidance view broker: the guidance view shown or
+    // not, the main view linked (1) or free (0), the guidance viewer's POI categories.
+    virtual void notifyGuidanceViewVisibility(bool) {}
+    virtual void setLinkedMode(std::int32_t) {}
+    virtual void setPoiViewList(const std::map<std::uint16_t, std::uint8_t>&) {}
+    // The map database's presence and the view's visibility, from the broker's own callers.
+    virtual void checkIsDBExist() {}
+    virtual void changeMapViewVisibility(std::uint16_t) {}
 
     // The tracking dots, recorded by the main view only: a view without them takes no
     // setting (false) and reports dots 50 m apart, hidden, and no points.

@@ -942,6 +942,7 @@ TEST(MapTouchOffer, EveryViewHearsTheTouchInIdOrderAndTheLastOneAnswers) {
         void start() override {}
         void stop() override {}
         void onConnectionChanged(bool) override {}
+        void onConnectOutside() override {}
         bool handleTouchEvent(const bl::mgr::TouchEvent&) override {
             heard.push_back(id);
             return handles;

@@ -1540,6 +1540,15 @@ TEST_F(MapControllerTest, TheGuidanceViewBrokerKeepsWhatTheViewsAndTheSettingsHa
               RESULT);
     onMain([this] {
         EXPECT_EQ(m_controller->guidanceViewBroker().linkedMode(), 1);
+        // The brokers talk to each other through the broker interface too.
+        bl::mgr::map::IBLMapCommandBroker& guidanceView = m_controller->guidanceViewBroker();
+        guidanceView.setLinkedMode(0);
+        EXPECT_EQ(m_controller->guidanceViewBroker().linkedMode(), 0);
+        bl::mgr::map::IBLMapCommandBroker& mainView = main();
+        mainView.notifyGuidanceViewVisibility(true);
+        EXPECT_TRUE(main().guidanceViewShown());
+        mainView.notifyGuidanceViewVisibility(false);
+        EXPECT_FALSE(main().guidanceViewShown());
         m_controller->onStop(0);
         EXPECT_FALSE(m_controller->guidanceViewBroker().hasGuidanceViewer());
     });
