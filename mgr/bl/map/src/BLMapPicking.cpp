@@ -200,7 +200,8 @@ void BLMapCommandBroker::updatePickingResultDistances(MapInfos::PickingResults& 
                 r.directionValid);
 }
 
-void BLMapCommandBroker::startDistanceTimer(const MapInfos::PickingResults& results) {
+void BLMapCommandBroker::startDistanceTimer(const MapInfos::PickingResults& results,
+                                            const ::qz::nav::geo::GeoPos& position) {
     m_logContext.debug("need startTimerOfPickingResultDistanceUpdate");
     if (m_pickingDistanceTimer != nullptr) {
         m_logContext.debug(
@@ -211,7 +212,11 @@ void BLMapCommandBroker::startDistanceTimer(const MapInfos::PickingResults& resu
     update.mapViewId = mapViewId();
     update.pickingResults = results;
     m_attributes.get<Map::PickingResultDistanceUpdateAttribute>().setValue(update, false);
-    readVehicle(m_lastPickingPosition, m_lastPickingHeading);
+    // The distances just published hold for the place they were computed from; the heading
+    // is the current one.
+    ::qz::nav::geo::GeoPos now;
+    readVehicle(now, m_lastPickingHeading);
+    m_lastPickingPosition = position;
     m_logContext.debug("startTimerOfPickingResultDistanceUpdate");
     const std::uint64_t seconds = ::qz::base::config::Configuration::getSection("IVI")
                                       .getValue("pos_change_polling_in_s")
@@ -914,7 +919,7 @@ void BLMapCommandBroker::propagatePickingResults() {
     }
     if (m_numberOfPickInMap > 0) --m_numberOfPickInMap;
     if (m_numberOfPickInMap == 0) {
-        startDistanceTimer(status.pickingResults);
+        startDistanceTimer(status.pickingResults, vehicle);
     } else {
         m_logContext.debug(
             "have other thing, need not startTimerOfPickingResultDistanceUpdate, "
@@ -947,7 +952,7 @@ void BLMapCommandBroker::RequestPickingDetails(Call<Map::RequestPickingDetailsRe
                 "m_numberOfPickInMap = %d",
                 m_numberOfPickInMap);
         } else {
-            startDistanceTimer(details.pickingResults);
+            startDistanceTimer(details.pickingResults, vehicle);
         }
     }
     ::qz::comm::succeedCallNoResult(call);

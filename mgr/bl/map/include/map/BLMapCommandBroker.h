@@ -664,7 +664,9 @@ private:
     bool readVehicle(::qz::nav::geo::GeoPos& position, double& heading) const;
     void updatePickingResultDistances(MapInfos::PickingResults& results,
                                       const ::qz::nav::geo::GeoPos& vehicle) const;
-    void startDistanceTimer(const MapInfos::PickingResults& results);
+    // position: where the vehicle was for the distances of results.
+    void startDistanceTimer(const MapInfos::PickingResults& results,
+                            const ::qz::nav::geo::GeoPos& position);
     void stopDistanceTimer();
     void onDistanceTimer();
     void propagatePickingResults();

@@ -168,6 +168,28 @@ TEST_F(MapControllerTest, APickGivesTheElementsUnderThePointWithTheirDetails) {
               }),
               RESULT);
     EXPECT_EQ(valuesOf(details, ViewId::PRIMARY).back().pickingResults.pickingResultList.size(), 3u);
+
+    // The timer compares with the place the published distances were computed from, not a
+    // later reading: the vehicle jitters away at the second read and is back at the tick.
+    int reads = 0;
+    onMain([&] {
+        m_controller->setVehicleSource([&reads](double& latitude, double& longitude, double& heading) {
+            latitude = ++reads == 2 ? 48.1 : 48.119188;
+            longitude = 11.576124;
+            heading = 0;
+            return true;
+        });
+    });
+    ASSERT_EQ(call<Map::RequestPickingDetailsRecord>(&Map::RequestPickingDetails, [&](auto& r) {
+                  r.m_Argument.elementsListForDetails.push_back(list[0]);
+              }),
+              RESULT);
+    const std::size_t beforeTick = valuesOf(distances, ViewId::PRIMARY).size();
+    onMain([this] { m_timers.fire(); });
+    EXPECT_EQ(reads, 3);
+    EXPECT_EQ(valuesOf(distances, ViewId::PRIMARY).size(), beforeTick);
+    followVehicle(m_vehicle);
+
     EXPECT_EQ(call<Map::ReleasePickInMapRecord>(&Map::ReleasePickInMap), RESULT);
     EXPECT_TRUE(waitOnMain([this] { return m_timers.running() == 0; }));
     EXPECT_EQ(call<Map::HighlightPickingResultRecord>(&Map::HighlightPickingResult), RESULT);
