@@ -124,7 +124,12 @@ public:
     void deregisterPositionCtrlClient(bl::mgr::pos::IPositionCtrlClient* client) override { clients.erase(client); }
     bool isDemoDriveActive() const override { return false; }
     PosStatus getPosStatus() const override { return PosStatus(); }
+    bool isDemoStopped() const override { return false; }
+    void setDemoStopped(bool) override {}
+    void setVelocity(std::int32_t) override {}
+    const bl::mgr::pos::GpsDateTime& getGpsDateTime() const override { return dateTime; }
     std::set<bl::mgr::pos::IPositionCtrlClient*> clients;
+    bl::mgr::pos::GpsDateTime dateTime;
 };
 
 // The position provider as guidance observes it: a position the test sets and announces.

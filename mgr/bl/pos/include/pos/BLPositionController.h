@@ -127,7 +127,7 @@ public:
     // The vehicle velocity as the middleware reports it: passed on to the speed socket's
     // clients unchanged; any thread, never blocks. The moving state and the car information
     // follow on the agent at once.
-    void setVelocity(std::int32_t velocity);
+    void setVelocity(std::int32_t velocity) override;
     // The text the speed socket's clients receive for a velocity.
     static std::string speedMessage(std::int32_t velocity);
     std::uint16_t speedSocketPort() const { return m_speedSocket.port(); }
@@ -142,8 +142,8 @@ public:
     // destination); on the agent.
     bool getDemoStatus() const { return m_demoHandler.getDemoStatus(); }
     // A demo on the engine was stopped; cleared by guidance at its next status change.
-    bool isDemoStopped() const { return m_demoHandler.isDemoStopped(); }
-    void setDemoStopped(bool stopped) { m_demoHandler.setDemoStopped(stopped); }
+    bool isDemoStopped() const override { return m_demoHandler.isDemoStopped(); }
+    void setDemoStopped(bool stopped) override { m_demoHandler.setDemoStopped(stopped); }
 
     // Position controller clients (on the agent).
     void registerPositionCtrlClient(IPositionCtrlClient* client) override;
@@ -220,7 +220,7 @@ public:
                 const qz::sdk::com::quellor::pellium::Bytes& content) override;
     void onReadError(qz::sdk::com::quellor::pellium::Ticket ticket) override;
     // The GPS date and time of the last snapshot, in the position's time zone.
-    const GpsDateTime& getGpsDateTime() const { return m_gpsDateTime; }
+    const GpsDateTime& getGpsDateTime() const override { return m_gpsDateTime; }
     // The date and time text of the last snapshot with a position, "DD.MM.YYYY HH:MM:SS.ssss"
     // (announced as POSITION_PROPERTY_GNSS_DATE_TIME).
     GnssDateTime getGnssDateTime() const override;

@@ -5,6 +5,7 @@
 // the main manager's agent only.
 
 #include "pellium/pos/Positioning.h"
+#include "pos/GnssSnapshot.h"
 #include "pos/IBLPositionProvider.h"
 
 #include <cstdint>
@@ -34,10 +35,17 @@ public:
     virtual void registerPositionCtrlClient(IPositionCtrlClient* client) = 0;
     virtual void deregisterPositionCtrlClient(IPositionCtrlClient* client) = 0;
     virtual bool isDemoDriveActive() const = 0;
+    // A demo on the engine was stopped; guidance clears it at its next status change.
+    virtual bool isDemoStopped() const = 0;
+    virtual void setDemoStopped(bool stopped) = 0;
     // A copy of the last position status the engine reported (all zero before the first).
     virtual PosStatus getPosStatus() const = 0;
     // On a highway by the road attributes: their highway flag, or a road type 1 or 3.
     virtual bool isOnHighway() const { return false; }
+    // The vehicle velocity as the middleware reports it; any thread.
+    virtual void setVelocity(std::int32_t velocity) = 0;
+    // The GPS date and time of the last snapshot, in the position's time zone.
+    virtual const GpsDateTime& getGpsDateTime() const = 0;
 
 protected:
     ~IBLPositionController() = default;

@@ -540,7 +540,9 @@ TEST(PositionControllerSpeedSocket, ClientsReadTheReportedVelocitiesOnly) {
     expectNext(-3);
     controller.step(1.0);
     controller.step(1.0);
-    controller.setVelocity(7);
+    // Other controllers report it through the controller interface.
+    bl::mgr::pos::IBLPositionController& asController = controller;
+    asController.setVelocity(7);
     expectNext(7);
 
     Position& position = controller;

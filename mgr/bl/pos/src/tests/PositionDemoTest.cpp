@@ -167,7 +167,12 @@ TEST_F(PositionDemoTest, AGuidedRouteIsDrivenByTheEngineUntilItsDestination) {
         EXPECT_TRUE(m_controller->isDemoDriveActive());
         m_guidance.client()->demoDestinationReached(true);
         EXPECT_FALSE(m_controller->isDemoDriveActive());
-        EXPECT_TRUE(m_controller->isDemoStopped());
+        // Guidance reads and clears the flag through the controller interface.
+        bl::mgr::pos::IBLPositionController& asController = *m_controller;
+        EXPECT_TRUE(asController.isDemoStopped());
+        asController.setDemoStopped(false);
+        EXPECT_FALSE(m_controller->isDemoStopped());
+        asController.setDemoStopped(true);
     });
     const std::vector<std::string> all = sent();
     EXPECT_EQ((std::vector<std::string>{"ClearDemoRoute", "Enable 0"}),

@@ -25,6 +25,10 @@ public:
     }
     bool isDemoDriveActive() const override { return demo; }
     PosStatus getPosStatus() const override { return status; }
+    bool isDemoStopped() const override { return false; }
+    void setDemoStopped(bool) override {}
+    void setVelocity(std::int32_t) override {}
+    const bl::mgr::pos::GpsDateTime& getGpsDateTime() const override { return dateTime; }
 
     // The provider.
     const bl::mgr::pos::TimeZoneInfo& getTimeZoneInfo() const override { return zone; }
@@ -53,6 +57,7 @@ public:
     PosStatus status;
     bl::mgr::pos::RoadAttributes road;
     bl::mgr::pos::TimeZoneInfo zone;
+    bl::mgr::pos::GpsDateTime dateTime;
 };
 
 }  // namespace safetytest
