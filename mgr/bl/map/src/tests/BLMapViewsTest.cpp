@@ -186,7 +186,9 @@ TEST_F(MapControllerTest, APickGivesTheElementsUnderThePointWithTheirDetails) {
               RESULT);
     const std::size_t beforeTick = valuesOf(distances, ViewId::PRIMARY).size();
     onMain([this] { m_timers.fire(); });
-    EXPECT_EQ(reads, 3);
+    // The tick's job has run once it has read the vehicle.
+    ASSERT_TRUE(waitOnMain([&] { return reads >= 3; }));
+    onMain([&] { EXPECT_EQ(reads, 3); });
     EXPECT_EQ(valuesOf(distances, ViewId::PRIMARY).size(), beforeTick);
     followVehicle(m_vehicle);
 
