@@ -181,11 +181,11 @@ void BLSimpleManeuverHandler::requestManeuverList() {
 
 void BLSimpleManeuverHandler::onGetManeuversList(Ticket ticket, std::uint16_t numberOfManeuvers,
                                                  const std::vector<Maneuver>& maneuvers) {
+    m_logContext.debug("BLSimpleManeuverHandler::onGetManeuversList NumberOfManeuvers=%u size=%zu", numberOfManeuvers,
+                       maneuvers.size());
     // The engine answers every listener: only our own tickets count.
     std::unique_ptr<BLSimpleManeuverStorage> token = m_pending.take(ticket);
     if (!token) return;
-    m_logContext.debug("BLSimpleManeuverHandler::onGetManeuversList NumberOfManeuvers=%u size=%zu", numberOfManeuvers,
-                       maneuvers.size());
     m_logContext.debug("onGetManeuversList offsetRequest:%u numberRequest:%u", token->offsetRequest,
                        token->numberRequest);
     const std::int32_t end = token->offsetRequest + token->numberRequest;

@@ -235,6 +235,18 @@ TEST_F(SimpleManeuverHandlerTest, TheHandleLineAndTheStopLine) {
     EXPECT_EQ(capture.count(debug, "BLSimpleManeuverHandler::stop"), 3u);
 }
 
+// Every list answer is logged with its figures; one without our ticket then stores nothing.
+TEST_F(SimpleManeuverHandlerTest, AListAnswerWithoutATicketIsLoggedAndStoresNothing) {
+    qztest::LogCapture capture;
+    const int debug = 5;
+    info(-1, 0, 3);
+    m_handler.onGetManeuversList(nullptr, 3, {maneuver(300000), maneuver(200000), maneuver(100000)});
+    EXPECT_TRUE(capture.has(debug, "BLSimpleManeuverHandler::onGetManeuversList NumberOfManeuvers=3 size=3"));
+    EXPECT_FALSE(capture.has(debug, "onGetManeuversList offsetRequest:0 numberRequest:3"));
+    EXPECT_TRUE(m_exported.metaInfos.empty());
+    EXPECT_EQ(m_handler.pendingRequests(), 1u);
+}
+
 // The panel's symbol comes from the maneuver and the meta information asked for after it, for
 // the route the maneuvers were asked for; a roundabout already shown is shown again once its
 // exit angle is in.
