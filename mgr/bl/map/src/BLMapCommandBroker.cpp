@@ -280,10 +280,10 @@ void BLMapCommandBroker::onConnectionChanged(bool connected) {
     const ::qz::base::config::Section& enabled = ::qz::base::config::Configuration::getSection("IVI_REG_ENABLE");
     m_mapAttributesSignedIn = enabled.getValue("map").asBool(0, true);
     m_streetViewStatusSignedIn = enabled.getValue("map_streetview").asBool(0, false);
+    readConfigurationFromIniFile();
     // A repeated report of the same connection asks for nothing again.
     if (m_connected) return;
     m_connected = true;
-    readConfigurationFromIniFile();
     if (m_mapSessionHandle != 0) {
         m_logContext.error("error BLMapController::start() called twice");
         initializeMapView();

@@ -1111,6 +1111,17 @@ TEST_F(MapControllerTest, AFontFactorConfiguredAsZeroIsSent) {
     const std::vector<std::string> fonts = requests("SetFontFactors").back();
     EXPECT_EQ((std::vector<std::string>(fonts.begin() + 2, fonts.end() - 1)),
               (std::vector<std::string>{"0:0", "100:0"}));
+    // A repeated report of the connection reads the configuration again.
+    qz::base::config::Configuration::loadString("[IVI]\nmap_text_size_small = 0.5\n");
+    forgetRequests();
+    onMain([&] {
+        m_controller->onConnectionChanged(true);
+        main().applySettings();
+    });
+    ASSERT_TRUE(waitOnMain([] { return !requests("SetIconFontFactors").empty(); }));
+    const std::vector<std::string> again = requests("SetFontFactors").back();
+    EXPECT_EQ((std::vector<std::string>(again.begin() + 2, again.end() - 1)),
+              (std::vector<std::string>{"0:0.5", "100:0.3"}));
 }
 
 TEST_F(MapControllerTest, TheLightModePicksTheThemeAndTheSunAndTheTextSizePicksTheFonts) {
