@@ -187,6 +187,8 @@ void BLMapAvoidAreas::removePreview() {
 void BLMapAvoidAreas::AddAvoidAreaPreview(Call<Map::AddAvoidAreaPreviewRecord> call) {
     const Map::AddAvoidAreaPreviewArg& arg = call->m_Argument;
     // The driver's avoid areas are personal places: their kind, not their coordinates.
+    // The route's own squares make way first, also for a preview the view cannot draw.
+    m_view.hideAvoidAreasInMap();
     const char* where = common::positionKind(arg.centerPoint.latitude, arg.centerPoint.longitude);
     m_view.m_logContext.debug("AddAvoidAreaPreview (lat=%s, lon=%s), edgeLength = %u", where, where,
                               arg.edgeLength);
@@ -196,7 +198,6 @@ void BLMapAvoidAreas::AddAvoidAreaPreview(Call<Map::AddAvoidAreaPreviewRecord> c
         ::qz::comm::failCall(call);
         return;
     }
-    m_view.hideAvoidAreasInMap();
     removePreview();
     const std::int32_t style = static_cast<std::int32_t>(arg.avoidAreaPreviewStyle);
     m_preview = m_view.makeAvoidAreaPolygon(arg.centerPoint.latitude, arg.centerPoint.longitude,

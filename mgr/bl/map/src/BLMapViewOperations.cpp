@@ -295,7 +295,9 @@ std::uint16_t BLMapCommandBroker::scaleBarWidth(const pellium::mapviewer::ScaleE
     if (length <= 0) return 0;
     const double width = engineScaleValue / 100.0 / length * 120.0;
     if (!(width > 0)) return 0;
-    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(width));
+    // Beyond 32 bits the conversion is undefined: the widest bar then is the 32-bit limit.
+    const std::uint32_t whole = width >= 4294967295.0 ? UINT32_MAX : static_cast<std::uint32_t>(width);
+    return static_cast<std::uint16_t>(whole);
 }
 
 void BLMapCommandBroker::applyMapScale(bool enteringSettingsScale) {
@@ -583,7 +585,9 @@ void BLMapCommandBroker::updateNominalSaleInfos(const MapValues& final) {
     if (final.ScaleId >= m_scaleList.size() || final.ScaleId >= m_nominalScaleInfos.size()) return;
     MapInfos::NominalScaleInfo& info = m_nominalScaleInfos[final.ScaleId];
     const std::int32_t metric = metricValue(m_scaleList[final.ScaleId]);
-    const std::uint32_t pitch = final.Tilt > 0 ? static_cast<std::uint32_t>(final.Tilt) : 0;
+    const std::uint32_t pitch = !(final.Tilt > 0) ? 0
+                                : final.Tilt >= 4294967295.0 ? UINT32_MAX
+                                                             : static_cast<std::uint32_t>(final.Tilt);
     if (info.autoPitch == pitch && info.mapScale == metric) return;
     info.autoPitch = pitch;
     info.mapScale = metric;

@@ -933,6 +933,27 @@ TEST_F(MapControllerTest, TouchSequencesMoveTheEngineViewAndPublishTheirGestures
     EXPECT_TRUE(moves(three(), kTranslation).empty());
 }
 
+// The scale bar's width in pixels for 120 pixels per 100 engine units, cut to 16 bits as the
+// HMI takes it; widths beyond 32 bits (a scale value of the engine that runs away) take the
+// 32-bit limit, nothing below zero or not a number is drawn.
+TEST(MapScaleBar, WidthIsCutTo16BitsAndHugeOrInvalidScalesStayDefined) {
+    pellium::mapviewer::ScaleEntry metres;
+    metres.scaleValue = 100;
+    metres.unit = 1;
+    const struct {
+        double engineScale;
+        std::uint16_t width;
+    } cases[] = {{10000.0, 120},
+                 {10000.0 * 1000, 0xD4C0},  // 120000 cut to 16 bits
+                 {1e12, 0xFFFF},
+                 {std::numeric_limits<double>::infinity(), 0xFFFF},
+                 {-5.0, 0},
+                 {std::numeric_limits<double>::quiet_NaN(), 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(bl::mgr::map::BLMapCommandBroker::scaleBarWidth(metres, c.engineScale), c.width)
+            << c.engineScale;
+}
+
 // A touch is offered to every view in the order of their ids, also after one handled it; the
 // last view's answer counts, and with no view nobody handled it.
 TEST(MapTouchOffer, EveryViewHearsTheTouchInIdOrderAndTheLastOneAnswers) {

@@ -885,6 +885,14 @@ TEST_F(MapAvoidAreaTest, APreviewSquareIsFramedReplacedAndRemoved) {
     const std::string routeSquare = onMainView("CreatePolygon").at(0)[2];
     forgetRequests();
     ASSERT_EQ(preview(MapInfos::AvoidAreaPreviewStyle::DENY_FREEWAYS), RESULT);
+    // The squares are gone before the preview is logged.
+    std::vector<std::string> order;
+    for (const auto& line : m_capture.lines()) {
+        if (line.m_Text.rfind("hideAvoidAreasInMap 1 areas", 0) == 0 ||
+            line.m_Text.rfind("AddAvoidAreaPreview (lat=", 0) == 0)
+            order.push_back(line.m_Text.substr(0, 12));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"hideAvoidAre", "AddAvoidArea"}));
     ASSERT_EQ(onMainView("DestroyElements").size(), 1u);
     EXPECT_EQ(onMainView("DestroyElements")[0][2], routeSquare);
     auto polygons = onMainView("CreatePolygon");
