@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <unistd.h>
 
 using namespace maptest;
 
@@ -734,6 +735,8 @@ TEST_F(MapControllerTest, EnteringTheSettingsScaleModeIsLoggedAlsoBeforeTheViewE
     });
     EXPECT_EQ(answer(&modes), RESULT);
     EXPECT_EQ(1u, logged());
+    // The scale of the mode entered early goes out once the view is there.
+    ASSERT_TRUE(waitOnMain([this] { return !mainViewRequests("SetMapViewScale", main()).empty(); }));
     ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
     const std::size_t before = mainViewRequests("SetMapViewScale", main()).size();
     ASSERT_EQ(showMain(MapInfos::MapCameraMode::SETTINGS_LEFT_MAP_SCALE), RESULT);
@@ -1706,7 +1709,9 @@ public:
 }  // namespace
 
 TEST_F(MapControllerTest, TheMiddlewareHearsTheStartUpIsOverOnceConnectedAndTheMainViewDrew) {
-    const auto folder = std::filesystem::temp_directory_path() / "qz_map_database_test";
+    // Per process: another run of this test at the same time removes its own folder.
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("qz_map_database_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     struct Case {
         const char* name;
