@@ -186,9 +186,9 @@ void BLMapAvoidAreas::removePreview() {
 
 void BLMapAvoidAreas::AddAvoidAreaPreview(Call<Map::AddAvoidAreaPreviewRecord> call) {
     const Map::AddAvoidAreaPreviewArg& arg = call->m_Argument;
-    // The driver's avoid areas are personal places: their kind, not their coordinates.
     // The route's own squares make way first, also for a preview the view cannot draw.
     m_view.hideAvoidAreasInMap();
+    // The driver's avoid areas are personal places: their kind, not their coordinates.
     const char* where = common::positionKind(arg.centerPoint.latitude, arg.centerPoint.longitude);
     m_view.m_logContext.debug("AddAvoidAreaPreview (lat=%s, lon=%s), edgeLength = %u", where, where,
                               arg.edgeLength);

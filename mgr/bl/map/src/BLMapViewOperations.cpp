@@ -19,6 +19,14 @@ namespace mgr {
 namespace map {
 
 namespace {
+
+// A positive value in whole units; beyond 32 bits the plain conversion is undefined, so the
+// 32-bit limit stands for it. Not a number and anything not above zero are 0.
+std::uint32_t wholeUnsigned(double value) {
+    if (!(value > 0)) return 0;
+    return value >= 4294967295.0 ? UINT32_MAX : static_cast<std::uint32_t>(value);
+}
+
 namespace pellium = ::qz::sdk::com::quellor::pellium;
 namespace navigation = ::qz::iface::mgr::com::quellor::navigation;
 using Mode = MapInfos::MapCameraMode;
@@ -294,10 +302,7 @@ std::uint16_t BLMapCommandBroker::scaleBarWidth(const pellium::mapviewer::ScaleE
     const double length = e.scaleValue * factor;
     if (length <= 0) return 0;
     const double width = engineScaleValue / 100.0 / length * 120.0;
-    if (!(width > 0)) return 0;
-    // Beyond 32 bits the conversion is undefined: the widest bar then is the 32-bit limit.
-    const std::uint32_t whole = width >= 4294967295.0 ? UINT32_MAX : static_cast<std::uint32_t>(width);
-    return static_cast<std::uint16_t>(whole);
+    return static_cast<std::uint16_t>(wholeUnsigned(width));
 }
 
 void BLMapCommandBroker::applyMapScale(bool enteringSettingsScale) {
@@ -585,9 +590,7 @@ void BLMapCommandBroker::updateNominalSaleInfos(const MapValues& final) {
     if (final.ScaleId >= m_scaleList.size() || final.ScaleId >= m_nominalScaleInfos.size()) return;
     MapInfos::NominalScaleInfo& info = m_nominalScaleInfos[final.ScaleId];
     const std::int32_t metric = metricValue(m_scaleList[final.ScaleId]);
-    const std::uint32_t pitch = !(final.Tilt > 0) ? 0
-                                : final.Tilt >= 4294967295.0 ? UINT32_MAX
-                                                             : static_cast<std::uint32_t>(final.Tilt);
+    const std::uint32_t pitch = wholeUnsigned(final.Tilt);
     if (info.autoPitch == pitch && info.mapScale == metric) return;
     info.autoPitch = pitch;
     info.mapScale = metric;
