@@ -4,7 +4,9 @@
                   [--gnss] [--route 48.2 11.65 [--mode set|activate]]
                                             the start-up road, then the vehicle position and
                                             speed from PositionStatusInfo (in demo mode it
-                                            must move); --demo --route guides a route to the
+                                            must move; a vehicle standing still sends it only
+                                            on a change, so the command ends when 11 s pass
+                                            without one); --demo --route guides a route to the
                                             coordinates and starts the demo drive (StartDemo):
                                             the engine's simulated vehicle drives it, and the
                                             position must move along it towards the
@@ -31,12 +33,15 @@ import asyncio
 import json
 import math
 
-from .session import COMPONENT, Failure
+from .session import COMPONENT, Failure, Timeout
 from .interfaces import GUIDANCE, MIDDLEWARE, POSITION, ROUTING
 from .middleware import heartbeat_linked
 from .routing import calculate_tour, start_guidance
 from .startup import INITIALIZE_ARGS, read_initialize_args, served_interfaces, startup
 from .arguments import add_place, add_switches
+
+# Two of the BL's five-second position steps.
+STANDING_WAIT = 11.0
 
 
 def position_of(message):
@@ -217,7 +222,16 @@ async def position(client, initialize_args, demo, count, speed_port=None, addres
         await client.register(COMPONENT, status, True)
     seen = []
     while len(seen) < count and not along_route:
-        message = await client.signal(status, has_position)
+        try:
+            if seen and not demo:
+                # A vehicle standing still sends nothing new: its position goes out on a change.
+                with client.following(STANDING_WAIT):
+                    message = await client.signal(status, has_position)
+            else:
+                message = await client.signal(status, has_position)
+        except Timeout:
+            print("the vehicle stands (no change in %g s)" % STANDING_WAIT, flush=True)
+            break
         info = message.get("args", {}).get("positionStatusInfo", {})
         where = (info.get("latitude"), info.get("longitude"))
         if seen and where == seen[-1] and demo:
