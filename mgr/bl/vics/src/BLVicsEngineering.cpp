@@ -59,6 +59,14 @@ bool BLVicsController::debugFileBelowFolder(const std::string& path, std::string
     std::error_code error;
     const fs::path base = root.empty() ? fs::path() : fs::canonical(root, error);
     const fs::path file = fs::canonical(path, error);
+    // A file missing inside the folder is one that cannot be opened; one outside stays unnamed.
+    if (!base.empty() && file.empty()) {
+        const fs::path wanted = fs::weakly_canonical(path, error);
+        if (!error && common::isBelowFolder(base, wanted)) {
+            m_logContext.error("readFileIntoVector file open error, File Name:%s", path.c_str());
+            return false;
+        }
+    }
     // A refused path is the peer's text: its length is logged, not the text.
     if (root.empty() || base.empty() || file.empty()) {
         m_logContext.error("readFileIntoVector refused: no such file below the engineering folder "

@@ -794,10 +794,17 @@ TEST_F(VicsControllerTest, OnlyFilesBelowTheEngineeringFolderAreSpoken) {
     EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_ERROR,
                                "readFileIntoVector refused: not a file below the engineering "
                                "folder (" + std::to_string(outside.size()) + " characters)"));
+    // A file missing inside the folder cannot be opened; one missing outside is refused.
+    EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_ERROR,
+                               "readFileIntoVector file open error, File Name:" +
+                                   (folder / "absent.txt").string()));
+    const std::string missing = (top / "absent.txt").string();
+    EXPECT_TRUE(debugCommand("speakSentence " + missing + " 1"));
     EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_ERROR,
                                "readFileIntoVector refused: no such file below the engineering "
-                               "folder"));
+                               "folder (" + std::to_string(missing.size()) + " characters)"));
     EXPECT_FALSE(m_log.contains(qz::base::log::LEVEL_ERROR, "secret.txt"));
+    EXPECT_FALSE(m_log.contains(qz::base::log::LEVEL_ERROR, missing));
     // Switched off, not even a file inside is read.
     qz::base::config::Configuration::loadString("[engineering]\nenabled = false\n");
     EXPECT_TRUE(debugCommand("speakSentence " + (folder / "hello.txt").string() + " 1"));
