@@ -636,7 +636,7 @@ private:
     std::size_t m_waypointsReceived = 0;
     std::int64_t m_dist2destfirstWaypoint = 0;
     std::int64_t m_dist2firstWaypoint = 0;
-    std::int64_t m_waypointArrivalThresholdCm = 5000;
+    std::int64_t m_waypointArrivalThresholdCm = 0;  // read from the configuration at start
     // Each waypoint's distance to the end and the travel time from there to the end.
     std::vector<TravelTime> m_travelTimeList;
     // The route calculation those travel times are of.
