@@ -761,6 +761,10 @@ void BLMapCommandBroker::publishMapSettings() {
 void BLMapCommandBroker::setMapRepresentation(MapInfos::MapOrientation orientation,
                                               MapInfos::MapPitch pitch) {
     if (mapViewId() != MapInfos::MapViewId::PRIMARY) return;
+    // Announced first; stored once everything is told, just before it is written.
+    LocalMapSettings::MapSettings announced = m_localMapSettings->mapSettings;
+    announced.mapOrientation = static_cast<std::int32_t>(orientation);
+    announced.mapPitch = static_cast<std::int32_t>(pitch);
     const std::int32_t view = mapViewForPitch(m_mapRepresentation.mapPitch);
     Map::ChangeMapViewSettingsStatus change;
     change.changeMapViewSettings.mapView = static_cast<MapView>(view);
@@ -774,15 +778,17 @@ void BLMapCommandBroker::setMapRepresentation(MapInfos::MapOrientation orientati
     m_mapRepresentation.mapPitch = pitch;
     m_logContext.debug("setMapRepresentation-notify broadCastChangeMapViewSettings to HMI");
     publishRepresentation();
+    m_logContext.debug("setMapRepresentation-notify broadCastMapSettingsChanged to HMI");
+    Map::MapSettingsChangedStatus settingsChanged;
+    settingsChanged.mapSettings = toRecord(announced);
+    m_attributes.get<Map::MapSettingsChangedAttribute>().setValue(settingsChanged);
+    m_logContext.debug("setMapRepresentation-broadcast mapRepresentationInfo to HMI, mapViewId =%d, mapOrientation =%d, mapPitch =%d",
+                       static_cast<int>(mapViewId()), static_cast<int>(orientation),
+                       static_cast<int>(pitch));
     LocalMapSettings& settings = *m_localMapSettings;
     settings.mapView = view;
     settings.mapSettings.mapOrientation = static_cast<std::int32_t>(orientation);
     settings.mapSettings.mapPitch = static_cast<std::int32_t>(pitch);
-    m_logContext.debug("setMapRepresentation-notify broadCastMapSettingsChanged to HMI");
-    publishMapSettings();
-    m_logContext.debug("setMapRepresentation-broadcast mapRepresentationInfo to HMI, mapViewId =%d, mapOrientation =%d, mapPitch =%d",
-                       static_cast<int>(mapViewId()), static_cast<int>(orientation),
-                       static_cast<int>(pitch));
     if (m_mapController != nullptr) m_mapController->executePersistSettings();
 }
 
