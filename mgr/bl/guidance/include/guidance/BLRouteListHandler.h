@@ -437,6 +437,7 @@ private:
     bool m_positionChanged = false;
     // The highway list.
     bool m_highwayListStarted = false;
+    std::uint32_t m_highwayIndex = 0;  // kept as asked; the window needs start and num only
     std::uint32_t m_highwayStart = 0;
     std::uint32_t m_highwayNum = 0;
     IRouteListClient::HighwayListInfos m_highwayListInfos;

@@ -228,12 +228,14 @@ void BLRouteListHandler::startHighwayListInfo() {
     updateRouteInfo(true);
 }
 
-void BLRouteListHandler::requestHighwayList(std::uint32_t, std::uint32_t start, std::uint32_t num) {
+void BLRouteListHandler::requestHighwayList(std::uint32_t index, std::uint32_t start,
+                                            std::uint32_t num) {
     m_logContext.debug("requestHighwayList: start=%u, num=%u", start, num);
     if (!m_highwayListStarted) {
         m_logContext.warn("did not execute startHighwayListInfo before");
         return;
     }
+    m_highwayIndex = index;
     m_highwayStart = start;
     m_highwayNum = num;
     updateRouteInfo(true);
