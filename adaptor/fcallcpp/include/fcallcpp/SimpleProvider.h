@@ -357,27 +357,24 @@ protected:
         : ClientBase(proxy, agent), comm::Callback<Impl, core::ResourcesBinder>(model, agent) {}
 
     // Issues one call; when it cannot be issued the caller hears `notProcessed` on the agent.
-    template <class Tag, class Member>
-    void issue(const typename Tag::Record::argument_type& argument, void* callerToken,
-               Member notProcessed) {
-        Token token = this->makeToken(callerToken);
-        if (!token.getHolder()) return;  // used after reset: nobody listens any more
-        if (this->template issueRequest<Tag>(this->proxy(), argument, token)) return;
-        answerLater(notProcessed, callerToken);
-    }
-
     // Issues the operation of Tag with the host's arguments, which fill the fields of its argument
-    // record in declaration order; the answers reach the listener callbacks named.
+    // record in declaration order; the answers reach the listener callbacks named. The token
+    // comes first: after a reset nobody listens any more, and nothing is built for nobody.
     template <class Tag, auto Result, auto Error, auto NotProcessed, class... Args>
     void issueCall(void* callerToken, const Args&... args) {
         using Argument = typename Tag::Record::argument_type;
+        Token token = this->makeToken(callerToken);
+        if (!token.getHolder()) return;
         Argument argument;
         gen::visitFields<Argument>([&](const auto&... field) {
             static_assert(sizeof...(field) == sizeof...(Args), "one argument per field");
             (gen::convert(args, argument.*(field.member)), ...);
             return 0;
         });
-        issue<Answered<Tag, Result, Error, NotProcessed>>(argument, callerToken, NotProcessed);
+        if (this->template issueRequest<Answered<Tag, Result, Error, NotProcessed>>(
+                this->proxy(), argument, token))
+            return;
+        answerLater(NotProcessed, callerToken);
     }
 
     template <class Tag>
