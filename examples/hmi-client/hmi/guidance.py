@@ -302,8 +302,11 @@ async def guide_tour(client, via, destination, own, calculated=None):
 
 def guidance_went_on(client, args):
     """A GuidanceActive value during a drive: false when guidance ended; true when it is active
-    again, which only a StartGuidance of another client makes it (a Failure, REPLACED)."""
+    again, which only a StartGuidance of another client makes it (a Failure, REPLACED), or, in
+    demo mode, the simulation taking the guided route over (the drive goes on)."""
     if args.get("isGuidanceActive") is True:
+        if client.demo_mode():
+            return True
         raise Failure(REPLACED % (time.monotonic() - client.started))
     return False
 

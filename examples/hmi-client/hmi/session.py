@@ -41,12 +41,13 @@ import time
 
 import websockets
 
-from .interfaces import GUIDANCE, LIFECYCLE
+from .interfaces import GUIDANCE, LIFECYCLE, POSITION
 
 COMPONENT = "PelliumBL"  # the component the BL serves its interfaces under
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
 STATE_OF_OPERATION = LIFECYCLE + ".StateOfOperation"
 GUIDANCE_ACTIVE = GUIDANCE + ".GuidanceActive"
+DEMO_MODE_ACTIVE = POSITION + ".DemoModeActive"
 # The states in which the BL answers every call: STARTED, or NAVDATAUPDATE_FINISHED when it
 # came up after a map-data update.
 READY = ("STARTED", "NAVDATAUPDATE_FINISHED")
@@ -222,8 +223,18 @@ class HmiClient:
         changes alone; from then on the newest value received."""
         if (COMPONENT, GUIDANCE_ACTIVE) not in self.registered:
             await self.register(COMPONENT, GUIDANCE_ACTIVE, True)
+            # In demo mode guidance is told active once more when the simulation takes the
+            # route over (demo_mode() says whether it is on).
+            await self.register(COMPONENT, DEMO_MODE_ACTIVE, True)
             await self.signal(GUIDANCE_ACTIVE)
         return self.guided
+
+    def demo_mode(self):
+        """Whether demo mode is on, as the newest DemoModeActive value received says (signed in
+        to by guidance_active)."""
+        message = self.newest_values.get(DEMO_MODE_ACTIVE, {})
+        return not message.get("invalid") and \
+            message.get("args", {}).get("isDemoModeActive") is True
 
     async def signal(self, name, accept=lambda m: True):
         def wanted(message):
