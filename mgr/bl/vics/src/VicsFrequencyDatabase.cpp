@@ -41,7 +41,7 @@ bool VicsFrequencyDatabase::open() {
     const qz::base::os::File::ReadResult found = qz::base::os::File::checkRegular(m_path);
     if (!found.read()) {
         if (found.outcome != qz::base::os::File::ReadOutcome::MISSING)
-            m_log.error("vics_frequency_table '%s' %s", m_path.c_str(), found.problem().c_str());
+            m_log.debug("vics_frequency_table '%s' %s", m_path.c_str(), found.problem().c_str());
         m_log.error("Can't open %s", m_path.c_str());
         return false;
     }

@@ -168,6 +168,7 @@ TEST_F(VicsFrequencyDatabaseTest, FailuresAreLoggedAndGiveNothing) {
 // SQLite opens the file by its name: whatever else stands there is named and never handed to it,
 // so that a FIFO cannot hold the controller waiting for a writer. A link to the table is followed.
 TEST_F(VicsFrequencyDatabaseTest, OnlyARegularFileIsHandedToSQLite) {
+    using qz::base::log::LEVEL_DEBUG;
     using qz::base::log::LEVEL_ERROR;
     const std::string directory = (m_dir / "directory.sqlite").string();
     const std::string fifo = (m_dir / "fifo.sqlite").string();
@@ -190,7 +191,7 @@ TEST_F(VicsFrequencyDatabaseTest, OnlyARegularFileIsHandedToSQLite) {
         db.setPath(c.path);
         EXPECT_EQ(db.open(), c.problem == nullptr);
         if (c.problem != nullptr) {
-            EXPECT_TRUE(m_log.has(LEVEL_ERROR, "vics_frequency_table '" + c.path + "' " + c.problem));
+            EXPECT_TRUE(m_log.has(LEVEL_DEBUG, "vics_frequency_table '" + c.path + "' " + c.problem));
             EXPECT_TRUE(m_log.has(LEVEL_ERROR, "Can't open " + c.path));
         } else {
             EXPECT_EQ(4u, db.prefectureNames(false).size());
