@@ -927,8 +927,8 @@ TEST_F(GuidanceStandingTest, TheRemainderForADetourIsStoredAsGivenAndThenCompare
 }
 
 // A remainder the engine cannot give leaves the figures as they are until the next position
-// asks again; the failure is warned about.
-TEST_F(GuidanceStandingTest, AFailedRemainderKeepsTheFiguresAndIsWarnedAbout) {
+// asks again; the failure is traced.
+TEST_F(GuidanceStandingTest, AFailedRemainderKeepsTheFiguresUntilTheNextPosition) {
     guideAndWaitForThePosition();
     std::int32_t distanceBefore = 0;
     onMain([&] {
@@ -939,7 +939,7 @@ TEST_F(GuidanceStandingTest, AFailedRemainderKeepsTheFiguresAndIsWarnedAbout) {
         m_guidance->updateDRGDestinationInfo();
     });
     ASSERT_TRUE(waitOnMain(
-        [&] { return m_capture.count(qz::base::log::LEVEL_WARN, "onGetRemainingTravelTimeError") == 1; }));
+        [&] { return m_capture.count(qz::base::log::LEVEL_DEBUG, "onGetRemainingTravelTimeError") == 1; }));
     onMain([&] { EXPECT_EQ(m_guidance->getGuidedRoute()->distanceCm, distanceBefore); });
 }
 
