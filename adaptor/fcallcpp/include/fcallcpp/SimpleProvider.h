@@ -356,10 +356,10 @@ protected:
     Client(const Proxy& proxy, core::memory::Model* model, const core::Agent& agent)
         : ClientBase(proxy, agent), comm::Callback<Impl, core::ResourcesBinder>(model, agent) {}
 
-    // Issues one call; when it cannot be issued the caller hears `notProcessed` on the agent.
     // Issues the operation of Tag with the host's arguments, which fill the fields of its argument
-    // record in declaration order; the answers reach the listener callbacks named. The token
-    // comes first: after a reset nobody listens any more, and nothing is built for nobody.
+    // record in declaration order; the answers reach the listener callbacks named, and NotProcessed
+    // on the agent when the call cannot be issued. The token comes first: after a reset nobody
+    // listens any more, and nothing is built for nobody.
     template <class Tag, auto Result, auto Error, auto NotProcessed, class... Args>
     void issueCall(void* callerToken, const Args&... args) {
         using Argument = typename Tag::Record::argument_type;

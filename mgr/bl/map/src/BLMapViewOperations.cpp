@@ -752,9 +752,11 @@ void BLMapCommandBroker::publishRepresentation() {
     m_attributes.get<Map::MapRepresentationInfoAttribute>().setValue(status);
 }
 
-void BLMapCommandBroker::publishMapSettings() {
+void BLMapCommandBroker::publishMapSettings() { publishMapSettings(m_localMapSettings->mapSettings); }
+
+void BLMapCommandBroker::publishMapSettings(const LocalMapSettings::MapSettings& settings) {
     Map::MapSettingsChangedStatus status;
-    status.mapSettings = toRecord(m_localMapSettings->mapSettings);
+    status.mapSettings = toRecord(settings);
     m_attributes.get<Map::MapSettingsChangedAttribute>().setValue(status);
 }
 
@@ -779,9 +781,7 @@ void BLMapCommandBroker::setMapRepresentation(MapInfos::MapOrientation orientati
     m_logContext.debug("setMapRepresentation-notify broadCastChangeMapViewSettings to HMI");
     publishRepresentation();
     m_logContext.debug("setMapRepresentation-notify broadCastMapSettingsChanged to HMI");
-    Map::MapSettingsChangedStatus settingsChanged;
-    settingsChanged.mapSettings = toRecord(announced);
-    m_attributes.get<Map::MapSettingsChangedAttribute>().setValue(settingsChanged);
+    publishMapSettings(announced);
     m_logContext.debug("setMapRepresentation-broadcast mapRepresentationInfo to HMI, mapViewId =%d, mapOrientation =%d, mapPitch =%d",
                        static_cast<int>(mapViewId()), static_cast<int>(orientation),
                        static_cast<int>(pitch));

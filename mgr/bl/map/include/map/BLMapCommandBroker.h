@@ -515,6 +515,7 @@ private:
     void changeMapRepresentation(MapInfos::MapPitch pitch);
     void publishRepresentation();
     void publishMapSettings();
+    void publishMapSettings(const LocalMapSettings::MapSettings& settings);
     std::int32_t mapViewForPitch(MapInfos::MapPitch pitch) const;
 
     // Settings application.
