@@ -420,12 +420,24 @@ async def map_route(client, destination, area):
         print("avoid area deleted: %s" % area[0], flush=True)
 
 
+async def main_view_scales(client):
+    """Waits until the main view knows its scales: an avoid area drawn on it is measured in
+    them, and a host just started asks the engine for them only once the view is made. The
+    views share one value, so the main view's is asked for again."""
+    name = MAP + ".NominalScaleInfos"
+    await client.register(COMPONENT, name, True)
+    await client.request(COMPONENT, MAP + ".TriggerNominalScaleInfos", {"mapViewId": "PRIMARY"})
+    await client.signal(name, lambda m: m.get("args", {}).get("mapViewId") == "PRIMARY" and bool(
+        m["args"].get("nominalScaleInfos", {}).get("nominalScaleInfo")))
+
+
 async def map_avoid(client, preview, add, edit_to, delete):
     """The driver's avoid areas in the main view: the preview (latitude, longitude, edge in
     metres) shown and removed; an area added from the overlay's extent (name, from x, to x),
     edited to a new right edge, hidden and shown again; the stored areas listed; the one with
     the name given deleted."""
     await set_main_view(client, "CARSOR")
+    await main_view_scales(client)
     if preview:
         latitude, longitude, edge = float(preview[0]), float(preview[1]), int(preview[2])
         await client.request(COMPONENT, MAP + ".AddAvoidAreaPreview", {

@@ -20,7 +20,7 @@ from host_destination_memory import kill_host, read_log, start_host, stop_host  
 CLIENT = os.path.dirname(os.path.abspath(sys.argv[3])) if len(sys.argv) > 3 else "."
 sys.path.insert(0, CLIENT)
 from hmi.interfaces import MAP, POI, ROUTING  # noqa: E402
-from hmi.maps import set_main_view  # noqa: E402
+from hmi.maps import main_view_scales, set_main_view  # noqa: E402
 from hmi.session import COMPONENT, Failure, connect  # noqa: E402
 from hmi.startup import bring_up  # noqa: E402
 
@@ -121,6 +121,7 @@ async def store_shortcut(client, number):
 
 async def show_main_view(client):
     await set_main_view(client, "CARSOR")
+    await main_view_scales(client)
 
 
 async def nothing(client):
