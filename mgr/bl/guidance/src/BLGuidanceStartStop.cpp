@@ -252,9 +252,9 @@ void BLGuidanceController::onGuidanceStatusChanged(std::int32_t status) {
             m_maneuverInfoHandler.startGuidance(m_guidedRoute->getRouteHandle());
             m_simpleManeuverHandler.subscribeManeuverInfo();
         }
+        if (m_guidedRoute && !m_engineLost) subscribeGuidedRoadBook();
         // The engine guides, whether or not a route is held here: a restart is to know it.
         if (!m_settingsReset) persistGuidanceActive(true);
-        if (m_guidedRoute && !m_engineLost) subscribeGuidedRoadBook();
     } else if (status == pellium::guidance::GUIDANCE_STATUS_INACTIVE) {
         m_waypointHandler.stopGuidance();
         m_maneuverInfoHandler.stopGuidance();
