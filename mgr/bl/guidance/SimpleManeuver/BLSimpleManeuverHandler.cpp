@@ -186,7 +186,7 @@ void BLSimpleManeuverHandler::onGetManeuversList(Ticket ticket, std::uint16_t nu
     // The engine answers every listener: only our own tickets count.
     std::unique_ptr<BLSimpleManeuverStorage> token = m_pending.take(ticket);
     if (!token) return;
-    m_logContext.debug("onGetManeuversList offsetRequest:%u numberRequest:%u", token->offsetRequest,
+    m_logContext.debug("onGetManeuversList offsetRequest:%unumberRequest:%u", token->offsetRequest,
                        token->numberRequest);
     const std::int32_t end = token->offsetRequest + token->numberRequest;
     std::int32_t index = token->offsetRequest;
@@ -205,7 +205,7 @@ void BLSimpleManeuverHandler::onGetManeuverMetaInfoListExported(
     Ticket ticket, const std::map<std::uint16_t, pellium::guidance::ManeuverMetaInfo>& metaInfos) {
     const std::unique_ptr<BLSimpleManeuverStorage> token = m_pending.take(ticket);
     if (!token) return;
-    m_logContext.debug("onGetManeuverMetaInfoListExported offsetRequest:%u numberRequest:%u", token->offsetRequest,
+    m_logContext.debug("onGetManeuverMetaInfoListExported offsetRequest:%unumberRequest:%u", token->offsetRequest,
                        token->numberRequest);
     const std::int32_t end = token->offsetRequest + token->numberRequest;
     for (const auto& entry : metaInfos) {
@@ -266,7 +266,7 @@ void BLSimpleManeuverHandler::onGetRemainingTravelTime(Ticket ticket, std::uint8
     storage.m_SimpleTimeData.m_traveTimeToManeuver = toEndFromVehicle - toEndFromManeuver;
     storage.m_SimpleTimeData.m_distanceManeuver =
         static_cast<std::uint32_t>(common::BLUnitFormatter::roundDistance(token->distanceToManeuver));
-    m_logContext.debug("maneuverStorage.m_SimpleTimeData.m_distanceManeuver %u "
+    m_logContext.debug("maneuverStorage.m_SimpleTimeData.m_distanceManeuver %u"
                        " maneuverStorage.m_SimpleTimeData.m_traveTimeToManeuver: %u",
                        storage.m_SimpleTimeData.m_distanceManeuver, storage.m_SimpleTimeData.m_traveTimeToManeuver);
     if (!notificationDue(storage)) return;

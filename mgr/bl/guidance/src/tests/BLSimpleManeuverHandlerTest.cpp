@@ -118,6 +118,7 @@ TEST_F(SimpleManeuverHandlerTest, NotProcessedAnswersEndTheirRequests) {
 }
 
 TEST_F(SimpleManeuverHandlerTest, TheTimeToTheManeuverIsTheDifferenceOfTheTimesToTheEnd) {
+    qztest::LogCapture capture;
     info(-1, 0, 2);
     // A longer answer than asked for: the extra maneuver is not stored.
     answerList(3);
@@ -130,6 +131,8 @@ TEST_F(SimpleManeuverHandlerTest, TheTimeToTheManeuverIsTheDifferenceOfTheTimesT
     ASSERT_EQ(m_recorder.shown.size(), 1u);
     EXPECT_EQ(m_recorder.shown[0].m_SimpleTimeData.m_traveTimeToManeuver, 42u);
     EXPECT_EQ(m_recorder.shown[0].m_SimpleTimeData.m_distanceManeuver, 500u);
+    EXPECT_TRUE(capture.has(5, "maneuverStorage.m_SimpleTimeData.m_distanceManeuver 500 "
+                               "maneuverStorage.m_SimpleTimeData.m_traveTimeToManeuver: 42"));
     EXPECT_EQ(m_recorder.shown[0].m_Maneuver.roadNameAfter, "Main St");
     info(2, 1000, 2);
     EXPECT_EQ(m_roadBook.travelTimes.size(), 1u);
@@ -224,6 +227,8 @@ TEST_F(SimpleManeuverHandlerTest, TheHandleLineAndTheStopLine) {
     info(2, 20000, 4);
     EXPECT_TRUE(capture.has(debug, "BLSimpleManeuverHandler::notifyGuidanceManeuverInfo  "
                                    "currentManeuverHandle : 2 m_currentManeuverHandle : -1"));
+    // The answer's line joins its figures to the words as they stand.
+    EXPECT_TRUE(capture.has(debug, "onGetManeuversList offsetRequest:0numberRequest:4"));
     m_handler.stop();
     m_handler.stop();
     EXPECT_EQ(capture.count(debug, "BLSimpleManeuverHandler::stop"), 2u);
@@ -242,7 +247,7 @@ TEST_F(SimpleManeuverHandlerTest, AListAnswerWithoutATicketIsLoggedAndStoresNoth
     info(-1, 0, 3);
     m_handler.onGetManeuversList(nullptr, 3, {maneuver(300000), maneuver(200000), maneuver(100000)});
     EXPECT_TRUE(capture.has(debug, "BLSimpleManeuverHandler::onGetManeuversList NumberOfManeuvers=3 size=3"));
-    EXPECT_FALSE(capture.has(debug, "onGetManeuversList offsetRequest:0 numberRequest:3"));
+    EXPECT_FALSE(capture.has(debug, "onGetManeuversList offsetRequest:0numberRequest:3"));
     EXPECT_TRUE(m_exported.metaInfos.empty());
     EXPECT_EQ(m_handler.pendingRequests(), 1u);
 }
