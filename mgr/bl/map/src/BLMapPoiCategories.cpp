@@ -128,7 +128,7 @@ void BLMapCommandBroker::onGetPoiCategoryIdsByStandardId(
     Ticket ticket, std::uint16_t standardId, const std::vector<std::uint16_t>& categoryIds) {
     // Every view hears every view's answers.
     if (ticket != reinterpret_cast<Ticket>(this) || !instanceValid()) return;
-    m_logContext.verbose("POI STD cat ... %u", standardId);
+    m_logContext.verbose("POI STD cat ...%u", standardId);
     const auto standard = m_standardCategoryVisibility.find(standardId);
     if (standard == m_standardCategoryVisibility.end()) {
         m_logContext.error("Unexpected standard category id %u within response", standardId);

@@ -639,6 +639,17 @@ TEST_F(MapControllerTest, ChangedSettingsReachTheViewsWhenTheyAreAppliedAndOnlyT
     });
 }
 
+// The engine's categories of a standard one are logged with the standard id joined to the words.
+TEST_F(MapControllerTest, TheStandardCategoryAnswersAreLoggedAsTheyCome) {
+    qz::base::config::Configuration::loadString("[DLT]\nOutput = 1f\n");  // VERBOSE on
+    qztest::LogCapture log;
+    bringUp();
+    EXPECT_TRUE(waitOnMain([&log] {
+        const std::vector<std::string> lines = log.texts(qz::base::log::LEVEL_VERBOSE);
+        return std::find(lines.begin(), lines.end(), "POI STD cat ...5") != lines.end();
+    }));
+}
+
 // A reset gives each view its settings and then its icon settings, view by view.
 TEST_F(MapControllerTest, AResetAppliesEachViewsSettingsThenItsIconsViewByView) {
     bringUp();
