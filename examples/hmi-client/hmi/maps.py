@@ -49,6 +49,7 @@ moved by the HMI and by touch.
                                             the client writes a tap and a drag there itself
 """
 
+import argparse
 import asyncio
 import os
 import sys
@@ -672,11 +673,26 @@ def add_map_touch(sub):
         client, options.wait, request_file(client, options, "QZ_TOUCH_REQUESTS")))
 
 
+def typed(*kinds):
+    """An option of several values, each of its own kind; one that is not is refused with the
+    command's usage before anything is sent."""
+    class Typed(argparse.Action):
+        def __call__(self, parser, namespace, values, option_string=None):
+            try:
+                setattr(namespace, self.dest, [kind(v) for kind, v in zip(kinds, values)])
+            except ValueError:
+                parser.error("%s takes %s: %s" % (option_string, " ".join(self.metavar),
+                                                  " ".join(values)))
+    return Typed
+
+
 def add_map_avoid(sub):
     avoiding = sub.add_parser("map-avoid", help="the driver's avoid areas in the main view")
     avoiding.add_argument("--preview", nargs=3, metavar=("LATITUDE", "LONGITUDE", "EDGE"),
+                          action=typed(float, float, int),
                           help="a preview square around the centre, EDGE metres wide")
     avoiding.add_argument("--add", nargs=3, metavar=("NAME", "FROM_X", "TO_X"),
+                          action=typed(str, int, int),
                           help="an area from the overlay's extent in pixels")
     avoiding.add_argument("--edit-to", type=int, metavar="TO_X",
                           help="then the added area's overlay widened to this right edge")

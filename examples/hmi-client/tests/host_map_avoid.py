@@ -11,6 +11,7 @@ Exit status 0 on success, 77 when python3-websockets is missing (the test is the
 """
 
 import os
+import subprocess
 import sys
 import tempfile
 
@@ -35,6 +36,14 @@ def expect(output, lines):
 
 def main():
     host, config, client = sys.argv[1:4]
+    # Figures that are none are refused with the usage, before any host is asked.
+    for words, said in ((["--add", "Roadworks", "100", "wide"], "--add takes NAME FROM_X TO_X"),
+                        (["--preview", "48.137", "east", "1000"],
+                         "--preview takes LATITUDE LONGITUDE EDGE")):
+        run = subprocess.run([sys.executable, client, "--port", "1", "map-avoid"] + words,
+                             capture_output=True, text=True, timeout=60)
+        if run.returncode != 2 or said not in run.stderr:
+            raise SystemExit("map-avoid %s: status %d, %r" % (words, run.returncode, run.stderr))
     with tempfile.TemporaryDirectory() as state:
         journal = os.path.join(state, "map-journal.txt")
         os.environ["QZ_MAP_JOURNAL"] = journal
