@@ -580,8 +580,7 @@ void BLMapCommandBroker::ScrollToPoint(Call<Map::ScrollToPointRecord> call) {
             scrollMapRelative(m_scrollOffsetX, m_scrollOffsetY, 600);
         }
     }
-    m_logContext.debug("[BLMapCommandBroker] ScrollMapRelative MapViewId %d",
-                       static_cast<int>(mapViewId()));
+    m_logContext.debug("[BLMapCommandBroker] ScrollMapRelative MapViewId");
     ::qz::comm::succeedCallNoResult(call);
 }
 

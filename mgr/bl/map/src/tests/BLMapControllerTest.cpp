@@ -1126,7 +1126,8 @@ TEST_F(MapControllerTest, TheHmisTranslationScrollAndFlickStepsReachTheEngineVie
               }),
               RESULT);
     EXPECT_EQ(call<Map::StopScrollingMapRecord>(&Map::StopScrollingMap), RESULT);
-    // At the centre only the camera is freed.
+    // At the centre only the camera is freed; both steps write the same line.
+    qztest::LogCapture log;
     EXPECT_EQ(call<Map::ScrollToPointRecord>(&Map::ScrollToPoint, [](auto& r) {
                   r.m_Argument.posX = 400;
                   r.m_Argument.posY = 240;
@@ -1137,6 +1138,8 @@ TEST_F(MapControllerTest, TheHmisTranslationScrollAndFlickStepsReachTheEngineVie
                   r.m_Argument.posY = 340;
               }),
               RESULT);
+    const auto texts = log.texts(qz::base::log::LEVEL_DEBUG);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "[BLMapCommandBroker] ScrollMapRelative MapViewId"), 2);
     EXPECT_EQ(call<Map::CenterMapToGeoPositionRecord>(&Map::CenterMapToGeoPosition, [](auto& r) {
                   r.m_Argument.geoCoordinate = {48.5, 11.25};
               }),
