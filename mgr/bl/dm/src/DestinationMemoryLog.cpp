@@ -139,7 +139,7 @@ std::string attributesText(const Infos::DestinationAttributesInfo& a, bool withG
                   a.userPoiIconData.size, a.userPoiIconDataValid ? 1 : 0,
                   static_cast<unsigned>(a.direction), a.directionValid ? 1 : 0);
     std::string text = line;
-    if (withAddressName) text += " addressName:'" + sizeOf(a.addressName) + "'";
+    if (withAddressName) text += " addressName:" + sizeOf(a.addressName);
     text += " distance:" + std::to_string(static_cast<int>(a.distance));
     if (withGroups) text += " groupList:" + groupsText(a.groupList);
     std::snprintf(line, sizeof line, " phoneNumberList.size:%zu chargingType:%d chargingTypeValid:%d",

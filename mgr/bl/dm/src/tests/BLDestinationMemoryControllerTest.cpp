@@ -968,6 +968,26 @@ TEST_F(DestinationMemoryControllerTest, LocationInfoBlobsCarryTheWholeLocationAn
     }
 }
 
+// Both change requests give the address name by its size, right after its label.
+TEST_F(DestinationMemoryControllerTest, TheChangeRequestLinesGiveTheAddressNameAfterItsLabel) {
+    start();
+    for (bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "ReplaceEntryLocation" : "ModifyEntryAttributes");
+        qztest::LogCapture log;
+        if (replace) {
+            call<DestinationMemory::ReplaceEntryLocationRecord>(
+                &DestinationMemory::ReplaceEntryLocation,
+                [](auto& r) { r.m_Argument.destinationAttributesInfo.addressName = "Main St"; });
+        } else {
+            call<DestinationMemory::ModifyEntryAttributesRecord>(
+                &DestinationMemory::ModifyEntryAttributes,
+                [](auto& r) { r.m_Argument.destinationAttributesInfo.addressName = "Main St"; });
+        }
+        EXPECT_TRUE(log.contains(qz::base::log::LEVEL_DEBUG, " directionValid:0 addressName:<7 bytes> distance:"));
+        EXPECT_FALSE(log.contains(qz::base::log::LEVEL_DEBUG, "addressName:'"));
+    }
+}
+
 TEST_F(DestinationMemoryControllerTest, AnEntryIsRelocatedToTheLocationBeingEnteredOnly) {
     seed(STORAGE_HOME, "Home", 2);
     start();
