@@ -65,6 +65,7 @@ public:
     call_facilities_base& operator=(const call_facilities_base& other) {
         m_Routine = other.m_Routine;
         m_Status = other.m_Status;
+        m_Answered = false;
         return *this;
     }
 
@@ -73,12 +74,19 @@ public:
     void complete() {
         Routine routine = m_Routine;
         m_Routine = nullptr;
-        if (routine) routine(static_cast<Record&>(*this));
+        if (!routine) return;
+        m_Answered = true;
+        routine(static_cast<Record&>(*this));
     }
+    // An answered record keeps its status: its answer may already be on its way to the caller.
     void complete(int status) {
+        if (answered()) return;
         m_Status = status;
         complete();
     }
+    // True once the routine has taken the answer; a record without one is read in place.
+    // A record given a new routine is a new call.
+    bool answered() const { return m_Answered && !m_Routine; }
 
     // One more handle of the serving side.
     void retainHandle() {
@@ -106,6 +114,7 @@ private:
 
     std::atomic<int> m_Handles{0};
     std::atomic<int> m_Uses{1};  // the owner and every handle
+    bool m_Answered = false;
 };
 
 template <class Record, class Res>
@@ -330,6 +339,7 @@ protected:
 // Answers a call with its result record filled from `result`.
 template <class Record>
 void succeedCall(const InterfaceBase::Call<Record>& call, const typename Record::result_type& result) {
+    if (call->answered()) return;  // its result is the caller's now
     call->m_Result = result;
     call.complete(Record::STATUS_RESULT);
 }

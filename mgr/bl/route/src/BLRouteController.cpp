@@ -992,12 +992,6 @@ void BLRouteController::onRouteCalculationProgressUpdate(RouteHandle routeHandle
 
 void BLRouteController::onGetRouteOverview(Ticket ticket,
                                            const pellium::route::RouteOverview& overview) {
-    m_logContext.debug("onGetRouteOverview received");
-    std::uint8_t routeHandle = 0;
-    if (!overviewRoute(ticket, routeHandle)) {
-        m_logContext.debug("onGetRouteOverview: unknown ticket");
-        return;
-    }
     double metres = 0;
     std::int32_t timeToDestination = 0;
     const auto distance = overview.find(399);
@@ -1019,8 +1013,14 @@ void BLRouteController::onGetRouteOverview(Ticket ticket,
     if (delay != overview.end()) {
         if (const std::int32_t* value = boost::get<std::int32_t>(&delay->second)) trafficDelay = *value;
     }
-    m_logContext.debug(" Distance[m]: %.0f, TimeToDest[s]: %d, ArrivalTime[s]: %d, TrafficDelay[s]: %d",
+    m_logContext.debug("onGetRouteOverview received Distance[m]: %.0f, TimeToDest[s]: %d, ArrivalTime[s]: %d, "
+                       "TrafficDelay[s]: %d",
                        metres, timeToDestination, arrivalTime, trafficDelay);
+    std::uint8_t routeHandle = 0;
+    if (!overviewRoute(ticket, routeHandle)) {
+        m_logContext.debug("onGetRouteOverview: unknown ticket");
+        return;
+    }
     if (!std::isfinite(metres) || metres < 0 ||
         metres * 100.0 > static_cast<double>(std::numeric_limits<std::int32_t>::max()) ||
         timeToDestination < 0) {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -162,6 +163,45 @@ TEST(CallRecord, IsAnsweredAtMostOnce) {
     record.complete(IValues::GetRecord::STATUS_ERROR);
     EXPECT_EQ(1, answers);
     EXPECT_EQ(nullptr, record.m_Routine);
+}
+
+// The answer job reads the record after the routine has posted it: a second answer must not
+// change what the first one said.
+TEST(CallRecord, ASecondAnswerLeavesTheFirstAsItWas) {
+    using Record = IValues::GetRecord;
+    const auto result = [](int value) {
+        return [value](const qz::comm::InterfaceBase::Call<Record>& call) { qz::comm::succeedCall(call, value); };
+    };
+    const auto status = [](int s) {
+        return [s](const qz::comm::InterfaceBase::Call<Record>& call) { call.complete(s); };
+    };
+    using Answer = std::function<void(const qz::comm::InterfaceBase::Call<Record>&)>;
+    struct Case {
+        const char* name;
+        Answer first, second;
+        int status, value;
+    } cases[] = {
+        {"result, then error", result(42), status(Record::STATUS_ERROR), Record::STATUS_RESULT, 42},
+        {"error, then result", status(Record::STATUS_ERROR), result(7), Record::STATUS_ERROR, 0},
+        {"result, then another result", result(42), result(7), Record::STATUS_RESULT, 42},
+        {"not processed, then result", status(Record::STATUS_NOT_PROCESSED), result(7),
+         Record::STATUS_NOT_PROCESSED, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        static int answers;
+        answers = 0;
+        Record record;
+        record.m_Routine = [](Record&) { ++answers; };
+        {
+            const qz::comm::InterfaceBase::Call<Record> call(&record);
+            c.first(call);
+            c.second(call);
+        }
+        EXPECT_EQ(1, answers);
+        EXPECT_EQ(c.status, record.m_Status);
+        EXPECT_EQ(c.value, record.m_Result);
+    }
 }
 
 TEST_F(Calls, AnswersReachTheOwnerByTheirStatus) {

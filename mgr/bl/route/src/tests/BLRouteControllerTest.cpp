@@ -1623,6 +1623,10 @@ TEST_F(RouteControllerTest, AnOverviewOfTheAdoptedRouteOfASetReachesGuidanceOnce
         EXPECT_EQ(m_controller->getCurrentRoute()->getRouteHandle(), adopted);
         EXPECT_EQ(m_controller->getCurrentRoute()->distanceCm, 1234500);
     });
+    // Each answer is one line, its values after the words.
+    EXPECT_EQ(3u, m_capture.count(qz::base::log::LEVEL_DEBUG,
+                                  "onGetRouteOverview received Distance[m]: 12345, TimeToDest[s]: 600, "
+                                  "ArrivalTime[s]: 0, TrafficDelay[s]: 0"));
 }
 
 // The engine refusing the alternatives fails the set; its lines are the drive's news, no error.
