@@ -108,7 +108,7 @@ void BLGuidanceController::onGetRemainingTravelTime(
 void BLGuidanceController::onGetRemainingTravelTimeError(Ticket ticket) {
     if (!ownTravelTimes(ticket)) return;
     // The next position asks again; the waypoints' times at the next road-book notification.
-    m_logContext.debug("onGetRemainingTravelTimeError");
+    m_logContext.warn("onGetRemainingTravelTimeError");
 }
 
 void BLGuidanceController::updateDRGDestinationInfo() {

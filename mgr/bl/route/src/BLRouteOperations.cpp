@@ -619,7 +619,7 @@ void BLRouteController::MoveWaypoint(Call<MoveWaypointRecord> call) {
 
 void BLRouteController::SetRouteCriterionForWaypoint(Call<SetRouteCriterionForWaypointRecord> call) {
     const auto& a = call->m_Argument;
-    m_logContext.debug("receive SetRouteCriterionForWaypoint request, index:%u Criterion:%d", a.index,
+    m_logContext.debug("receive SetRouteCriterionForWaypoint request, index:%uCriterion:%d", a.index,
                        static_cast<int>(a.routeCriterion));
     prepareEditRoute();
     const std::uint32_t at = listPosition(a.index);

@@ -939,7 +939,7 @@ TEST_F(GuidanceStandingTest, AFailedRemainderKeepsTheFiguresUntilTheNextPosition
         m_guidance->updateDRGDestinationInfo();
     });
     ASSERT_TRUE(waitOnMain(
-        [&] { return m_capture.count(qz::base::log::LEVEL_DEBUG, "onGetRemainingTravelTimeError") == 1; }));
+        [&] { return m_capture.count(qz::base::log::LEVEL_WARN, "onGetRemainingTravelTimeError") == 1; }));
     onMain([&] { EXPECT_EQ(m_guidance->getGuidedRoute()->distanceCm, distanceBefore); });
 }
 

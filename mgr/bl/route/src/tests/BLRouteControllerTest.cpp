@@ -2834,6 +2834,11 @@ TEST_F(RouteControllerTest, WaypointEditsNameTheListedWaypointsBesideAVIAPoint) 
         EXPECT_EQ(latitudes, c.listed);
         EXPECT_EQ(shorts, c.shortCriterion);
     }
+    // The request line runs the index into the next word, as the HMI's traces have it.
+    for (const char* line : {"receive SetRouteCriterionForWaypoint request, index:0Criterion:2",
+                             "receive SetRouteCriterionForWaypoint request, index:2Criterion:2"}) {
+        EXPECT_EQ(1u, m_capture.count(qz::base::log::LEVEL_DEBUG, line)) << line;
+    }
 }
 
 // A waypoint's record is asked for by the index the HMI's list shows: a VIA point the route
