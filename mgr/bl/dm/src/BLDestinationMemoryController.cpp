@@ -661,7 +661,11 @@ void BLDestinationMemoryController::onClearError(Ticket ticket) {
     m_logContext.debug("<- PL onClearError");
 }
 
-void BLDestinationMemoryController::onClearNotProcessed(Ticket) {
+void BLDestinationMemoryController::onClearNotProcessed(Ticket ticket) {
+    if (ownsPersistenceRequest(ticket)) {
+        detail::SettingsClient::onClearNotProcessed(ticket);
+        return;
+    }
     m_logContext.debug("<- PL onClearNotProcessed");
 }
 

@@ -270,20 +270,23 @@ TEST_F(DestinationMemoryControllerTest, TheScanCountsEveryWindowOfEveryStorage) 
 // client's reply is its own, and no storage is emptied for it.
 TEST_F(DestinationMemoryControllerTest, TheSettingsClientsClearReplyEmptiesNoStorage) {
     start();
-    for (bool error : {false, true}) {
-        SCOPED_TRACE(error ? "error" : "result");
+    for (const char* reply : {"result", "error", "not processed"}) {
+        SCOPED_TRACE(reply);
+        const std::string kind = reply;
         qztest::LogCapture log;
         onMain([&] {
             void* token = m_controller->openSettingsClear();
-            if (error) {
+            if (kind == "error") {
                 m_controller->onClearError(token);
+            } else if (kind == "not processed") {
+                m_controller->onClearNotProcessed(token);
             } else {
                 m_controller->onClear(token);
             }
             EXPECT_FALSE(m_controller->settingsRequestsOpen());
         });
         EXPECT_FALSE(log.contains(qz::base::log::LEVEL_DEBUG, "<- PL onClear"));
-        EXPECT_EQ(error ? 0u : 1u, log.count(qz::base::log::LEVEL_DEBUG, "onClear Successful "));
+        EXPECT_EQ(kind == "result" ? 1u : 0u, log.count(qz::base::log::LEVEL_DEBUG, "onClear Successful "));
     }
 }
 

@@ -273,6 +273,8 @@ public:
         m_log.error("onClearError");
     }
 
+    void onClearNotProcessed(void* callerToken) override { onClearError(callerToken); }
+
     void onStatus(PersistenceStatus status) override {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_log.debug("got onStatus Persistence status: %d", static_cast<int>(status));
